@@ -1,0 +1,29 @@
+# The two set-up commands of the README: `make play` and `make test`.
+JOBS ?= $(shell nproc)
+DEBUG_DIR := build/debug
+RELEASE_DIR := build/release
+
+.PHONY: play test bench deps debug release clean
+
+deps:
+	scripts/install-deps
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+debug: deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DSKYHOP_SANITIZE=ON
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+
+play: release
+	$(RELEASE_DIR)/app/skyhop play-default
+
+test: debug
+	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,16 @@
+# Shared build settings for every Skyhop target.
+add_library(skyhop_options INTERFACE)
+target_compile_options(skyhop_options INTERFACE -Wall -Wextra)
+target_include_directories(skyhop_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(SKYHOP_SANITIZE)
+  target_compile_options(skyhop_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(skyhop_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# skyhop_folder_library(NAME DEPS...): a static library of every .cpp under the current folder.
+function(skyhop_folder_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC skyhop_options ${ARGN})
+endfunction()

@@ -1,0 +1,93 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace engine::Log {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool toStderr = true;
+    int nextToken = 1;
+    std::map<int, Listener> listeners;
+    std::function<std::string(const SceneObject*)> describer;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void Write(LogLevel level, std::string_view message, const SceneObject* context) {
+    State& s = state();
+    std::string line(message);
+    std::map<int, Listener> listeners;
+    {
+        std::lock_guard lock(s.mutex);
+        if (context && s.describer) line += " (" + s.describer(context) + ")";
+        std::string out = std::string("[") + levelName(level) + "] " + line + "\n";
+        if (s.toStderr) std::fputs(out.c_str(), stderr);
+        if (s.file) {
+            std::fputs(out.c_str(), s.file);
+            std::fflush(s.file);
+        }
+        listeners = s.listeners;
+    }
+    // Listeners run outside the lock so they may log or unsubscribe.
+    for (auto& [token, listener] : listeners) listener(level, line);
+}
+
+void Info(std::string_view message, const SceneObject* context) { Write(LogLevel::Info, message, context); }
+void Warning(std::string_view message, const SceneObject* context) {
+    Write(LogLevel::Warning, message, context);
+}
+void Error(std::string_view message, const SceneObject* context) { Write(LogLevel::Error, message, context); }
+
+bool OpenFile(const std::string& path) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    return s.file != nullptr;
+}
+
+void SetStderr(bool on) {
+    std::lock_guard lock(state().mutex);
+    state().toStderr = on;
+}
+
+int AddListener(Listener listener) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    int token = s.nextToken++;
+    s.listeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void RemoveListener(int token) {
+    std::lock_guard lock(state().mutex);
+    state().listeners.erase(token);
+}
+
+void SetContextDescriber(std::function<std::string(const SceneObject*)> describer) {
+    std::lock_guard lock(state().mutex);
+    state().describer = std::move(describer);
+}
+
+}  // namespace engine::Log

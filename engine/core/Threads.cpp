@@ -1,0 +1,107 @@
+#include "engine/core/Threads.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+std::atomic<std::thread::id> gMainThread{};
+}
+
+MainThreadQueue& MainThreadQueue::Instance() {
+    static MainThreadQueue queue;
+    return queue;
+}
+
+void MainThreadQueue::Post(std::function<void()> job) {
+    std::lock_guard lock(mMutex);
+    mJobs.push_back(std::move(job));
+}
+
+std::size_t MainThreadQueue::Drain() {
+    if (gMainThread.load() == std::thread::id{}) MarkMainThread();
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(mMutex);
+        jobs.swap(mJobs);
+    }
+    for (auto& job : jobs) job();
+    return jobs.size();
+}
+
+std::size_t MainThreadQueue::Pending() const {
+    std::lock_guard lock(mMutex);
+    return mJobs.size();
+}
+
+void MainThreadQueue::Clear() {
+    std::lock_guard lock(mMutex);
+    mJobs.clear();
+}
+
+bool MainThreadQueue::IsMainThread() { return gMainThread.load() == std::this_thread::get_id(); }
+
+void MainThreadQueue::MarkMainThread() { gMainThread.store(std::this_thread::get_id()); }
+
+ThreadPool::ThreadPool(std::size_t threads) {
+    if (threads == 0) threads = 1;
+    mWorkers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) mWorkers.emplace_back([this] { WorkerLoop(); });
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        std::lock_guard lock(mMutex);
+        mStopping = true;
+    }
+    mWake.notify_all();
+    for (auto& worker : mWorkers) worker.join();
+}
+
+ThreadPool& ThreadPool::Shared() {
+    static ThreadPool pool(std::max(2u, std::thread::hardware_concurrency()));
+    return pool;
+}
+
+void ThreadPool::Submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(mMutex);
+        mJobs.push_back(std::move(job));
+    }
+    mWake.notify_one();
+}
+
+void ThreadPool::WaitIdle() {
+    std::unique_lock lock(mMutex);
+    mIdle.wait(lock, [this] { return mJobs.empty() && mBusy == 0; });
+}
+
+void ThreadPool::WorkerLoop() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mMutex);
+            mWake.wait(lock, [this] { return mStopping || !mJobs.empty(); });
+            if (mJobs.empty()) return;  // stopping with nothing left
+            job = std::move(mJobs.front());
+            mJobs.pop_front();
+            ++mBusy;
+        }
+        try {
+            job();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("thread pool job failed: ") + e.what());
+        } catch (...) {
+            Log::Error("thread pool job failed with an unknown exception");
+        }
+        {
+            std::lock_guard lock(mMutex);
+            --mBusy;
+            if (mJobs.empty() && mBusy == 0) mIdle.notify_all();
+        }
+    }
+}
+
+}  // namespace engine

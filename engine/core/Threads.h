@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+// Work posted from any thread and run on the main thread at the start of the next frame.
+class MainThreadQueue {
+public:
+    // The process-wide queue the frame loop drains.
+    static MainThreadQueue& Instance();
+    // Queues a job; safe from any thread.
+    void Post(std::function<void()> job);
+    // Runs every job queued before the call; jobs posted meanwhile wait for the next drain.
+    std::size_t Drain();
+    // Number of jobs waiting.
+    std::size_t Pending() const;
+    // Drops every waiting job (the test reset point).
+    void Clear();
+    // True on the thread that drains the queue (the first thread to call Drain or MarkMainThread).
+    static bool IsMainThread();
+    // Makes the calling thread the main thread.
+    static void MarkMainThread();
+
+private:
+    mutable std::mutex mMutex;
+    std::deque<std::function<void()>> mJobs;
+};
+
+// A fixed set of worker threads running queued jobs in order of submission.
+class ThreadPool {
+public:
+    explicit ThreadPool(std::size_t threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // The engine's shared pool (one worker per core, at least two).
+    static ThreadPool& Shared();
+    // Queues a job for a worker.
+    void Submit(std::function<void()> job);
+    // Blocks until every job submitted so far has finished.
+    void WaitIdle();
+    // Number of worker threads.
+    std::size_t Size() const { return mWorkers.size(); }
+
+private:
+    void WorkerLoop();
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mIdle;
+    std::deque<std::function<void()>> mJobs;
+    std::vector<std::thread> mWorkers;
+    std::size_t mBusy = 0;
+    bool mStopping = false;
+};
+
+}  // namespace engine
