@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Triangle mesh data, shared by filters, renderers and colliders. Plain data: the render device uploads it
+// when `version` changes.
+class Mesh {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;  // three vertex indices per triangle
+    std::vector<Vector2> uv;
+    std::vector<Vector3> normals;
+    // Bumped by every change made through the methods below; the device re-uploads on a new value.
+    std::uint64_t version = 0;
+    bool dynamic = false;
+
+    // Empties vertices, triangles, uv and normals.
+    void Clear() {
+        vertices.clear();
+        triangles.clear();
+        uv.clear();
+        normals.clear();
+        ++version;
+    }
+    // Replaces the vertex list (the triangles, uv and normals are set separately).
+    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v), ++version; }
+    // Replaces the triangle index list.
+    void SetTriangles(std::vector<int> t) { triangles = std::move(t), ++version; }
+    // Replaces the texture coordinates, one per vertex.
+    void SetUVs(std::vector<Vector2> u) { uv = std::move(u), ++version; }
+    // Computes per-vertex normals as the normalised sum of the face normals around each vertex.
+    void RecalculateNormals() {
+        normals.assign(vertices.size(), Vector3{});
+        for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+            Vector3 n = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+            normals[a] += n, normals[b] += n, normals[c] += n;
+        }
+        for (auto& n : normals) n = n.normalized();
+        ++version;
+    }
+    // Marks the mesh as often rewritten (a hint for the device's buffer usage).
+    void MarkDynamic() { dynamic = true; }
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+}  // namespace engine
