@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <tuple>
+
+#include "voxel/ChunkMath.h"
+#include "voxel/ChunkMesher.h"
+#include "voxel/ChunkStorage.h"
+
+using namespace Cubist;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// A 4^3 chunk with an opaque kind (index 0) and a transparent one (index 1), tiles 0..5 / 16..21.
+struct MesherFixture : ::testing::Test {
+    static constexpr int N = 4;
+    ChunkCells cells{N};
+    std::vector<MeshKind> kinds;
+    MeshLists out;
+
+    MesherFixture() {
+        BlockInfo stone;
+        stone.blockTexture = {0, 1, 2, 3, 4, 5};
+        BlockInfo glass;
+        glass.transparent = true;
+        glass.blockTexture = {16, 17, 18, 19, 20, 21};
+        kinds = {ChunkMesher::MakeKind(stone, 16, 0), ChunkMesher::MakeKind(glass, 16, 0)};
+    }
+    void Put(int x, int y, int z, std::uint16_t kind) { cells.Set(cells.Index(x, y, z), {1, kind}); }
+    MeshBuildResult Build(const std::atomic<bool>* visible = nullptr) {
+        return ChunkMesher::Generate(N, cells.cells().data(), kinds, out, visible);
+    }
+    int Faces() const { return int(out.vertices.size() / 4); }
+    // Normal of face f from its first three corners, as Mesh::RecalculateNormals computes it.
+    Vector3 Normal(int f) const {
+        Vector3 a = out.vertices[f * 4], b = out.vertices[f * 4 + 1], c = out.vertices[f * 4 + 2];
+        return Vector3::Cross(b - a, c - a).normalized();
+    }
+};
+
+}  // namespace
+
+TEST(ChunkMath, CellToChunkRoundsTowardMinusInfinity) {
+    struct Case {
+        int v, origin, local;
+    } cases[] = {{0, 0, 0},     {15, 0, 15},    {16, 16, 0},  {17, 16, 1},
+                 {-1, -16, 15}, {-16, -16, 0},  {-17, -32, 15}, {-2147483647 - 1, -2147483647 - 1, 0},
+                 {2147483647, 2147483632, 15}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChunkMath::Origin(c.v, 16), c.origin) << c.v;
+        EXPECT_EQ(ChunkMath::Local(c.v, 16), c.local) << c.v;
+    }
+    EXPECT_EQ(ChunkMath::Origin(-1, 5), -5);
+    EXPECT_EQ(ChunkMath::Local(-6, 5), 4);
+}
+
+TEST(ChunkMath, WorldPointBelongsToTheCellContainingIt) {
+    EXPECT_EQ(ChunkMath::ToCell({-0.5f, 2.9f, 0.1f}), (engine::Vector3Int{-1, 2, 0}));
+    EXPECT_EQ(ChunkMath::ToCell({-0.0f, 16.0f, -16.0f}), (engine::Vector3Int{0, 16, -16}));
+    EXPECT_EQ(ChunkMath::ToCell({1e20f, -1e20f, 0}).x, 2147483647);
+    EXPECT_EQ(ChunkMath::ToCell({1e20f, -1e20f, 0}).y, -2147483647 - 1);
+}
+
+TEST(ChunkStorage, FourBytesPerCellAndCount) {
+    EXPECT_EQ(ChunkCells::BytesPerCell(), 4u);
+    ChunkCells c(16);
+    EXPECT_EQ(c.cells().size(), 4096u);
+    EXPECT_EQ(c.count(), 0);
+    c.Set(c.Index(1, 2, 3), {5, 0});
+    c.Set(c.Index(1, 2, 3), {6, 0});
+    c.Set(c.Index(0, 0, 0), {7, Cell::NoKind});
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.at(c.Index(1, 2, 3)).id, 6);
+    EXPECT_EQ(c.Index(1, 2, 3), (1 * 16 + 2) * 16 + 3);
+    c.Set(c.Index(1, 2, 3), {});
+    EXPECT_EQ(c.count(), 1);
+    EXPECT_FALSE(c.InRange(16, 0, 0));
+    EXPECT_FALSE(c.InRange(0, -1, 0));
+    c.Clear();
+    EXPECT_EQ(c.count(), 0);
+}
+
+TEST(GetUVs, TilesRowsFromTheTopAndPadding) {
+    auto uv = ChunkMesher::GetUVs(17, 16, 0);
+    EXPECT_FLOAT_EQ(uv[0].x, 1 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[0].y, 15 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[1].x, 2 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[1].y, 15 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[2].x, 2 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[2].y, 14 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[3].x, 1 / 16.0f);
+    EXPECT_FLOAT_EQ(uv[3].y, 14 / 16.0f);
+
+    auto padded = ChunkMesher::GetUVs(17, 16, 0.5f);
+    const float inset = 1 / 32.0f;
+    EXPECT_FLOAT_EQ(padded[0].x, 1 / 16.0f + inset);
+    EXPECT_FLOAT_EQ(padded[0].y, 15 / 16.0f - inset);
+    EXPECT_FLOAT_EQ(padded[2].x, 2 / 16.0f - inset);
+    EXPECT_FLOAT_EQ(padded[2].y, 14 / 16.0f + inset);
+
+    auto top = ChunkMesher::GetUVs(0, 16, 0);
+    EXPECT_EQ(top[0], (Vector2{0, 1}));
+    auto last = ChunkMesher::GetUVs(255, 16, 0);
+    EXPECT_FLOAT_EQ(last[2].x, 1.0f);
+    EXPECT_FLOAT_EQ(last[2].y, 0.0f);
+}
+
+TEST(GetUVs, OutsideTheAtlasIsAllZero) {
+    for (auto [tile, tiling] : {std::pair{256, 16}, {-1, 16}, {0, 0}, {3, -2}, {4, 2}}) {
+        for (Vector2 v : ChunkMesher::GetUVs(tile, tiling, 0.25f)) EXPECT_EQ(v, (Vector2{0, 0})) << tile;
+    }
+}
+
+TEST_F(MesherFixture, SingleBlockFacesInOrderWithCornersAndUVs) {
+    Put(1, 2, 3, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    ASSERT_EQ(out.vertices.size(), 24u);
+    ASSERT_EQ(out.uv.size(), 24u);
+    ASSERT_EQ(out.triangles.size(), 36u);
+    // front, left, back, right, top, bottom
+    const Vector3 normals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(Normal(f), normals[f]) << "face " << f;
+        auto uv = ChunkMesher::GetUVs(f, 16, 0);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(out.uv[f * 4 + c], uv[c]) << f << "/" << c;
+        const int expect[6] = {4 * f, 4 * f + 1, 4 * f + 2, 4 * f + 2, 4 * f + 3, 4 * f};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(out.triangles[f * 6 + i], expect[i]);
+    }
+    // front face corners, exactly as listed
+    EXPECT_EQ(out.vertices[0], (Vector3{1, 3, 3}));
+    EXPECT_EQ(out.vertices[1], (Vector3{2, 3, 3}));
+    EXPECT_EQ(out.vertices[2], (Vector3{2, 2, 3}));
+    EXPECT_EQ(out.vertices[3], (Vector3{1, 2, 3}));
+    // bottom face corners
+    EXPECT_EQ(out.vertices[20], (Vector3{1, 2, 3}));
+    EXPECT_EQ(out.vertices[21], (Vector3{2, 2, 3}));
+    EXPECT_EQ(out.vertices[22], (Vector3{2, 2, 4}));
+    EXPECT_EQ(out.vertices[23], (Vector3{1, 2, 4}));
+}
+
+TEST_F(MesherFixture, TrianglesAreClockwiseFromOutside) {
+    Put(0, 0, 0, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    const Vector3 centre{0.5f, 0.5f, 0.5f};
+    for (std::size_t t = 0; t < out.triangles.size(); t += 3) {
+        Vector3 a = out.vertices[out.triangles[t]], b = out.vertices[out.triangles[t + 1]],
+                c = out.vertices[out.triangles[t + 2]];
+        // Our axes are left-handed (x right, y up, z forward): a triangle that runs clockwise seen from
+        // outside has (b-a)x(c-a) pointing out of the block.
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        EXPECT_GT(Vector3::Dot(n, a - centre), 0) << "triangle " << t / 3;
+    }
+}
+
+TEST_F(MesherFixture, CullingBetweenNeighbours) {
+    struct Case {
+        const char* name;
+        std::uint16_t a, b;  // kinds at (1,1,1) and (2,1,1)
+        int faces;
+    } cases[] = {
+        {"opaque+opaque", 0, 0, 10},
+        {"opaque+transparent", 0, 1, 11},  // the opaque block keeps its face toward the glass
+        {"transparent+opaque", 1, 0, 11},
+        {"transparent+transparent", 1, 1, 10},
+    };
+    for (const Case& c : cases) {
+        cells.Clear();
+        out = {};
+        Put(1, 1, 1, c.a);
+        Put(2, 1, 1, c.b);
+        ASSERT_EQ(Build(), MeshBuildResult::Complete) << c.name;
+        EXPECT_EQ(Faces(), c.faces) << c.name;
+    }
+    // Opaque at (1,1,1), glass at (2,1,1): the opaque block's right face is there, the glass's left is not.
+    cells.Clear();
+    out = {};
+    Put(1, 1, 1, 0);
+    Put(2, 1, 1, 1);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    std::set<std::tuple<float, float, float>> normalsAtX2;
+    for (int f = 0; f < Faces(); ++f) {
+        bool onPlane = true;
+        for (int c = 0; c < 4; ++c) onPlane &= out.vertices[f * 4 + c].x == 2.0f;
+        if (onPlane) {
+            Vector3 n = Normal(f);
+            normalsAtX2.insert({n.x, n.y, n.z});
+        }
+    }
+    EXPECT_EQ(normalsAtX2, (std::set<std::tuple<float, float, float>>{{1, 0, 0}}));
+}
+
+TEST_F(MesherFixture, BorderFacesAreAlwaysEmitted) {
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y)
+            for (int z = 0; z < N; ++z) Put(x, y, z, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    EXPECT_EQ(Faces(), 6 * N * N);
+}
+
+TEST_F(MesherFixture, CheckerboardShowsEveryFace) {
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y)
+            for (int z = 0; z < N; ++z)
+                if ((x + y + z) % 2 == 0) Put(x, y, z, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    EXPECT_EQ(Faces(), 6 * N * N * N / 2);
+}
+
+TEST_F(MesherFixture, BlocksAreVisitedXThenYThenZ) {
+    Put(0, 0, 3, 0);
+    Put(0, 3, 0, 0);
+    Put(3, 0, 0, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    ASSERT_EQ(Faces(), 18);
+    EXPECT_EQ(out.vertices[3], (Vector3{0, 0, 3}));   // first block's front face, corner 3
+    EXPECT_EQ(out.vertices[27], (Vector3{0, 3, 0}));  // second block
+    EXPECT_EQ(out.vertices[51], (Vector3{3, 0, 0}));  // third block
+    EXPECT_EQ(out.triangles[36], 24);
+}
+
+TEST_F(MesherFixture, AppendsAfterExistingListContent) {
+    out.vertices.resize(5);
+    out.uv.resize(5);
+    out.triangles.resize(3);
+    Put(0, 0, 0, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    EXPECT_EQ(out.vertices.size(), 29u);
+    EXPECT_EQ(out.triangles[3], 5);
+    EXPECT_EQ(out.triangles.back(), 5 + 20);
+}
+
+TEST_F(MesherFixture, MissingKindStopsBeforeThatBlock) {
+    Put(0, 0, 0, 0);
+    Put(2, 0, 0, 0);
+    cells.Set(cells.Index(3, 3, 3), {9, Cell::NoKind});
+    EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
+    EXPECT_EQ(Faces(), 12);  // the two blocks before it
+
+    // An opaque block examines its neighbours' kinds: a kindless neighbour stops the build there.
+    cells.Clear();
+    out = {};
+    Put(0, 0, 0, 0);
+    Put(1, 1, 1, 0);
+    cells.Set(cells.Index(1, 1, 2), {9, 7});  // kind index past the table also counts as none
+    EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
+    EXPECT_EQ(Faces(), 6);
+
+    // A transparent block does not look at its neighbours' kinds; the kindless block itself still stops it.
+    cells.Clear();
+    out = {};
+    Put(1, 1, 1, 1);
+    cells.Set(cells.Index(1, 1, 2), {9, Cell::NoKind});
+    EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
+    EXPECT_EQ(Faces(), 5);
+}
+
+TEST_F(MesherFixture, HiddenChunkAbandonsTheBuild) {
+    Put(0, 0, 0, 0);
+    std::atomic<bool> visible{false};
+    EXPECT_EQ(Build(&visible), MeshBuildResult::Abandoned);
+    EXPECT_TRUE(out.vertices.empty());
+    visible = true;
+    EXPECT_EQ(Build(&visible), MeshBuildResult::Complete);
+    EXPECT_EQ(Faces(), 6);
+}

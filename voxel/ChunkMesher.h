@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "voxel/BlockInfo.h"
+#include "voxel/ChunkStorage.h"
+
+namespace Cubist {
+
+// Faces in the order a block appends them: front (-z), left (-x), back (+z), right (+x), top (+y), bottom (-y).
+enum class Face : std::uint8_t { Front = 0, Left, Back, Right, Top, Bottom };
+
+// What a build needs of one block kind: its transparency and the texture coordinates of each face.
+struct MeshKind {
+    bool transparent = false;
+    std::array<std::array<engine::Vector2, 4>, 6> uv{};  // [face][corner]
+};
+
+// The three lists a build appends to.
+struct MeshLists {
+    std::vector<engine::Vector3> vertices;
+    std::vector<int> triangles;
+    std::vector<engine::Vector2> uv;
+};
+
+// How a build ended.
+enum class MeshBuildResult {
+    Complete,     // every block was meshed
+    Abandoned,    // the chunk became hidden; the lists must not be applied
+    MissingKind,  // a block without kind stopped the build; the lists hold the faces before it
+};
+
+namespace ChunkMesher {
+
+// Texture coordinates of corners 0..3 of a face showing atlas tile `tile` of a tiling x tiling atlas,
+// inset by padding (a fraction of a cell); an index outside the atlas (or tiling < 1) gives four (0, 0).
+std::array<engine::Vector2, 4> GetUVs(int tile, int tiling, float padding);
+
+// The build data of one kind.
+MeshKind MakeKind(const BlockInfo& info, int tiling, float padding);
+
+// The build data of every kind of a dictionary, by dictionary index (the cells' kind indices).
+std::vector<MeshKind> MakeKinds(const BlockDictionary& dictionary, int tiling, float padding);
+
+// Face-culled mesh of a size^3 block of cells, appended to `out`. Cells outside the chunk count as empty.
+// A face is emitted toward an empty neighbour, and from an opaque block toward a transparent one. When
+// `visible` is given and reads false at a cell, the build stops as Abandoned.
+MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
+                         const std::atomic<bool>* visible = nullptr);
+
+}  // namespace ChunkMesher
+
+}  // namespace Cubist
