@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/physics/Bounds.h"
+#include "engine/physics/CollisionWorld.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// Something ray casts and the character controller can meet. It takes part while it is enabled, its
+// object is active and it is not destroyed.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    // Whether the collider takes part (default true); an inactive object never does either way.
+    bool enabled() const { return enabledFlag(); }
+    // Switches the collider on or off (it leaves or enters the physics world at once).
+    void SetEnabled(bool on) { SetEnabledFlag(on); }
+    // True when it takes part now: enabled, object active in the hierarchy, not destroyed.
+    bool isLive() const { return mLive; }
+    // World-space box around everything it can be met on (zero-sized at its position when it has nothing).
+    virtual Bounds bounds() const = 0;
+    // A number unique to this collider for the whole run; pairs and hits are kept by it, not by pointer.
+    std::uint32_t colliderId() const { return mId; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    Collider();
+    // Enters (true) or leaves (false) the physics world.
+    virtual void OnLiveChanged(bool live) = 0;
+
+private:
+    void SetLive(bool live);
+
+    std::uint32_t mId;
+    bool mLive = false;
+};
+
+// Collides exactly with the grid faces of the mesh it was last given: each triangle must be half of an
+// axis-aligned unit quad on the integer grid, in the object's local space; the object sits at an integer
+// position without rotation or scale (chunks do). Other triangles are dropped with one warning.
+class MeshCollider : public Collider {
+public:
+    MeshCollider() = default;
+
+    // The mesh last applied (null: none, so nothing to collide with).
+    MeshPtr sharedMesh() const { return mMesh; }
+    // Applies a mesh: its faces are read now, so later edits of the mesh need another SetSharedMesh.
+    void SetSharedMesh(MeshPtr mesh);
+    // The faces read from the mesh, in the object's local cells.
+    const std::vector<Face>& localFaces() const { return mFaces; }
+    // World-space box of its faces.
+    Bounds bounds() const override;
+    // Re-reads the object's position (call after moving a collider's object; chunks never move).
+    void SyncTransform();
+    // The whole-cell offset its faces were placed at (its object's position when last published).
+    Vector3Int cellOffset() const { return mOffset; }
+
+protected:
+    void OnLiveChanged(bool live) override;
+
+private:
+    void Publish();
+
+    MeshPtr mMesh;
+    std::vector<Face> mFaces;
+    Vector3Int mOffset;
+    bool mWarnedMesh = false;
+    bool mWarnedTransform = false;
+};
+
+// Reads the grid faces of a mesh (see MeshCollider) shifted by `offset`; returns how many triangles were
+// not halves of unit grid quads and so were left out. Outward sides come from the vertex normals when the
+// mesh has them, otherwise from the winding (the side Mesh::RecalculateNormals points to).
+std::size_t ExtractGridFaces(const Mesh& mesh, Vector3Int offset, std::vector<Face>& out);
+
+}  // namespace engine

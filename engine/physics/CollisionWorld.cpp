@@ -1,0 +1,281 @@
+#include "engine/physics/CollisionWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+float& At(Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float At(const Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+int& At(Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+int At(const Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+
+bool InRange(Vector3Int c) {
+    constexpr int L = CollisionWorld::CoordinateLimit;
+    return c.x >= -L && c.x <= L && c.y >= -L && c.y <= L && c.z >= -L && c.z <= L;
+}
+
+Vector3Int MinOf(Vector3Int a, Vector3Int b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vector3Int MaxOf(Vector3Int a, Vector3Int b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+
+// floor/ceil to int with the argument kept inside int range (huge motions stay defined).
+int FloorI(float v) { return int(std::floor(std::clamp(v, -1e9f, 1e9f))); }
+int CeilI(float v) { return int(std::ceil(std::clamp(v, -1e9f, 1e9f))); }
+
+Vector3Int CellOfKey(std::uint64_t key) {
+    constexpr std::int64_t Bias = std::int64_t{1} << 19;
+    constexpr std::uint64_t Mask = (std::uint64_t{1} << 20) - 1;
+    return {int(std::int64_t((key >> 43) & Mask) - Bias), int(std::int64_t((key >> 23) & Mask) - Bias),
+            int(std::int64_t((key >> 3) & Mask) - Bias)};
+}
+
+}  // namespace
+
+Vector3 FaceNormal(FaceDir dir) {
+    switch (dir) {
+        case FaceDir::PosX: return {1, 0, 0};
+        case FaceDir::NegX: return {-1, 0, 0};
+        case FaceDir::PosY: return {0, 1, 0};
+        case FaceDir::NegY: return {0, -1, 0};
+        case FaceDir::PosZ: return {0, 0, 1};
+        case FaceDir::NegZ: return {0, 0, -1};
+    }
+    return {};
+}
+
+std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face> faces) {
+    if (id == 0) return faces.size();
+    RemoveBody(id);
+    Body body;
+    body.keys.reserve(faces.size());
+    std::size_t dropped = 0;
+    for (const Face& f : faces) {
+        if (!InRange(f.cell)) {
+            ++dropped;
+            continue;
+        }
+        body.keys.push_back(Key(f.cell, f.dir));
+    }
+    if (body.keys.empty()) return dropped;
+    std::sort(body.keys.begin(), body.keys.end());
+    body.keys.erase(std::unique(body.keys.begin(), body.keys.end()), body.keys.end());
+    body.minCell = body.maxCell = CellOfKey(body.keys.front());
+    for (std::uint64_t k : body.keys) {
+        Vector3Int c = CellOfKey(k);
+        body.minCell = MinOf(body.minCell, c);
+        body.maxCell = MaxOf(body.maxCell, c);
+        mTable.Add(k, id);
+    }
+    if (mHasBounds) {
+        mMinCell = MinOf(mMinCell, body.minCell);
+        mMaxCell = MaxOf(mMaxCell, body.maxCell);
+    } else {
+        mMinCell = body.minCell, mMaxCell = body.maxCell, mHasBounds = true;
+    }
+    mBodies.emplace(id, std::move(body));
+    return dropped;
+}
+
+void CollisionWorld::RemoveBody(std::uint32_t id) {
+    auto it = mBodies.find(id);
+    if (it == mBodies.end()) return;
+    for (std::uint64_t k : it->second.keys) mTable.Remove(k, id);
+    mBodies.erase(it);
+    RecomputeBounds();
+}
+
+void CollisionWorld::RecomputeBounds() {
+    mHasBounds = false;
+    for (const auto& [id, body] : mBodies) {
+        if (!mHasBounds) {
+            mMinCell = body.minCell, mMaxCell = body.maxCell, mHasBounds = true;
+        } else {
+            mMinCell = MinOf(mMinCell, body.minCell);
+            mMaxCell = MaxOf(mMaxCell, body.maxCell);
+        }
+    }
+}
+
+std::size_t CollisionWorld::BodyFaceCount(std::uint32_t id) const {
+    auto it = mBodies.find(id);
+    return it == mBodies.end() ? 0 : it->second.keys.size();
+}
+
+bool CollisionWorld::BodyBounds(std::uint32_t id, Bounds& out) const {
+    auto it = mBodies.find(id);
+    if (it == mBodies.end()) return false;
+    out = {it->second.minCell.ToVector3(), (it->second.maxCell + Vector3Int{1, 1, 1}).ToVector3()};
+    return true;
+}
+
+bool CollisionWorld::GetBounds(Bounds& out) const {
+    if (!mHasBounds) return false;
+    out = {mMinCell.ToVector3(), (mMaxCell + Vector3Int{1, 1, 1}).ToVector3()};
+    return true;
+}
+
+std::span<const std::uint32_t> CollisionWorld::Owners(Face f) const {
+    if (!InRange(f.cell)) return {};
+    return mTable.Find(Key(f.cell, f.dir));
+}
+
+void CollisionWorld::SetIgnored(std::uint32_t a, std::uint32_t b, bool ignore) {
+    if (a == 0 || b == 0) return;
+    if (ignore)
+        mIgnored.insert(PairKey(a, b));
+    else
+        mIgnored.erase(PairKey(a, b));
+}
+
+bool CollisionWorld::IsIgnored(std::uint32_t a, std::uint32_t b) const {
+    return !mIgnored.empty() && mIgnored.count(PairKey(a, b)) != 0;
+}
+
+void CollisionWorld::ForgetBody(std::uint32_t id) {
+    std::erase_if(mIgnored, [id](std::uint64_t k) { return std::uint32_t(k >> 32) == id || std::uint32_t(k) == id; });
+}
+
+bool CollisionWorld::Blocks(Face f, std::uint32_t mover) const {
+    for (std::uint32_t owner : mTable.Find(Key(f.cell, f.dir)))
+        if (mover == 0 || !IsIgnored(owner, mover)) return true;
+    return false;
+}
+
+bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, FaceHit& hit) const {
+    if (!mHasBounds || !(maxDistance >= 0) || dir.sqrMagnitude() == 0) return false;
+    // Clip to the faces' box: nothing to meet before it, nothing after it.
+    Vector3 bmin = mMinCell.ToVector3(), bmax = (mMaxCell + Vector3Int{1, 1, 1}).ToVector3();
+    float tEnter = 0, tExit = maxDistance;
+    for (int a = 0; a < 3; ++a) {
+        float o = At(origin, a), d = At(dir, a);
+        if (d == 0) {
+            if (o < At(bmin, a) || o > At(bmax, a)) return false;
+            continue;
+        }
+        float t1 = (At(bmin, a) - o) / d, t2 = (At(bmax, a) - o) / d;
+        if (t1 > t2) std::swap(t1, t2);
+        tEnter = std::max(tEnter, t1);
+        tExit = std::min(tExit, t2);
+    }
+    if (tEnter > tExit) return false;
+    // Start a little before the box so a face right on its surface is crossed by the walk.
+    float tStart = std::max(0.0f, tEnter - 2.0f);
+    Vector3 o = origin + dir * tStart;
+    float tLimit = tExit - tStart + 1e-4f;
+
+    Vector3Int cell;
+    int step[3];
+    float tNext[3], tDelta[3];
+    for (int a = 0; a < 3; ++a) {
+        float p = At(o, a), d = At(dir, a);
+        if (d > 0) {
+            // A start exactly on a plane belongs to the cell before it, so a face right there is met.
+            At(cell, a) = CeilI(p) - 1;
+            step[a] = 1;
+            tNext[a] = (float(At(cell, a) + 1) - p) / d;
+            tDelta[a] = 1.0f / d;
+        } else if (d < 0) {
+            At(cell, a) = FloorI(p);
+            step[a] = -1;
+            tNext[a] = (float(At(cell, a)) - p) / d;
+            tDelta[a] = -1.0f / d;
+        } else {
+            At(cell, a) = FloorI(p);
+            step[a] = 0;
+            tNext[a] = std::numeric_limits<float>::infinity();
+            tDelta[a] = 0;
+        }
+    }
+    while (true) {
+        int a = tNext[0] <= tNext[1] ? (tNext[0] <= tNext[2] ? 0 : 2) : (tNext[1] <= tNext[2] ? 1 : 2);
+        float t = tNext[a];
+        if (!(t <= tLimit)) return false;
+        At(cell, a) += step[a];
+        // Crossing into `cell` along a: its face turned towards us is the one with the opposite normal.
+        FaceDir facing = FaceDirOf(a, -step[a]);
+        if (InRange(cell)) {
+            auto owners = mTable.Find(Key(cell, facing));
+            if (!owners.empty()) {
+                float dist = tStart + t;
+                if (dist > maxDistance) return false;
+                hit.distance = dist;
+                hit.point = origin + dir * dist;
+                // The plane coordinate is exact; only the other two carry rounding.
+                At(hit.point, a) = float(step[a] > 0 ? At(cell, a) : At(cell, a) + 1);
+                hit.normal = FaceNormal(facing);
+                hit.body = owners[0];
+                return true;
+            }
+        }
+        tNext[a] += tDelta[a];
+    }
+}
+
+bool CollisionWorld::SweepAxis(Vector3& c, Vector3 h, int a, float d, std::uint32_t mover) const {
+    if (d == 0) return false;
+    if (!std::isfinite(d)) return false;
+    if (!mHasBounds) {
+        At(c, a) += d;
+        return false;
+    }
+    int b1 = (a + 1) % 3, b2 = (a + 2) % 3;
+    // Cells under the box's cross-section, shrunk by the skin so faces it merely touches side-on do not count.
+    int lo1 = std::max(FloorI(At(c, b1) - At(h, b1) + Skin), At(mMinCell, b1));
+    int hi1 = std::min(FloorI(At(c, b1) + At(h, b1) - Skin), At(mMaxCell, b1));
+    int lo2 = std::max(FloorI(At(c, b2) - At(h, b2) + Skin), At(mMinCell, b2));
+    int hi2 = std::min(FloorI(At(c, b2) + At(h, b2) - Skin), At(mMaxCell, b2));
+    if (lo1 > hi1 || lo2 > hi2) {
+        At(c, a) += d;
+        return false;
+    }
+    Vector3Int cell;
+    auto blockedAt = [&](int blockIndex, FaceDir dir) {
+        At(cell, a) = blockIndex;
+        for (int i = lo1; i <= hi1; ++i) {
+            At(cell, b1) = i;
+            for (int j = lo2; j <= hi2; ++j) {
+                At(cell, b2) = j;
+                if (Blocks({cell, dir}, mover)) return true;
+            }
+        }
+        return false;
+    };
+    if (d > 0) {
+        // Planes ahead of the leading side, the one it rests on included; the cell past plane P is P.
+        float lead = At(c, a) + At(h, a);
+        int first = std::max(CeilI(lead - Skin), At(mMinCell, a));
+        int last = std::min(FloorI(lead + d), At(mMaxCell, a));
+        for (int p = first; p <= last; ++p) {
+            if (blockedAt(p, FaceDirOf(a, -1))) {
+                At(c, a) = float(p) - At(h, a);
+                return true;
+            }
+        }
+    } else {
+        float lead = At(c, a) - At(h, a);
+        int first = std::min(FloorI(lead + Skin), At(mMaxCell, a) + 1);
+        int last = std::max(CeilI(lead + d), At(mMinCell, a) + 1);
+        for (int p = first; p >= last; --p) {
+            if (blockedAt(p - 1, FaceDirOf(a, +1))) {
+                At(c, a) = float(p) + At(h, a);
+                return true;
+            }
+        }
+    }
+    At(c, a) += d;
+    return false;
+}
+
+BoxMoveResult CollisionWorld::MoveBox(Vector3 center, Vector3 h, Vector3 motion, std::uint32_t mover) const {
+    BoxMoveResult r{center, CollisionFlags::None};
+    if (SweepAxis(r.center, h, 1, motion.y, mover))
+        r.flags |= motion.y < 0 ? CollisionFlags::Below : CollisionFlags::Above;
+    if (SweepAxis(r.center, h, 0, motion.x, mover)) r.flags |= CollisionFlags::Sides;
+    if (SweepAxis(r.center, h, 2, motion.z, mover)) r.flags |= CollisionFlags::Sides;
+    return r;
+}
+
+}  // namespace engine
