@@ -122,7 +122,9 @@ void ReadState::UnwindKey(std::string_view key) {
 }
 
 void ReadState::UnwindIndex(std::size_t index) {
-    _reversePath.push_back("[" + std::to_string(index) + "]");
+    std::string step(1, '[');
+    step.append(std::to_string(index)).push_back(']');
+    _reversePath.push_back(std::move(step));
 }
 
 std::string ReadState::Message() const {
