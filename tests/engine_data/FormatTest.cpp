@@ -1,24 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
 #include "engine/data/Format.h"
+#include "tests/engine_data/LogCapture.h"
 
 namespace {
-
-// Collects the error lines the formatter logs while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        _token = engine::Log::AddListener([this](engine::LogLevel level, const std::string& line) {
-            if (level != engine::LogLevel::Info) lines.push_back(line);
-        });
-    }
-    ~LogCapture() { engine::Log::RemoveListener(_token); }
-    std::vector<std::string> lines;
-
-private:
-    int _token;
-};
 
 TEST(FormatPattern, Placeholders) {
     struct Case {

@@ -1,0 +1,279 @@
+#include "engine/data/Files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace engine::Files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folders {
+    std::mutex mutex;
+    fs::path dataOverride;
+    fs::path cacheOverride;
+};
+
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+std::atomic<long long> gFailAfter{-1};
+std::atomic<unsigned> gTempCounter{0};
+
+fs::path HomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// $XDG_* when set to an absolute path (relative ones are invalid and ignored), else ~/fallback.
+fs::path XdgDir(const char* variable, const char* fallback) {
+    if (const char* v = std::getenv(variable); v && *v == '/') return fs::path(v) / "skyhop";
+    return HomeDir() / fallback / "skyhop";
+}
+
+fs::path EnsureFolder(const fs::path& dir, const char* what) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        Log::Error(std::string("Files: cannot create the ") + what + " folder " + dir.string() + ": " +
+                   ec.message());
+    return dir;
+}
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+// Reads the whole file into any byte container.
+template <class Container>
+Result<Container> ReadWhole(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Result<Container>::Failure("cannot open " + path.string() + ": " + ErrnoText(errno));
+    Container out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return Result<Container>::Failure("cannot read " + path.string() + ": " + ErrnoText(err));
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return Result<Container>(std::move(out));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    long long failAfter = gFailAfter.exchange(-1);
+    std::size_t limit = size;
+    if (failAfter >= 0 && static_cast<std::size_t>(failAfter) < size)
+        limit = static_cast<std::size_t>(failAfter);
+    std::size_t done = 0;
+    while (done < limit) {
+        ssize_t n = ::write(fd, data + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (failAfter >= 0) {
+        errno = ENOSPC;  // the injected full disk
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path DataDir() {
+    fs::path dir;
+    {
+        std::lock_guard lock(folders().mutex);
+        dir = folders().dataOverride;
+    }
+    if (dir.empty()) dir = XdgDir("XDG_DATA_HOME", ".local/share");
+    return EnsureFolder(dir, "data");
+}
+
+fs::path CacheDir() {
+    fs::path dir;
+    {
+        std::lock_guard lock(folders().mutex);
+        dir = folders().cacheOverride;
+    }
+    if (dir.empty()) dir = XdgDir("XDG_CACHE_HOME", ".cache");
+    return EnsureFolder(dir, "cache");
+}
+
+void SetDataDir(const fs::path& dir) {
+    std::lock_guard lock(folders().mutex);
+    folders().dataOverride = dir;
+}
+
+void SetCacheDir(const fs::path& dir) {
+    std::lock_guard lock(folders().mutex);
+    folders().cacheOverride = dir;
+}
+
+Result<std::string> ReadText(const fs::path& path) {
+    return ReadWhole<std::string>(path);
+}
+
+Result<std::vector<uint8_t>> ReadBytes(const fs::path& path) {
+    return ReadWhole<std::vector<uint8_t>>(path);
+}
+
+bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
+    return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+    auto fail = [&](const std::string& step, int err) {
+        Log::Error("Files: cannot write " + path.string() + ": " + step + ": " + ErrnoText(err));
+        return false;
+    };
+    if (path.filename().empty()) return fail("no file name", EINVAL);
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        Log::Error("Files: cannot write " + path.string() + ": cannot create its folder: " + ec.message());
+        return false;
+    }
+
+    // A hidden temp name in the same folder, so the rename stays on one file system.
+    fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(gTempCounter.fetch_add(1)));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create a temp file", errno);
+
+    auto abandon = [&](const std::string& step, int err) {
+        ::unlink(temp.c_str());
+        return fail(step, err);
+    };
+    if (!WriteAll(fd, bytes.data(), bytes.size())) {
+        int err = errno;
+        ::close(fd);
+        return abandon("write failed", err);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return abandon("fsync failed", err);
+    }
+    if (::close(fd) != 0) return abandon("close failed", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("rename failed", errno);
+
+    // The rename itself lives in the folder; without this a crash could still bring back the old file.
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        if (::fsync(dirFd) != 0)
+            Log::Warning("Files: fsync of folder " + folder.string() + " failed: " + ErrnoText(errno));
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool MatchGlob(std::string_view pattern, std::string_view name) {
+    // Iterative match with one backtrack point for the last '*': linear enough for file names.
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<fs::path> ListFiles(const fs::path& folder, std::string_view pattern) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    if (ec) {
+        if (ec != std::errc::no_such_file_or_directory) {
+            Log::Error("Files: cannot list " + folder.string() + ": " + ec.message());
+        }
+        return files;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            Log::Error("Files: listing " + folder.string() + " stopped: " + ec.message());
+            break;
+        }
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc)) continue;
+        if (MatchGlob(pattern, it->path().filename().string())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+    return files;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+bool Delete(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) {
+        Log::Error("Files: cannot delete " + path.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool CreateDirectories(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec || !fs::is_directory(path, ec)) {
+        Log::Error("Files: cannot create folder " + path.string() + ": " +
+                   (ec ? ec.message() : "not a folder"));
+        return false;
+    }
+    return true;
+}
+
+namespace Testing {
+void FailNextWriteAfter(std::size_t bytes) {
+    gFailAfter = static_cast<long long>(bytes);
+}
+void ClearWriteFailure() {
+    gFailAfter = -1;
+}
+}  // namespace Testing
+
+}  // namespace engine::Files
