@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The platforms the game knows about.
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer };
+
+// Application information and hooks (static). Paths are set by the app at start-up.
+class Application {
+public:
+    // The game's version, "2.1.0" (the project version).
+    static const std::string& version();
+    // The platform running (the override when set).
+    static RuntimePlatform platform();
+    // Its name: "Linux", "Android", "iOS", "Windows", "macOS", "WebGL".
+    static std::string platformName();
+    // True on Android and iOS.
+    static bool isMobilePlatform();
+    // Pretends to be another platform (tests); nullopt goes back to the real one.
+    static void SetPlatformOverride(std::optional<RuntimePlatform> platform);
+    // Frames per second the loop aims at; -1 means as fast as the platform goes.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    // Folder for files that persist (preferences, player levels, packs, the log).
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // Folder for files that may be thrown away.
+    static const std::string& temporaryCachePath();
+    static void SetTemporaryCachePath(std::string path);
+    // Opens `url` through the platform hook (logs a warning when none is set).
+    static void OpenURL(const std::string& url);
+    // The platform's way to open a URL (the desktop opens the browser; tests record it).
+    static void SetOpenUrlHook(std::function<void(const std::string&)> hook);
+    // True while the application has focus.
+    static bool isFocused();
+    // True while the application is paused (in the background).
+    static bool isPaused();
+    // Pauses or resumes: OnApplicationPause(paused) reaches every active and enabled component.
+    static void SendPause(bool paused);
+    // Gains or loses focus: OnApplicationFocus(focused) reaches every active and enabled component.
+    static void SendFocus(bool focused);
+    // Back to defaults: real platform, -1 fps, no hook, focused, not paused (paths stay).
+    static void Reset();
+};
+
+}  // namespace engine
