@@ -9,7 +9,6 @@ namespace engine {
 namespace {
 
 float& At(Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-float At(const Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 int& At(Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 int At(const Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
