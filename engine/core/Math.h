@@ -105,7 +105,7 @@ struct Quaternion {
             d = std::fmod(d, 360.0f);
             if (d < 0) d += 360.0f;
             // Values a hair under 360 read as 0, so (0, 0, 0) reads back as zeros.
-            return d >= 359.9999f ? 0.0f : d;
+            return d >= 359.9999f ? 0.0f : d + 0.0f;  // + 0 turns -0 into 0
         };
         float sinX = 2.0f * (w * x - y * z);
         sinX = std::fmax(-1.0f, std::fmin(1.0f, sinX));

@@ -1,0 +1,100 @@
+#include "app/Commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/Files.h"
+
+namespace skyhop::cli {
+
+namespace {
+struct Registered {
+    std::string name;
+    std::string description;
+    CommandSetup setup;
+};
+
+std::vector<Registered>& Commands() {
+    static std::vector<Registered> commands;
+    return commands;
+}
+
+PlayerRun& WindowedPlayer() {
+    static PlayerRun run;
+    return run;
+}
+
+// Data and cache folders: the options, else the XDG folders; the log file goes in the data folder.
+bool PrepareFolders(const std::string& dataDir, const std::string& cacheDir) {
+    namespace fs = std::filesystem;
+    if (!dataDir.empty()) engine::Files::SetDataDir(fs::absolute(dataDir));
+    if (!cacheDir.empty()) engine::Files::SetCacheDir(fs::absolute(cacheDir));
+    fs::path data = engine::Files::DataDir();
+    fs::path cache = engine::Files::CacheDir();
+    std::error_code ec;
+    if (!fs::is_directory(data, ec)) {
+        std::cerr << "skyhop: can't use the data folder '" << data.string() << "'\n";
+        return false;
+    }
+    if (!fs::is_directory(cache, ec)) {
+        std::cerr << "skyhop: can't use the cache folder '" << cache.string() << "'\n";
+        return false;
+    }
+    engine::Application::SetPersistentDataPath(data.string());
+    engine::Application::SetTemporaryCachePath(cache.string());
+    std::string logPath = (data / "skyhop.log").string();
+    if (!engine::Log::OpenFile(logPath)) engine::Log::Warning("Can't open the log file " + logPath);
+    return true;
+}
+}  // namespace
+
+bool RegisterCommand(std::string name, std::string description, CommandSetup setup) {
+    Commands().push_back(Registered{std::move(name), std::move(description), std::move(setup)});
+    return true;
+}
+
+bool RegisterWindowedPlayer(PlayerRun run) {
+    WindowedPlayer() = std::move(run);
+    return true;
+}
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App cli{"Skyhop: a first-person block parkour game"};
+    cli.require_subcommand(0, 1);
+    PlayerOptions player;
+    std::string dataDir, cacheDir;
+    cli.add_flag("--headless", player.headless, "Run without a window");
+    cli.add_option("--scene", player.scene, "Scene to load first")->capture_default_str();
+    cli.add_option("--frames", player.frames, "Frames to run (0: until stopped)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    cli.add_flag("--realtime", player.realtime, "Headless on the real clock, paced to the target frame rate");
+    cli.add_option("--data-dir", dataDir, "Persistent data folder (default: $XDG_DATA_HOME/skyhop)");
+    cli.add_option("--cache-dir", cacheDir, "Cache folder (default: $XDG_CACHE_HOME/skyhop)");
+
+    std::map<CLI::App*, CommandRun> runs;
+    for (Registered& c : Commands()) {
+        CLI::App* sub = cli.add_subcommand(c.name, c.description);
+        runs[sub] = c.setup(*sub);
+    }
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!PrepareFolders(dataDir, cacheDir)) return 2;
+
+    for (auto& [sub, run] : runs)
+        if (sub->parsed()) return run ? run() : 0;
+
+    if (player.headless) return RunHeadless(player);
+    if (WindowedPlayer()) return WindowedPlayer()(player);
+    std::cerr << "skyhop: this build has no window yet; run with --headless\n";
+    return 2;
+}
+
+}  // namespace skyhop::cli

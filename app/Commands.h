@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+// The `skyhop` command line. Adding a subcommand is one new file in app/ with one registration line:
+//
+//   static const bool registered = skyhop::cli::RegisterCommand("map", "Level map tools",
+//       [](CLI::App& map) {
+//           auto file = std::make_shared<std::string>();
+//           auto* check = map.add_subcommand("check", "Checks a map file");
+//           check->add_option("FILE", *file)->required();
+//           return [file, check]() -> int { return check->parsed() ? CheckMap(*file) : 0; };
+//       });
+//
+// The set-up adds its options to the subcommand and returns what to run when it is chosen (the exit
+// code). It runs after the data and cache folders are set and the log file is open.
+namespace skyhop::cli {
+
+// What a subcommand runs once chosen; returns the process exit code.
+using CommandRun = std::function<int()>;
+// Adds a subcommand's options and sub-subcommands; returns its run function.
+using CommandSetup = std::function<CommandRun(CLI::App& sub)>;
+
+// Registers subcommand `name` (at static initialisation). Returns true so it can initialise a static.
+bool RegisterCommand(std::string name, std::string description, CommandSetup setup);
+
+// Options of the player (the run without a subcommand).
+struct PlayerOptions {
+    bool headless = false;
+    std::string scene = "Demo";
+    long frames = 180;     // 0: run until quit
+    bool realtime = false;  // headless on the real clock, paced to the target frame rate
+};
+
+// A windowed player (the window layer registers one); without it only --headless runs.
+using PlayerRun = std::function<int(const PlayerOptions&)>;
+bool RegisterWindowedPlayer(PlayerRun run);
+
+// Builds the whole command line and runs it (main's body).
+int RunCommandLine(int argc, char** argv);
+
+// Runs a scene headless for the given frames and prints what it did; exit code 2 for an unknown scene.
+int RunHeadless(const PlayerOptions& options);
+
+}  // namespace skyhop::cli
