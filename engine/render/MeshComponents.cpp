@@ -1,0 +1,131 @@
+#include "engine/render/MeshComponents.h"
+
+#include <unordered_map>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
+
+namespace engine {
+
+namespace {
+
+struct BatchRecord {
+    Ref<SceneObject> object;
+    Ref<SceneObject> root;
+    bool isStatic = false;
+    bool batched = false;
+};
+
+struct BatchBook {
+    std::unordered_map<const SceneObject*, BatchRecord> records;
+    std::size_t combines = 0;
+    std::size_t writesSincePrune = 0;
+};
+
+BatchBook& Book() {
+    static BatchBook book;
+    static bool registered = (Services::RegisterReset("StaticBatching", [] { StaticBatching::Reset(); }), true);
+    (void)registered;
+    return book;
+}
+
+// The record of a live object; a record left by a freed object at the same address does not count.
+BatchRecord* Find(const SceneObject* obj) {
+    if (!obj) return nullptr;
+    auto& records = Book().records;
+    auto it = records.find(obj);
+    if (it == records.end()) return nullptr;
+    if (it->second.object.control() != obj->controlBlock() || !it->second.object) {
+        records.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+BatchRecord& Touch(SceneObject* obj) {
+    BatchBook& book = Book();
+    if (++book.writesSincePrune > 1024 && book.writesSincePrune > 2 * book.records.size()) {
+        std::erase_if(book.records, [](const auto& kv) { return !kv.second.object; });
+        book.writesSincePrune = 0;
+    }
+    if (BatchRecord* r = Find(obj)) return *r;
+    BatchRecord& r = book.records[obj];
+    r = BatchRecord{};
+    r.object = Ref<SceneObject>(obj);
+    return r;
+}
+
+void CollectStatic(SceneObject* obj, std::vector<SceneObject*>& out) {
+    if (!obj || obj->IsDestroyed()) return;
+    if (StaticBatching::IsStatic(obj) && obj->GetComponent<MeshRenderer>()) out.push_back(obj);
+    for (int i = 0; i < obj->childCount(); ++i) CollectStatic(obj->GetChild(i), out);
+}
+
+}  // namespace
+
+bool MeshRenderer::isPartOfStaticBatch() const { return StaticBatching::IsBatched(sceneObject()); }
+
+Camera* Camera::main() {
+    Scene* scene = SceneManager::activeScene();
+    if (!scene) return nullptr;
+    for (SceneObject* obj : scene->FindAllWithTag("MainCamera"))
+        for (Camera* cam : obj->GetComponents<Camera>())
+            if (cam->isActiveAndEnabled()) return cam;
+    return nullptr;
+}
+
+void StaticBatching::Combine(SceneObject* root) {
+    std::vector<SceneObject*> objects;
+    CollectStatic(root, objects);
+    Combine(objects, root);
+}
+
+void StaticBatching::Combine(const std::vector<SceneObject*>& objects, SceneObject* root) {
+    bool any = false;
+    for (SceneObject* obj : objects) {
+        if (!obj || obj->IsDestroyed()) continue;
+        BatchRecord& r = Touch(obj);
+        r.batched = true;
+        r.root = Ref<SceneObject>(root);
+        any = true;
+    }
+    if (any) ++Book().combines;
+}
+
+void StaticBatching::SetStatic(SceneObject* obj, bool isStatic) {
+    if (!obj || obj->IsDestroyed()) return;
+    Touch(obj).isStatic = isStatic;
+}
+
+bool StaticBatching::IsStatic(const SceneObject* obj) {
+    const BatchRecord* r = Find(obj);
+    return r && r->isStatic;
+}
+
+bool StaticBatching::IsBatched(const SceneObject* obj) {
+    const BatchRecord* r = Find(obj);
+    return r && r->batched;
+}
+
+SceneObject* StaticBatching::BatchRoot(const SceneObject* obj) {
+    const BatchRecord* r = Find(obj);
+    return r && r->batched ? r->root.get() : nullptr;
+}
+
+std::size_t StaticBatching::combineCount() { return Book().combines; }
+
+std::size_t StaticBatching::batchedCount() {
+    std::size_t n = 0;
+    for (const auto& [ptr, r] : Book().records) n += (r.object && r.batched) ? 1 : 0;
+    return n;
+}
+
+void StaticBatching::Reset() {
+    BatchBook& book = Book();
+    book.records.clear();
+    book.combines = 0;
+    book.writesSincePrune = 0;
+}
+
+}  // namespace engine
