@@ -1,0 +1,349 @@
+#include "voxel/Chunk.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
+#include "engine/core/Threads.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshComponents.h"
+#include "voxel/ChunkManager.h"
+#include "voxel/VoxelTerrain.h"
+
+namespace Cubist {
+
+namespace {
+
+constexpr const char* kNoMaterialOrDictionary =
+    "The terrain does not contain a material or a block dictionary to render!";
+constexpr const char* kEmptyBlockInfo =
+    "Chunk while generating has detected an empty block info, do not forget to assign a block dictionary with "
+    "an updated array of valid block infos in your VoxelTerrain";
+
+Chunk::BuildRunner& Runner() {
+    static Chunk::BuildRunner runner;
+    return runner;
+}
+
+void RunBuild(std::function<void()> job) {
+    if (Runner()) {
+        Runner()(std::move(job));
+    } else {
+        engine::ThreadPool::Shared().Submit(std::move(job));
+    }
+}
+
+}  // namespace
+
+std::int32_t Chunk::curID = 0;
+engine::Ref<engine::SceneObject> Chunk::_cachedPlayer;
+
+// What a running build shares with its chunk: the visibility it polls and the way back to the chunk.
+struct Chunk::Shared {
+    std::atomic<bool> visible{false};
+    Chunk* owner = nullptr;  // main thread only; null once the chunk is gone
+};
+
+// One build: a snapshot of the cells and kinds taken when it started, and its result.
+struct Chunk::BuildJob {
+    std::shared_ptr<Shared> shared;
+    std::uint64_t generation = 0;
+    std::uint64_t changeSerial = 0;
+    int size = 0;
+    std::vector<Cell> cells;
+    std::vector<MeshKind> kinds;
+    MeshLists lists;
+    MeshBuildResult result = MeshBuildResult::Complete;
+};
+
+Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chunkSize,
+             Cubist::ChunkType chunkType, engine::Scene* scene)
+    : id(curID++),
+      size(chunkSize),
+      x(ox),
+      y(oy),
+      z(oz),
+      ChunkType(chunkType),
+      blocks(chunkSize),
+      mShared(std::make_shared<Shared>()) {
+    static bool registered = (engine::Services::RegisterReset("Cubist.Chunk",
+                                                              [] {
+                                                                  Chunk::_cachedPlayer = nullptr;
+                                                                  Chunk::SetBuildRunner(nullptr);
+                                                              }),
+                              true);
+    (void)registered;
+    mShared->owner = this;
+    m = std::make_shared<engine::Mesh>();
+    m->MarkDynamic();
+
+    if (!scene) scene = engine::SceneManager::activeScene();
+    if (!scene) return;
+    engine::SceneObject* obj = scene->CreateObject("CHUNK_" + Cubist::ToString(chunkType) + "_" + std::to_string(id));
+    sceneObject = obj;
+    engine::StaticBatching::SetStatic(obj);
+    meshFilter = obj->AddComponent<engine::MeshFilter>();
+    renderer = obj->AddComponent<engine::MeshRenderer>();
+    renderer->SetEnabled(false);  // hidden until its manager finds it in range
+    ChunkManager* manager = obj->AddComponent<ChunkManager>();
+    manager->parent = this;
+    chunkManager = manager;
+    collider = obj->AddComponent<engine::MeshCollider>();
+
+    // Hurt and finish blocks are found by probing the terrain; the player walks through them.
+    if (chunkType != Cubist::ChunkType::Common) {
+        if (!_cachedPlayer) _cachedPlayer = scene->FindWithTag("Player");
+        if (_cachedPlayer) {
+            if (auto* playerCollider = _cachedPlayer->GetComponent<engine::Collider>())
+                engine::Physics::IgnoreCollision(playerCollider, collider.get());
+        } else {
+            engine::Log::Warning("Player not found for IgnoreCollision");
+        }
+    }
+}
+
+Chunk::~Chunk() {
+    mShared->owner = nullptr;
+    mShared->visible.store(false, std::memory_order_relaxed);  // a running build stops early
+    if (chunkManager) chunkManager->parent = nullptr;
+    if (sceneObject) engine::Object::Destroy(sceneObject.get());
+}
+
+void Chunk::SetParent(VoxelTerrain* terrain) {
+    mParent = terrain;
+    if (sceneObject && terrain && terrain->sceneObject()) {
+        sceneObject->transform().SetParent(&terrain->transform(), true);
+        sceneObject->transform().SetPosition(pos());
+    }
+}
+
+std::optional<Block> Chunk::GetBlock(int lx, int ly, int lz) {
+    if (!blocks.InRange(lx, ly, lz)) return std::nullopt;
+    const Cell c = blocks.at(blocks.Index(lx, ly, lz));
+    if (c.empty()) return std::nullopt;
+    const BlockInfo* info = nullptr;
+    if (c.kind != Cell::NoKind && mParent && mParent->blockDictionary &&
+        c.kind < mParent->blockDictionary->blocksInfo.size())
+        info = &mParent->blockDictionary->blocksInfo[c.kind];
+    return Block(this, c.id, info);
+}
+
+std::int16_t Chunk::GetBlockID(int lx, int ly, int lz) const {
+    if (!blocks.InRange(lx, ly, lz)) return Cell::EmptyId;
+    return blocks.at(blocks.Index(lx, ly, lz)).id;
+}
+
+std::uint16_t Chunk::ResolveKind(std::int16_t blockId, bool warnWithoutTerrain) {
+    if (!mParent) {
+        if (warnWithoutTerrain)
+            engine::Log::Warning(
+                "A block has been created using 'new Block()', please create block using "
+                "VoxelTerrain.SetBlockID() instead.");
+        return Cell::NoKind;
+    }
+    const BlockDictionary* dict = mParent->blockDictionary.get();
+    if (!dict) return Cell::NoKind;
+    int index = dict->IndexOf(blockId);
+    return index < 0 || index >= Cell::NoKind ? Cell::NoKind : std::uint16_t(index);
+}
+
+void Chunk::MarkChanged() {
+    dirty = true;
+    ++mChangeSerial;
+    if (chunkManager) chunkManager->dirty = true;
+}
+
+void Chunk::SetBlockID(int lx, int ly, int lz, std::int16_t blockId) {
+    if (!blocks.InRange(lx, ly, lz)) return;
+    const int index = blocks.Index(lx, ly, lz);
+    if (blockId == Cell::EmptyId) {
+        blocks.Set(index, Cell{});
+    } else {
+        blocks.Set(index, Cell{blockId, ResolveKind(blockId, true)});
+    }
+    MarkChanged();
+}
+
+void Chunk::SetBlocks(const BlockArray& newBlocks) {
+    bool fits = newBlocks.size() == std::size_t(size) && blocks.size() == size;
+    for (std::size_t i = 0; fits && i < newBlocks.size(); ++i) {
+        fits = newBlocks[i].size() == std::size_t(size);
+        for (std::size_t j = 0; fits && j < newBlocks[i].size(); ++j) fits = newBlocks[i][j].size() == std::size_t(size);
+    }
+    if (!fits) {
+        engine::Log::Error(
+            "Chunk SetBlocks is invalid in size, please provide a 3D array of blocks with the same size as the "
+            "chunk.",
+            sceneObject.get());
+        return;
+    }
+    const BlockDictionary* dict = mParent ? mParent->blockDictionary.get() : nullptr;
+    for (int lx = 0; lx < size; ++lx)
+        for (int ly = 0; ly < size; ++ly)
+            for (int lz = 0; lz < size; ++lz) {
+                const std::optional<Block>& b = newBlocks[lx][ly][lz];
+                Cell cell;
+                // A cell keeps an id and a kind index; id -1 is how a cell says "empty", so such a block
+                // reads back as none.
+                if (b && b->id != Cell::EmptyId) {
+                    cell.id = b->id;
+                    if (b->blockInfo && dict && !dict->blocksInfo.empty() && b->blockInfo >= &dict->blocksInfo.front() &&
+                        b->blockInfo <= &dict->blocksInfo.back()) {
+                        cell.kind = std::uint16_t(b->blockInfo - &dict->blocksInfo.front());
+                    } else if (b->blockInfo) {
+                        cell.kind = ResolveKind(b->id, false);  // a kind from another catalogue: look it up here
+                    }
+                }
+                blocks.Set(blocks.Index(lx, ly, lz), cell);
+            }
+    dirty = true;
+    ++mChangeSerial;
+}
+
+void Chunk::Clear() {
+    blocks.Clear();
+    MarkChanged();
+}
+
+std::vector<BlockEntity> Chunk::GetBlocks() const {
+    std::vector<BlockEntity> out;
+    out.reserve(std::size_t(blocks.count()));
+    const std::vector<Cell>& cells = blocks.cells();
+    const int n = blocks.size();
+    std::size_t i = 0;
+    for (int lx = 0; lx < n; ++lx)
+        for (int ly = 0; ly < n; ++ly)
+            for (int lz = 0; lz < n; ++lz, ++i)
+                if (!cells[i].empty()) out.push_back({cells[i].id, x + lx, y + ly, z + lz});
+    return out;
+}
+
+void Chunk::Delete() {
+    if (!mParent) {
+        engine::Log::Error("This chunk has been created without a terrain, to delete it, you must do it manually",
+                           sceneObject.get());
+        return;
+    }
+    if (meshFilter) meshFilter->SetSharedMesh(nullptr);
+    if (m) m->Clear();
+    m.reset();
+    VoxelTerrain* terrain = mParent;
+    const engine::Vector3 origin = pos();
+    const Cubist::ChunkType layer = ChunkType;
+    terrain->DeleteChunk(origin, layer);  // frees this chunk: nothing may follow
+}
+
+bool Chunk::CanRender() const {
+    return mParent && mParent->material && mParent->blockDictionary && !mParent->blockDictionary->empty();
+}
+
+void Chunk::Refresh() {
+    if (!CanRender()) {
+        engine::Log::Error(kNoMaterialOrDictionary, sceneObject.get());
+        return;
+    }
+    if (renderer) renderer->SetSharedMaterial(mParent->material);
+
+    // The build works on its own copy of the cells and kinds, so edits made meanwhile cannot tear it; the
+    // generation lets only the newest finished build replace the mesh.
+    auto job = std::make_shared<BuildJob>();
+    job->shared = mShared;
+    job->generation = ++mStartedGeneration;
+    job->changeSerial = mChangeSerial;
+    job->size = blocks.size();
+    job->cells = blocks.cells();
+    job->kinds = ChunkMesher::MakeKinds(*mParent->blockDictionary, mParent->tiling, mParent->UVPadding);
+    ++mPendingBuilds;
+    RunBuild([job] {
+        job->result = ChunkMesher::Generate(job->size, job->cells.data(), job->kinds, job->lists,
+                                            &job->shared->visible);
+        job->cells = {};
+        job->kinds = {};
+        engine::MainThreadQueue::Instance().Post([job] {
+            if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
+        });
+    });
+}
+
+void Chunk::CompleteBuild(BuildJob& job) {
+    --mPendingBuilds;
+    if (job.result == MeshBuildResult::Abandoned) {
+        // Hidden mid-build: keep the old mesh and build again when shown (unless a newer mesh is already up).
+        if (job.generation > mAppliedGeneration) dirty = true;
+        return;
+    }
+    if (job.generation <= mAppliedGeneration) return;  // a newer build is already shown
+    mAppliedGeneration = job.generation;
+    if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
+    // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
+    Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
+          job.changeSerial == mChangeSerial);
+}
+
+void Chunk::FastRefresh() {
+    if (dirty && mVisible) Refresh();
+}
+
+MeshBuildResult Chunk::GenerateMesh(std::vector<engine::Vector3>& vertices, std::vector<int>& triangles,
+                                    std::vector<engine::Vector2>& uv) {
+    std::vector<MeshKind> kinds;
+    if (mParent && mParent->blockDictionary)
+        kinds = ChunkMesher::MakeKinds(*mParent->blockDictionary, mParent->tiling, mParent->UVPadding);
+    MeshLists lists{std::move(vertices), std::move(triangles), std::move(uv)};
+    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(), kinds, lists, &mShared->visible);
+    vertices = std::move(lists.vertices);
+    triangles = std::move(lists.triangles);
+    uv = std::move(lists.uv);
+    if (result == MeshBuildResult::Abandoned) dirty = true;
+    if (result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
+    return result;
+}
+
+std::array<engine::Vector2, 4> Chunk::GetUVs(int tile) const {
+    if (!mParent) return {};
+    return ChunkMesher::GetUVs(tile, mParent->tiling, mParent->UVPadding);
+}
+
+void Chunk::FinishRefresh(std::vector<engine::Vector3> vertices, std::vector<int> triangles,
+                          std::vector<engine::Vector2> uv) {
+    Apply(std::move(vertices), std::move(triangles), std::move(uv), true);
+}
+
+void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
+                  std::vector<engine::Vector2>&& uv, bool clearDirty) {
+    if (!m || !meshFilter || !collider) return;
+    m->Clear();
+    m->SetVertices(std::move(vertices));
+    m->SetTriangles(std::move(triangles));
+    m->SetUVs(std::move(uv));
+    m->RecalculateNormals();
+    meshFilter->SetSharedMesh(m);
+    if (mParent && mParent->enableColliders) {
+        collider->SetSharedMesh(nullptr);
+        collider->SetSharedMesh(m);
+    }
+    if (clearDirty) dirty = false;
+    needsBatching = true;
+}
+
+bool Chunk::NewVisibleState(bool value) const {
+    if (ChunkType == Cubist::ChunkType::Finish) return value && mParent && mParent->RenderFinishTriggers;
+    return value;
+}
+
+void Chunk::SetVisible(bool value) {
+    const bool v = NewVisibleState(value);
+    if (v == mVisible) return;
+    mVisible = v;
+    mShared->visible.store(v, std::memory_order_relaxed);
+    if (renderer) renderer->SetEnabled(v);
+    if (v && dirty) Refresh();
+}
+
+void Chunk::SetBuildRunner(BuildRunner runner) { Runner() = std::move(runner); }
+
+}  // namespace Cubist

@@ -1,0 +1,53 @@
+#include "voxel/ChunkManager.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
+#include "engine/core/Time.h"
+#include "voxel/Chunk.h"
+#include "voxel/VoxelTerrain.h"
+
+namespace Cubist {
+
+engine::Ref<engine::Camera> ChunkManager::_camera;
+
+engine::Camera* ChunkManager::camera() {
+    static bool registered =
+        (engine::Services::RegisterReset("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; }), true);
+    (void)registered;
+    if (!_camera) _camera = engine::Camera::main();
+    return _camera.get();
+}
+
+engine::Vector3 ChunkManager::centeredPosition() const {
+    const float half = parent ? float(parent->size) / 2.0f : 0.0f;
+    return transform().position() + engine::Vector3{half, half, half};
+}
+
+void ChunkManager::Update() {
+    if (timer > 0) {
+        timer -= engine::Time::deltaTime();
+        return;
+    }
+    UpdateChunk();
+    timer = updateRate;
+}
+
+void ChunkManager::UpdateChunk() {
+    if (!parent || !parent->parent()) return;
+    engine::Camera* cam = camera();
+    if (!cam) return;  // nothing to measure from: chunks stay as they are
+    const VoxelTerrain& terrain = *parent->parent();
+    engine::Vector3 eye = cam->transform().position();
+    engine::Vector3 centre = centeredPosition();
+    if (terrain.ignoreYAxis) eye.y = centre.y = 0;
+    const float d = engine::Vector3::Distance(eye, centre);
+    const bool inRange = d <= terrain.renderDistance;
+    parent->SetVisible(inRange);
+    if (inRange) {
+        wasVisible = true;
+    } else if (!dirty && wasVisible && destroyUnused && d > terrain.disposeDistance) {
+        parent->Delete();  // frees the chunk; parent is null afterwards
+    }
+}
+
+}  // namespace Cubist

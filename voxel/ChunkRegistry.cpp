@@ -1,0 +1,56 @@
+#include "voxel/ChunkRegistry.h"
+
+#include "voxel/Chunk.h"
+
+namespace Cubist {
+
+ChunkRegistry::ChunkRegistry() = default;
+
+ChunkRegistry::~ChunkRegistry() { Clear(); }
+
+Chunk* ChunkRegistry::Find(const ChunkKey& key) const {
+    if (mLastChunk && mLastKey == key) return mLastChunk;
+    auto it = mIndex.find(key);
+    if (it == mIndex.end()) return nullptr;
+    mLastKey = key;
+    mLastChunk = it->second->second.get();
+    return mLastChunk;
+}
+
+Chunk* ChunkRegistry::Insert(const ChunkKey& key, std::unique_ptr<Chunk> chunk) {
+    if (!chunk || mIndex.count(key)) return nullptr;
+    mEntries.emplace_back(key, std::move(chunk));
+    auto it = std::prev(mEntries.end());
+    mIndex.emplace(key, it);
+    return it->second.get();
+}
+
+std::unique_ptr<Chunk> ChunkRegistry::Extract(const ChunkKey& key) {
+    auto it = mIndex.find(key);
+    if (it == mIndex.end()) return nullptr;
+    std::unique_ptr<Chunk> chunk = std::move(it->second->second);
+    mEntries.erase(it->second);
+    mIndex.erase(it);
+    mLastChunk = nullptr;
+    return chunk;
+}
+
+void ChunkRegistry::Clear() {
+    mIndex.clear();
+    mLastChunk = nullptr;
+    // Pop one by one so a chunk's destructor never sees a half-cleared list.
+    while (!mEntries.empty()) {
+        std::unique_ptr<Chunk> chunk = std::move(mEntries.front().second);
+        mEntries.pop_front();
+        chunk.reset();
+    }
+}
+
+std::vector<Chunk*> ChunkRegistry::Snapshot() const {
+    std::vector<Chunk*> out;
+    out.reserve(mEntries.size());
+    for (const Entry& e : mEntries) out.push_back(e.second.get());
+    return out;
+}
+
+}  // namespace Cubist
