@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -40,6 +41,8 @@ struct InputData {
 
 InputData& Data() {
     static InputData data;
+    static bool registered = (Services::RegisterReset("Input", [] { Input::Reset(); }), true);
+    (void)registered;
     return data;
 }
 
