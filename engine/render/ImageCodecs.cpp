@@ -116,7 +116,8 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     } else if (IsJpeg(bytes)) {
         ok = DecodeJpeg(bytes, w, h, pixels);
     } else {
-        Log::Error("Texture2D::LoadImage: not a PNG or JPEG file (" + std::to_string(bytes.size()) + " bytes)");
+        Log::Error("Texture2D::LoadImage: not a PNG or JPEG file (" + std::to_string(bytes.size()) +
+                   " bytes)");
     }
     if (!ok) return false;
     mWidth = w;
@@ -133,7 +134,8 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
     }
     TjHandle tj(tjInitCompress());
     if (!tj.h) {
-        Log::Error(std::string("Texture2D::EncodeToJPG: JPEG encoder unavailable: ") + tjGetErrorStr2(nullptr));
+        Log::Error(std::string("Texture2D::EncodeToJPG: JPEG encoder unavailable: ") +
+                   tjGetErrorStr2(nullptr));
         return {};
     }
     unsigned char* jpeg = nullptr;

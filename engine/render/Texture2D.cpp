@@ -35,9 +35,13 @@ std::uint8_t ToByte(float v) {
 
 }  // namespace
 
-Color32 ToColor32(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Color32 ToColor32(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
-Color ToColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+Color ToColor(Color32 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 Texture2D::Texture2D(int width, int height, Color32 fill) {
     if (!ValidSize(width, height, "Texture2D")) width = height = 0;
@@ -50,14 +54,18 @@ int Texture2D::Index(int x, int y) const {
     return WrapCoord(y, mHeight, wrapMode) * mWidth + WrapCoord(x, mWidth, wrapMode);
 }
 
-Color Texture2D::GetPixel(int x, int y) const { return ToColor(GetPixel32(x, y)); }
+Color Texture2D::GetPixel(int x, int y) const {
+    return ToColor(GetPixel32(x, y));
+}
 
 Color32 Texture2D::GetPixel32(int x, int y) const {
     if (mPixels.empty()) return {0, 0, 0, 0};
     return mPixels[std::size_t(Index(x, y))];
 }
 
-void Texture2D::SetPixel(int x, int y, Color color) { SetPixel(x, y, ToColor32(color)); }
+void Texture2D::SetPixel(int x, int y, Color color) {
+    SetPixel(x, y, ToColor32(color));
+}
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;

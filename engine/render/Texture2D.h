@@ -65,7 +65,8 @@ public:
     // The texture as an 8-bit RGBA PNG file; empty (and a log line) on failure.
     std::vector<std::uint8_t> EncodeToPNG() const;
 
-    // Sampling used when drawn: Point for the block atlas, Bilinear for pictures. Read by the device each draw.
+    // Sampling used when drawn: Point for the block atlas, Bilinear for pictures. Read by the device each
+    // draw.
     FilterMode filterMode = FilterMode::Bilinear;
     // What happens outside 0..1 texture coordinates. Read by the device each draw.
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;

@@ -33,8 +33,9 @@ Texture2D Pattern(int w, int h) {
     Texture2D t(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            t.SetPixel(x, y, Color32{std::uint8_t(x * 40 + 3), std::uint8_t(y * 50 + 7),
-                                     std::uint8_t((x * 13 + y * 29) & 0xFF), std::uint8_t(255 - x * 20 - y)});
+            t.SetPixel(x, y,
+                       Color32{std::uint8_t(x * 40 + 3), std::uint8_t(y * 50 + 7),
+                               std::uint8_t((x * 13 + y * 29) & 0xFF), std::uint8_t(255 - x * 20 - y)});
     return t;
 }
 
