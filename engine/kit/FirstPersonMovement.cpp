@@ -1,0 +1,75 @@
+#include "engine/kit/FirstPersonMovement.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+void FirstPersonMovement::Awake() {
+    CharacterController* c = GetComponent<CharacterController>();
+    if (!c) c = sceneObject()->AddComponent<CharacterController>();
+    mController = c;
+}
+
+void FirstPersonMovement::OnEnable() {
+    mState = {};
+    mCurrent = mPrevious = transform().position();
+    WritePosition(mCurrent);
+    mRemainder = 0;
+    mStepsThisFrame = 0;
+}
+
+void FirstPersonMovement::AdoptExternalMove() {
+    Vector3 p = transform().position();
+    if (!mHasWritten || (p - mWritten).sqrMagnitude() > 1e-8f) {
+        // Teleported: start from there, with nothing to interpolate across.
+        mCurrent = mPrevious = p;
+    }
+}
+
+void FirstPersonMovement::WritePosition(Vector3 p) {
+    transform().SetPosition(p);
+    mWritten = transform().position();
+    mHasWritten = true;
+}
+
+void FirstPersonMovement::Simulate(float dt) {
+    AdoptExternalMove();
+    mPrevious = mCurrent;
+    float yaw = transform().eulerAngles().y;
+    Vector3 wanted = MovementModel::BeginStep(mState, input, yaw, dt);
+    CharacterController* c = mController.get();
+    if (c && c->isLive()) {
+        transform().SetPosition(mCurrent);
+        CollisionFlags flags = c->Move(wanted);
+        Vector3 p = transform().position();
+        MovementModel::EndStep(mState, wanted, p - mCurrent, flags);
+        mCurrent = p;
+    } else {
+        // Without a live controller there is nothing to collide with: move freely.
+        MovementModel::EndStep(mState, wanted, wanted, CollisionFlags::None);
+        mCurrent = mCurrent + wanted;
+    }
+    WritePosition(mCurrent);
+}
+
+void FirstPersonMovement::FixedUpdate() {
+    Simulate(Time::fixedDeltaTime());
+    ++mStepsThisFrame;
+}
+
+void FirstPersonMovement::Update() {
+    // The frame loop ran its fixed steps for this frame's time already; what is left over tells how far
+    // the drawn position is between the last two steps.
+    float step = Time::fixedDeltaTime();
+    mRemainder += Time::deltaTime() - float(mStepsThisFrame) * step;
+    mStepsThisFrame = 0;
+    mRemainder = std::clamp(mRemainder, 0.0f, step);
+    float alpha = step > 0 ? mRemainder / step : 1.0f;
+    AdoptExternalMove();
+    WritePosition(Vector3::Lerp(mPrevious, mCurrent, alpha));
+}
+
+}  // namespace engine
