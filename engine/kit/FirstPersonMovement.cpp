@@ -1,6 +1,7 @@
 #include "engine/kit/FirstPersonMovement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -66,7 +67,10 @@ void FirstPersonMovement::Update() {
     float step = Time::fixedDeltaTime();
     mRemainder += Time::deltaTime() - float(mStepsThisFrame) * step;
     mStepsThisFrame = 0;
-    mRemainder = std::clamp(mRemainder, 0.0f, step);
+    // More than a step left means the loop ran steps we did not get (before Start): it keeps only the
+    // remainder, so do we.
+    if (step > 0 && mRemainder >= step) mRemainder = std::fmod(mRemainder, step);
+    mRemainder = std::max(mRemainder, 0.0f);
     float alpha = step > 0 ? mRemainder / step : 1.0f;
     AdoptExternalMove();
     WritePosition(Vector3::Lerp(mPrevious, mCurrent, alpha));
