@@ -195,5 +195,32 @@ TEST(SdlGamepad, VirtualControllerDrivesTheGamepadState) {
     Input::Reset();
 }
 
+// Requests reach SDL once video runs (SDL's dummy video driver: no display needed).
+TEST(SdlRequests, TextInputAndCursorVisibilityAreApplied) {
+    Input::Reset();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    {
+        SdlInputBackend sdl{nullptr, false};
+        Input::StartTextInput();
+        Cursor::SetVisible(false);
+        Input::NewFrame(sdl, 0.016f);
+        EXPECT_TRUE(SDL_IsTextInputActive());
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+        Input::StopTextInput();
+        Cursor::SetVisible(true);
+        Input::NewFrame(sdl, 0.016f);
+        EXPECT_FALSE(SDL_IsTextInputActive());
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+        Cursor::SetLockState(CursorLockMode::Locked);  // a locked cursor is hidden whatever `visible` says
+        Input::NewFrame(sdl, 0.016f);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Input::Reset();
+}
+
 }  // namespace
 }  // namespace engine
