@@ -22,6 +22,7 @@ namespace engine {
 // - "Mouse X" / "Mouse Y": mouse movement this frame × 0.1 per pixel, +y up. Raw and eased are the same.
 // - "Mouse ScrollWheel": wheel notches this frame × 0.1, + away from the user.
 // Easing uses the unscaled frame time given to NewFrame, so a paused game (time scale 0) still eases.
+// Touches and the mouse are separate pointers: no mouse is made up from touches (the UI reads both).
 class Input {
 public:
     // Makes this frame's state the previous one and ages it: deltas, typed text and repeats are cleared,
