@@ -139,6 +139,7 @@ class Writer {
 public:
     Writer(std::string& out, bool pretty) : _out(out), _pretty(pretty) {}
 
+    // Scalars: null, true/false, integers in plain decimal.
     void Null() { _out.append("null"); }
     void Bool(bool v) { _out.append(v ? "true" : "false"); }
     void Int(int64_t v) {
@@ -167,7 +168,9 @@ public:
     void Item() { Separate(); }
     void EndArray() { Close(']'); }
 
+    // True for the pretty form.
     bool Pretty() const { return _pretty; }
+    // The text written so far (to append raw, already valid JSON).
     std::string& Out() { return _out; }
 
 private:
@@ -493,8 +496,15 @@ public:
     Value() = default;
     Value(std::nullptr_t) {}
     Value(bool v) : _type(Type::Bool), _bool(v) {}
-    Value(int v) : Value(static_cast<int64_t>(v)) {}
-    Value(int64_t v) : _type(Type::Number), _isInt(true), _int(v), _double(static_cast<double>(v)) {}
+    // Any integer; one beyond the int64 range is kept as a double.
+    template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) Value(T v)
+        : _type(Type::Number), _double(static_cast<double>(v)) {
+        if (std::in_range<int64_t>(v)) {
+            _isInt = true;
+            _int = static_cast<int64_t>(v);
+        }
+    }
     Value(double v) : _type(Type::Number), _double(v) {}
     Value(const char* v) : _type(Type::String), _string(v) {}
     Value(std::string_view v) : _type(Type::String), _string(v) {}

@@ -472,6 +472,9 @@ TEST(JsonValue, BuildAndEdit) {
     EXPECT_FALSE(v.Erase("count"));
     EXPECT_EQ(json::Write(v), R"({"name":"renamed","list":[1,0.25]})");
     EXPECT_EQ(json::Value(2.9).AsInt64(), 2);
+    EXPECT_EQ(json::Value(-5LL).AsInt64(), -5);
+    EXPECT_TRUE(json::Value(uint8_t(7)).IsInteger());
+    EXPECT_FALSE(json::Value(18446744073709551615ULL).IsInteger());
     EXPECT_EQ(json::Value(1e30).AsInt64(), std::numeric_limits<int64_t>::max());
 
     auto dup = json::Parse(R"({"a": 1, "b": 2, "a": 3})");
