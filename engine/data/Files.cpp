@@ -163,8 +163,10 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     }
 
     // A hidden temp name in the same folder, so the rename stays on one file system.
-    fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(gTempCounter.fetch_add(1)));
+    std::string tempName(1, '.');
+    tempName.append(path.filename().string()).append(".tmp-").append(std::to_string(::getpid()));
+    tempName.append("-").append(std::to_string(gTempCounter.fetch_add(1)));
+    fs::path temp = folder / tempName;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create a temp file", errno);
 
