@@ -1,0 +1,136 @@
+#include "engine/net/DownloadCache.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/Threads.h"
+#include "engine/net/AtomicFile.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t Fnv1a(std::string_view text, std::uint64_t hash) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// 128 bits of hash as hex; the stored URL next to each entry settles any collision.
+std::string KeyOf(std::string_view url) {
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx",
+                  static_cast<unsigned long long>(Fnv1a(url, 14695981039346656037ull)),
+                  static_cast<unsigned long long>(Fnv1a(url, 0x6c62272e07bb0142ull)));
+    return text;
+}
+
+std::filesystem::path EntryPath(const std::filesystem::path& folder, std::string_view url,
+                                std::uint32_t version) {
+    return folder / (KeyOf(url) + "-" + std::to_string(version));
+}
+
+std::filesystem::path UrlPath(const std::filesystem::path& folder, std::string_view url) {
+    return folder / (KeyOf(url) + ".url");
+}
+
+bool IsCached(const std::filesystem::path& folder, std::string_view url, std::uint32_t version) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(EntryPath(folder, url, version), ec)) return false;
+    std::ifstream in(UrlPath(folder, url), std::ios::binary);
+    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return stored == url;
+}
+
+// Removes the url's entries except keep; a temp file of a download still running is left alone.
+void RemoveEntries(const std::filesystem::path& folder, std::string_view url,
+                   const std::filesystem::path* keep) {
+    const std::string prefix = KeyOf(url) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        std::string_view version = std::string_view(name).substr(prefix.size());
+        bool isEntry = !version.empty();
+        for (char c : version) isEntry = isEntry && std::isdigit(static_cast<unsigned char>(c));
+        if (!isEntry || (keep && entry.path().filename() == keep->filename())) continue;
+        std::error_code removeError;
+        std::filesystem::remove(entry.path(), removeError);
+        if (removeError)
+            Log::Warning("download cache: could not remove " + name + ": " + removeError.message());
+    }
+}
+
+}  // namespace
+
+DownloadCache::DownloadCache(std::filesystem::path folder) : mFolder(std::move(folder)) {}
+
+std::filesystem::path DownloadCache::PathFor(std::string_view url, std::uint32_t version) const {
+    return EntryPath(mFolder, url, version);
+}
+
+bool DownloadCache::Contains(std::string_view url, std::uint32_t version) const {
+    return IsCached(mFolder, url, version);
+}
+
+void DownloadCache::Remove(std::string_view url) const {
+    RemoveEntries(mFolder, url, nullptr);
+    std::error_code ec;
+    std::filesystem::remove(UrlPath(mFolder, url), ec);
+}
+
+void DownloadCache::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
+    mConnectTimeout = connect;
+    mTimeout = total;
+}
+
+Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_t version,
+                                                   WebRequest::Progress progress) const {
+    // The stream copies what it needs: it may well outlive this cache object.
+    auto request = std::make_shared<const WebRequest>(
+        WebRequest::Get(std::move(url)).SetConnectTimeout(mConnectTimeout).SetTimeout(mTimeout));
+    auto folder = mFolder;
+    using Path = std::filesystem::path;
+    return Single<Path>::Create([request, folder, version, progress](Emitter<Path> out) {
+        auto report = [out, progress](float p) {
+            if (!progress) return;
+            MainThreadQueue::Instance().Post([out, progress, p] {
+                if (!out.IsDisposed()) progress(p);
+            });
+        };
+        Path path = EntryPath(folder, request->url, version);
+        if (IsCached(folder, request->url, version)) {
+            report(1.0f);
+            MainThreadQueue::Instance().Post([out, path] { out.OnSuccess(path); });
+            return;
+        }
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        out.SetCancel([cancel] { cancel->store(true); });
+        detail::SubmitNetworkJob([request, folder, version, path, out, cancel, report] {
+            if (cancel->load()) return;
+            std::function<void(float)> onProgress = report;
+            WebResponse response = detail::PerformWebRequest(*request, cancel.get(), &path, onProgress);
+            if (response.result == WebResult::Cancelled) return;
+            if (!response.Ok()) {
+                MainThreadQueue::Instance().Post([out, error = response.ToError()] { out.OnError(error); });
+                return;
+            }
+            std::string error;
+            if (!detail::WriteFileAtomically(UrlPath(folder, request->url), request->url, &error)) {
+                // The file is usable now; without its URL record it is only fetched again next time.
+                Log::Warning("download cache: " + error);
+            }
+            RemoveEntries(folder, request->url, &path);
+            report(1.0f);
+            MainThreadQueue::Instance().Post([out, path] { out.OnSuccess(path); });
+        });
+    });
+}
+
+}  // namespace engine
