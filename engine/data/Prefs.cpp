@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/data/Files.h"
 
 namespace engine {
@@ -251,6 +252,10 @@ struct Store {
 
 Store& store() {
     static Store s;
+    // Each test starts with the store closed, so it reopens in that test's own data folder.
+    static const bool registered =
+        (Services::RegisterReset("PlayerPrefs", [] { PlayerPrefs::ResetForTests(); }), true);
+    (void)registered;
     return s;
 }
 

@@ -55,7 +55,7 @@ public:
     // Removes a listener by its token.
     static void RemoveListener(int token);
 
-    // Closes the store and drops every listener (the test reset point).
+    // Closes the store and drops every listener; also run by Services::ResetAll once the store was used.
     static void ResetForTests();
 };
 

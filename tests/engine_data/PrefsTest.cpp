@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/core/Services.h"
 #include "engine/data/Files.h"
 #include "engine/data/Prefs.h"
 #include "tests/engine_data/LogCapture.h"
@@ -169,6 +170,19 @@ TEST_F(PrefsTest, ListenersSeeEveryChange) {
     const std::vector<std::pair<C, std::string>> want = {
         {C::Set, "a"}, {C::Set, "b"}, {C::Set, "c"}, {C::Delete, "a"}, {C::DeleteAll, ""}};
     EXPECT_EQ(seen, want);
+}
+
+TEST_F(PrefsTest, ServicesResetClosesTheStore) {
+    PlayerPrefs::SetInt("k", 1);
+    int calls = 0;
+    PlayerPrefs::AddListener([&](engine::PrefsChange, const std::string&) { ++calls; });
+    engine::Services::ResetAll();
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    // The next test's folder is used from then on, and old listeners are gone.
+    engine::Files::SetDataDir(dir.path() / "next");
+    PlayerPrefs::SetInt("k", 2);
+    EXPECT_EQ(PlayerPrefs::FilePath(), dir.path() / "next" / PlayerPrefs::FileName);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
