@@ -1,14 +1,10 @@
 #include "engine/physics/CharacterController.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
-
-namespace {
-// velocity() reads a Move as one fixed step of the movement clock.
-constexpr float StepsPerSecond = 120.0f;
-}  // namespace
 
 CollisionFlags CharacterController::Move(Vector3 motion) {
     if (!isLive()) return CollisionFlags::None;
@@ -17,7 +13,9 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     BoxMoveResult r = Physics::world().MoveBox(start, size * 0.5f, motion, colliderId());
     t.SetPosition(r.center);
     mFlags = r.flags;
-    mVelocity = (r.center - start) * StepsPerSecond;
+    // velocity() reads a Move as one fixed step of the movement clock.
+    float step = Time::fixedDeltaTime();
+    mVelocity = step > 0 ? (r.center - start) / step : Vector3{};
     return mFlags;
 }
 

@@ -22,8 +22,9 @@ float& At(Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.
 int& At(Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 bool NearInt(float v, int& out) {
-    float r = std::round(v);
-    if (std::fabs(v - r) > 1e-4f || std::fabs(r) > 1e9f) return false;
+    if (!(std::fabs(v) < 1e9f)) return false;
+    long r = std::lrint(v);
+    if (std::fabs(v - float(r)) > 1e-4f) return false;
     out = int(r);
     return true;
 }

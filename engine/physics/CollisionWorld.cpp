@@ -143,7 +143,8 @@ bool CollisionWorld::Blocks(Face f, std::uint32_t mover) const {
     return false;
 }
 
-bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, FaceHit& hit) const {
+bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, FaceHit& hit, AcceptBody accept,
+                             const void* context) const {
     if (!mHasBounds || !(maxDistance >= 0) || dir.sqrMagnitude() == 0) return false;
     // Clip to the faces' box: nothing to meet before it, nothing after it.
     Vector3 bmin = mMinCell.ToVector3(), bmax = (mMaxCell + Vector3Int{1, 1, 1}).ToVector3();
@@ -196,8 +197,13 @@ bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, Fac
         // Crossing into `cell` along a: its face turned towards us is the one with the opposite normal.
         FaceDir facing = FaceDirOf(a, -step[a]);
         if (InRange(cell)) {
-            auto owners = mTable.Find(Key(cell, facing));
-            if (!owners.empty()) {
+            std::uint32_t owner = 0;
+            for (std::uint32_t o : mTable.Find(Key(cell, facing)))
+                if (!accept || accept(o, context)) {
+                    owner = o;
+                    break;
+                }
+            if (owner != 0) {
                 float dist = tStart + t;
                 if (dist > maxDistance) return false;
                 hit.distance = dist;
@@ -205,7 +211,7 @@ bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, Fac
                 // The plane coordinate is exact; only the other two carry rounding.
                 At(hit.point, a) = float(step[a] > 0 ? At(cell, a) : At(cell, a) + 1);
                 hit.normal = FaceNormal(facing);
-                hit.body = owners[0];
+                hit.body = owner;
                 return true;
             }
         }

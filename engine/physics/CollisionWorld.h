@@ -90,7 +90,10 @@ public:
 
     // Nearest face whose front the ray (unit direction) meets within maxDistance; a ray leaving a cell
     // through its own faces meets their backs and passes. Stops after the last face's box.
-    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, FaceHit& hit) const;
+    // `accept`, when given, may turn down faces of some bodies (the walk then goes on past them).
+    using AcceptBody = bool (*)(std::uint32_t body, const void* context);
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, FaceHit& hit,
+                 AcceptBody accept = nullptr, const void* context = nullptr) const;
     // Moves a box (centre, half size) by `motion`, along y, then x, then z, each stopped at the first face
     // that opposes it; faces of bodies ignored with `mover` do not stop it. Never skips a face.
     BoxMoveResult MoveBox(Vector3 center, Vector3 halfExtents, Vector3 motion, std::uint32_t mover = 0) const;

@@ -30,8 +30,8 @@ void FaceTable::Grow() {
 }
 
 void FaceTable::Add(std::uint64_t key, std::uint32_t body) {
-    // Keep the load at or under one half: probes stay short even for clustered level keys.
-    if ((mCount + 1) * 2 > mSlots.size()) Grow();
+    // Keep the load at or under three quarters: probes stay short and a 300 000-face level fits in 8 MB.
+    if ((mCount + 1) * 4 > mSlots.size() * 3) Grow();
     std::size_t i = Home(key);
     while (true) {
         Slot& s = mSlots[i];

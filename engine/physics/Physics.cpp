@@ -67,7 +67,13 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     float best = maxDistance;
     bool found = false;
     FaceHit fh;
-    if (r.world.Raycast(o, d, maxDistance, fh)) {
+    // A collider destroyed this frame is gone at once, though its faces leave only at the end of the frame.
+    auto accept = [](std::uint32_t body, const void* ctx) {
+        const auto& meshes = *static_cast<const std::unordered_map<std::uint32_t, Collider*>*>(ctx);
+        auto it = meshes.find(body);
+        return it != meshes.end() && !it->second->IsDestroyed();
+    };
+    if (r.world.Raycast(o, d, maxDistance, fh, accept, &r.meshes)) {
         auto it = r.meshes.find(fh.body);
         if (it != r.meshes.end()) {
             found = true;
@@ -79,6 +85,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
         }
     }
     for (CharacterController* c : r.controllers) {
+        if (c->IsDestroyed()) continue;
         float t;
         Vector3 n;
         if (RayBox(o, d, c->bounds(), best, t, n) && (!found || t < best)) {

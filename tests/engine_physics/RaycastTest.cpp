@@ -111,6 +111,18 @@ TEST_F(RaycastTest, DisabledColliderOrInactiveObjectIsNotHit) {
     EXPECT_EQ(hit.collider, near);
 }
 
+TEST_F(RaycastTest, DestroyedColliderIsGoneForRaysAtOnce) {
+    MeshCollider* near = world.AddChunk({{0, 0, 0}}, {}, "Near");
+    MeshCollider* below = world.AddChunk({{0, -3, 0}}, {}, "Below");
+    Object::Destroy(near->sceneObject());  // freed only at the end of the frame
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({0.5f, 5, 0.5f}, {0, -1, 0}), hit));
+    EXPECT_EQ(hit.collider, below);
+    world.scene().FlushDestroyed();
+    ASSERT_TRUE(Physics::Raycast(Ray({0.5f, 5, 0.5f}, {0, -1, 0}), hit));
+    EXPECT_EQ(hit.collider, below);
+}
+
 TEST_F(RaycastTest, NearestOfTwoCollidersWinsEitherWay) {
     MeshCollider* west = world.AddChunk({{0, 0, 0}}, {}, "West");
     MeshCollider* east = world.AddChunk({{16, 0, 0}, {17, 0, 0}}, {16, 0, 0}, "East");
