@@ -41,6 +41,7 @@ private:
     GLuint mName = 0;
 };
 
+// Deleters the handle types below are built from.
 inline void DeleteBuffer(GLuint n) {
     glDeleteBuffers(1, &n);
 }

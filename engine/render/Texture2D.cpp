@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -33,7 +34,14 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 
+// One counter for all textures: `*tex = other` must never leave a version the device already saw.
+std::atomic<std::uint64_t> gVersionStamp{0};
+
 }  // namespace
+
+void Texture2D::Apply() {
+    mVersion = gVersionStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Color32 ToColor32(Color c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
@@ -48,6 +56,7 @@ Texture2D::Texture2D(int width, int height, Color32 fill) {
     mWidth = width;
     mHeight = height;
     mPixels.assign(std::size_t(width) * std::size_t(height), fill);
+    Apply();
 }
 
 int Texture2D::Index(int x, int y) const {
@@ -104,7 +113,7 @@ bool Texture2D::Reinitialize(int width, int height) {
     mWidth = width;
     mHeight = height;
     mPixels.assign(std::size_t(width) * std::size_t(height), Color32{0, 0, 0, 0});
-    ++mVersion;
+    Apply();
     return true;
 }
 

@@ -28,7 +28,8 @@ public:
     int width() const { return mWidth; }
     // Height in pixels.
     int height() const { return mHeight; }
-    // Bumped by Apply, LoadImage and Reinitialize; the device re-uploads when it changes.
+    // Changed by Apply, LoadImage and Reinitialize; the device re-uploads when it changes. Values are
+    // unique across all textures, so assigning another texture over this one also reads as a change.
     std::uint64_t version() const { return mVersion; }
 
     // Pixel at (x, y) as floats; coordinates outside wrap or clamp by wrapMode. An empty texture gives clear.
@@ -55,7 +56,7 @@ public:
     // Same as Reinitialize.
     bool Resize(int width, int height) { return Reinitialize(width, height); }
     // Marks the pixels as changed so the device uploads them again.
-    void Apply() { ++mVersion; }
+    void Apply();
 
     // Decodes a PNG or JPEG file (told apart by their first bytes) into this texture, taking the picture's
     // size, and applies it. A broken or unknown file gives false and a log line; the texture is unchanged.

@@ -298,6 +298,9 @@ TEST_F(GlesDeviceTest, UploadsFollowVersionsAndDeadObjectsAreFreed) {
     tex->Apply();
     EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {0, 255, 0, 255}));
     EXPECT_EQ(sDevice->Stats().textureUploads, 1);
+    // Assigning a whole new picture of the same size counts as a change too.
+    *tex = Texture2D(1, 1, Color32{0, 0, 255, 255});
+    EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {0, 0, 255, 255}));
 
     // A rebuilt mesh (new version) is uploaded again: moved out of the centre, the background shows.
     mesh->SetVertices({{2, 2, 0}, {2, 3, 0}, {3, 3, 0}, {3, 2, 0}});
