@@ -39,20 +39,16 @@ void FirstPersonMovement::WritePosition(Vector3 p) {
 void FirstPersonMovement::Simulate(float dt) {
     AdoptExternalMove();
     mPrevious = mCurrent;
+    CharacterController* c = mController.get();
+    // A switched-off body stands still (it would fall through everything otherwise).
+    if (!c || !c->isLive()) return;
     float yaw = transform().eulerAngles().y;
     Vector3 wanted = MovementModel::BeginStep(mState, input, yaw, dt);
-    CharacterController* c = mController.get();
-    if (c && c->isLive()) {
-        transform().SetPosition(mCurrent);
-        CollisionFlags flags = c->Move(wanted);
-        Vector3 p = transform().position();
-        MovementModel::EndStep(mState, wanted, p - mCurrent, flags);
-        mCurrent = p;
-    } else {
-        // Without a live controller there is nothing to collide with: move freely.
-        MovementModel::EndStep(mState, wanted, wanted, CollisionFlags::None);
-        mCurrent = mCurrent + wanted;
-    }
+    transform().SetPosition(mCurrent);
+    CollisionFlags flags = c->Move(wanted);
+    Vector3 p = transform().position();
+    MovementModel::EndStep(mState, wanted, p - mCurrent, flags);
+    mCurrent = p;
     WritePosition(mCurrent);
 }
 

@@ -20,7 +20,8 @@ public:
 
     FirstPersonMovement() = default;
 
-    // Runs one simulation step of `dt` seconds now (FixedUpdate calls this with the fixed step).
+    // Runs one simulation step of `dt` seconds now (FixedUpdate calls this with the fixed step). With its
+    // controller disabled the body stays where it is.
     void Simulate(float dt);
     // Current velocity, blocks per second.
     Vector3 velocity() const { return mState.velocity; }

@@ -245,3 +245,35 @@ TEST(Movement, SameInputsGiveTheSameRunExactly) {
     };
     EXPECT_EQ(run(), run());
 }
+
+// The level tools step the same rules on a bare CollisionWorld; they must see the very same run.
+TEST(Movement, ToolsStepMatchesTheSceneComponentExactly) {
+    Course c(3);
+    CollisionWorld bare;
+    std::vector<Face> runway = CellMesh::ExposedFaces(CellMesh::Box({-12, 0, -2}, {-1, 0, 2}));
+    std::vector<Face> landing = CellMesh::ExposedFaces(CellMesh::Box({3, 0, -2}, {15, 0, 2}));
+    bare.SetBodyFaces(1, runway);
+    bare.SetBodyFaces(2, landing);
+    Vector3 pos = c.pos();
+    MovementState state;
+    for (int i = 0; i < 300; ++i) {
+        MovementInput in{{0.1f, 0, 1}, true, i > 150 && i < 160};
+        c.move->input = in;
+        c.move->Simulate(Dt);
+        MovementModel::Step(pos, state, in, 90, Dt, bare);
+        ASSERT_EQ(pos, c.pos()) << "step " << i;
+        ASSERT_EQ(state.grounded, c.move->isGrounded()) << "step " << i;
+    }
+}
+
+TEST(Movement, SwitchedOffControllerHoldsTheBodyStill) {
+    Course c(-1, -5.5f);
+    for (int i = 0; i < 20; ++i) c.Step(true, false);
+    Vector3 at = c.pos();
+    c.move->controller()->SetEnabled(false);
+    for (int i = 0; i < 20; ++i) c.Step(true, true);
+    EXPECT_EQ(c.pos(), at);
+    c.move->controller()->SetEnabled(true);
+    c.Step(true, false);
+    EXPECT_GT(c.pos().x, at.x);
+}
