@@ -85,14 +85,4 @@ void AtomicFile::Discard() {
     }
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
-    AtomicFile file(path);
-    if (!file.Open(error)) return false;
-    if (!file.Write(content.data(), content.size())) {
-        *error = "could not write " + path.string() + ": " + std::strerror(file.WriteErrno());
-        return false;
-    }
-    return file.Commit(error);
-}
-
 }  // namespace engine::detail

@@ -35,7 +35,4 @@ private:
     int mWriteErrno = 0;
 };
 
-// Replaces path with content atomically; false with a message on failure.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error);
-
 }  // namespace engine::detail

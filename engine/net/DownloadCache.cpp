@@ -2,14 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
-#include "engine/net/AtomicFile.h"
+#include "engine/data/Files.h"
 
 namespace engine {
 namespace {
@@ -43,9 +41,8 @@ std::filesystem::path UrlPath(const std::filesystem::path& folder, std::string_v
 bool IsCached(const std::filesystem::path& folder, std::string_view url, std::uint32_t version) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(EntryPath(folder, url, version), ec)) return false;
-    std::ifstream in(UrlPath(folder, url), std::ios::binary);
-    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return stored == url;
+    auto stored = Files::ReadText(UrlPath(folder, url));
+    return stored.ok() && stored.value() == url;
 }
 
 // Removes the url's entries except keep; a temp file of a download still running is left alone.
@@ -121,11 +118,8 @@ Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_
                 MainThreadQueue::Instance().Post([out, error = response.ToError()] { out.OnError(error); });
                 return;
             }
-            std::string error;
-            if (!detail::WriteFileAtomically(UrlPath(folder, request->url), request->url, &error)) {
-                // The file is usable now; without its URL record it is only fetched again next time.
-                Log::Warning("download cache: " + error);
-            }
+            // Without its URL record the file is only fetched again next time; Files logs why it failed.
+            Files::WriteFileAtomic(UrlPath(folder, request->url), request->url);
             RemoveEntries(folder, request->url, &path);
             report(1.0f);
             MainThreadQueue::Instance().Post([out, path] { out.OnSuccess(path); });
