@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,8 +17,9 @@ public:
     std::vector<int> triangles;  // three vertex indices per triangle
     std::vector<Vector2> uv;
     std::vector<Vector3> normals;
-    // Bumped by every change made through the methods below; the device re-uploads on a new value.
-    std::uint64_t version = 0;
+    // Renewed by every change made through the methods below; the device re-uploads on a new value.
+    // Drawn from one counter for all meshes, so assigning one mesh over another is still seen.
+    std::uint64_t version = NextVersion();
     bool dynamic = false;
 
     // Empties vertices, triangles, uv and normals.
@@ -26,14 +28,14 @@ public:
         triangles.clear();
         uv.clear();
         normals.clear();
-        ++version;
+        version = NextVersion();
     }
     // Replaces the vertex list (the triangles, uv and normals are set separately).
-    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v), ++version; }
+    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v), version = NextVersion(); }
     // Replaces the triangle index list.
-    void SetTriangles(std::vector<int> t) { triangles = std::move(t), ++version; }
+    void SetTriangles(std::vector<int> t) { triangles = std::move(t), version = NextVersion(); }
     // Replaces the texture coordinates, one per vertex.
-    void SetUVs(std::vector<Vector2> u) { uv = std::move(u), ++version; }
+    void SetUVs(std::vector<Vector2> u) { uv = std::move(u), version = NextVersion(); }
     // Computes per-vertex normals as the normalised sum of the face normals around each vertex.
     void RecalculateNormals() {
         normals.assign(vertices.size(), Vector3{});
@@ -43,10 +45,16 @@ public:
             normals[a] += n, normals[b] += n, normals[c] += n;
         }
         for (auto& n : normals) n = n.normalized();
-        ++version;
+        version = NextVersion();
     }
     // Marks the mesh as often rewritten (a hint for the device's buffer usage).
     void MarkDynamic() { dynamic = true; }
+
+    // A version number no mesh has had before.
+    static std::uint64_t NextVersion() {
+        static std::atomic<std::uint64_t> counter{0};
+        return ++counter;
+    }
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;
