@@ -9,8 +9,14 @@ if(SKYHOP_SANITIZE)
 endif()
 
 # skyhop_folder_library(NAME DEPS...): a static library of every .cpp under the current folder.
+# A folder with no sources yet is an interface library, so folders that name it still configure.
 function(skyhop_folder_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC skyhop_options ${ARGN})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC skyhop_options ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE skyhop_options ${ARGN})
+  endif()
 endfunction()
