@@ -19,7 +19,9 @@ void CameraLook::SetVerticalAngle(float degrees) {
     ApplyCamera();
 }
 
-float CameraLook::horizontalAngle() const { return transform().eulerAngles().y; }
+float CameraLook::horizontalAngle() const {
+    return transform().eulerAngles().y;
+}
 
 void CameraLook::Reset() {
     mPending = {};
@@ -58,7 +60,9 @@ void CameraLook::Apply(float dt) {
     ApplyCamera();
 }
 
-void CameraLook::Update() { Apply(Time::deltaTime()); }
+void CameraLook::Update() {
+    Apply(Time::deltaTime());
+}
 
 void CameraLook::ApplyCamera() {
     SceneObject* cam = camera.get();

@@ -19,7 +19,9 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     return mFlags;
 }
 
-Bounds CharacterController::bounds() const { return Bounds::FromCenterSize(transform().position(), size); }
+Bounds CharacterController::bounds() const {
+    return Bounds::FromCenterSize(transform().position(), size);
+}
 
 void CharacterController::OnLiveChanged(bool live) {
     if (live) Physics::RegisterController(this);

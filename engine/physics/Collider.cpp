@@ -18,8 +18,12 @@ std::uint32_t NextColliderId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-float& At(Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-int& At(Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float& At(Vector3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+int& At(Vector3Int& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 bool NearInt(float v, int& out) {
     if (!(std::fabs(v) < 1e9f)) return false;
@@ -38,8 +42,12 @@ Collider::~Collider() {
     Physics::Forget(this);
 }
 
-void Collider::OnEnable() { SetLive(true); }
-void Collider::OnDisable() { SetLive(false); }
+void Collider::OnEnable() {
+    SetLive(true);
+}
+void Collider::OnDisable() {
+    SetLive(false);
+}
 void Collider::OnDestroy() {
     SetLive(false);
     Physics::Forget(this);
@@ -148,9 +156,10 @@ void MeshCollider::Publish() {
                  std::fabs(s.y - 1) < 1e-5f && std::fabs(s.z - 1) < 1e-5f;
     if ((!whole || !plain) && !mWarnedTransform) {
         mWarnedTransform = true;
-        Log::Warning("MeshCollider: its object is not at a whole position without rotation and scale; "
-                     "collision uses the nearest whole position",
-                     sceneObject());
+        Log::Warning(
+            "MeshCollider: its object is not at a whole position without rotation and scale; "
+            "collision uses the nearest whole position",
+            sceneObject());
     }
     mOffset = offset;
     Physics::RegisterMesh(this);

@@ -8,21 +8,35 @@ namespace engine {
 
 namespace {
 
-float& At(Vector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-int& At(Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-int At(const Vector3Int& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float& At(Vector3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+int& At(Vector3Int& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+int At(const Vector3Int& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 bool InRange(Vector3Int c) {
     constexpr int L = CollisionWorld::CoordinateLimit;
     return c.x >= -L && c.x <= L && c.y >= -L && c.y <= L && c.z >= -L && c.z <= L;
 }
 
-Vector3Int MinOf(Vector3Int a, Vector3Int b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-Vector3Int MaxOf(Vector3Int a, Vector3Int b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+Vector3Int MinOf(Vector3Int a, Vector3Int b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+Vector3Int MaxOf(Vector3Int a, Vector3Int b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
 // floor/ceil to int with the argument kept inside int range (huge motions stay defined).
-int FloorI(float v) { return int(std::floor(std::clamp(v, -1e9f, 1e9f))); }
-int CeilI(float v) { return int(std::ceil(std::clamp(v, -1e9f, 1e9f))); }
+int FloorI(float v) {
+    return int(std::floor(std::clamp(v, -1e9f, 1e9f)));
+}
+int CeilI(float v) {
+    return int(std::ceil(std::clamp(v, -1e9f, 1e9f)));
+}
 
 Vector3Int CellOfKey(std::uint64_t key) {
     constexpr std::int64_t Bias = std::int64_t{1} << 19;
@@ -35,12 +49,18 @@ Vector3Int CellOfKey(std::uint64_t key) {
 
 Vector3 FaceNormal(FaceDir dir) {
     switch (dir) {
-        case FaceDir::PosX: return {1, 0, 0};
-        case FaceDir::NegX: return {-1, 0, 0};
-        case FaceDir::PosY: return {0, 1, 0};
-        case FaceDir::NegY: return {0, -1, 0};
-        case FaceDir::PosZ: return {0, 0, 1};
-        case FaceDir::NegZ: return {0, 0, -1};
+        case FaceDir::PosX:
+            return {1, 0, 0};
+        case FaceDir::NegX:
+            return {-1, 0, 0};
+        case FaceDir::PosY:
+            return {0, 1, 0};
+        case FaceDir::NegY:
+            return {0, -1, 0};
+        case FaceDir::PosZ:
+            return {0, 0, 1};
+        case FaceDir::NegZ:
+            return {0, 0, -1};
     }
     return {};
 }
@@ -134,7 +154,8 @@ bool CollisionWorld::IsIgnored(std::uint32_t a, std::uint32_t b) const {
 }
 
 void CollisionWorld::ForgetBody(std::uint32_t id) {
-    std::erase_if(mIgnored, [id](std::uint64_t k) { return std::uint32_t(k >> 32) == id || std::uint32_t(k) == id; });
+    std::erase_if(mIgnored,
+                  [id](std::uint64_t k) { return std::uint32_t(k >> 32) == id || std::uint32_t(k) == id; });
 }
 
 bool CollisionWorld::Blocks(Face f, std::uint32_t mover) const {
@@ -227,7 +248,8 @@ bool CollisionWorld::SweepAxis(Vector3& c, Vector3 h, int a, float d, std::uint3
         return false;
     }
     int b1 = (a + 1) % 3, b2 = (a + 2) % 3;
-    // Cells under the box's cross-section, shrunk by the skin so faces it merely touches side-on do not count.
+    // Cells under the box's cross-section, shrunk by the skin so faces it merely touches side-on do not
+    // count.
     int lo1 = std::max(FloorI(At(c, b1) - At(h, b1) + Skin), At(mMinCell, b1));
     int hi1 = std::min(FloorI(At(c, b1) + At(h, b1) - Skin), At(mMaxCell, b1));
     int lo2 = std::max(FloorI(At(c, b2) - At(h, b2) + Skin), At(mMinCell, b2));

@@ -26,7 +26,9 @@ struct Face {
 // The outward unit normal of a side.
 Vector3 FaceNormal(FaceDir dir);
 // The side whose normal is `sign` (+1 or -1) along `axis` (0 x, 1 y, 2 z).
-constexpr FaceDir FaceDirOf(int axis, int sign) { return FaceDir(axis * 2 + (sign > 0 ? 0 : 1)); }
+constexpr FaceDir FaceDirOf(int axis, int sign) {
+    return FaceDir(axis * 2 + (sign > 0 ? 0 : 1));
+}
 
 // Which sides of a moving box touched something during a move.
 enum class CollisionFlags : std::uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
@@ -36,9 +38,13 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return CollisionFlags(std::uint8_t(a) & std::uint8_t(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
 // True when `flags` holds any of `which`.
-constexpr bool HasFlag(CollisionFlags flags, CollisionFlags which) { return (flags & which) != CollisionFlags::None; }
+constexpr bool HasFlag(CollisionFlags flags, CollisionFlags which) {
+    return (flags & which) != CollisionFlags::None;
+}
 
 // A ray's hit on a face.
 struct FaceHit {

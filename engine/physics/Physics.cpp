@@ -54,11 +54,19 @@ bool RayBox(Vector3 o, Vector3 d, const Bounds& b, float maxDistance, float& tHi
 
 }  // namespace
 
-SceneObject* RaycastHit::sceneObject() const { return collider ? collider->sceneObject() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+SceneObject* RaycastHit::sceneObject() const {
+    return collider ? collider->sceneObject() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
 
-const CollisionWorld& Physics::world() { return R().world; }
-CollisionWorld& Physics::MutableWorld() { return R().world; }
+const CollisionWorld& Physics::world() {
+    return R().world;
+}
+CollisionWorld& Physics::MutableWorld() {
+    return R().world;
+}
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     Registry& r = R();
@@ -121,8 +129,9 @@ void Physics::RegisterMesh(MeshCollider* c) {
     for (const Face& f : c->localFaces()) r.scratch.push_back({f.cell + offset, f.dir});
     std::size_t dropped = r.world.SetBodyFaces(c->colliderId(), r.scratch);
     if (dropped > 0)
-        Log::Warning("MeshCollider: " + std::to_string(dropped) + " faces lie too far from the origin to collide",
-                     c->sceneObject());
+        Log::Warning(
+            "MeshCollider: " + std::to_string(dropped) + " faces lie too far from the origin to collide",
+            c->sceneObject());
     if (r.world.HasBody(c->colliderId()))
         r.meshes[c->colliderId()] = c;
     else
@@ -141,6 +150,8 @@ void Physics::Unregister(Collider* c) {
     std::erase(r.controllers, c);
 }
 
-void Physics::Forget(Collider* c) { R().world.ForgetBody(c->colliderId()); }
+void Physics::Forget(Collider* c) {
+    R().world.ForgetBody(c->colliderId());
+}
 
 }  // namespace engine

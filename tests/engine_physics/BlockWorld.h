@@ -44,6 +44,8 @@ private:
 };
 
 // The pivot of a player standing with its feet on the top of the cell row at height `topY`.
-inline Vector3 StandingAt(float x, float topY, float z) { return {x, topY + 0.9f, z}; }
+inline Vector3 StandingAt(float x, float topY, float z) {
+    return {x, topY + 0.9f, z};
+}
 
 }  // namespace physics_test

@@ -46,7 +46,8 @@ TEST_F(ControllerTest, StandingStillOnABlockTopStaysGroundedWithoutDriftForTenSe
 // Standing right over the seams of four chunks, and on the very edge of the floor.
 TEST_F(ControllerTest, StandsOnSeamsAndEdgesAlike) {
     BuildYard();
-    const Vector3 spots[] = {StandingAt(1.0f, 1, 1.0f), StandingAt(-4.29f, 1, 0.5f), StandingAt(4.5f, 1, -4.29f)};
+    const Vector3 spots[] = {StandingAt(1.0f, 1, 1.0f), StandingAt(-4.29f, 1, 0.5f),
+                             StandingAt(4.5f, 1, -4.29f)};
     for (Vector3 s : spots) {
         CharacterController* c = world.AddPlayer(s);
         for (int i = 0; i < 240; ++i) ASSERT_EQ(c->Move({0, -0.01f, 0}), CollisionFlags::Below);
@@ -62,7 +63,8 @@ TEST_F(ControllerTest, FallingFromTwoHundredBlocksNeverTunnels) {
     // A floor one block thick; many drop points, each falling at terminal speed and faster.
     world.AddChunk(CellMesh::Box({-3, 0, -3}, {3, 0, 3}));
     for (float speed : {50.0f, 120.0f, 1000.0f}) {
-        for (Vector3 at : {Vector3{0.5f, 200, 0.5f}, Vector3{-2.71f, 200.3f, 2.99f}, Vector3{3.2f, 201.7f, 0}}) {
+        for (Vector3 at :
+             {Vector3{0.5f, 200, 0.5f}, Vector3{-2.71f, 200.3f, 2.99f}, Vector3{3.2f, 201.7f, 0}}) {
             CharacterController* c = world.AddPlayer(at);
             int steps = 0;
             while (!c->isGrounded() && steps < 100000) {

@@ -33,7 +33,13 @@ TEST_F(RaycastTest, HitsTopAndMinusXFacesWithExactPointsAndNormals) {
         Vector3Int place, remove;
     };
     const Case cases[] = {
-        {"top, straight down", {2.4f, 3.0f, 5.7f}, {0, -1, 0}, {2.4f, 1.0f, 5.7f}, {0, 1, 0}, {2, 1, 5}, {2, 0, 5}},
+        {"top, straight down",
+         {2.4f, 3.0f, 5.7f},
+         {0, -1, 0},
+         {2.4f, 1.0f, 5.7f},
+         {0, 1, 0},
+         {2, 1, 5},
+         {2, 0, 5}},
         {"top, slanted", {0.4f, 2.0f, 5.7f}, {2, -1, 0}, {2.4f, 1.0f, 5.7f}, {0, 1, 0}, {2, 1, 5}, {2, 0, 5}},
         {"-x, straight", {0.0f, 0.3f, 5.5f}, {1, 0, 0}, {2.0f, 0.3f, 5.5f}, {-1, 0, 0}, {1, 0, 5}, {2, 0, 5}},
         {"-x, slanted", {0.0f, 1.3f, 4.5f}, {2, -1, 1}, {2.0f, 0.3f, 5.5f}, {-1, 0, 0}, {1, 0, 5}, {2, 0, 5}},
