@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 namespace engine {
 

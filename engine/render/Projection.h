@@ -1,20 +1,13 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 
 namespace engine {
 
 // Camera space is left-handed like world space: +x right, +y up, +z forward (the way the camera looks).
 // Projections map it to GL clip space (-1..1 in x, y and z, +y up); screen points are in pixels with the
 // origin at the bottom-left of the target.
-
-// A ray with a unit direction.
-struct Ray {
-    Vector3 origin;
-    Vector3 direction;
-    // The point `distance` units along the ray.
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 // Perspective projection: vertical field of view in degrees, aspect = width / height, near and far > 0.
 Matrix4x4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
