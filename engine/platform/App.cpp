@@ -95,6 +95,7 @@ bool App::Step() {
     if (Scene* s = Active()) s->RunLateUpdate();
     RunHooks(FramePhase::Render);
     RunHooks(FramePhase::Canvas);
+    RunHooks(FramePhase::Draw);
     if (Scene* s = Active()) s->ResumeTasksEndOfFrame();
     if (Scene* s = Active()) s->FlushDestroyed();
     SceneManager::ProcessPendingLoad();

@@ -14,14 +14,15 @@ enum class FramePhase {
     FixedStep,  // after each FixedUpdate pass (physics)
     Render,     // after LateUpdate: draw the 3D world
     Canvas,     // after Render: draw the canvases
+    Draw,       // after Canvas: the device draws the lists, before end-of-frame tasks that capture it
     FrameEnd,   // last, after destruction and scene loads: present, pace
 };
 
 // The headless application: owns the frame loop over the active scene. Step() runs exactly one frame:
 //   input hooks -> main-thread queue -> fixed steps (120 Hz accumulator: FixedUpdate, FixedStep hooks)
 //   -> Start of new components -> Update -> tasks resumed after a frame (NextFrame/Seconds/Until)
-//   -> LateUpdate -> Render hooks -> Canvas hooks -> end-of-frame tasks -> deferred destruction
-//   -> pending scene load -> FrameEnd hooks.
+//   -> LateUpdate -> Render hooks -> Canvas hooks -> Draw hooks -> end-of-frame tasks
+//   -> deferred destruction -> pending scene load -> FrameEnd hooks.
 // Mobile and windowed platforms call Step from their own loops.
 class App {
 public:
