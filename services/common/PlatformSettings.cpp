@@ -1,0 +1,101 @@
+#include "services/common/PlatformSettings.h"
+
+#include <mutex>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/Format.h"
+#include "engine/data/Resources.h"
+#include "services/common/ServiceReset.h"
+
+namespace Skyhop {
+
+namespace {
+
+constexpr const char* kSettingsResource = "Settings/platform";
+// The fixed path of the cross-promotion list under its host.
+constexpr const char* kMyAppsAdsPath = "/ad/ads/compatibility/sky_hop.txt";
+
+struct State {
+    std::mutex mutex;
+    PlatformSettings settings;
+    bool loaded = false;
+};
+
+State& TheState() {
+    static State state;
+    static const bool resetRegistered = RegisterServiceReset([] {
+        State& s = TheState();
+        std::lock_guard lock(s.mutex);
+        s.settings = PlatformSettings{};
+        s.loaded = false;
+    });
+    (void)resetRegistered;
+    return state;
+}
+
+bool IsIos() {
+    return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
+}
+
+}  // namespace
+
+std::string PlatformSettings::StorePageUrl(std::string_view package) const {
+    if (StorePagePattern.empty()) return {};
+    return engine::FormatPattern(StorePagePattern, package);
+}
+
+std::string PlatformSettings::MyAppsAdsUrl() const {
+    if (MyAppsAdsHost.empty()) return {};
+    std::string host = MyAppsAdsHost;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host + kMyAppsAdsPath;
+}
+
+const std::string& PlatformSettings::BannerUnitId() const {
+    return IsIos() ? IosBannerUnitId : AndroidBannerUnitId;
+}
+
+const std::string& PlatformSettings::InterstitialUnitId() const {
+    return IsIos() ? IosInterstitialUnitId : AndroidInterstitialUnitId;
+}
+
+const std::string& PlatformSettings::AdNetworkAppId() const {
+    return IsIos() ? IosAdNetworkAppId : AndroidAdNetworkAppId;
+}
+
+const std::string& PlatformSettings::RewardedVideoGameId() const {
+    return IsIos() ? IosRewardedVideoGameId : AndroidRewardedVideoGameId;
+}
+
+engine::Result<PlatformSettings> PlatformSettings::Parse(std::string_view json) {
+    return engine::json::Read<PlatformSettings>(json);
+}
+
+const PlatformSettings& PlatformSettings::Current() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    if (!s.loaded) {
+        s.loaded = true;
+        auto text = engine::Resources::LoadText(kSettingsResource);
+        if (!text) {
+            engine::Log::Error(std::string("Platform settings: resource ") + kSettingsResource +
+                               " not found; platform identifiers are empty");
+        } else if (auto parsed = Parse(*text); !parsed) {
+            engine::Log::Error(std::string("Platform settings: ") + kSettingsResource + ": " +
+                               parsed.error());
+        } else {
+            s.settings = std::move(parsed).value();
+        }
+    }
+    return s.settings;
+}
+
+void PlatformSettings::Set(PlatformSettings settings) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    s.settings = std::move(settings);
+    s.loaded = true;
+}
+
+}  // namespace Skyhop
