@@ -20,9 +20,15 @@ ScreenState& S() {
 }
 }  // namespace
 
-int Screen::width() { return S().width; }
-int Screen::height() { return S().height; }
-float Screen::dpi() { return S().dpi; }
+int Screen::width() {
+    return S().width;
+}
+int Screen::height() {
+    return S().height;
+}
+float Screen::dpi() {
+    return S().dpi;
+}
 
 Rect Screen::safeArea() {
     const ScreenState& s = S();
@@ -30,7 +36,9 @@ Rect Screen::safeArea() {
     return Rect{0, 0, float(s.width), float(s.height)};
 }
 
-bool Screen::hasSafeAreaOverride() { return S().safeArea.has_value(); }
+bool Screen::hasSafeAreaOverride() {
+    return S().safeArea.has_value();
+}
 
 void Screen::SetSize(int width, int height) {
     S().width = width > 0 ? width : 1;
@@ -41,8 +49,12 @@ void Screen::SetDpi(float dpi) {
     if (dpi > 0) S().dpi = dpi;
 }
 
-void Screen::SetSafeArea(std::optional<Rect> area) { S().safeArea = area; }
+void Screen::SetSafeArea(std::optional<Rect> area) {
+    S().safeArea = area;
+}
 
-void Screen::Reset() { S() = ScreenState{}; }
+void Screen::Reset() {
+    S() = ScreenState{};
+}
 
 }  // namespace engine
