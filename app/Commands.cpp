@@ -72,6 +72,11 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
     cli.add_flag("--realtime", player.realtime, "Headless on the real clock, paced to the target frame rate");
+    cli.add_flag("--null-device", player.nullDevice, "Headless without GL (no pixels)");
+    cli.add_option("--fixed-dt", player.fixedDt, "Seconds per frame on a fixed clock, in a window too")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--size", player.size, "Window or offscreen frame size, WxH")->capture_default_str();
+    cli.add_option("--safe-area", player.safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
     cli.add_option("--data-dir", dataDir, "Persistent data folder (default: $XDG_DATA_HOME/skyhop)");
     cli.add_option("--cache-dir", cacheDir, "Cache folder (default: $XDG_CACHE_HOME/skyhop)");
 
@@ -91,8 +96,9 @@ int RunCommandLine(int argc, char** argv) {
     for (auto& [sub, run] : runs)
         if (sub->parsed()) return run ? run() : 0;
 
-    if (player.headless) return RunHeadless(player);
+    player.framesGiven = cli.count("--frames") > 0;
     if (WindowedPlayer()) return WindowedPlayer()(player);
+    if (player.headless) return RunHeadless(player);
     std::cerr << "skyhop: this build has no window yet; run with --headless\n";
     return 2;
 }

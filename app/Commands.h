@@ -34,9 +34,15 @@ struct PlayerOptions {
     std::string scene = "Demo";
     long frames = 180;     // 0: run until quit
     bool realtime = false;  // headless on the real clock, paced to the target frame rate
+    bool framesGiven = false;  // --frames was on the command line (a window otherwise runs until closed)
+    bool nullDevice = false;   // no GL at all: the null device
+    double fixedDt = 0;        // seconds per frame on a fixed clock (in a window too); 0: the mode's clock
+    std::string size = "1280x720";  // window or offscreen frame size, WxH
+    std::string safeArea;           // "x,y,w,h" pixels from the bottom-left instead of the whole screen
 };
 
-// A windowed player (the window layer registers one); without it only --headless runs.
+// The player (the platform layer registers one, for the window and headless GL); without it --headless
+// runs the scene without pixels.
 using PlayerRun = std::function<int(const PlayerOptions&)>;
 bool RegisterWindowedPlayer(PlayerRun run);
 
@@ -45,5 +51,7 @@ int RunCommandLine(int argc, char** argv);
 
 // Runs a scene headless for the given frames and prints what it did; exit code 2 for an unknown scene.
 int RunHeadless(const PlayerOptions& options);
+// Prints what a run did: frames, the active scene and its object tree.
+void PrintRunSummary(long frames);
 
 }  // namespace skyhop::cli

@@ -83,6 +83,12 @@ int RunHeadless(const PlayerOptions& options) {
         }
     }
 
+    PrintRunSummary(frames);
+    engine::SceneManager::UnloadActiveScene();
+    return 0;
+}
+
+void PrintRunSummary(long frames) {
     engine::Scene* scene = engine::SceneManager::activeScene();
     std::printf("skyhop: ran %ld frames of scene '%s' (%.2f s of game time)\n", frames,
                 scene ? scene->name().c_str() : "none", double(engine::Time::time()));
@@ -91,8 +97,6 @@ int RunHeadless(const PlayerOptions& options) {
         int lines = 0;
         for (engine::SceneObject* root : scene->rootObjects()) PrintObject(root, 0, lines);
     }
-    engine::SceneManager::UnloadActiveScene();
-    return 0;
 }
 
 }  // namespace skyhop::cli

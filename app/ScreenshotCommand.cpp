@@ -1,0 +1,54 @@
+// `skyhop screenshot --scene NAME --out FILE.png [--frames N] [--size WxH]`: a scene rendered offscreen.
+#include <cstdio>
+#include <memory>
+
+#include "app/Commands.h"
+#include "engine/platform/SceneScreenshot.h"
+
+namespace skyhop::cli {
+
+namespace {
+
+struct ScreenshotArgs {
+    engine::SceneScreenshotOptions options;
+    std::string size = "1280x720";
+    std::string safeArea;
+};
+
+int RunScreenshot(ScreenshotArgs& args) {
+    if (!engine::ParseFrameSize(args.size, args.options.width, args.options.height)) {
+        std::fprintf(stderr, "skyhop screenshot: --size wants WxH, such as 1280x720, not '%s'\n",
+                     args.size.c_str());
+        return 2;
+    }
+    if (!args.safeArea.empty()) {
+        args.options.safeArea = engine::ParseRect(args.safeArea);
+        if (!args.options.safeArea) {
+            std::fprintf(stderr, "skyhop screenshot: --safe-area wants x,y,w,h in pixels, not '%s'\n",
+                         args.safeArea.c_str());
+            return 2;
+        }
+    }
+    engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
+    std::fprintf(result.exitCode == 0 ? stdout : stderr, "skyhop screenshot: %s\n", result.message.c_str());
+    return result.exitCode;
+}
+
+const bool registered = RegisterCommand(
+    "screenshot", "Renders a scene offscreen (no display needed) and saves the last frame as PNG",
+    [](CLI::App& sub) -> CommandRun {
+        auto args = std::make_shared<ScreenshotArgs>();
+        sub.add_option("--scene", args->options.scene, "Scene to render")->required();
+        sub.add_option("--out", args->options.outPath, "PNG file to write")->required();
+        sub.add_option("--frames", args->options.frames, "Frames to run; the last is saved")
+            ->check(CLI::PositiveNumber)
+            ->capture_default_str();
+        sub.add_option("--size", args->size, "Frame size, WxH")->capture_default_str();
+        sub.add_option("--fixed-dt", args->options.fixedDeltaTime, "Seconds per frame (default: 1/60)")
+            ->check(CLI::PositiveNumber);
+        sub.add_option("--safe-area", args->safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
+        return [args] { return RunScreenshot(*args); };
+    });
+
+}  // namespace
+}  // namespace skyhop::cli
