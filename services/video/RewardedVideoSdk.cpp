@@ -1,0 +1,45 @@
+#include "services/video/RewardedVideoSdk.h"
+
+#include <mutex>
+
+#include "services/common/ServiceReset.h"
+#include "services/video/HouseRewardedVideoSdk.h"
+
+namespace Skyhop {
+
+namespace {
+
+std::mutex gMutex;
+std::shared_ptr<IRewardedVideoSdk> gSdk;
+
+void EnsureResetRegistered() {
+    static const bool registered = RegisterServiceReset([] { RewardedVideoSdk::Reset(); });
+    (void)registered;
+}
+
+}  // namespace
+
+IRewardedVideoSdk& RewardedVideoSdk::Get() {
+    return *Shared();
+}
+
+std::shared_ptr<IRewardedVideoSdk> RewardedVideoSdk::Shared() {
+    EnsureResetRegistered();
+    std::lock_guard lock(gMutex);
+    if (!gSdk) gSdk = HouseAds::MakeDesktopRewardedVideoSdk();
+    return gSdk;
+}
+
+void RewardedVideoSdk::Install(std::shared_ptr<IRewardedVideoSdk> sdk) {
+    EnsureResetRegistered();
+    std::lock_guard lock(gMutex);
+    gSdk = std::move(sdk);
+}
+
+void RewardedVideoSdk::Reset() {
+    std::shared_ptr<IRewardedVideoSdk> old;
+    std::lock_guard lock(gMutex);
+    old = std::move(gSdk);
+}
+
+}  // namespace Skyhop
