@@ -105,6 +105,7 @@ protected:
         });
         ASSERT_TRUE(h.LoadScene("TaskHost"));
         host = h.Find("Level/Host")->GetComponent<Host>();
+        h.SetFrameTime(0.125);  // exact in binary, so the exact-boundary cases below really land on it
         h.Step();
         Journal().clear();
     }
