@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -20,13 +21,16 @@ public:
     Template() = default;
     // A template from its build function (which makes its objects under `parent`, or as roots of the
     // active scene with SceneObject::Create when `parent` is null).
-    explicit Template(Build build) : mBuild(std::move(build)) {}
+    Template(Build build) : mBuild(std::move(build)) {}
 
     // Builds a new tree under `parent` (null: a root of the active scene); null when unset.
     T* Instantiate(SceneObject* parent = nullptr) const {
         if (!mBuild) return nullptr;
         Scene* scene = parent ? parent->scene() : SceneManager::activeScene();
-        if (!scene) return mBuild(parent);
+        if (!scene) {
+            Log::Error("Template: nothing to build in (no parent and no active scene)");
+            return nullptr;
+        }
         scene->BeginDeferredAwake();
         struct End {
             Scene* s;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -27,7 +29,16 @@ std::size_t MainThreadQueue::Drain() {
         std::lock_guard lock(mMutex);
         jobs.swap(mJobs);
     }
-    for (auto& job : jobs) job();
+    // One failing job must not drop the ones queued after it.
+    for (auto& job : jobs) {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in a main-thread job: ") + e.what());
+        } catch (...) {
+            Log::Error("Unknown exception in a main-thread job");
+        }
+    }
     return jobs.size();
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/core/Application.h"
 #include "engine/core/Threads.h"
@@ -92,6 +93,19 @@ TEST(Frame, OneStepRunsThePhasesInTheDocumentedOrder) {
                                                    "OnDestroy:Witness", "OnDestroy:Fresh", "Build:FrameOrder2",
                                                    "FrameEnd"}))
         << "an object made and destroyed in one frame gets Awake and OnDestroy, never Start";
+}
+
+TEST(Frame, AFailingMainThreadJobIsLoggedAndTheOthersStillRun) {
+    engine::TestHarness h;
+    std::vector<int> ran;
+    auto& queue = engine::MainThreadQueue::Instance();
+    queue.Post([&] { ran.push_back(1); });
+    queue.Post([] { throw std::runtime_error("bad reply"); });
+    queue.Post([&] { ran.push_back(3); });
+    h.Step();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(h.HasError("bad reply"));
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 TEST(Frame, FixedStepsRunAt120HzWhateverTheFrameRate) {

@@ -170,6 +170,11 @@ TEST_F(Scenes, TemplatesBuildFreshTreesAndWakeThemAfterTheBuild) {
     h.Step();
     EXPECT_TRUE(b->okButton) << "destroying one copy leaves the others";
     EXPECT_EQ(canvas->childCount(), 1);
+
+    SceneManager::UnloadActiveScene();
+    EXPECT_EQ(alertTemplate.Instantiate(), nullptr) << "no scene to build in";
+    EXPECT_EQ(builds, 3);
+    EXPECT_TRUE(h.HasError("no active scene"));
 }
 
 TEST(Services, ResetAllCallsEachHookOnceAndANamedHookIsReplaced) {
