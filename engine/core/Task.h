@@ -24,6 +24,8 @@ struct TaskState;
 // A task runs synchronously at StartTask until its first co_await. It may co_await another Task (which
 // starts at once and resumes the caller when it finishes). An exception thrown inside is logged as an
 // error with the owner's path and ends the task; it never leaves the frame.
+// Make tasks from member functions or free functions: a capturing lambda that is itself the coroutine
+// dies before the task resumes (its captures with it).
 class Task {
 public:
     struct promise_type;
