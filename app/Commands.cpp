@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
+#include "engine/platform/OpenUrl.h"
 
 namespace skyhop::cli {
 
@@ -92,6 +93,7 @@ int RunCommandLine(int argc, char** argv) {
         return cli.exit(e);
     }
     if (!PrepareFolders(dataDir, cacheDir)) return 2;
+    engine::Application::SetOpenUrlHook([](const std::string& url) { engine::OpenUrlWithSystem(url); });
 
     for (auto& [sub, run] : runs)
         if (sub->parsed()) return run ? run() : 0;
