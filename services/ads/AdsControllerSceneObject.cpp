@@ -1,5 +1,6 @@
 #include "services/ads/AdsControllerSceneObject.h"
 
+#include "engine/core/Ref.h"
 #include "services/ads/AdsController.h"
 
 namespace Larkspur::Components::Ads {
@@ -7,7 +8,11 @@ namespace Larkspur::Components::Ads {
 void AdsControllerSceneObject::Start() {
     auto& ads = AdsController::Instance();
     ads.ShowBanner();
-    mShownToken = ads.AdsWasShownEvent.Subscribe([this] { AdsWasShownHandle(); });
+    // The event may come on an SDK thread; the handler checks that this component still exists.
+    engine::Ref<AdsControllerSceneObject> self(this);
+    mShownToken = ads.AdsWasShownEvent.Subscribe([self] {
+        if (self) self->AdsWasShownHandle();
+    });
     mSubscribed = true;
     ads.LoadInterstitial();
 }
