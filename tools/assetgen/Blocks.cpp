@@ -86,7 +86,7 @@ Rgba Sample(const Image& tile, float u, float v) {
 void DrawCubeIcon(Image& sheet, int cellX, int cellY, const Image& top, const Image& side, bool transparent) {
     const float a = 28.0f, b = 14.0f, h = 32.0f;  // half width, half height of the top, side height
     const float cx = 32.0f, cy = 34.0f;
-    constexpr int S = 4;                          // samples per pixel side
+    constexpr int S = 4;  // samples per pixel side
     for (int py = 0; py < IconCell; ++py) {
         for (int px = 0; px < IconCell; ++px) {
             float r = 0, g = 0, bl = 0, al = 0;
@@ -149,7 +149,8 @@ bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
         info.chunkType = spec.layer;
         info.blockTexture.top = tiles.Of(spec.top);
         const int side = tiles.Of(spec.side);
-        info.blockTexture.front = info.blockTexture.left = info.blockTexture.back = info.blockTexture.right = side;
+        info.blockTexture.front = info.blockTexture.left = info.blockTexture.back = info.blockTexture.right =
+            side;
         info.blockTexture.bottom = tiles.Of(spec.bottom);
         dictionary.blocksInfo.push_back(info);
     }
@@ -173,13 +174,15 @@ bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
     Image icons(IconTiling * IconCell, IconTiling * IconCell);
     for (std::size_t k = 0; k < Kinds().size(); ++k) {
         const KindSpec& spec = Kinds()[k];
-        DrawCubeIcon(icons, int(k % IconTiling), int(k / IconTiling), painted.at(spec.top), painted.at(spec.side),
-                     spec.transparent);
+        DrawCubeIcon(icons, int(k % IconTiling), int(k / IconTiling), painted.at(spec.top),
+                     painted.at(spec.side), spec.transparent);
     }
 
     const std::filesystem::path folder = root / "Blocks";
-    return WriteFileAtomically(folder / "DefaultBlocks.json", engine::json::ToJson(dictionary, true) + "\n", error) &&
-           atlas.WritePng(folder / "TerrainAtlas.png", error) && icons.WritePng(folder / "BlockIcons.png", error);
+    return WriteFileAtomically(folder / "DefaultBlocks.json", engine::json::ToJson(dictionary, true) + "\n",
+                               error) &&
+           atlas.WritePng(folder / "TerrainAtlas.png", error) &&
+           icons.WritePng(folder / "BlockIcons.png", error);
 }
 
 }  // namespace assetgen

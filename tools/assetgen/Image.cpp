@@ -11,7 +11,9 @@ namespace assetgen {
 
 namespace {
 
-std::uint8_t ToByte(float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t ToByte(float v) {
+    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 std::filesystem::path TempNameFor(const std::filesystem::path& path) {
     return path.parent_path() / ("." + path.filename().string() + ".tmp");

@@ -24,7 +24,8 @@ inline Rgba Mix(const Rgba& x, const Rgba& y, float t) {
 // An RGBA picture, row 0 at the top as in the PNG files.
 class Image {
 public:
-    Image(int width, int height) : mWidth(width), mHeight(height), mPixels(std::size_t(width) * height, Rgba{0, 0, 0, 0}) {}
+    Image(int width, int height)
+        : mWidth(width), mHeight(height), mPixels(std::size_t(width) * height, Rgba{0, 0, 0, 0}) {}
 
     int width() const { return mWidth; }
     int height() const { return mHeight; }

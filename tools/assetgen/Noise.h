@@ -17,9 +17,13 @@ inline std::uint32_t Hash(int x, int y, std::uint32_t seed) {
 }
 
 // A number in [0, 1) fixed by the lattice point and seed.
-inline float Rand(int x, int y, std::uint32_t seed) { return float(Hash(x, y, seed) >> 8) / float(1u << 24); }
+inline float Rand(int x, int y, std::uint32_t seed) {
+    return float(Hash(x, y, seed) >> 8) / float(1u << 24);
+}
 
-inline int Wrap(int v, int period) { return ((v % period) + period) % period; }
+inline int Wrap(int v, int period) {
+    return ((v % period) + period) % period;
+}
 
 // Smooth value noise in [0, 1] over a lattice that repeats every `period` cells, so tiles join seamlessly.
 inline float ValueNoise(float x, float y, int period, std::uint32_t seed) {
@@ -36,7 +40,8 @@ inline float ValueNoise(float x, float y, int period, std::uint32_t seed) {
 inline float TileFbm(int px, int py, int cell, int octaves, std::uint32_t seed) {
     float sum = 0, weight = 0, amplitude = 1;
     for (int o = 0; o < octaves && cell >= 1; ++o) {
-        sum += amplitude * ValueNoise(float(px) / float(cell), float(py) / float(cell), 16 / cell, seed + std::uint32_t(o) * 101u);
+        sum += amplitude * ValueNoise(float(px) / float(cell), float(py) / float(cell), 16 / cell,
+                                      seed + std::uint32_t(o) * 101u);
         weight += amplitude;
         amplitude *= 0.5f;
         cell /= 2;

@@ -72,7 +72,8 @@ std::string Wav(const std::vector<float>& samples) {
     u16(16);
     out += "data";
     u32(dataBytes);
-    for (float s : samples) u16(std::uint16_t(std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    for (float s : samples)
+        u16(std::uint16_t(std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
     return out;
 }
 
@@ -86,7 +87,8 @@ std::vector<float> Fizz() {
         const float t = float(i) / Rate;
         const float attack = std::min(1.0f, t / 0.012f);
         const float decay = std::exp(-t / 0.2f);
-        const float flutter = 0.75f + 0.25f * std::sin(2 * Pi * 23.0f * t + 3.0f * std::sin(2 * Pi * 5.0f * t));
+        const float flutter =
+            0.75f + 0.25f * std::sin(2 * Pi * 23.0f * t + 3.0f * std::sin(2 * Pi * 5.0f * t));
         const float noise = random.Signed();
         float s = (hiss.Step(noise) * 1.0f + body.Step(noise) * 0.35f) * attack * decay * flutter;
         if (random.Next() > 0.9985f) s += random.Signed() * 0.6f * decay;  // crackle

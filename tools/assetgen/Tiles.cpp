@@ -12,7 +12,9 @@ namespace {
 
 constexpr int N = TileSize;
 
-Rgba Rgb(float r, float g, float b) { return {r, g, b, 1}; }
+Rgba Rgb(float r, float g, float b) {
+    return {r, g, b, 1};
+}
 
 // Fills every pixel from f(x, y).
 template <class F>
@@ -116,7 +118,8 @@ Rgba PlankAt(int x, int y, std::uint32_t seed, Rgba base) {
     const int seam = (board * 7 + 3) % N;
     if (x == seam) return base.Scaled(0.68f);
     const float boardShade = 0.9f + 0.16f * Rand(board, 0, seed);
-    const float grain = 0.5f + 0.5f * std::sin(float(x) * 0.9f + float(board) * 2.1f + 3.0f * TileFbm(x, y, 8, 2, seed + 9));
+    const float grain =
+        0.5f + 0.5f * std::sin(float(x) * 0.9f + float(board) * 2.1f + 3.0f * TileFbm(x, y, 8, 2, seed + 9));
     return base.Scaled(boardShade * (0.9f + 0.12f * grain));
 }
 
@@ -268,7 +271,8 @@ Image PaintLava() {
         const float n = TileFbm(x, y, 8, 4, 161);
         const float swirl = 0.5f + 0.5f * std::sin(float(x + y) * 0.3927f + n * 9.0f);
         const float t = std::clamp(0.55f * n + 0.45f * swirl, 0.0f, 1.0f);
-        const Rgba dark = Rgb(0.55f, 0.08f, 0.02f), hot = Rgb(0.96f, 0.42f, 0.04f), white = Rgb(1.0f, 0.88f, 0.34f);
+        const Rgba dark = Rgb(0.55f, 0.08f, 0.02f), hot = Rgb(0.96f, 0.42f, 0.04f),
+                   white = Rgb(1.0f, 0.88f, 0.34f);
         return t < 0.5f ? Mix(dark, hot, t / 0.5f) : Mix(hot, white, (t - 0.5f) / 0.5f);
     });
 }
@@ -304,7 +308,7 @@ Image PaintCactusSide() {
     return Paint([](int x, int y) {
         const Rgba green = Rgb(0.30f, 0.56f, 0.22f);
         Rgba c = green.Scaled(0.9f + 0.15f * TileFbm(x, y, 8, 2, 171));
-        if (x % 4 == 0) c = green.Scaled(0.7f);   // ribs
+        if (x % 4 == 0) c = green.Scaled(0.7f);  // ribs
         if (x % 4 == 2) c = c.Scaled(1.12f);
         if (x % 4 == 1 && Rand(x, y, 172) > 0.82f) c = Rgb(0.95f, 0.9f, 0.62f);  // spines
         return c;
@@ -339,7 +343,8 @@ Image PaintGravel() {
         cells.Nearest(x, y, index, gap);
         if (gap < 0.7f) return Rgb(0.30f, 0.28f, 0.27f);
         const float kind = Rand(index, 3, 192);
-        Rgba pebble = kind < 0.5f ? Rgb(0.55f, 0.53f, 0.52f) : (kind < 0.8f ? Rgb(0.50f, 0.44f, 0.38f) : Rgb(0.66f, 0.64f, 0.62f));
+        Rgba pebble = kind < 0.5f ? Rgb(0.55f, 0.53f, 0.52f)
+                                  : (kind < 0.8f ? Rgb(0.50f, 0.44f, 0.38f) : Rgb(0.66f, 0.64f, 0.62f));
         return pebble.Scaled(0.9f + 0.15f * Rand(x, y, 193));
     });
 }
@@ -369,7 +374,8 @@ Image PaintBasaltTop() {
 
 Image PaintTile(Tile tile) {
     switch (tile) {
-        case Tile::GrassTop: return Paint([](int x, int y) { return GrassAt(x, y, 1); });
+        case Tile::GrassTop:
+            return Paint([](int x, int y) { return GrassAt(x, y, 1); });
         case Tile::GrassSide:
             return Paint([](int x, int y) {
                 // The turf hangs 3 to 5 pixels down the side, ragged per column.
@@ -378,40 +384,68 @@ Image PaintTile(Tile tile) {
                 if (y == depth) return DirtAt(x, y).Scaled(0.8f);
                 return DirtAt(x, y);
             });
-        case Tile::Dirt: return Paint(DirtAt);
-        case Tile::Stone: return Paint(StoneAt);
-        case Tile::Cobblestone: return Paint([](int x, int y) { return CobbleAt(x, y, 42); });
-        case Tile::Sand: return Paint([](int x, int y) { return SandAt(x, y, 5); });
-        case Tile::SandstoneTop: return Paint([](int x, int y) { return SandAt(x, y, 6).Scaled(0.97f); });
+        case Tile::Dirt:
+            return Paint(DirtAt);
+        case Tile::Stone:
+            return Paint(StoneAt);
+        case Tile::Cobblestone:
+            return Paint([](int x, int y) { return CobbleAt(x, y, 42); });
+        case Tile::Sand:
+            return Paint([](int x, int y) { return SandAt(x, y, 5); });
+        case Tile::SandstoneTop:
+            return Paint([](int x, int y) { return SandAt(x, y, 6).Scaled(0.97f); });
         case Tile::SandstoneSide:
             return Paint([](int x, int y) {
                 Rgba c = SandAt(x, y, 7).Scaled(0.95f);
                 if (y < 3) c = c.Scaled(1.06f);
-                if (y == 3 || y == 9 || (y == 13 && Rand(x, 0, 8) > 0.3f)) c = c.Scaled(0.82f);  // bedding lines
+                if (y == 3 || y == 9 || (y == 13 && Rand(x, 0, 8) > 0.3f))
+                    c = c.Scaled(0.82f);  // bedding lines
                 return c;
             });
-        case Tile::Planks: return Paint([](int x, int y) { return PlankAt(x, y, 9, Rgb(0.68f, 0.50f, 0.29f)); });
-        case Tile::LogSide: return PaintLogSide();
-        case Tile::LogTop: return PaintLogTop();
-        case Tile::Bricks: return PaintBricks();
-        case Tile::Snow: return PaintSnow();
-        case Tile::Ice: return PaintIce();
-        case Tile::Glass: return PaintGlass();
-        case Tile::Leaves: return PaintLeaves();
-        case Tile::Clay: return PaintClay();
-        case Tile::MossyStone: return PaintMossyStone();
-        case Tile::MetalPlate: return PaintMetal();
-        case Tile::Crate: return PaintCrate();
-        case Tile::Marble: return PaintMarble();
-        case Tile::Lava: return PaintLava();
-        case Tile::SpikesSide: return PaintSpikesSide();
-        case Tile::SpikesTop: return PaintSpikesTop();
-        case Tile::CactusSide: return PaintCactusSide();
-        case Tile::CactusTop: return PaintCactusTop();
-        case Tile::Finish: return PaintFinish();
-        case Tile::Gravel: return PaintGravel();
-        case Tile::BasaltSide: return PaintBasaltSide();
-        case Tile::BasaltTop: return PaintBasaltTop();
+        case Tile::Planks:
+            return Paint([](int x, int y) { return PlankAt(x, y, 9, Rgb(0.68f, 0.50f, 0.29f)); });
+        case Tile::LogSide:
+            return PaintLogSide();
+        case Tile::LogTop:
+            return PaintLogTop();
+        case Tile::Bricks:
+            return PaintBricks();
+        case Tile::Snow:
+            return PaintSnow();
+        case Tile::Ice:
+            return PaintIce();
+        case Tile::Glass:
+            return PaintGlass();
+        case Tile::Leaves:
+            return PaintLeaves();
+        case Tile::Clay:
+            return PaintClay();
+        case Tile::MossyStone:
+            return PaintMossyStone();
+        case Tile::MetalPlate:
+            return PaintMetal();
+        case Tile::Crate:
+            return PaintCrate();
+        case Tile::Marble:
+            return PaintMarble();
+        case Tile::Lava:
+            return PaintLava();
+        case Tile::SpikesSide:
+            return PaintSpikesSide();
+        case Tile::SpikesTop:
+            return PaintSpikesTop();
+        case Tile::CactusSide:
+            return PaintCactusSide();
+        case Tile::CactusTop:
+            return PaintCactusTop();
+        case Tile::Finish:
+            return PaintFinish();
+        case Tile::Gravel:
+            return PaintGravel();
+        case Tile::BasaltSide:
+            return PaintBasaltSide();
+        case Tile::BasaltTop:
+            return PaintBasaltTop();
     }
     return Image(N, N);
 }
