@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/Prefs.h"
+#include "tests/game/GameFixture.h"
+#include "ui/SettingsUtils.h"
+
+namespace {
+
+using Skyhop::SettingsUtils;
+
+class SettingsTest : public gametest::ResourcesTest {};
+
+TEST_F(SettingsTest, DefaultsUntilAValueIsStored) {
+    EXPECT_EQ(SettingsUtils::GetCameraSensitivity(), 2.0f);
+    EXPECT_EQ(SettingsUtils::GetJumpButtonSize(), 1.0f);
+
+    SettingsUtils::SetCameraSensitivity(3.25f);
+    SettingsUtils::SetJumpButtonSize(0.6f);
+    EXPECT_EQ(SettingsUtils::GetCameraSensitivity(), 3.25f);
+    EXPECT_EQ(SettingsUtils::GetJumpButtonSize(), 0.6f);
+    // Stored as floats under the two keys, each on its own.
+    EXPECT_EQ(engine::PlayerPrefs::GetFloat("CameraSensitivity", -1), 3.25f);
+    EXPECT_EQ(engine::PlayerPrefs::GetFloat("JumpButtonSize", -1), 0.6f);
+
+    engine::PlayerPrefs::DeleteKey("JumpButtonSize");
+    EXPECT_EQ(SettingsUtils::GetJumpButtonSize(), 1.0f);
+    EXPECT_EQ(SettingsUtils::GetCameraSensitivity(), 3.25f);
+}
+
+TEST_F(SettingsTest, AValueOfAnotherTypeReadsAsTheDefault) {
+    engine::PlayerPrefs::SetString("CameraSensitivity", "fast");
+    EXPECT_EQ(SettingsUtils::GetCameraSensitivity(), 2.0f);
+}
+
+TEST(SettingsPages, StepsWrapAroundBothEnds) {
+    struct Case {
+        int current, direction, count, expected;
+    };
+    const Case cases[] = {
+        {0, 1, 3, 1}, {1, 1, 3, 2},  {2, 1, 3, 0}, {0, -1, 3, 2}, {2, -1, 3, 1},
+        {0, 1, 1, 0}, {0, -1, 1, 0}, {0, 1, 0, 0}, {0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsUtils::StepPage(c.current, c.direction, c.count), c.expected)
+            << c.current << " + " << c.direction << " of " << c.count;
+    }
+}
+
+}  // namespace
