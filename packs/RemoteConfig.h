@@ -11,9 +11,13 @@ namespace Skyhop {
 class IRemoteConfig {
 public:
     virtual ~IRemoteConfig() = default;
+    // Address of the pack catalogue JSON.
     virtual std::string LevelPacksPath() const = 0;
+    // Address of the privacy-policy page.
     virtual std::string PrivacyPolicy() const = 0;
+    // The current catalogue version.
     virtual int ActualPacksVersion() const = 0;
+    // The folder player levels are uploaded into.
     virtual std::string LevelUploadFolderName() const = 0;
 };
 

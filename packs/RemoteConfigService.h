@@ -80,6 +80,7 @@ public:
     // The installed service; the first call without one installs the HTTP service for the
     // RemoteConfigUrl setting, keeping its document in "remote_config.json" in the data folder.
     static IRemoteConfigService& Get();
+    // The same, shared.
     static std::shared_ptr<IRemoteConfigService> Shared();
     // Installs a service (tests, the config command).
     static void Install(std::shared_ptr<IRemoteConfigService> service);

@@ -39,6 +39,7 @@ std::string SystemLanguage();
 class DesktopShare {
 public:
     using Notifier = std::function<void(const std::string& text, bool copied)>;
+    // Sets how the player is told; nullptr goes back to the log line.
     static void SetNotifier(Notifier notifier);
     // Replaces the clipboard writer (tests); nullptr restores SDL's clipboard.
     static void SetClipboardWriter(std::function<bool(const std::string& text)> writer);

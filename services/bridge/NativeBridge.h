@@ -109,6 +109,7 @@ public:
 // A readable name of a value's type for error messages ("a string", "null", ...).
 std::string_view NativeTypeName(const NativeValue& value);
 
+// Turns a C++ argument into its bridge form (integers widen, strings copy, nullptr is null).
 template <class T>
 NativeValue ToNative(T&& value) {
     using D = std::remove_cvref_t<T>;

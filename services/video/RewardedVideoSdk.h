@@ -15,9 +15,13 @@ enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 class IRewardedVideoListener {
 public:
     virtual ~IRewardedVideoListener() = default;
+    // A video of that placement can be shown.
     virtual void OnRewardedVideoReady(const std::string& placementId) = 0;
+    // Something went wrong inside the SDK.
     virtual void OnRewardedVideoError(const std::string& message) = 0;
+    // A video of that placement is on screen.
     virtual void OnRewardedVideoStart(const std::string& placementId) = 0;
+    // A shown video of that placement ended this way.
     virtual void OnRewardedVideoFinish(const std::string& placementId, ShowResult result) = 0;
 };
 
@@ -32,6 +36,7 @@ public:
     virtual void Initialize(const std::string& gameId, bool testMode) = 0;
     // Adds a listener; it stays until RemoveListener.
     virtual void AddListener(IRewardedVideoListener* listener) = 0;
+    // Removes a listener; unknown ones are ignored.
     virtual void RemoveListener(IRewardedVideoListener* listener) = 0;
     // Readiness of the default placement.
     virtual bool IsReady() const = 0;
