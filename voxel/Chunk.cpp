@@ -126,15 +126,15 @@ std::optional<Block> Chunk::GetBlock(int lx, int ly, int lz) {
     const Cell c = blocks.at(blocks.Index(lx, ly, lz));
     if (c.empty()) return std::nullopt;
     const BlockInfo* info = nullptr;
-    if (c.kind != Cell::NoKind && mParent && mParent->blockDictionary &&
-        c.kind < mParent->blockDictionary->blocksInfo.size())
-        info = &mParent->blockDictionary->blocksInfo[c.kind];
-    return Block(this, c.id, info);
+    if (c.kind() != Cell::NoKind && mParent && mParent->blockDictionary &&
+        c.kind() < mParent->blockDictionary->blocksInfo.size())
+        info = &mParent->blockDictionary->blocksInfo[c.kind()];
+    return Block(this, c.id(), info);
 }
 
 std::int16_t Chunk::GetBlockID(int lx, int ly, int lz) const {
     if (!blocks.InRange(lx, ly, lz)) return Cell::EmptyId;
-    return blocks.at(blocks.Index(lx, ly, lz)).id;
+    return blocks.at(blocks.Index(lx, ly, lz)).id();
 }
 
 std::uint16_t Chunk::ResolveKind(std::int16_t blockId, bool warnWithoutTerrain) {
@@ -145,9 +145,7 @@ std::uint16_t Chunk::ResolveKind(std::int16_t blockId, bool warnWithoutTerrain) 
                 "VoxelTerrain.SetBlockID() instead.");
         return Cell::NoKind;
     }
-    const BlockDictionary* dict = mParent->blockDictionary.get();
-    if (!dict) return Cell::NoKind;
-    int index = dict->IndexOf(blockId);
+    const int index = mParent->KindIndexOf(blockId);
     return index < 0 || index >= Cell::NoKind ? Cell::NoKind : std::uint16_t(index);
 }
 
@@ -163,7 +161,7 @@ void Chunk::SetBlockID(int lx, int ly, int lz, std::int16_t blockId) {
     if (blockId == Cell::EmptyId) {
         blocks.Set(index, Cell{});
     } else {
-        blocks.Set(index, Cell{blockId, ResolveKind(blockId, true)});
+        blocks.Set(index, Cell::Make(blockId, ResolveKind(blockId, true)));
     }
     MarkChanged();
 }
@@ -190,13 +188,14 @@ void Chunk::SetBlocks(const BlockArray& newBlocks) {
                 // A cell keeps an id and a kind index; id -1 is how a cell says "empty", so such a block
                 // reads back as none.
                 if (b && b->id != Cell::EmptyId) {
-                    cell.id = b->id;
+                    std::uint16_t kind = Cell::NoKind;
                     if (b->blockInfo && dict && !dict->blocksInfo.empty() && b->blockInfo >= &dict->blocksInfo.front() &&
                         b->blockInfo <= &dict->blocksInfo.back()) {
-                        cell.kind = std::uint16_t(b->blockInfo - &dict->blocksInfo.front());
+                        kind = std::uint16_t(b->blockInfo - &dict->blocksInfo.front());
                     } else if (b->blockInfo) {
-                        cell.kind = ResolveKind(b->id, false);  // a kind from another catalogue: look it up here
+                        kind = ResolveKind(b->id, false);  // a kind from another catalogue: look it up here
                     }
+                    cell = Cell::Make(b->id, kind);
                 }
                 blocks.Set(blocks.Index(lx, ly, lz), cell);
             }
@@ -218,7 +217,7 @@ std::vector<BlockEntity> Chunk::GetBlocks() const {
     for (int lx = 0; lx < n; ++lx)
         for (int ly = 0; ly < n; ++ly)
             for (int lz = 0; lz < n; ++lz, ++i)
-                if (!cells[i].empty()) out.push_back({cells[i].id, x + lx, y + ly, z + lz});
+                if (!cells[i].empty()) out.push_back({cells[i].id(), x + lx, y + ly, z + lz});
     return out;
 }
 

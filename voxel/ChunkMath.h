@@ -16,6 +16,8 @@ constexpr std::int32_t FloorDiv(std::int32_t a, std::int32_t b) {
 
 // Origin of the chunk of edge `size` holding cell coordinate v (a multiple of size, at or below v).
 constexpr std::int32_t Origin(std::int32_t v, std::int32_t size) {
+    // Chunk sizes are powers of two in practice: masking floors negative cells too, without a division.
+    if ((size & (size - 1)) == 0) return v & -size;
     return static_cast<std::int32_t>(static_cast<std::int64_t>(FloorDiv(v, size)) * size);
 }
 

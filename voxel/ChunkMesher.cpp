@@ -1,6 +1,7 @@
 #include "voxel/ChunkMesher.h"
 
 #include <bit>
+#include <cstring>
 
 namespace Cubist::ChunkMesher {
 
@@ -19,6 +20,11 @@ constexpr std::uint8_t kCorners[6][4][3] = {
     {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // bottom, y-1
 };
 
+// Bits set in a 6-bit face mask (no popcnt instruction is assumed).
+constexpr std::uint8_t kFaceCount[64] = {
+    0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
+    1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5, 2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
+
 struct Entry {
     std::uint16_t x, y, z, kind;
     std::uint8_t mask;
@@ -27,6 +33,8 @@ struct Entry {
 // Scratch reused by each worker thread so a build allocates nothing once warm.
 struct Scratch {
     std::vector<std::uint8_t> grid;
+    std::vector<std::uint64_t> rows;
+    std::vector<std::uint8_t> kindBits;
     std::vector<Entry> entries;
 };
 
@@ -72,52 +80,44 @@ std::vector<MeshKind> MakeKinds(const BlockDictionary& dictionary, int tiling, f
     return kinds;
 }
 
-MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
-                         const std::atomic<bool>* visible) {
-    if (size < 1) return MeshBuildResult::Complete;
-    Scratch& scratch = ThreadScratch();
+namespace {
 
-    // Classify every cell into a grid with a one-cell empty border, so neighbour reads need no bounds
-    // checks and cells beyond the chunk read as empty whatever the next chunk holds.
+// need[block][neighbour]: 0 no face, 1 face, 2 a kind is missing.
+constexpr std::uint8_t kNeed[4][4] = {
+    {0, 0, 0, 0},  // empty cells are skipped before this is read
+    {1, 0, 1, 2},  // opaque: faces toward empty and transparent cells
+    {1, 0, 0, 0},  // transparent: faces toward empty cells only
+    {2, 2, 2, 2},  // the block itself has no kind
+};
+
+std::uint8_t ClassOf(Cell c, const std::vector<MeshKind>& kinds) {
+    if (c.empty()) return Empty;
+    if (c.kind() >= kinds.size()) return NoKindClass;
+    return kinds[c.kind()].transparent ? Transparent : Opaque;
+}
+
+bool Hidden(const std::atomic<bool>* visible) { return visible && !visible->load(std::memory_order_relaxed); }
+
+// The per-cell walk: a byte grid with an empty border, six table lookups per block. Any chunk size.
+MeshBuildResult CollectByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                              const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
     const int p = size + 2;
     const int pp = p * p;
     scratch.grid.assign(std::size_t(p) * pp, Empty);
     std::uint8_t* grid = scratch.grid.data();
-    const std::size_t kindCount = kinds.size();
     for (int x = 0; x < size; ++x)
         for (int y = 0; y < size; ++y) {
             const Cell* row = cells + (std::size_t(x) * size + y) * size;
             std::uint8_t* g = grid + (x + 1) * pp + (y + 1) * p + 1;
-            for (int z = 0; z < size; ++z) {
-                const Cell c = row[z];
-                g[z] = c.empty()              ? Empty
-                       : c.kind >= kindCount  ? NoKindClass
-                       : kinds[c.kind].transparent ? Transparent
-                                                   : Opaque;
-            }
+            for (int z = 0; z < size; ++z) g[z] = ClassOf(row[z], kinds);
         }
-
-    // need[block][neighbour]: 0 no face, 1 face, 2 a kind is missing.
-    static constexpr std::uint8_t kNeed[4][4] = {
-        {0, 0, 0, 0},  // empty cells are skipped before this is read
-        {1, 0, 1, 2},  // opaque: faces toward empty and transparent cells
-        {1, 0, 0, 0},  // transparent: faces toward empty cells only
-        {2, 2, 2, 2},  // the block itself has no kind
-    };
     const int step[6] = {-1, -pp, 1, pp, p, -p};
-
-    scratch.entries.clear();
-    MeshBuildResult result = MeshBuildResult::Complete;
-    std::size_t faces = 0;
-    for (int x = 0; x < size && result == MeshBuildResult::Complete; ++x)
-        for (int y = 0; y < size && result == MeshBuildResult::Complete; ++y) {
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y) {
             const std::uint8_t* g = grid + (x + 1) * pp + (y + 1) * p + 1;
             const Cell* row = cells + (std::size_t(x) * size + y) * size;
             for (int z = 0; z < size; ++z) {
-                if (visible && !visible->load(std::memory_order_relaxed)) {
-                    result = MeshBuildResult::Abandoned;
-                    break;
-                }
+                if (Hidden(visible)) return MeshBuildResult::Abandoned;
                 const std::uint8_t cls = g[z];
                 if (cls == Empty) continue;
                 std::uint8_t mask = 0;
@@ -127,37 +127,140 @@ MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind
                     missing |= need == 2;
                     mask |= std::uint8_t((need == 1) << f);
                 }
-                if (missing) {
-                    result = MeshBuildResult::MissingKind;
-                    break;
-                }
+                if (missing) return MeshBuildResult::MissingKind;
                 if (mask == 0) continue;
-                scratch.entries.push_back(
-                    {std::uint16_t(x), std::uint16_t(y), std::uint16_t(z), row[z].kind, mask});
-                faces += std::size_t(std::popcount(mask));
+                scratch.entries.push_back({std::uint16_t(x), std::uint16_t(y), std::uint16_t(z), row[z].kind(), mask});
+                faces += kFaceCount[mask];
             }
         }
-    if (result == MeshBuildResult::Abandoned) return result;
+    return MeshBuildResult::Complete;
+}
 
-    // Emit: the lists are grown once to their exact final size, then written in place.
+// Byte j of v (each 0 or 1) becomes bit j: the partial products land on distinct bits, so no carries.
+constexpr std::uint64_t PackBits(std::uint64_t v) { return (v * 0x0102040810204080ull) >> 56; }
+// The reverse: bit j of the low byte becomes the low bit of byte j.
+constexpr std::uint64_t SpreadBits(std::uint64_t bits) {
+    std::uint64_t x = (bits & 0xFF) * 0x0101010101010101ull & 0x8040201008040201ull;
+    return ((x + 0x7F7F7F7F7F7F7F7Full) >> 7) & 0x0101010101010101ull;
+}
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+static_assert(PackBits(0x0100010000000101ull) == 0b10100011);
+static_assert(SpreadBits(0b10100011) == 0x0100010000000101ull);
+
+// Chunks up to 62 cells wide: each z row is a set of bit masks (occupied, opaque, transparent, kindless),
+// so culling a row against its six neighbours is a handful of bit operations and a solid interior costs
+// nothing. Bit z + 1 holds cell z; bits 0 and size + 1 are the empty border.
+constexpr int kMaxRowBits = 62;
+
+MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                             const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
+    struct Row {
+        std::uint64_t occ, opq, trn, mis;
+    };
+    const int p = size + 2;
+    scratch.rows.assign(std::size_t(p) * p * sizeof(Row) / sizeof(std::uint64_t), 0);
+    Row* rows = reinterpret_cast<Row*>(scratch.rows.data());
+    // Class of a kind index (one past the table: kindless), as the four row bits it sets.
+    scratch.kindBits.assign(kinds.size() + 1, 0);
+    std::uint8_t* bits = scratch.kindBits.data();
+    for (std::size_t k = 0; k < kinds.size(); ++k) bits[k] = kinds[k].transparent ? 0b0101 : 0b0011;
+    bits[kinds.size()] = 0b1001;
+    const std::uint16_t last = std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
+    const int padded = (size + 7) & ~7;
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y) {
+            const Cell* cell = cells + (std::size_t(x) * size + y) * size;
+            alignas(8) std::uint8_t cls[64] = {};
+            for (int z = 0; z < size; ++z) {
+                const Cell c = cell[z];
+                const std::uint16_t k = c.kind() < last ? c.kind() : last;
+                cls[z] = c.empty() ? 0 : bits[k];
+            }
+            std::uint64_t occ = 0, opq = 0, trn = 0, mis = 0;
+            for (int base = 0; base < padded; base += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, cls + base, 8);
+                occ |= PackBits(v & kLowBits) << (base + 1);
+                opq |= PackBits((v >> 1) & kLowBits) << (base + 1);
+                trn |= PackBits((v >> 2) & kLowBits) << (base + 1);
+                mis |= PackBits((v >> 3) & kLowBits) << (base + 1);
+            }
+            rows[(x + 1) * p + (y + 1)] = Row{occ, opq, trn, mis};
+        }
+    const std::uint64_t inside = ((std::uint64_t(1) << size) - 1) << 1;
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y) {
+            if (Hidden(visible)) return MeshBuildResult::Abandoned;
+            const Row& r = rows[(x + 1) * p + (y + 1)];
+            if (!r.occ) continue;
+            // Neighbour rows in face order: z-1, x-1, z+1, x+1, y+1, y-1 (the z ones are this row shifted).
+            const Row& lx = rows[x * p + (y + 1)];
+            const Row& rx = rows[(x + 2) * p + (y + 1)];
+            const Row& up = rows[(x + 1) * p + (y + 2)];
+            const Row& dn = rows[(x + 1) * p + y];
+            const Row zm{r.occ << 1, r.opq << 1, r.trn << 1, r.mis << 1};
+            const Row zp{r.occ >> 1, r.opq >> 1, r.trn >> 1, r.mis >> 1};
+            const Row* n[6] = {&zm, &lx, &zp, &rx, &up, &dn};
+            std::uint64_t face[6];
+            std::uint64_t error = r.mis;
+            for (int f = 0; f < 6; ++f) {
+                const std::uint64_t empty = ~n[f]->occ & inside;
+                face[f] = (r.opq & (empty | n[f]->trn)) | (r.trn & empty);
+                error |= r.opq & n[f]->mis;
+            }
+            std::uint64_t limit = inside;
+            if (error) limit &= (error & -error) - 1;  // only the cells before the first kindless one
+            std::uint64_t any = 0;
+            for (int f = 0; f < 6; ++f) any |= face[f] &= limit;
+            const Cell* cell = cells + (std::size_t(x) * size + y) * size;
+            // Turn the six face planes into one mask byte per cell, eight cells at a time.
+            alignas(8) std::uint8_t masks[64];
+            for (int base = 0; base < padded; base += 8) {
+                std::uint64_t m = 0;
+                for (int f = 0; f < 6; ++f) m |= SpreadBits(face[f] >> (base + 1)) << f;
+                std::memcpy(masks + base, &m, 8);
+            }
+            while (any) {
+                const int b = std::countr_zero(any);
+                any &= any - 1;
+                const std::uint8_t mask = masks[b - 1];
+                scratch.entries.push_back(
+                    {std::uint16_t(x), std::uint16_t(y), std::uint16_t(b - 1), cell[b - 1].kind(), mask});
+                faces += kFaceCount[mask];
+            }
+            if (error) return MeshBuildResult::MissingKind;
+        }
+    return MeshBuildResult::Complete;
+}
+
+void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>& kinds, MeshLists& out) {
+    // The lists grow once to their exact final size and are then written in place.
     const std::size_t v0 = out.vertices.size();
+    const std::size_t u0 = out.uv.size();
     const std::size_t t0 = out.triangles.size();
     out.vertices.resize(v0 + faces * 4);
-    out.uv.resize(out.uv.size() + faces * 4);
+    out.uv.resize(u0 + faces * 4);
     out.triangles.resize(t0 + faces * 6);
     engine::Vector3* vert = out.vertices.data() + v0;
-    engine::Vector2* uv = out.uv.data() + (out.uv.size() - faces * 4);
+    engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
     int base = static_cast<int>(v0);
+    static const auto corners = [] {
+        std::array<std::array<engine::Vector3, 4>, 6> c{};
+        for (int f = 0; f < 6; ++f)
+            for (int k = 0; k < 4; ++k)
+                c[std::size_t(f)][std::size_t(k)] = {float(kCorners[f][k][0]), float(kCorners[f][k][1]),
+                                                     float(kCorners[f][k][2])};
+        return c;
+    }();
     for (const Entry& e : scratch.entries) {
         const MeshKind& kind = kinds[e.kind];
-        const float fx = e.x, fy = e.y, fz = e.z;
-        for (int f = 0; f < 6; ++f) {
-            if (!(e.mask & (1u << f))) continue;
-            for (int c = 0; c < 4; ++c) {
-                const std::uint8_t* o = kCorners[f][c];
-                *vert++ = {fx + o[0], fy + o[1], fz + o[2]};
-            }
+        const engine::Vector3 at{float(e.x), float(e.y), float(e.z)};
+        for (unsigned m = e.mask; m; m &= m - 1) {
+            const int f = std::countr_zero(m);
+            const auto& corner = corners[std::size_t(f)];
+            vert[0] = at + corner[0], vert[1] = at + corner[1], vert[2] = at + corner[2], vert[3] = at + corner[3];
+            vert += 4;
             const auto& fuv = kind.uv[std::size_t(f)];
             uv[0] = fuv[0], uv[1] = fuv[1], uv[2] = fuv[2], uv[3] = fuv[3];
             uv += 4;
@@ -167,7 +270,32 @@ MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind
             base += 4;
         }
     }
+}
+
+MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
+                      const std::atomic<bool>* visible, bool byRow) {
+    if (size < 1) return MeshBuildResult::Complete;
+    Scratch& scratch = ThreadScratch();
+    scratch.entries.clear();
+    std::size_t faces = 0;
+    const MeshBuildResult result = byRow ? CollectByRow(size, cells, kinds, visible, scratch, faces)
+                                         : CollectByCell(size, cells, kinds, visible, scratch, faces);
+    if (result != MeshBuildResult::Abandoned) Emit(scratch, faces, kinds, out);
     return result;
+}
+
+}  // namespace
+
+MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
+                         const std::atomic<bool>* visible) {
+    // The row walk reads eight cells as one little-endian word; other machines take the cell walk.
+    const bool byRow = std::endian::native == std::endian::little && size <= kMaxRowBits;
+    return Build(size, cells, kinds, out, visible, byRow);
+}
+
+MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
+                               const std::atomic<bool>* visible) {
+    return Build(size, cells, kinds, out, visible, false);
 }
 
 }  // namespace Cubist::ChunkMesher

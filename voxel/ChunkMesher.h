@@ -52,6 +52,10 @@ std::vector<MeshKind> MakeKinds(const BlockDictionary& dictionary, int tiling, f
 MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
                          const std::atomic<bool>* visible = nullptr);
 
+// The same result from the plain per-cell walk (what Generate uses for chunks wider than 62 cells).
+MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
+                               const std::atomic<bool>* visible = nullptr);
+
 }  // namespace ChunkMesher
 
 }  // namespace Cubist

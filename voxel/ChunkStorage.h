@@ -7,15 +7,29 @@ namespace Cubist {
 
 // One stored cell: the block id (-1 when empty) and the index of its kind in the terrain's dictionary,
 // resolved once when the block was stored (NoKind when it has none). Four bytes, so a 16^3 chunk is 16 KiB.
+// Both halves are kept plus one, so an empty cell is all zero bits and a fresh chunk is one memset.
 struct Cell {
     static constexpr std::int16_t EmptyId = -1;
     static constexpr std::uint16_t NoKind = 0xFFFF;
 
-    std::int16_t id = EmptyId;
-    std::uint16_t kind = NoKind;
+    // A cell holding `id` (EmptyId for none) of kind index `kind` (NoKind for none).
+    static constexpr Cell Make(std::int16_t id, std::uint16_t kind) {
+        Cell c;
+        c.mId = std::uint16_t(std::uint16_t(id) + 1u);
+        c.mKind = std::uint16_t(kind + 1u);
+        return c;
+    }
 
-    bool empty() const { return id == EmptyId; }
-    bool operator==(const Cell&) const = default;
+    // The block id, or EmptyId.
+    constexpr std::int16_t id() const { return std::int16_t(std::uint16_t(mId - 1u)); }
+    // The kind index, or NoKind.
+    constexpr std::uint16_t kind() const { return std::uint16_t(mKind - 1u); }
+    constexpr bool empty() const { return mId == 0; }
+    constexpr bool operator==(const Cell&) const = default;
+
+private:
+    std::uint16_t mId = 0;
+    std::uint16_t mKind = 0;
 };
 static_assert(sizeof(Cell) == 4, "cell storage must stay at 4 bytes");
 

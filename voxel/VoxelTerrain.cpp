@@ -335,6 +335,30 @@ void VoxelTerrain::LoadWorld(const std::string& name, bool refresh) {
 
 void VoxelTerrain::SaveWorld(const std::string& name) { (void)name; }
 
+int VoxelTerrain::KindIndexOf(std::int16_t id) const {
+    const BlockDictionary* dict = blockDictionary.get();
+    if (!dict) return -1;
+    KindMemo& memo = mKindMemo;
+    if (memo.dictionary != dict || memo.data != dict->blocksInfo.data() || memo.size != dict->blocksInfo.size()) {
+        memo = KindMemo{};
+        memo.dictionary = dict;
+        memo.data = dict->blocksInfo.data();
+        memo.size = dict->blocksInfo.size();
+    }
+    const std::size_t slot = std::uint16_t(id) & 63u;
+    if (memo.used[slot] && memo.ids[slot] == id) {
+        const std::int32_t i = memo.index[slot];
+        if (std::size_t(i) < memo.size && memo.data[i].id == id) return i;
+    }
+    const int i = dict->IndexOf(id);
+    if (i >= 0) {
+        memo.used[slot] = true;
+        memo.ids[slot] = id;
+        memo.index[slot] = i;
+    }
+    return i;
+}
+
 void VoxelTerrain::OnValidate() {
     if (disposeDistance < renderDistance) disposeDistance = renderDistance;
 }

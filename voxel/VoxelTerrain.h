@@ -123,6 +123,9 @@ public:
     // No effect: saved worlds have no saver.
     void SaveWorld(const std::string& name);
 
+    // Dictionary index of the first kind with this id (what a new block resolves to), or -1 for none.
+    int KindIndexOf(std::int16_t id) const;
+
     // The editor's check after an edit: disposeDistance is raised to renderDistance.
     void OnValidate();
 
@@ -133,6 +136,18 @@ private:
     bool CanRender() const;
     int EffectiveChunkSize() const { return ChunkSize < 1 ? 1 : ChunkSize; }
     ChunkKey KeyOf(int x, int y, int z, Cubist::ChunkType layer) const;
+
+    // Map loading resolves the same few ids thousands of times: remember recent answers. An entry counts
+    // only while the catalogue is the same array (same storage, same size) and the entry still has the id.
+    struct KindMemo {
+        const BlockDictionary* dictionary = nullptr;
+        const BlockInfo* data = nullptr;
+        std::size_t size = 0;
+        std::int16_t ids[64];
+        std::int32_t index[64];
+        bool used[64] = {};
+    };
+    mutable KindMemo mKindMemo;
 };
 
 }  // namespace Cubist

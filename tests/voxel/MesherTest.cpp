@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -29,7 +30,7 @@ struct MesherFixture : ::testing::Test {
         glass.blockTexture = {16, 17, 18, 19, 20, 21};
         kinds = {ChunkMesher::MakeKind(stone, 16, 0), ChunkMesher::MakeKind(glass, 16, 0)};
     }
-    void Put(int x, int y, int z, std::uint16_t kind) { cells.Set(cells.Index(x, y, z), {1, kind}); }
+    void Put(int x, int y, int z, std::uint16_t kind) { cells.Set(cells.Index(x, y, z), Cell::Make(1, kind)); }
     MeshBuildResult Build(const std::atomic<bool>* visible = nullptr) {
         return ChunkMesher::Generate(N, cells.cells().data(), kinds, out, visible);
     }
@@ -53,8 +54,14 @@ TEST(ChunkMath, CellToChunkRoundsTowardMinusInfinity) {
         EXPECT_EQ(ChunkMath::Origin(c.v, 16), c.origin) << c.v;
         EXPECT_EQ(ChunkMath::Local(c.v, 16), c.local) << c.v;
     }
-    EXPECT_EQ(ChunkMath::Origin(-1, 5), -5);
-    EXPECT_EQ(ChunkMath::Local(-6, 5), 4);
+    // Sizes that are not powers of two take the division path.
+    struct Odd {
+        int v, size, origin;
+    } odd[] = {{-1, 5, -5}, {-6, 5, -10}, {4, 5, 0}, {5, 5, 5}, {-7, 3, -9}, {7, 1, 7}, {-7, 1, -7}};
+    for (const Odd& c : odd) {
+        EXPECT_EQ(ChunkMath::Origin(c.v, c.size), c.origin) << c.v << " / " << c.size;
+        EXPECT_EQ(ChunkMath::Local(c.v, c.size), c.v - c.origin);
+    }
 }
 
 TEST(ChunkMath, WorldPointBelongsToTheCellContainingIt) {
@@ -64,18 +71,32 @@ TEST(ChunkMath, WorldPointBelongsToTheCellContainingIt) {
     EXPECT_EQ(ChunkMath::ToCell({1e20f, -1e20f, 0}).y, -2147483647 - 1);
 }
 
+TEST(ChunkStorage, CellKeepsEveryIdAndKind) {
+    for (std::int16_t id : {std::int16_t(-32768), std::int16_t(-2), std::int16_t(0), std::int16_t(1), std::int16_t(32767)})
+        for (std::uint16_t kind : {std::uint16_t(0), std::uint16_t(7), std::uint16_t(65534), Cell::NoKind}) {
+            const Cell c = Cell::Make(id, kind);
+            EXPECT_EQ(c.id(), id);
+            EXPECT_EQ(c.kind(), kind);
+            EXPECT_FALSE(c.empty());
+        }
+    EXPECT_TRUE(Cell{}.empty());
+    EXPECT_EQ(Cell{}.id(), Cell::EmptyId);
+    EXPECT_EQ(Cell{}.kind(), Cell::NoKind);
+    EXPECT_EQ(Cell::Make(Cell::EmptyId, Cell::NoKind), Cell{});
+}
+
 TEST(ChunkStorage, FourBytesPerCellAndCount) {
     EXPECT_EQ(ChunkCells::BytesPerCell(), 4u);
     ChunkCells c(16);
     EXPECT_EQ(c.cells().size(), 4096u);
     EXPECT_EQ(c.count(), 0);
-    c.Set(c.Index(1, 2, 3), {5, 0});
-    c.Set(c.Index(1, 2, 3), {6, 0});
-    c.Set(c.Index(0, 0, 0), {7, Cell::NoKind});
+    c.Set(c.Index(1, 2, 3), Cell::Make(5, 0));
+    c.Set(c.Index(1, 2, 3), Cell::Make(6, 0));
+    c.Set(c.Index(0, 0, 0), Cell::Make(7, Cell::NoKind));
     EXPECT_EQ(c.count(), 2);
-    EXPECT_EQ(c.at(c.Index(1, 2, 3)).id, 6);
+    EXPECT_EQ(c.at(c.Index(1, 2, 3)).id(), 6);
     EXPECT_EQ(c.Index(1, 2, 3), (1 * 16 + 2) * 16 + 3);
-    c.Set(c.Index(1, 2, 3), {});
+    c.Set(c.Index(1, 2, 3), Cell{});
     EXPECT_EQ(c.count(), 1);
     EXPECT_FALSE(c.InRange(16, 0, 0));
     EXPECT_FALSE(c.InRange(0, -1, 0));
@@ -235,7 +256,7 @@ TEST_F(MesherFixture, AppendsAfterExistingListContent) {
 TEST_F(MesherFixture, MissingKindStopsBeforeThatBlock) {
     Put(0, 0, 0, 0);
     Put(2, 0, 0, 0);
-    cells.Set(cells.Index(3, 3, 3), {9, Cell::NoKind});
+    cells.Set(cells.Index(3, 3, 3), Cell::Make(9, Cell::NoKind));
     EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
     EXPECT_EQ(Faces(), 12);  // the two blocks before it
 
@@ -244,7 +265,7 @@ TEST_F(MesherFixture, MissingKindStopsBeforeThatBlock) {
     out = {};
     Put(0, 0, 0, 0);
     Put(1, 1, 1, 0);
-    cells.Set(cells.Index(1, 1, 2), {9, 7});  // kind index past the table also counts as none
+    cells.Set(cells.Index(1, 1, 2), Cell::Make(9, 7));  // kind index past the table also counts as none
     EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
     EXPECT_EQ(Faces(), 6);
 
@@ -252,7 +273,7 @@ TEST_F(MesherFixture, MissingKindStopsBeforeThatBlock) {
     cells.Clear();
     out = {};
     Put(1, 1, 1, 1);
-    cells.Set(cells.Index(1, 1, 2), {9, Cell::NoKind});
+    cells.Set(cells.Index(1, 1, 2), Cell::Make(9, Cell::NoKind));
     EXPECT_EQ(Build(), MeshBuildResult::MissingKind);
     EXPECT_EQ(Faces(), 5);
 }
@@ -265,4 +286,44 @@ TEST_F(MesherFixture, HiddenChunkAbandonsTheBuild) {
     visible = true;
     EXPECT_EQ(Build(&visible), MeshBuildResult::Complete);
     EXPECT_EQ(Faces(), 6);
+}
+
+TEST(Mesher, RowAndCellWalksAgreeOnRandomChunks) {
+    // Generate culls a z row at a time with bit masks; the per-cell walk is the plain reading of the rules.
+    std::vector<MeshKind> kinds(3);
+    kinds[1].transparent = true;
+    for (int k = 0; k < 3; ++k) kinds[std::size_t(k)].uv[0][0] = Vector2{float(k), 0};
+    std::mt19937 rng(11);
+    for (int size : {1, 2, 5, 16, 31, 62}) {
+        for (int round = 0; round < 12; ++round) {
+            ChunkCells cells(size);
+            const int fill = round % 4;  // from sparse to full
+            std::uniform_int_distribution<int> pick(0, 99), kind(0, 2);
+            for (int i = 0; i < size * size * size; ++i)
+                if (pick(rng) < 25 * (fill + 1)) cells.Set(i, Cell::Make(1, std::uint16_t(kind(rng))));
+            if (round >= 8) {  // a kindless block somewhere
+                std::uniform_int_distribution<int> at(0, size * size * size - 1);
+                cells.Set(at(rng), Cell::Make(9, round == 8 ? Cell::NoKind : std::uint16_t(5)));
+            }
+            MeshLists a, b;
+            const auto ra = ChunkMesher::Generate(size, cells.cells().data(), kinds, a);
+            const auto rb = ChunkMesher::GenerateByCell(size, cells.cells().data(), kinds, b);
+            ASSERT_EQ(ra, rb) << "size " << size << " round " << round;
+            ASSERT_EQ(a.vertices, b.vertices) << "size " << size << " round " << round;
+            ASSERT_EQ(a.uv, b.uv);
+            ASSERT_EQ(a.triangles, b.triangles);
+        }
+    }
+}
+
+TEST(Mesher, WideChunksTakeTheCellWalk) {
+    ChunkCells cells(64);
+    cells.Set(cells.Index(63, 63, 63), Cell::Make(1, 0));
+    cells.Set(cells.Index(0, 0, 0), Cell::Make(1, 0));
+    cells.Set(cells.Index(0, 0, 1), Cell::Make(1, 0));
+    std::vector<MeshKind> kinds(1);
+    MeshLists out;
+    ASSERT_EQ(ChunkMesher::Generate(64, cells.cells().data(), kinds, out), MeshBuildResult::Complete);
+    EXPECT_EQ(out.vertices.size() / 4, 16u);
+    EXPECT_EQ(out.vertices.back(), (Vector3{63, 63, 64}));
 }

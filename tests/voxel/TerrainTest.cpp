@@ -435,3 +435,25 @@ TEST_F(TerrainOps, SavedWorldFiles) {
     EXPECT_FALSE(fs::exists(data / "gamma.vm"));
     EXPECT_TRUE(terrain->chunks.empty());
 }
+
+TEST_F(TerrainOps, KindLookupFollowsCatalogueChanges) {
+    auto& infos = terrain->blockDictionary->blocksInfo;
+    EXPECT_EQ(terrain->KindIndexOf(Glass), 1);
+    EXPECT_EQ(terrain->KindIndexOf(Glass), 1);
+    EXPECT_EQ(terrain->KindIndexOf(Unknown), -1);
+    infos[1].id = 50;  // edited in place
+    EXPECT_EQ(terrain->KindIndexOf(Glass), -1);
+    EXPECT_EQ(terrain->KindIndexOf(50), 1);
+    BlockInfo late;
+    late.id = Unknown;
+    infos.push_back(late);
+    EXPECT_EQ(terrain->KindIndexOf(Unknown), 4);
+    infos.insert(infos.begin(), late);  // an earlier entry with the same id wins
+    EXPECT_EQ(terrain->KindIndexOf(Unknown), 0);
+    EXPECT_EQ(terrain->KindIndexOf(Stone), 1);
+    terrain->blockDictionary = TestDictionary();
+    EXPECT_EQ(terrain->KindIndexOf(Glass), 1);
+    // Blocks resolve their kind when they are stored.
+    terrain->SetBlockID(0, 0, 0, Glass, ChunkType::Common);
+    EXPECT_EQ(terrain->GetBlock(0, 0, 0, ChunkType::Common)->blockInfo, &terrain->blockDictionary->blocksInfo[1]);
+}
