@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "engine/net/WebRequest.h"
 #include "services/common/PlatformSettings.h"
 #include "services/common/ServiceReset.h"
 
@@ -54,9 +54,11 @@ int RemoteAppConfig::GetInt(const std::string& key, int fallback) const {
 
 HttpRemoteConfigService::HttpRemoteConfigService(std::string url, std::filesystem::path cacheFile,
                                                  std::chrono::milliseconds timeout)
-    : mUrl(std::move(url)), mCacheFile(std::move(cacheFile)), mTimeout(timeout) {
-    if (mCacheFile.empty() || !engine::Files::Exists(mCacheFile)) return;
-    auto text = engine::Files::ReadText(mCacheFile);
+    : mUrl(std::move(url)), mTimeout(timeout) {
+    mState->cacheFile = std::move(cacheFile);
+    const auto& file = mState->cacheFile;
+    if (file.empty() || !engine::Files::Exists(file)) return;
+    auto text = engine::Files::ReadText(file);
     if (!text) {
         engine::Log::Warning("Remote config: could not read the kept values: " + text.error());
         return;
@@ -64,11 +66,11 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string url, std::filesyste
     auto doc = ParseDocument(text.value());
     if (!doc) {
         // The next good fetch writes the file again; until then the defaults serve.
-        engine::Log::Warning("Remote config: kept values in " + mCacheFile.string() +
+        engine::Log::Warning("Remote config: kept values in " + file.string() +
                              " are unusable: " + doc.error());
         return;
     }
-    mValues = std::make_shared<const engine::json::Value>(std::move(doc).value());
+    mState->values = std::make_shared<const engine::json::Value>(std::move(doc).value());
 }
 
 engine::Result<engine::json::Value> HttpRemoteConfigService::ParseDocument(std::string_view body) {
@@ -82,52 +84,60 @@ engine::Result<engine::json::Value> HttpRemoteConfigService::ParseDocument(std::
 void HttpRemoteConfigService::FetchConfigs(const RemoteUserAttributes&, const RemoteAppAttributes&) {
     if (mUrl.empty()) {
         engine::Log::Info("Remote config: no address set (RemoteConfigUrl); defaults and kept values serve");
-        std::lock_guard lock(mMutex);
-        ++mFetchesDone;
+        CountDone(*mState);
         return;
     }
     auto request = engine::WebRequest::Get(mUrl);
     if (mTimeout.count() > 0) request.SetTimeout(mTimeout).SetConnectTimeout(mTimeout);
-    std::string url = mUrl;
-    // The answer comes through the main-thread queue; the guard drops it if the service is gone by then.
-    std::weak_ptr<int> alive = mAlive;
-    request.Send([this, alive, url](engine::WebResponse response) {
-        if (alive.expired()) return;
-        if (!response.Ok()) {
-            engine::Log::Warning("Remote config: fetch failed, keeping what is held: " + response.error);
-        } else {
-            Apply(std::move(response.body), url);
-        }
-        std::lock_guard lock(mMutex);
-        ++mFetchesDone;
-    });
+    // The transfer runs on a network worker; the answer comes on the main thread and is applied there.
+    std::shared_ptr<State> state = mState;
+    request.Send([state](engine::WebResponse response) { OnAnswer(state, std::move(response)); });
 }
 
-void HttpRemoteConfigService::Apply(std::string body, const std::string& url) {
-    auto doc = ParseDocument(body);
+void HttpRemoteConfigService::OnAnswer(const std::shared_ptr<State>& state, engine::WebResponse response) {
+    if (!response.Ok()) {
+        engine::Log::Warning("Remote config: fetch failed, keeping what is held: " + response.error);
+        CountDone(*state);
+        return;
+    }
+    auto doc = ParseDocument(response.body);
     if (!doc) {
-        engine::Log::Warning("Remote config: " + url +
+        engine::Log::Warning("Remote config: " + response.url +
                              " sent a malformed document, keeping what is held: " + doc.error());
+        CountDone(*state);
         return;
     }
     auto values = std::make_shared<const engine::json::Value>(std::move(doc).value());
     {
-        std::lock_guard lock(mMutex);
-        mValues = values;
+        std::lock_guard lock(state->mutex);
+        state->values = values;
     }
-    if (!mCacheFile.empty() &&
-        !engine::Files::WriteFileAtomic(mCacheFile, engine::json::Write(*values, true)))
-        engine::Log::Warning("Remote config: could not keep the fetched values in " + mCacheFile.string());
+    if (state->cacheFile.empty()) {
+        CountDone(*state);
+        return;
+    }
+    // Writing the kept copy syncs the disk, which has no place on the frame's thread.
+    engine::ThreadPool::Shared().Submit([state, text = engine::json::Write(*values, true)] {
+        if (!engine::Files::WriteFileAtomic(state->cacheFile, text))
+            engine::Log::Warning("Remote config: could not keep the fetched values in " +
+                                 state->cacheFile.string());
+        CountDone(*state);
+    });
+}
+
+void HttpRemoteConfigService::CountDone(State& state) {
+    std::lock_guard lock(state.mutex);
+    ++state.fetchesDone;
 }
 
 RemoteAppConfig HttpRemoteConfigService::appConfig() const {
-    std::lock_guard lock(mMutex);
-    return RemoteAppConfig(mValues);
+    std::lock_guard lock(mState->mutex);
+    return RemoteAppConfig(mState->values);
 }
 
 int HttpRemoteConfigService::fetchesDone() const {
-    std::lock_guard lock(mMutex);
-    return mFetchesDone;
+    std::lock_guard lock(mState->mutex);
+    return mState->fetchesDone;
 }
 
 // ---- the installed service

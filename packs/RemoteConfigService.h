@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/Json.h"
+#include "engine/net/WebRequest.h"
 
 // The remote configuration service as the game sees it: one fetch in the background and an application
 // configuration of keys read at any time. The desktop build fetches a JSON object over HTTP(S); tests
@@ -58,20 +59,24 @@ public:
 
     // Turns a fetched body into the configuration; a message when it is not a JSON object.
     static engine::Result<engine::json::Value> ParseDocument(std::string_view body);
-    // How many fetches have ended (well or not); the config command waits on it.
+    // How many fetches have ended (well or not, the kept copy written); the config command waits on it.
     int fetchesDone() const;
 
 private:
-    void Apply(std::string body, const std::string& url);
+    // What the fetch's callbacks touch; they share it, so an answer that comes after the service is
+    // gone lands in a state nobody reads any more.
+    struct State {
+        std::filesystem::path cacheFile;
+        mutable std::mutex mutex;
+        std::shared_ptr<const engine::json::Value> values;
+        int fetchesDone = 0;
+    };
+    static void OnAnswer(const std::shared_ptr<State>& state, engine::WebResponse response);
+    static void CountDone(State& state);
 
     std::string mUrl;
-    std::filesystem::path mCacheFile;
     std::chrono::milliseconds mTimeout;
-    mutable std::mutex mMutex;
-    std::shared_ptr<const engine::json::Value> mValues;
-    int mFetchesDone = 0;
-    // Expires with the service, so an answer arriving after a reset is dropped.
-    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    std::shared_ptr<State> mState = std::make_shared<State>();
 };
 
 // The remote configuration service in use by this process.

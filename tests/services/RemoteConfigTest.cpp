@@ -198,7 +198,7 @@ TEST_F(RemoteConfigTest, InitializeFetchesOncePerProcessAndNeverWaits) {
     EXPECT_EQ(Read(), "https://packs.test/catalogue.json | 7 | https://policy.test/remote | 3.0.0_Linux");
 }
 
-TEST_F(RemoteConfigTest, AnAnswerAfterAResetIsDropped) {
+TEST_F(RemoteConfigTest, AnAnswerAfterAResetNeverReachesTheNewService) {
     auto service = UseService(server.Url("/config.json"));
     RemoteConfig::Initialize();
     service.reset();
@@ -212,6 +212,7 @@ TEST_F(RemoteConfigTest, AnAnswerAfterAResetIsDropped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(Read(), kDefaults);
+    engine::ThreadPool::Shared().WaitIdle();
 }
 
 TEST_F(RemoteConfigTest, ConfigCommandPrintsServedValuesAndDefaultsForMissingKeys) {
