@@ -80,6 +80,9 @@ void GameLoop::Open(const GameLoopConfig& config) {
     if (!config.nullDevice) {
         std::string error;
         if (WantsWindow(config)) {
+            // An earlier headless window leaves SDL's driver hint on "offscreen"; a desktop window must not
+            // inherit it (SDL_VIDEODRIVER from the environment still wins).
+            if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
             mWindow = SdlWindow::Create(wc, &error);
             if (!mWindow) Log::Warning("GameLoop: no window (" + error + "), running headless");
         }
@@ -277,8 +280,10 @@ bool GameLoop::Step() {
 }
 
 void GameLoop::Pace() {
-    // Headless on the fixed clock runs flat out: game time does not depend on wall time there.
-    if (mMode != GameLoopMode::Window && mFixedClock) return;
+    // Headless on the fixed clock runs flat out: game time does not depend on wall time there. On an
+    // outside App only a window is paced; its owner knows what its clock is.
+    const bool pace = mMode == GameLoopMode::Window || (mOwnedApp && !mFixedClock);
+    if (!pace) return;
     int fps = Application::targetFrameRate();
     if (mPaused) fps = fps > 0 ? std::min(fps, PausedFrameRate) : PausedFrameRate;
     if (fps <= 0) return;
