@@ -18,6 +18,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -198,6 +199,9 @@ void GameLoop::InstallHooks() {
         mDrawList.Clear();
         SceneRenderer::Fill(SceneManager::activeScene(), mDrawList);
     }));
+    // The canvases' own hook (a no-op when the app has it already); its list is drawn in DrawFrame. It
+    // stays with the app after the loop goes: UiSystem remembers it installed itself there.
+    UiSystem::Install(*mApp);
     mHooks.push_back(mApp->AddFrameHook(FramePhase::Draw, [this] { DrawFrame(); }));
     mHooks.push_back(mApp->AddFrameHook(FramePhase::FrameEnd, [this] { EndFrame(); }));
 }
@@ -250,6 +254,14 @@ void GameLoop::UpdatePause() {
 void GameLoop::DrawFrame() {
     mDevice->BeginFrame(frameWidth(), frameHeight());
     mDevice->Draw(mDrawList);
+    // The canvases on top, borrowed for the draw rather than copied: the UI keeps its list for hit tests.
+    UiDrawList& canvases = UiSystem::drawList();
+    if (!canvases.empty()) {
+        mUiPass.draw3D = false;
+        std::swap(mUiPass.ui, canvases);
+        mDevice->Draw(mUiPass);
+        std::swap(mUiPass.ui, canvases);
+    }
     mDevice->EndFrame();
 }
 

@@ -62,8 +62,10 @@ enum class GameLoopMode {
 //   Input:    SDL events -> input backend and window events (quit, resize, F11 fullscreen, focus and
 //             minimise -> Application pause), Screen size, then Input::Update
 //   Render:   SceneRenderer fills the frame's DrawList from the active scene
-//   Canvas:   the UI layer fills DrawList::ui (its own hook)
-//   Draw:     device BeginFrame / Draw / EndFrame (end-of-frame tasks can capture it)
+//   Canvas:   UiSystem lays out and draws the canvases (its hook, installed here); other hooks may add
+//             to drawList().ui as well
+//   Draw:     device BeginFrame, the 3D pass with drawList().ui, the canvases on top, EndFrame
+//             (end-of-frame tasks can capture the frame)
 //   FrameEnd: screenshot requests, then the swap
 // GameLoop::Step adds the clock (the fixed clock moves one frame time) and, in a window or on the real
 // clock, paces frames to Application::targetFrameRate(). One loop at a time.
@@ -94,7 +96,7 @@ public:
     SdlWindow* window() { return mWindow.get(); }
     // The render device (GLES or null).
     RenderDevice& device() { return *mDevice; }
-    // The list of the frame being built: the UI layer adds to ui in its Canvas hook.
+    // The list of the frame being built (cleared in the render phase); Canvas hooks may add to its ui.
     DrawList& drawList() { return mDrawList; }
     // Frame size in pixels (the drawable).
     int frameWidth() const;
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<RenderDevice> mDevice;
     std::unique_ptr<SdlInputBackend> mInput;
     DrawList mDrawList;
+    DrawList mUiPass;  // holds the canvases' list while it is drawn
     std::vector<int> mHooks;
     int mRawHook = 0;
     std::vector<std::function<void(std::shared_ptr<Texture2D>)>> mScreenshots;
