@@ -54,8 +54,8 @@ struct Chunk::BuildJob {
     std::uint64_t generation = 0;
     std::uint64_t changeSerial = 0;
     int size = 0;
-    std::vector<Cell> cells;
-    std::vector<MeshKind> kinds;
+    std::shared_ptr<const ChunkCells::Array> cells;
+    std::shared_ptr<const std::vector<MeshKind>> kinds;
     MeshLists lists;
     MeshBuildResult result = MeshBuildResult::Complete;
 };
@@ -254,14 +254,14 @@ void Chunk::Refresh() {
     job->generation = ++mStartedGeneration;
     job->changeSerial = mChangeSerial;
     job->size = blocks.size();
-    job->cells = blocks.cells();
-    job->kinds = ChunkMesher::MakeKinds(*mParent->blockDictionary, mParent->tiling, mParent->UVPadding);
+    job->cells = blocks.Share();
+    job->kinds = mParent->MeshKinds();
     ++mPendingBuilds;
     RunBuild([job] {
-        job->result = ChunkMesher::Generate(job->size, job->cells.data(), job->kinds, job->lists,
+        job->result = ChunkMesher::Generate(job->size, job->cells->data(), *job->kinds, job->lists,
                                             &job->shared->visible);
-        job->cells = {};
-        job->kinds = {};
+        job->cells.reset();
+        job->kinds.reset();
         engine::MainThreadQueue::Instance().Post([job] {
             if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
         });
@@ -280,7 +280,7 @@ void Chunk::CompleteBuild(BuildJob& job) {
     if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
     // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
     Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
-          job.changeSerial == mChangeSerial);
+          &job.lists.normals, job.changeSerial == mChangeSerial);
 }
 
 void Chunk::FastRefresh() {
@@ -289,11 +289,11 @@ void Chunk::FastRefresh() {
 
 MeshBuildResult Chunk::GenerateMesh(std::vector<engine::Vector3>& vertices, std::vector<int>& triangles,
                                     std::vector<engine::Vector2>& uv) {
-    std::vector<MeshKind> kinds;
-    if (mParent && mParent->blockDictionary)
-        kinds = ChunkMesher::MakeKinds(*mParent->blockDictionary, mParent->tiling, mParent->UVPadding);
-    MeshLists lists{std::move(vertices), std::move(triangles), std::move(uv)};
-    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(), kinds, lists, &mShared->visible);
+    static const std::vector<MeshKind> none;
+    std::shared_ptr<const std::vector<MeshKind>> kinds = mParent ? mParent->MeshKinds() : nullptr;
+    MeshLists lists{std::move(vertices), std::move(triangles), std::move(uv), {}};
+    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(), kinds ? *kinds : none,
+                                                   lists, &mShared->visible);
     vertices = std::move(lists.vertices);
     triangles = std::move(lists.triangles);
     uv = std::move(lists.uv);
@@ -309,17 +309,23 @@ std::array<engine::Vector2, 4> Chunk::GetUVs(int tile) const {
 
 void Chunk::FinishRefresh(std::vector<engine::Vector3> vertices, std::vector<int> triangles,
                           std::vector<engine::Vector2> uv) {
-    Apply(std::move(vertices), std::move(triangles), std::move(uv), true);
+    Apply(std::move(vertices), std::move(triangles), std::move(uv), nullptr, true);
 }
 
 void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
-                  std::vector<engine::Vector2>&& uv, bool clearDirty) {
+                  std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals, bool clearDirty) {
     if (!m || !meshFilter || !collider) return;
     m->Clear();
     m->SetVertices(std::move(vertices));
     m->SetTriangles(std::move(triangles));
     m->SetUVs(std::move(uv));
-    m->RecalculateNormals();
+    // A build knows each face's flat normal, which is exactly what recomputing them gives (no corner is
+    // shared between faces), so the main thread only recomputes for lists handed in from outside.
+    if (normals && normals->size() == m->vertices.size()) {
+        m->SetNormals(std::move(*normals));
+    } else {
+        m->RecalculateNormals();
+    }
     meshFilter->SetSharedMesh(m);
     if (mParent && mParent->enableColliders) {
         collider->SetSharedMesh(nullptr);

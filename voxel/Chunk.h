@@ -124,7 +124,7 @@ private:
     void MarkChanged();
     void CompleteBuild(BuildJob& job);
     void Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
-               std::vector<engine::Vector2>&& uv, bool clearDirty);
+               std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals, bool clearDirty);
     bool CanRender() const;
 
     VoxelTerrain* mParent = nullptr;

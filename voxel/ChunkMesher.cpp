@@ -238,12 +238,16 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
     const std::size_t v0 = out.vertices.size();
     const std::size_t u0 = out.uv.size();
     const std::size_t t0 = out.triangles.size();
+    const std::size_t n0 = out.normals.size();
     out.vertices.resize(v0 + faces * 4);
+    out.normals.resize(n0 + faces * 4);
     out.uv.resize(u0 + faces * 4);
     out.triangles.resize(t0 + faces * 6);
     engine::Vector3* vert = out.vertices.data() + v0;
     engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
+    engine::Vector3* normal = out.normals.data() + n0;
+    static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     int base = static_cast<int>(v0);
     static const auto corners = [] {
         std::array<std::array<engine::Vector3, 4>, 6> c{};
@@ -261,6 +265,8 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
             const auto& corner = corners[std::size_t(f)];
             vert[0] = at + corner[0], vert[1] = at + corner[1], vert[2] = at + corner[2], vert[3] = at + corner[3];
             vert += 4;
+            normal[0] = normal[1] = normal[2] = normal[3] = kNormals[f];
+            normal += 4;
             const auto& fuv = kind.uv[std::size_t(f)];
             uv[0] = fuv[0], uv[1] = fuv[1], uv[2] = fuv[2], uv[3] = fuv[3];
             uv += 4;

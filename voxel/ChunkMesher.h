@@ -20,11 +20,12 @@ struct MeshKind {
     std::array<std::array<engine::Vector2, 4>, 6> uv{};  // [face][corner]
 };
 
-// The three lists a build appends to.
+// The lists a build appends to; normals (one flat normal per vertex) are filled alongside.
 struct MeshLists {
     std::vector<engine::Vector3> vertices;
     std::vector<int> triangles;
     std::vector<engine::Vector2> uv;
+    std::vector<engine::Vector3> normals;
 };
 
 // How a build ended.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Cubist {
@@ -34,10 +35,15 @@ private:
 static_assert(sizeof(Cell) == 4, "cell storage must stay at 4 bytes");
 
 // The cells of one chunk, indexed [x][y][z] by local coordinates (flat index (x * size + y) * size + z).
+// A mesh build shares the cell array instead of copying it; an edit made while a build still holds it
+// copies the array first (copy on write), so the build keeps reading the blocks it started with.
 class ChunkCells {
 public:
+    using Array = std::vector<Cell>;
+
     // An all-empty cube of size^3 cells (a size below 1 holds none).
-    explicit ChunkCells(int size) : mSize(size < 1 ? 0 : size), mCells(std::size_t(mSize) * mSize * mSize) {}
+    explicit ChunkCells(int size)
+        : mSize(size < 1 ? 0 : size), mCells(std::make_shared<Array>(std::size_t(mSize) * mSize * mSize)) {}
 
     // Edge length in cells.
     int size() const { return mSize; }
@@ -48,28 +54,40 @@ public:
     // Flat index of an in-range local cell.
     int Index(int x, int y, int z) const { return (x * mSize + y) * mSize + z; }
     // The cell at a flat index.
-    const Cell& at(int index) const { return mCells[std::size_t(index)]; }
+    const Cell& at(int index) const { return (*mCells)[std::size_t(index)]; }
     // Stores a cell at a flat index, keeping the block count.
     void Set(int index, Cell cell) {
-        Cell& c = mCells[std::size_t(index)];
+        Cell& c = Own()[std::size_t(index)];
         mCount += int(!cell.empty()) - int(!c.empty());
         c = cell;
     }
     // Empties every cell.
     void Clear() {
-        mCells.assign(mCells.size(), Cell{});
+        if (mCells.use_count() > 1) {
+            mCells = std::make_shared<Array>(mCells->size());
+        } else {
+            mCells->assign(mCells->size(), Cell{});
+        }
         mCount = 0;
     }
     // Number of non-empty cells.
     int count() const { return mCount; }
     // All cells in flat order.
-    const std::vector<Cell>& cells() const { return mCells; }
+    const Array& cells() const { return *mCells; }
+    // The cell array as it is now, for a reader on another thread; later edits do not reach it.
+    std::shared_ptr<const Array> Share() const { return mCells; }
     // Bytes of cell storage per cell (the figure the chunk memory budget is kept on).
     static constexpr std::size_t BytesPerCell() { return sizeof(Cell); }
 
 private:
+    Array& Own() {
+        // Only the owning (main) thread adds holders, so a count of 1 means nobody else can see the array.
+        if (mCells.use_count() > 1) mCells = std::make_shared<Array>(*mCells);
+        return *mCells;
+    }
+
     int mSize;
-    std::vector<Cell> mCells;
+    std::shared_ptr<Array> mCells;
     int mCount = 0;
 };
 

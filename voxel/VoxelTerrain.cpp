@@ -335,6 +335,26 @@ void VoxelTerrain::LoadWorld(const std::string& name, bool refresh) {
 
 void VoxelTerrain::SaveWorld(const std::string& name) { (void)name; }
 
+std::shared_ptr<const std::vector<MeshKind>> VoxelTerrain::MeshKinds() const {
+    KindsKey& key = mProbeKey;  // reused, so checking costs no allocation
+    key.tiling = tiling;
+    key.padding = UVPadding;
+    key.fields.clear();
+    if (blockDictionary) {
+        for (const BlockInfo& info : blockDictionary->blocksInfo) {
+            const BlockTexture& t = info.blockTexture;
+            key.fields.insert(key.fields.end(), {std::int32_t(info.transparent), t.front, t.left, t.back, t.right,
+                                                 t.top, t.bottom});
+        }
+    }
+    if (!mKinds || !(key == mKindsKey)) {
+        mKinds = std::make_shared<const std::vector<MeshKind>>(
+            blockDictionary ? ChunkMesher::MakeKinds(*blockDictionary, tiling, UVPadding) : std::vector<MeshKind>{});
+        std::swap(mKindsKey, key);
+    }
+    return mKinds;
+}
+
 int VoxelTerrain::KindIndexOf(std::int16_t id) const {
     const BlockDictionary* dict = blockDictionary.get();
     if (!dict) return -1;

@@ -12,6 +12,7 @@
 #include "voxel/Block.h"
 #include "voxel/BlockInfo.h"
 #include "voxel/Chunk.h"
+#include "voxel/ChunkMesher.h"
 #include "voxel/ChunkRegistry.h"
 #include "voxel/ChunkType.h"
 #include "voxel/MapFile.h"
@@ -123,6 +124,10 @@ public:
     // No effect: saved worlds have no saver.
     void SaveWorld(const std::string& name);
 
+    // What mesh builds need of each kind (transparency, face texture coordinates) with the current catalogue,
+    // tiling and padding; shared by every build until one of them changes.
+    std::shared_ptr<const std::vector<MeshKind>> MeshKinds() const;
+
     // Dictionary index of the first kind with this id (what a new block resolves to), or -1 for none.
     int KindIndexOf(std::int16_t id) const;
 
@@ -148,6 +153,17 @@ private:
         bool used[64] = {};
     };
     mutable KindMemo mKindMemo;
+
+    // The inputs the shared build kinds were made from, compared field by field before reuse.
+    struct KindsKey {
+        std::int32_t tiling = 0;
+        float padding = 0;
+        std::vector<std::int32_t> fields;  // per kind: transparent, then the six tiles
+        bool operator==(const KindsKey&) const = default;
+    };
+    mutable KindsKey mKindsKey;
+    mutable KindsKey mProbeKey;
+    mutable std::shared_ptr<const std::vector<MeshKind>> mKinds;
 };
 
 }  // namespace Cubist

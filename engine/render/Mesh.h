@@ -36,6 +36,8 @@ public:
     void SetTriangles(std::vector<int> t) { triangles = std::move(t), version = NextVersion(); }
     // Replaces the texture coordinates, one per vertex.
     void SetUVs(std::vector<Vector2> u) { uv = std::move(u), version = NextVersion(); }
+    // Replaces the normals, one per vertex (for builders that know them; others call RecalculateNormals).
+    void SetNormals(std::vector<Vector3> n) { normals = std::move(n), version = NextVersion(); }
     // Computes per-vertex normals as the normalised sum of the face normals around each vertex.
     void RecalculateNormals() {
         normals.assign(vertices.size(), Vector3{});

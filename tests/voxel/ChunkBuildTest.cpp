@@ -145,6 +145,27 @@ TEST_F(ChunkBuilds, MeshUsesTheTerrainsTilingAndPadding) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(chunk->m->uv[f * 4 + c], expected[c]);
 }
 
+TEST_F(ChunkBuilds, BuildsSeeCatalogueAndTilingEdits) {
+    Chunk* chunk = Place(0, 0, 0, Stone);
+    Place(1, 0, 0, Glass);
+    CameraAt({8, 8, 8});
+    h.Step();
+    Settle();
+    EXPECT_EQ(Faces(*chunk), 11);  // the stone keeps its face toward the glass
+    terrain->blockDictionary->blocksInfo[1].transparent = false;
+    terrain->Refresh();
+    Settle();
+    EXPECT_EQ(Faces(*chunk), 10);
+    terrain->tiling = 2;  // tile 1 is now the top-right quarter
+    terrain->Refresh();
+    Settle();
+    EXPECT_EQ(chunk->m->uv[0], (engine::Vector2{0.5f, 1.0f}));
+    terrain->blockDictionary->blocksInfo[0].blockTexture.front = 3;
+    terrain->Refresh();
+    Settle();
+    EXPECT_EQ(chunk->m->uv[0], (engine::Vector2{0.5f, 0.5f}));
+}
+
 TEST_F(ChunkBuilds, NoMaterialOrCatalogueMeansNoBuild) {
     struct Case {
         const char* name;

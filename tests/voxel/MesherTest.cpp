@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/render/Mesh.h"
 #include "voxel/ChunkMath.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
@@ -326,4 +327,33 @@ TEST(Mesher, WideChunksTakeTheCellWalk) {
     ASSERT_EQ(ChunkMesher::Generate(64, cells.cells().data(), kinds, out), MeshBuildResult::Complete);
     EXPECT_EQ(out.vertices.size() / 4, 16u);
     EXPECT_EQ(out.vertices.back(), (Vector3{63, 63, 64}));
+}
+
+TEST_F(MesherFixture, BuiltNormalsAreWhatRecalculatingGives) {
+    Put(0, 0, 0, 0);
+    Put(1, 0, 0, 1);
+    Put(3, 3, 3, 0);
+    Put(2, 3, 3, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    engine::Mesh mesh;
+    mesh.SetVertices(out.vertices);
+    mesh.SetTriangles(out.triangles);
+    mesh.RecalculateNormals();
+    EXPECT_EQ(out.normals, mesh.normals);
+}
+
+TEST(ChunkStorage, SharedSnapshotKeepsItsBlocks) {
+    ChunkCells c(4);
+    c.Set(0, Cell::Make(1, 0));
+    auto snapshot = c.Share();
+    c.Set(0, Cell::Make(2, 0));
+    c.Set(1, Cell::Make(3, 0));
+    EXPECT_EQ((*snapshot)[0].id(), 1);
+    EXPECT_TRUE((*snapshot)[1].empty());
+    EXPECT_EQ(c.at(0).id(), 2);
+    auto second = c.Share();
+    c.Clear();
+    EXPECT_EQ((*second)[1].id(), 3);
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_TRUE(c.at(1).empty());
 }

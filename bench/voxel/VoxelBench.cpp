@@ -1,0 +1,241 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
+#include "engine/physics/CharacterController.h"
+#include "voxel/ChunkMesher.h"
+#include "voxel/ChunkStorage.h"
+#include "voxel/VoxelTerrain.h"
+#include "voxel/VoxelUtils.h"
+
+using namespace Cubist;
+
+namespace {
+
+// A catalogue the size of a real one: 50 kinds (49 hazard, 50 finish), every eighth transparent.
+std::shared_ptr<BlockDictionary> Catalogue() {
+    auto dict = std::make_shared<BlockDictionary>();
+    for (int i = 0; i < 50; ++i) {
+        BlockInfo info;
+        info.id = std::int16_t(i + 1);
+        info.blockName = "Block" + std::to_string(i + 1);
+        info.transparent = i % 8 == 7;
+        info.blockTexture = {i, i, i, i, i + 1, i + 2};
+        dict->blocksInfo.push_back(info);
+    }
+    return dict;
+}
+
+// A level-shaped map: runs of platforms and walls along a winding path, plus hazards and a finish.
+MapFileObject LevelMap(std::size_t blocks) {
+    MapFileObject map;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> kind(1, 48), turn(0, 3), height(-1, 1), len(3, 9);
+    int x = 0, y = 0, z = 0, dir = 0;
+    while (map.CommonBlocks.size() + map.HurtBlocks.size() < blocks) {
+        const int n = len(rng);
+        const std::int16_t id = std::int16_t(kind(rng));
+        for (int s = 0; s < n; ++s) {
+            // A 3-wide strip one block thick with a low wall on one side.
+            for (int w = -1; w <= 1; ++w) {
+                const int bx = x + (dir % 2 ? w : 0), bz = z + (dir % 2 ? 0 : w);
+                map.CommonBlocks.push_back({id, bx, y, bz});
+            }
+            map.CommonBlocks.push_back({id, x + (dir % 2 ? 2 : 0), y + 1, z + (dir % 2 ? 0 : 2)});
+            if (s == n / 2 && turn(rng) == 0) map.HurtBlocks.push_back({49, x, y + 1, z});
+            x += dir == 0 ? 1 : dir == 2 ? -1 : 0;
+            z += dir == 1 ? 1 : dir == 3 ? -1 : 0;
+        }
+        y += height(rng);
+        dir = (dir + (turn(rng) % 2 ? 1 : 3)) % 4;
+    }
+    map.FinishBlocks.push_back({50, x, y + 1, z});
+    map.StartPositionInfo = {0.5f, 2.0f, 0.5f, 90.0f};
+    return map;
+}
+
+// One terrain in its own scene, as a level has it.
+struct World {
+    engine::Scene scene{"Bench"};
+    VoxelTerrain* terrain;
+    World() {
+        auto* player = scene.CreateObject("Player");
+        player->tag = "Player";
+        player->AddComponent<engine::CharacterController>();
+        auto* obj = scene.CreateObject("Terrain");
+        terrain = obj->AddComponent<VoxelTerrain>();
+        terrain->blockDictionary = Catalogue();
+        terrain->material = std::make_shared<engine::Material>("Atlas");
+    }
+    void Place(const MapFileObject& map) {
+        for (const auto& e : map.CommonBlocks) terrain->SetBlock(e, ChunkType::Common);
+        for (const auto& e : map.FinishBlocks) terrain->SetBlock(e, ChunkType::Finish);
+        for (const auto& e : map.HurtBlocks) terrain->SetBlock(e, ChunkType::Hurt);
+    }
+};
+
+void BM_ParseMap1MB(benchmark::State& state) {
+    MapFileObject map = LevelMap(1);
+    std::string text = map.ToJson();
+    while (text.size() < 1000000) {
+        map = LevelMap(map.CommonBlocks.size() * 2);
+        text = map.ToJson();
+    }
+    // Trim to about 1 MB of text.
+    std::size_t n = map.CommonBlocks.size() * 1000000 / text.size();
+    map.CommonBlocks.resize(n);
+    text = map.ToJson() + "\n";
+    for (auto _ : state) {
+        MapFileObject parsed = VoxelUtils::ReadMapFileObject(text);
+        benchmark::DoNotOptimize(parsed.CommonBlocks.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+    state.counters["text_MB"] = double(text.size()) / 1e6;
+    state.SetLabel("target >= 300 MB/s");
+}
+BENCHMARK(BM_ParseMap1MB)->Unit(benchmark::kMillisecond);
+
+void BM_ToJson50k(benchmark::State& state) {
+    const MapFileObject map = LevelMap(50000);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = map.ToJson();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    state.counters["text_MB"] = double(bytes) / 1e6;
+    state.SetLabel("target >= 150 MB/s");
+}
+BENCHMARK(BM_ToJson50k)->Unit(benchmark::kMillisecond);
+
+void BM_Place50k(benchmark::State& state) {
+    const MapFileObject map = LevelMap(50000);
+    const std::size_t blocks = map.CommonBlocks.size() + map.FinishBlocks.size() + map.HurtBlocks.size();
+    std::size_t chunks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        state.ResumeTiming();
+        world->Place(map);
+        state.PauseTiming();
+        chunks = world->terrain->chunks.size();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["blocks_per_s"] =
+        benchmark::Counter(double(blocks) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["chunks"] = double(chunks);
+    state.SetLabel("target >= 20M blocks/s");
+}
+BENCHMARK(BM_Place50k)->Unit(benchmark::kMillisecond);
+
+// The build core on one thread. The lists are cleared and reused, so the figure is the culling and the
+// writing of the faces; BM_GenerateMesh_FreshLists shows what a first-time allocation of the lists adds.
+void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists = false) {
+    const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
+    std::size_t faces = 0;
+    MeshLists lists;
+    for (auto _ : state) {
+        if (freshLists) {
+            lists = MeshLists{};
+        } else {
+            lists.vertices.clear();
+            lists.triangles.clear();
+            lists.uv.clear();
+        }
+        ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+        faces = lists.vertices.size() / 4;
+        benchmark::DoNotOptimize(lists.vertices.data());
+    }
+    state.counters["faces_per_s"] =
+        benchmark::Counter(double(faces) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = double(faces);
+    state.SetLabel("target >= 40M faces/s");
+}
+
+void BM_GenerateMesh_Solid(benchmark::State& state) {
+    ChunkCells cells(16);
+    for (int i = 0; i < 4096; ++i) cells.Set(i, Cell::Make(1, 0));
+    MeshBench(state, cells);
+}
+BENCHMARK(BM_GenerateMesh_Solid)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerateMesh_HalfRandom(benchmark::State& state) {
+    ChunkCells cells(16);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> kind(0, 47), coin(0, 1);
+    for (int i = 0; i < 4096; ++i)
+        if (coin(rng)) cells.Set(i, Cell::Make(std::int16_t(kind(rng) + 1), std::uint16_t(kind(rng))));
+    MeshBench(state, cells);
+}
+BENCHMARK(BM_GenerateMesh_HalfRandom)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerateMesh_Checkerboard(benchmark::State& state) {
+    ChunkCells cells(16);
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
+    MeshBench(state, cells);
+}
+BENCHMARK(BM_GenerateMesh_Checkerboard)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerateMesh_FreshLists(benchmark::State& state) {
+    ChunkCells cells(16);
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
+    MeshBench(state, cells, true);
+}
+BENCHMARK(BM_GenerateMesh_FreshLists)->Unit(benchmark::kMicrosecond);
+
+// Parse, place, then build every chunk on the pool and apply the meshes on this (main) thread.
+void BM_FullLoad50k(benchmark::State& state) {
+    engine::MainThreadQueue::MarkMainThread();
+    const std::string text = LevelMap(50000).ToJson() + "\n";
+    std::size_t chunks = 0, faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->terrain->RenderFinishTriggers = true;
+        state.ResumeTiming();
+        world->Place(VoxelUtils::ReadMapFileObject(text));
+        for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
+        engine::ThreadPool::Shared().WaitIdle();
+        engine::MainThreadQueue::Instance().Drain();
+        state.PauseTiming();
+        chunks = world->terrain->chunks.size();
+        faces = 0;
+        for (Chunk* chunk : world->terrain->chunks.Snapshot()) faces += chunk->m->vertices.size() / 4;
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chunks"] = double(chunks);
+    state.counters["faces"] = double(faces);
+    state.counters["pool_threads"] = double(engine::ThreadPool::Shared().Size());
+    state.SetLabel("target <= 25 ms");
+}
+BENCHMARK(BM_FullLoad50k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChunkStorageBytesPerCell(benchmark::State& state) {
+    std::size_t bytes = 0, cellCount = 0;
+    for (auto _ : state) {
+        ChunkCells cells(16);
+        benchmark::DoNotOptimize(cells.cells().data());
+        bytes = cells.cells().capacity() * sizeof(Cell);
+        cellCount = cells.cells().size();
+    }
+    state.counters["bytes_per_cell"] = double(bytes) / double(cellCount);
+    state.SetLabel("target <= 4 bytes per cell");
+}
+BENCHMARK(BM_ChunkStorageBytesPerCell);
+
+}  // namespace
