@@ -110,7 +110,7 @@ void GameLoop::Open(const GameLoopConfig& config) {
         Input::SetBackend(mInput.get());
         mRawHook = mWindow->AddRawEventHook([this](const SDL_Event& e) {
             mInput->HandleEvent(e);
-            // The offscreen driver refuses with a warning; a desktop window switches.
+            // Desktop and offscreen drivers both switch; one that refuses leaves a warning in the log.
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
                 mWindow->ToggleFullscreen();
         });
