@@ -1,0 +1,109 @@
+#include "scenes/CommonTemplates.h"
+
+#include <memory>
+
+#include "engine/ui/Animator.h"
+#include "engine/ui/UiFactory.h"
+#include "game/StringsManager.h"
+
+namespace Skyhop::CommonTemplates {
+
+namespace {
+std::string Label(const char* key, const char* fallback) {
+    std::string s = StringsManager::Instance().GetString(key, fallback);
+    return s.empty() ? fallback : s;
+}
+
+// The backdrop and panel both alerts share; returns the panel.
+engine::SceneObject* AlertFrame(engine::SceneObject* root) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::EnsureRectTransform(root)->Stretch();
+    auto* dim = root->AddComponent<engine::Image>();
+    dim->sprite = theme.whiteSprite;
+    dim->color = theme.colors.dim;  // catches presses meant for the screen below
+    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {theme.metrics.alertWidth, theme.metrics.alertHeight});
+    return panel->sceneObject();
+}
+
+engine::Text* AlertText(engine::SceneObject* panel) {
+    engine::Text* t = engine::ui::CreateText(panel, "MessageText", "", engine::Theme::Get().fontSizes.body);
+    t->rectTransform()->StretchWithMargins(40, 150, 40, 36);
+    t->SetBestFit(true, 20, engine::Theme::Get().fontSizes.body);
+    return t;
+}
+
+engine::Button* AlertButton(engine::SceneObject* panel, const char* name, const std::string& label, float x) {
+    engine::Button* b = engine::ui::CreateButton(panel, name, label);
+    const auto& m = engine::Theme::Get().metrics;
+    b->rectTransform()->Place({0.5f, 0}, {x, 36}, {m.buttonWidth * 0.8f, m.buttonHeight});
+    return b;
+}
+
+std::shared_ptr<const engine::AnimationClip> Fade(float from, float to, const char* doneEvent) {
+    auto clip = std::make_shared<engine::AnimationClip>();
+    clip->duration = TransitionSeconds;
+    clip->bindings.push_back(engine::AnimationBinding::CanvasGroupAlpha(
+        engine::AnimationCurve::EaseInOut(0, from, TransitionSeconds, to)));
+    clip->events.push_back({TransitionSeconds, doneEvent});
+    return clip;
+}
+}  // namespace
+
+engine::Template<MessageAlertController> MessageAlert() {
+    return engine::Template<MessageAlertController>([](engine::SceneObject* parent) {
+        engine::SceneObject* root =
+            parent ? parent->CreateChild("MessageAlert") : engine::SceneObject::Create("MessageAlert");
+        engine::SceneObject* panel = AlertFrame(root);
+        auto* alert = root->AddComponent<MessageAlertController>();
+        alert->MessageText = AlertText(panel);
+        alert->OkButton = AlertButton(panel, "OkButton", Label("ok", "OK"), 0);
+        return alert;
+    });
+}
+
+engine::Template<YesNoAlertController> YesNoAlert() {
+    return engine::Template<YesNoAlertController>([](engine::SceneObject* parent) {
+        engine::SceneObject* root =
+            parent ? parent->CreateChild("YesNoAlert") : engine::SceneObject::Create("YesNoAlert");
+        engine::SceneObject* panel = AlertFrame(root);
+        auto* alert = root->AddComponent<YesNoAlertController>();
+        alert->MessageText = AlertText(panel);
+        const float apart = engine::Theme::Get().metrics.buttonWidth * 0.45f;
+        alert->YesButton = AlertButton(panel, "YesButton", Label("yes", "Yes"), -apart);
+        alert->NoButton = AlertButton(panel, "NoButton", Label("no", "No"), apart);
+        return alert;
+    });
+}
+
+engine::Template<SceneTransitionController> TransitionOverlay() {
+    return engine::Template<SceneTransitionController>([](engine::SceneObject* parent) {
+        static const auto appear = Fade(0, 1, "OnDoneAppearAnimation");
+        static const auto disappear = Fade(1, 0, "OnDoneDisappearAnimation");
+        engine::SceneObject* root =
+            parent ? parent->CreateChild("SceneTransition") : engine::SceneObject::Create("SceneTransition");
+        engine::EnsureRectTransform(root)->Stretch();
+        auto* cover = root->AddComponent<engine::Image>();
+        cover->sprite = engine::Theme::Get().whiteSprite;
+        cover->color = engine::Theme::Get().colors.overlay;
+        root->AddComponent<engine::CanvasGroup>();
+        auto* animator = root->AddComponent<engine::Animator>();
+        animator->AddState("Appear", appear);
+        animator->AddState("Disappear", disappear);
+        return root->AddComponent<SceneTransitionController>();
+    });
+}
+
+ScreenCanvas CreateScreenCanvas(const std::string& name) {
+    ScreenCanvas s;
+    s.canvas = engine::ui::CreateCanvas(name);
+    if (!s.canvas) return s;
+    engine::SceneObject* root = s.canvas->sceneObject();
+    s.safeArea = engine::ui::CreateRect(root, "SafeArea");
+    s.safeAreaController = root->AddComponent<SafeAreaController>();
+    s.safeAreaController->Rects.push_back(s.safeArea);
+    s.transition = TransitionOverlay().Instantiate(root);
+    return s;
+}
+
+}  // namespace Skyhop::CommonTemplates

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/SceneTransitionController.h"
+#include "ui/MessageAlertController.h"
+#include "ui/SafeAreaController.h"
+#include "ui/YesNoAlertController.h"
+
+// The object templates every screen uses: the two alerts and the transition overlay, and a screen canvas
+// that holds them in the right order.
+namespace Skyhop::CommonTemplates {
+
+// Seconds each transition clip takes.
+inline constexpr float TransitionSeconds = 0.3f;
+
+// A full-screen alert: a dimmed backdrop that swallows presses, a panel with MessageText and OkButton
+// (labelled with the "ok" string). Instantiate it under the screen's canvas.
+engine::Template<MessageAlertController> MessageAlert();
+// The same with YesButton and NoButton ("yes" / "no").
+engine::Template<YesNoAlertController> YesNoAlert();
+// The transition cover: a full-screen opaque image with a CanvasGroup, an Animator with the states
+// "Appear" (alpha 0 to 1) and "Disappear" (1 to 0), each TransitionSeconds long and ending with the event
+// that calls OnDoneAppearAnimation / OnDoneDisappearAnimation, and the SceneTransitionController.
+// Authored active and covering. Make it the canvas's last child so it draws above everything.
+engine::Template<SceneTransitionController> TransitionOverlay();
+
+// A screen's canvas as every screen builds it.
+struct ScreenCanvas {
+    engine::Canvas* canvas = nullptr;
+    // Fitted into the screen's safe area: put the screen's panels under it.
+    engine::RectTransform* safeArea = nullptr;
+    SafeAreaController* safeAreaController = nullptr;
+    // The overlay, the canvas's last child.
+    SceneTransitionController* transition = nullptr;
+};
+
+// A root object `name` with a Canvas (1280 × 720 reference), a SafeAreaController fitting a "SafeArea"
+// child, and the transition overlay "SceneTransition" after it. Children added later to the canvas draw
+// above the overlay; add panels under safeArea instead, and give alerts the overlay's sibling index.
+ScreenCanvas CreateScreenCanvas(const std::string& name = "Canvas");
+
+// Instantiates `alert` under the canvas just below the transition overlay (the overlay moves up one).
+template <class T>
+T* InstantiateBelowOverlay(const engine::Template<T>& alert, const ScreenCanvas& screen) {
+    T* made = alert.Instantiate(screen.canvas->sceneObject());
+    if (made && screen.transition)
+        made->transform().SetSiblingIndex(screen.transition->transform().GetSiblingIndex());
+    return made;
+}
+
+}  // namespace Skyhop::CommonTemplates

@@ -1,0 +1,10 @@
+#include "scenes/SceneRegistry.h"
+
+#include "engine/core/Scene.h"
+#include "scenes/UiGalleryScene.h"
+
+namespace Skyhop {
+
+void RegisterAllScenes() { engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery); }
+
+}  // namespace Skyhop
