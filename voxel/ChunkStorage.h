@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,7 @@ public:
         if (mCells.use_count() > 1) {
             mCells = std::make_shared<Array>(mCells->size());
         } else {
+            std::atomic_thread_fence(std::memory_order_acquire);
             mCells->assign(mCells->size(), Cell{});
         }
         mCount = 0;
@@ -82,7 +84,12 @@ public:
 private:
     Array& Own() {
         // Only the owning (main) thread adds holders, so a count of 1 means nobody else can see the array.
-        if (mCells.use_count() > 1) mCells = std::make_shared<Array>(*mCells);
+        // The fence pairs with the release of a finished build's reference: its reads come before our writes.
+        if (mCells.use_count() > 1) {
+            mCells = std::make_shared<Array>(*mCells);
+        } else {
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         return *mCells;
     }
 

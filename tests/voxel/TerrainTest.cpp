@@ -123,6 +123,14 @@ TEST_F(TerrainOps, GetBlockGivesIdKindAndChunk) {
     EXPECT_EQ(unknown->id, Unknown);
     EXPECT_EQ(unknown->blockInfo, nullptr);
     EXPECT_EQ(unknown->ToString(), "ERROR");
+    BlockDictionary more;
+    more.blocksInfo.resize(1);
+    more.blocksInfo[0].id = Unknown;
+    more.blocksInfo[0].blockName = "Late";
+    unknown->SetBlockInfo(&more);
+    EXPECT_EQ(unknown->ToString(), "Late");
+    glass->SetBlockInfo(&more);  // no entry for it there: the kind stays
+    EXPECT_EQ(glass->ToString(), "Glass");
     EXPECT_FALSE(terrain->GetBlock(3, 2, 3, ChunkType::Common).has_value());
     EXPECT_FALSE(terrain->GetBlock(1, 2, 3, ChunkType::Hurt).has_value());
 }
@@ -349,6 +357,10 @@ TEST_F(TerrainOps, ChunkWithoutTerrain) {
     EXPECT_NE(h.warnings()[0].find("A block has been created using 'new Block()', please create block using "
                                    "VoxelTerrain.SetBlockID() instead."),
               std::string::npos);
+    h.ClearLog();
+    Block byHand(&loose, Stone);
+    EXPECT_EQ(byHand.blockInfo, nullptr);
+    EXPECT_EQ(h.warnings().size(), 1u);
     auto block = loose.GetBlock(1, 1, 1);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->blockInfo, nullptr);
