@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/StringsManager.h"
+#include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
 
@@ -15,10 +16,6 @@ namespace {
 template <class T>
 void Show(const engine::Ref<T>& widget, bool visible) {
     if (widget) widget->sceneObject()->SetActive(visible);
-}
-
-void Dispose(const engine::Ref<engine::Button>& button) {
-    if (button) button->onClick.RemoveAllListeners();
 }
 
 std::string Localised(const std::string& key, const engine::SceneObject* context) {
@@ -61,9 +58,9 @@ void WatchVideoPanelController::SetLevelPassedState() {
 }
 
 void WatchVideoPanelController::OnDestroy() {
-    Dispose(YesButton);
-    Dispose(NoButton);
-    Dispose(OkButton);
+    ButtonExtentions::DisposeOnClick(YesButton);
+    ButtonExtentions::DisposeOnClick(NoButton);
+    ButtonExtentions::DisposeOnClick(OkButton);
 }
 
 }  // namespace Skyhop

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "ui/ButtonExtentions.h"
 #include "ui/SettingsUtils.h"
 
 namespace Skyhop {
@@ -17,10 +18,6 @@ std::string F2(float value) {
 
 void SetText(const engine::Ref<engine::Text>& text, float value) {
     if (text) text->SetText(F2(value));
-}
-
-void Dispose(const engine::Ref<engine::Button>& button) {
-    if (button) button->onClick.RemoveAllListeners();
 }
 
 }  // namespace
@@ -60,9 +57,9 @@ void SettingsController::DisplaySlideByIndex(int index) {
 }
 
 void SettingsController::OnDestroy() {
-    Dispose(BackButton);
-    Dispose(PreviousButton);
-    Dispose(NextButton);
+    ButtonExtentions::DisposeOnClick(BackButton);
+    ButtonExtentions::DisposeOnClick(PreviousButton);
+    ButtonExtentions::DisposeOnClick(NextButton);
 }
 
 }  // namespace Skyhop
