@@ -205,3 +205,21 @@ TEST(BlockDictionary, ReadsFromJson) {
     EXPECT_EQ(dict.blocksInfo[0].blockTexture.bottom, 6);
     EXPECT_EQ(dict.blocksInfo[1].blockName, "Block");
 }
+
+TEST(MapFile, OnlyRunsOfFourSpacesAreHalved) {
+    // A start at depth 1 sits under 4 spaces in the engine's form, a block field at depth 3 under 12.
+    MapFileObject map;
+    map.HurtBlocks = {{-7, 1, 2, 3}};
+    const std::string engineForm = engine::json::ToJson(map, true);
+    std::string expected;
+    for (std::size_t i = 0; i < engineForm.size();) {
+        if (engineForm.compare(i, 4, "    ") == 0) {
+            expected += "  ";
+            i += 4;
+        } else {
+            expected += engineForm[i++];
+        }
+    }
+    EXPECT_EQ(map.ToJson(), expected);
+    EXPECT_NE(map.ToJson().find("\n      \"id\": -7,\n"), std::string::npos);
+}
