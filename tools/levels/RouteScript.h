@@ -1,0 +1,102 @@
+#pragma once
+
+// Route scripts: timed inputs for the player, as text, one command per line. The solver writes them, the
+// replay here runs them through the movement rules, and the level scene's scripted runs read the same
+// text. Form:
+//
+//   # comment (also after a command); blank lines are ignored
+//   at 0.000 yaw 90          heading, degrees about the vertical axis (the player's euler y)
+//   at 0.000 hold forward    keys: forward back left right run jump
+//   at 0.450 press jump      held for exactly one fixed step, then let go
+//   at 1.200 release forward ("release all" lets go of every key)
+//   wait 0.5                 moves the clock on by 0.5 s (the next commands happen then)
+//   at 3.100 end             the run is over
+//
+// `yaw` turns the player object to that euler y through its transform, as the teleport does; the
+// movement then steers by the euler y it reads back (SceneYaw), and so do the solver and the replay.
+// "at T" puts the clock at T seconds (never backwards) and may be followed by a command on the same
+// line; a command without "at" happens at the current clock. Time 0 is the first fixed step after the
+// player's movement is switched on at the start. Commands take effect from fixed step round(T * 120) on,
+// so times written with three decimals pin every step exactly. Reserved for the level scene's runner,
+// read here and ignored by the movement replay: `look DEG` (camera pitch), `click PATH` (a widget),
+// `background`, `foreground` (application pause), `screenshot FILE`.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/Result.h"
+#include "engine/kit/MovementModel.h"
+
+namespace Skyhop::Levels {
+
+// Every command word of the format.
+enum class RouteCommandKind : std::uint8_t {
+    Yaw,
+    Hold,
+    Release,
+    Press,
+    End,
+    Look,
+    Click,
+    Background,
+    Foreground,
+    Screenshot
+};
+
+// The keys a route holds.
+enum class RouteKey : std::uint8_t { Forward, Back, Left, Right, Run, Jump, All };
+
+// One command at one time.
+struct RouteCommand {
+    double time = 0;  // seconds from the start
+    RouteCommandKind kind = RouteCommandKind::End;
+    RouteKey key = RouteKey::Forward;  // Hold, Release, Press
+    float value = 0;                   // Yaw, Look: degrees
+    std::string text;                  // Click: widget path; Screenshot: file
+    bool operator==(const RouteCommand&) const = default;
+};
+
+// A whole script: commands in time order.
+struct RouteScript {
+    std::vector<RouteCommand> commands;
+
+    // The script's end: the time of its `end`, else of its last command.
+    double Duration() const;
+    bool operator==(const RouteScript&) const = default;
+};
+
+// What the movement receives during one fixed step.
+struct StepInput {
+    float yaw = 0;          // as written in the script (SceneYaw gives what the movement uses)
+    std::int8_t moveX = 0;  // -1 left, +1 right
+    std::int8_t moveZ = 0;  // -1 back, +1 forward
+    bool run = false;
+    bool jump = false;
+    bool operator==(const StepInput&) const = default;
+    // The movement input of this step (the heading goes separately).
+    engine::MovementInput ToMovementInput() const;
+};
+
+// The heading the movement steers by once the player is turned to `degrees`: the euler y read back from
+// the rotation (a hair off the written value, and in [0, 360)).
+float SceneYaw(float degrees);
+// The fixed step a time falls on.
+long StepIndex(double seconds);
+// The time of a fixed step, rounded to the milliseconds the text carries.
+double StepTime(long step);
+
+// Parses the text form; the error names the line and what is wrong with it.
+engine::Result<RouteScript> ParseRouteScript(std::string_view text);
+// The text form, one command per line, every line with its "at" time, ending in a line feed.
+std::string FormatRouteScript(const RouteScript& script);
+
+// The input of every fixed step from 0 to the script's end (exclusive), starting from `startYaw` with no
+// key held. Reserved commands change nothing here.
+std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw);
+// The shortest script that gives the movement exactly these step inputs: yaw and run are only written
+// where they can matter (while moving), a one-step jump is a press. Ends with `end` after the last step.
+RouteScript CompressRoute(const std::vector<StepInput>& steps);
+
+}  // namespace Skyhop::Levels
