@@ -211,7 +211,7 @@ void Chunk::Clear() {
 std::vector<BlockEntity> Chunk::GetBlocks() const {
     std::vector<BlockEntity> out;
     out.reserve(std::size_t(blocks.count()));
-    const std::vector<Cell>& cells = blocks.cells();
+    const ChunkCells::Array& cells = blocks.cells();
     const int n = blocks.size();
     std::size_t i = 0;
     for (int lx = 0; lx < n; ++lx)

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
+#include <type_traits>
 
 namespace Cubist {
 
@@ -34,13 +37,39 @@ private:
     std::uint16_t mKind = 0;
 };
 static_assert(sizeof(Cell) == 4, "cell storage must stay at 4 bytes");
+static_assert(std::is_trivially_copyable_v<Cell>, "cells are copied and cleared as bytes");
 
 // The cells of one chunk, indexed [x][y][z] by local coordinates (flat index (x * size + y) * size + z).
 // A mesh build shares the cell array instead of copying it; an edit made while a build still holds it
 // copies the array first (copy on write), so the build keeps reading the blocks it started with.
 class ChunkCells {
 public:
-    using Array = std::vector<Cell>;
+    // The cells of one snapshot: a fixed run of size^3 cells.
+    class Array {
+    public:
+        explicit Array(std::size_t n)
+            : mData(static_cast<Cell*>(std::calloc(n ? n : 1, sizeof(Cell)))), mSize(n) {
+            // calloc: an empty cell is all zero bits, and fresh pages stay untouched until a block lands
+            // on them, so a sparse chunk costs only the pages it uses.
+            if (!mData) throw std::bad_alloc();
+        }
+        Array(const Array& other) : Array(other.mSize) { std::memcpy(mData, other.mData, mSize * sizeof(Cell)); }
+        Array& operator=(const Array&) = delete;
+        ~Array() { std::free(mData); }
+
+        std::size_t size() const { return mSize; }
+        const Cell* data() const { return mData; }
+        Cell* data() { return mData; }
+        const Cell& operator[](std::size_t i) const { return mData[i]; }
+        Cell& operator[](std::size_t i) { return mData[i]; }
+        const Cell* begin() const { return mData; }
+        const Cell* end() const { return mData + mSize; }
+        void Clear() { std::memset(static_cast<void*>(mData), 0, mSize * sizeof(Cell)); }
+
+    private:
+        Cell* mData;
+        std::size_t mSize;
+    };
 
     // An all-empty cube of size^3 cells (a size below 1 holds none).
     explicit ChunkCells(int size)
@@ -68,7 +97,7 @@ public:
             mCells = std::make_shared<Array>(mCells->size());
         } else {
             std::atomic_thread_fence(std::memory_order_acquire);
-            mCells->assign(mCells->size(), Cell{});
+            mCells->Clear();
         }
         mCount = 0;
     }
