@@ -149,6 +149,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
             lists.vertices.clear();
             lists.triangles.clear();
             lists.uv.clear();
+            lists.normals.clear();
         }
         ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
         faces = lists.vertices.size() / 4;
@@ -194,11 +195,12 @@ void BM_GenerateMesh_FreshLists(benchmark::State& state) {
             for (int z = 0; z < 16; ++z)
                 if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
     MeshBench(state, cells, true);
+    state.SetLabel("target >= 40M faces/s; includes first-touch allocation of the lists");
 }
 BENCHMARK(BM_GenerateMesh_FreshLists)->Unit(benchmark::kMicrosecond);
 
 // Parse, place, then build every chunk on the pool and apply the meshes on this (main) thread.
-void BM_FullLoad50k(benchmark::State& state) {
+void FullLoad(benchmark::State& state, bool colliders) {
     engine::MainThreadQueue::MarkMainThread();
     const std::string text = LevelMap(50000).ToJson() + "\n";
     std::size_t chunks = 0, faces = 0;
@@ -206,6 +208,7 @@ void BM_FullLoad50k(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<World>();
         world->terrain->RenderFinishTriggers = true;
+        world->terrain->enableColliders = colliders;
         state.ResumeTiming();
         world->Place(VoxelUtils::ReadMapFileObject(text));
         for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
@@ -221,9 +224,14 @@ void BM_FullLoad50k(benchmark::State& state) {
     state.counters["chunks"] = double(chunks);
     state.counters["faces"] = double(faces);
     state.counters["pool_threads"] = double(engine::ThreadPool::Shared().Size());
-    state.SetLabel("target <= 25 ms");
+    state.SetLabel(colliders ? "target <= 25 ms" : "colliders off, to show what collision meshes add");
 }
+
+void BM_FullLoad50k(benchmark::State& state) { FullLoad(state, true); }
 BENCHMARK(BM_FullLoad50k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullLoad50k_NoColliders(benchmark::State& state) { FullLoad(state, false); }
+BENCHMARK(BM_FullLoad50k_NoColliders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChunkStorageBytesPerCell(benchmark::State& state) {
     std::size_t bytes = 0, cellCount = 0;
