@@ -19,11 +19,13 @@ const bool registered = skyhop::cli::RegisterCommand("map", "Level map tools", [
     auto fmtOut = std::make_shared<std::string>();
     auto* fmt = map.add_subcommand("fmt", "Rewrites a map in the game's own form");
     fmt->add_option("FILE", *fmtFile, "Map file")->required();
-    fmt->add_option("-o,--output", *fmtOut, "Where to write it ('-' for standard output; default: FILE itself)");
+    fmt->add_option("-o,--output", *fmtOut,
+                    "Where to write it ('-' for standard output; default: FILE itself)");
 
     return [=]() -> int {
         if (check->parsed())
-            return Cubist::MapTool::Check(*checkFile, Cubist::MapTool::LoadDefaultCatalogue(), std::cout, std::cerr);
+            return Cubist::MapTool::Check(*checkFile, Cubist::MapTool::LoadDefaultCatalogue(), std::cout,
+                                          std::cerr);
         if (fmt->parsed()) {
             std::optional<std::string> out;
             if (fmt->count("--output")) out = *fmtOut;

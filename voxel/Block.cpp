@@ -11,7 +11,8 @@ Block::Block(Chunk* chunk, std::int16_t blockId) : id(blockId), parent(chunk) {
         SetBlockInfo(chunk->parent()->blockDictionary.get());
     } else {
         engine::Log::Warning(
-            "A block has been created using 'new Block()', please create block using VoxelTerrain.SetBlockID() "
+            "A block has been created using 'new Block()', please create block using "
+            "VoxelTerrain.SetBlockID() "
             "instead.");
     }
 }

@@ -21,7 +21,8 @@ public:
     // a warning and keeps no kind.
     Block(Chunk* chunk, std::int16_t blockId);
     // A view of a stored cell, its kind already resolved (no lookup, no log).
-    Block(Chunk* chunk, std::int16_t blockId, const BlockInfo* info) : id(blockId), blockInfo(info), parent(chunk) {}
+    Block(Chunk* chunk, std::int16_t blockId, const BlockInfo* info)
+        : id(blockId), blockInfo(info), parent(chunk) {}
 
     // Looks the kind up again in `dictionary`; when no entry matches, the kind stays as it was.
     void SetBlockInfo(const BlockDictionary* dictionary);

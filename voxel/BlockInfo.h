@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/data/Json.h"
-
 #include "voxel/ChunkType.h"
 
 namespace Cubist {

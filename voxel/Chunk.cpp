@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kNoMaterialOrDictionary =
     "The terrain does not contain a material or a block dictionary to render!";
 constexpr const char* kEmptyBlockInfo =
-    "Chunk while generating has detected an empty block info, do not forget to assign a block dictionary with "
+    "Chunk while generating has detected an empty block info, do not forget to assign a block dictionary "
+    "with "
     "an updated array of valid block infos in your VoxelTerrain";
 
 Chunk::BuildRunner& Runner() {
@@ -83,7 +84,8 @@ Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chu
 
     if (!scene) scene = engine::SceneManager::activeScene();
     if (!scene) return;
-    engine::SceneObject* obj = scene->CreateObject("CHUNK_" + Cubist::ToString(chunkType) + "_" + std::to_string(id));
+    engine::SceneObject* obj =
+        scene->CreateObject("CHUNK_" + Cubist::ToString(chunkType) + "_" + std::to_string(id));
     sceneObject = obj;
     engine::StaticBatching::SetStatic(obj);
     meshFilter = obj->AddComponent<engine::MeshFilter>();
@@ -170,11 +172,13 @@ void Chunk::SetBlocks(const BlockArray& newBlocks) {
     bool fits = newBlocks.size() == std::size_t(size) && blocks.size() == size;
     for (std::size_t i = 0; fits && i < newBlocks.size(); ++i) {
         fits = newBlocks[i].size() == std::size_t(size);
-        for (std::size_t j = 0; fits && j < newBlocks[i].size(); ++j) fits = newBlocks[i][j].size() == std::size_t(size);
+        for (std::size_t j = 0; fits && j < newBlocks[i].size(); ++j)
+            fits = newBlocks[i][j].size() == std::size_t(size);
     }
     if (!fits) {
         engine::Log::Error(
-            "Chunk SetBlocks is invalid in size, please provide a 3D array of blocks with the same size as the "
+            "Chunk SetBlocks is invalid in size, please provide a 3D array of blocks with the same size as "
+            "the "
             "chunk.",
             sceneObject.get());
         return;
@@ -189,7 +193,8 @@ void Chunk::SetBlocks(const BlockArray& newBlocks) {
                 // reads back as none.
                 if (b && b->id != Cell::EmptyId) {
                     std::uint16_t kind = Cell::NoKind;
-                    if (b->blockInfo && dict && !dict->blocksInfo.empty() && b->blockInfo >= &dict->blocksInfo.front() &&
+                    if (b->blockInfo && dict && !dict->blocksInfo.empty() &&
+                        b->blockInfo >= &dict->blocksInfo.front() &&
                         b->blockInfo <= &dict->blocksInfo.back()) {
                         kind = std::uint16_t(b->blockInfo - &dict->blocksInfo.front());
                     } else if (b->blockInfo) {
@@ -223,8 +228,9 @@ std::vector<BlockEntity> Chunk::GetBlocks() const {
 
 void Chunk::Delete() {
     if (!mParent) {
-        engine::Log::Error("This chunk has been created without a terrain, to delete it, you must do it manually",
-                           sceneObject.get());
+        engine::Log::Error(
+            "This chunk has been created without a terrain, to delete it, you must do it manually",
+            sceneObject.get());
         return;
     }
     if (meshFilter) meshFilter->SetSharedMesh(nullptr);
@@ -292,8 +298,8 @@ MeshBuildResult Chunk::GenerateMesh(std::vector<engine::Vector3>& vertices, std:
     static const std::vector<MeshKind> none;
     std::shared_ptr<const std::vector<MeshKind>> kinds = mParent ? mParent->MeshKinds() : nullptr;
     MeshLists lists{std::move(vertices), std::move(triangles), std::move(uv), {}};
-    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(), kinds ? *kinds : none,
-                                                   lists, &mShared->visible);
+    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(),
+                                                   kinds ? *kinds : none, lists, &mShared->visible);
     vertices = std::move(lists.vertices);
     triangles = std::move(lists.triangles);
     uv = std::move(lists.uv);
@@ -349,6 +355,8 @@ void Chunk::SetVisible(bool value) {
     if (v && dirty) Refresh();
 }
 
-void Chunk::SetBuildRunner(BuildRunner runner) { Runner() = std::move(runner); }
+void Chunk::SetBuildRunner(BuildRunner runner) {
+    Runner() = std::move(runner);
+}
 
 }  // namespace Cubist

@@ -39,8 +39,9 @@ public:
     // Runs a mesh build job somewhere off the main thread (the engine pool unless tests swap it).
     using BuildRunner = std::function<void(std::function<void()> job)>;
 
-    static std::int32_t curID;                           // serial of the next chunk; never reset
-    static engine::Ref<engine::SceneObject> _cachedPlayer;  // the object tagged "Player", shared by all chunks
+    static std::int32_t curID;  // serial of the next chunk; never reset
+    static engine::Ref<engine::SceneObject>
+        _cachedPlayer;  // the object tagged "Player", shared by all chunks
 
     engine::Ref<engine::SceneObject> sceneObject;
     std::int32_t id;

@@ -12,7 +12,8 @@ engine::Ref<engine::Camera> ChunkManager::_camera;
 
 engine::Camera* ChunkManager::camera() {
     static bool registered =
-        (engine::Services::RegisterReset("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; }), true);
+        (engine::Services::RegisterReset("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; }),
+         true);
     (void)registered;
     if (!_camera) _camera = engine::Camera::main();
     return _camera.get();

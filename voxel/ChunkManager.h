@@ -14,12 +14,12 @@ class Chunk;
 class ChunkManager : public engine::Behaviour {
 public:
     bool destroyUnused = false;  // allow disposal when far away (nothing in the game switches it on)
-    bool dirty = false;          // a block of the chunk was changed; never cleared; such chunks are never disposed
-    float updateRate = 1;        // seconds between distance checks
-    Chunk* parent = nullptr;     // the chunk it manages (cleared when the chunk goes)
+    bool dirty = false;    // a block of the chunk was changed; never cleared; such chunks are never disposed
+    float updateRate = 1;  // seconds between distance checks
+    Chunk* parent = nullptr;                     // the chunk it manages (cleared when the chunk goes)
     static engine::Ref<engine::Camera> _camera;  // cached main camera, shared
-    float timer = 0;             // seconds until the next check
-    bool wasVisible = false;     // the chunk has been within render distance at least once
+    float timer = 0;                             // seconds until the next check
+    bool wasVisible = false;                     // the chunk has been within render distance at least once
 
     // The cached main camera, fetched again from the scene when the cached one is gone.
     static engine::Camera* camera();

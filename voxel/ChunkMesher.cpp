@@ -21,9 +21,9 @@ constexpr std::uint8_t kCorners[6][4][3] = {
 };
 
 // Bits set in a 6-bit face mask (no popcnt instruction is assumed).
-constexpr std::uint8_t kFaceCount[64] = {
-    0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5,
-    1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5, 2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
+constexpr std::uint8_t kFaceCount[64] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3,
+                                         3, 4, 2, 3, 3, 4, 3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4,
+                                         3, 4, 4, 5, 2, 3, 3, 4, 3, 4, 4, 5, 3, 4, 4, 5, 4, 5, 5, 6};
 
 struct Entry {
     std::uint16_t x, y, z, kind;
@@ -96,7 +96,9 @@ std::uint8_t ClassOf(Cell c, const std::vector<MeshKind>& kinds) {
     return kinds[c.kind()].transparent ? Transparent : Opaque;
 }
 
-bool Hidden(const std::atomic<bool>* visible) { return visible && !visible->load(std::memory_order_relaxed); }
+bool Hidden(const std::atomic<bool>* visible) {
+    return visible && !visible->load(std::memory_order_relaxed);
+}
 
 // The per-cell walk: a byte grid with an empty border, six table lookups per block. Any chunk size.
 MeshBuildResult CollectByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
@@ -129,7 +131,8 @@ MeshBuildResult CollectByCell(int size, const Cell* cells, const std::vector<Mes
                 }
                 if (missing) return MeshBuildResult::MissingKind;
                 if (mask == 0) continue;
-                scratch.entries.push_back({std::uint16_t(x), std::uint16_t(y), std::uint16_t(z), row[z].kind(), mask});
+                scratch.entries.push_back(
+                    {std::uint16_t(x), std::uint16_t(y), std::uint16_t(z), row[z].kind(), mask});
                 faces += kFaceCount[mask];
             }
         }
@@ -137,7 +140,9 @@ MeshBuildResult CollectByCell(int size, const Cell* cells, const std::vector<Mes
 }
 
 // Byte j of v (each 0 or 1) becomes bit j: the partial products land on distinct bits, so no carries.
-constexpr std::uint64_t PackBits(std::uint64_t v) { return (v * 0x0102040810204080ull) >> 56; }
+constexpr std::uint64_t PackBits(std::uint64_t v) {
+    return (v * 0x0102040810204080ull) >> 56;
+}
 // The reverse: bit j of the low byte becomes the low bit of byte j.
 constexpr std::uint64_t SpreadBits(std::uint64_t bits) {
     std::uint64_t x = (bits & 0xFF) * 0x0101010101010101ull & 0x8040201008040201ull;
@@ -247,7 +252,8 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
     engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
     engine::Vector3* normal = out.normals.data() + n0;
-    static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1},
+                                                    {1, 0, 0},  {0, 1, 0},  {0, -1, 0}};
     int base = static_cast<int>(v0);
     static const auto corners = [] {
         std::array<std::array<engine::Vector3, 4>, 6> c{};
@@ -263,7 +269,8 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
         for (unsigned m = e.mask; m; m &= m - 1) {
             const int f = std::countr_zero(m);
             const auto& corner = corners[std::size_t(f)];
-            vert[0] = at + corner[0], vert[1] = at + corner[1], vert[2] = at + corner[2], vert[3] = at + corner[3];
+            vert[0] = at + corner[0], vert[1] = at + corner[1], vert[2] = at + corner[2],
+            vert[3] = at + corner[3];
             vert += 4;
             normal[0] = normal[1] = normal[2] = normal[3] = kNormals[f];
             normal += 4;
@@ -299,8 +306,8 @@ MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind
     return Build(size, cells, kinds, out, visible, byRow);
 }
 
-MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
-                               const std::atomic<bool>* visible) {
+MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                               MeshLists& out, const std::atomic<bool>* visible) {
     return Build(size, cells, kinds, out, visible, false);
 }
 

@@ -11,7 +11,8 @@
 
 namespace Cubist {
 
-// Faces in the order a block appends them: front (-z), left (-x), back (+z), right (+x), top (+y), bottom (-y).
+// Faces in the order a block appends them: front (-z), left (-x), back (+z), right (+x), top (+y), bottom
+// (-y).
 enum class Face : std::uint8_t { Front = 0, Left, Back, Right, Top, Bottom };
 
 // What a build needs of one block kind: its transparency and the texture coordinates of each face.
@@ -54,8 +55,8 @@ MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind
                          const std::atomic<bool>* visible = nullptr);
 
 // The same result from the plain per-cell walk (what Generate uses for chunks wider than 62 cells).
-MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
-                               const std::atomic<bool>* visible = nullptr);
+MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                               MeshLists& out, const std::atomic<bool>* visible = nullptr);
 
 }  // namespace ChunkMesher
 

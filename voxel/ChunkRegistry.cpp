@@ -6,7 +6,9 @@ namespace Cubist {
 
 ChunkRegistry::ChunkRegistry() = default;
 
-ChunkRegistry::~ChunkRegistry() { Clear(); }
+ChunkRegistry::~ChunkRegistry() {
+    Clear();
+}
 
 Chunk* ChunkRegistry::Find(const ChunkKey& key) const {
     if (mLastChunk && mLastKey == key) return mLastChunk;

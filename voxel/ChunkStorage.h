@@ -53,7 +53,9 @@ public:
             // on them, so a sparse chunk costs only the pages it uses.
             if (!mData) throw std::bad_alloc();
         }
-        Array(const Array& other) : Array(other.mSize) { std::memcpy(mData, other.mData, mSize * sizeof(Cell)); }
+        Array(const Array& other) : Array(other.mSize) {
+            std::memcpy(mData, other.mData, mSize * sizeof(Cell));
+        }
         Array& operator=(const Array&) = delete;
         ~Array() { std::free(mData); }
 
@@ -79,7 +81,8 @@ public:
     int size() const { return mSize; }
     // True when each local coordinate lies in 0..size-1.
     bool InRange(int x, int y, int z) const {
-        return unsigned(x) < unsigned(mSize) && unsigned(y) < unsigned(mSize) && unsigned(z) < unsigned(mSize);
+        return unsigned(x) < unsigned(mSize) && unsigned(y) < unsigned(mSize) &&
+               unsigned(z) < unsigned(mSize);
     }
     // Flat index of an in-range local cell.
     int Index(int x, int y, int z) const { return (x * mSize + y) * mSize + z; }

@@ -15,9 +15,12 @@ enum class ChunkType : std::int32_t {
 // The layer's name as text ("Common", "Hurt", "Finish"); a value outside the three gives its number.
 inline std::string ToString(ChunkType type) {
     switch (type) {
-        case ChunkType::Common: return "Common";
-        case ChunkType::Hurt: return "Hurt";
-        case ChunkType::Finish: return "Finish";
+        case ChunkType::Common:
+            return "Common";
+        case ChunkType::Hurt:
+            return "Hurt";
+        case ChunkType::Finish:
+            return "Finish";
     }
     return std::to_string(static_cast<std::int32_t>(type));
 }

@@ -31,8 +31,9 @@ struct BlockEntity {
     bool operator==(const BlockEntity& other) const { return Equals(other); }
 
     static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("id", &BlockEntity::id), engine::json::Field("x", &BlockEntity::x),
-                               engine::json::Field("y", &BlockEntity::y), engine::json::Field("z", &BlockEntity::z));
+        return std::make_tuple(
+            engine::json::Field("id", &BlockEntity::id), engine::json::Field("x", &BlockEntity::x),
+            engine::json::Field("y", &BlockEntity::y), engine::json::Field("z", &BlockEntity::z));
     }
 };
 

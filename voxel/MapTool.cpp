@@ -66,7 +66,10 @@ std::string Number(float v) {
 }
 
 std::string CellText(engine::Vector3Int c) {
-    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
+    std::string s = "(";
+    s.append(std::to_string(c.x)).append(", ").append(std::to_string(c.y)).append(", ");
+    s.append(std::to_string(c.z)).append(")");
+    return s;
 }
 
 // Reasons go out as one line, whatever the parser put in them.
@@ -76,17 +79,19 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command, std::ostream& err) {
+std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command,
+                                     std::ostream& err) {
     engine::Result<std::string> text = engine::Files::ReadText(file);
     if (!text.ok()) {
-        err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error()) << "\n";
+        err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error())
+            << "\n";
         return std::nullopt;
     }
     try {
         return VoxelUtils::ReadMapFileObject(text.value());
     } catch (const engine::json::JsonError& e) {
-        err << "skyhop map " << command << ": " << file.string() << " is not a level map: " << OneLine(e.what())
-            << "\n";
+        err << "skyhop map " << command << ": " << file.string()
+            << " is not a level map: " << OneLine(e.what()) << "\n";
         return std::nullopt;
     }
 }
@@ -127,9 +132,12 @@ MapFileObject Canonical(const MapFileObject& map, int chunkSize) {
     for (int i = 0; i < 3; ++i) {
         LoadedLayer layer;
         layer.Load(List(map, i), size);
-        std::vector<BlockEntity>& list = i == 0 ? out.CommonBlocks : i == 1 ? out.FinishBlocks : out.HurtBlocks;
+        std::vector<BlockEntity>& list = i == 0   ? out.CommonBlocks
+                                         : i == 1 ? out.FinishBlocks
+                                                  : out.HurtBlocks;
         for (const auto& chunk : layer.chunks) {
-            std::vector<std::pair<engine::Vector3Int, std::int16_t>> cells(chunk.cells.begin(), chunk.cells.end());
+            std::vector<std::pair<engine::Vector3Int, std::int16_t>> cells(chunk.cells.begin(),
+                                                                           chunk.cells.end());
             std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
                 return std::tie(a.first.x, a.first.y, a.first.z) < std::tie(b.first.x, b.first.y, b.first.z);
             });
@@ -158,7 +166,8 @@ Catalogue LoadDefaultCatalogue() {
     return c;
 }
 
-int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out, std::ostream& err) {
+int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out,
+          std::ostream& err) {
     std::optional<MapFileObject> map = ReadMap(file, "check", err);
     if (!map) return 1;
     const MapSummary s = Summarise(*map);
@@ -174,17 +183,18 @@ int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::os
         out << "  bounding box: none (no blocks)\n";
     } else {
         const auto span = [](int lo, int hi) { return std::to_string(std::int64_t(hi) - lo + 1); };
-        out << "  bounding box: " << CellText(s.min) << " to " << CellText(s.max) << ", " << span(s.min.x, s.max.x)
-            << " x " << span(s.min.y, s.max.y) << " x " << span(s.min.z, s.max.z) << " cells\n";
+        out << "  bounding box: " << CellText(s.min) << " to " << CellText(s.max) << ", "
+            << span(s.min.x, s.max.x) << " x " << span(s.min.y, s.max.y) << " x " << span(s.min.z, s.max.z)
+            << " cells\n";
     }
     const StartPositionInfo& st = map->StartPositionInfo;
-    out << "  start: (" << Number(st.posX) << ", " << Number(st.posY) << ", " << Number(st.posZ) << "), heading "
-        << Number(st.rotY);
+    out << "  start: (" << Number(st.posX) << ", " << Number(st.posY) << ", " << Number(st.posZ)
+        << "), heading " << Number(st.rotY);
     if (st.IsZeroPosition()) out << " (zero: never set)";
     out << "\n";
     const std::size_t chunks = s.layers[0].chunks + s.layers[1].chunks + s.layers[2].chunks;
-    out << "  chunks used: " << chunks << " (Common " << s.layers[0].chunks << ", Finish " << s.layers[1].chunks
-        << ", Hurt " << s.layers[2].chunks << ") of " << s.chunkSize << "^3\n";
+    out << "  chunks used: " << chunks << " (Common " << s.layers[0].chunks << ", Finish "
+        << s.layers[1].chunks << ", Hurt " << s.layers[2].chunks << ") of " << s.chunkSize << "^3\n";
     out << "  ids missing from the default block catalogue: ";
     if (!catalogue.dictionary) {
         out << "not checked, " << catalogue.problem << "\n";

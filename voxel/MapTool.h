@@ -25,9 +25,9 @@ struct MapSummary {
         std::size_t blocks = 0;   // blocks left after loading
         std::size_t chunks = 0;   // chunks the terrain makes for it
     };
-    std::array<Layer, 3> layers;  // Common, Finish, Hurt (the member order)
-    bool empty = true;            // no block at all after loading
-    engine::Vector3Int min, max;  // the cells at the corners of the bounding box (inclusive)
+    std::array<Layer, 3> layers;    // Common, Finish, Hurt (the member order)
+    bool empty = true;              // no block at all after loading
+    engine::Vector3Int min, max;    // the cells at the corners of the bounding box (inclusive)
     std::vector<std::int16_t> ids;  // every id used, ascending
     int chunkSize = 16;
 };
@@ -48,7 +48,8 @@ Catalogue LoadDefaultCatalogue();
 
 // `skyhop map check FILE`: parses the file and prints its summary to out; errors go to err as one line.
 // Returns 0 when the file parses as a map, 1 otherwise.
-int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out, std::ostream& err);
+int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out,
+          std::ostream& err);
 
 // `skyhop map fmt FILE [-o OUT]`: rewrites the map in the game's own form with one final line feed, into
 // OUT ("-" for standard output) or back into FILE. A file that does not parse is left untouched.

@@ -19,7 +19,9 @@ constexpr Cubist::ChunkType kLayers[] = {Cubist::ChunkType::Common, Cubist::Chun
                                          Cubist::ChunkType::Finish};
 
 // A cell one step away can leave the 32-bit range; no chunk can hold it, so it reads as empty.
-bool Fits(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool Fits(std::int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 // Saved-world names must stay inside the data folder: a plain file name, no folders, no "." or "..".
 bool IsPlainName(const std::string& name) {
@@ -33,7 +35,9 @@ std::filesystem::path WorldPath(const std::string& name) {
 
 }  // namespace
 
-VoxelTerrain::~VoxelTerrain() { chunks.Clear(); }
+VoxelTerrain::~VoxelTerrain() {
+    chunks.Clear();
+}
 
 ChunkKey VoxelTerrain::KeyOf(int x, int y, int z, Cubist::ChunkType layer) const {
     return {ChunkMath::Origin(engine::Vector3Int{x, y, z}, EffectiveChunkSize()), layer};
@@ -57,8 +61,8 @@ Chunk* VoxelTerrain::FindChunk(engine::Vector3 pos, Cubist::ChunkType layer) con
 
 Chunk* VoxelTerrain::CreateChunk(int x, int y, int z, Cubist::ChunkType layer) {
     const ChunkKey key = KeyOf(x, y, z, layer);
-    return AddChunk(std::make_unique<Chunk>(key.origin.x, key.origin.y, key.origin.z, EffectiveChunkSize(), layer,
-                                            scene()),
+    return AddChunk(std::make_unique<Chunk>(key.origin.x, key.origin.y, key.origin.z, EffectiveChunkSize(),
+                                            layer, scene()),
                     layer);
 }
 Chunk* VoxelTerrain::CreateChunk(engine::Vector3 pos, Cubist::ChunkType layer) {
@@ -85,7 +89,9 @@ void VoxelTerrain::DeleteChunk(engine::Vector3 pos, Cubist::ChunkType layer) {
     auto c = ChunkMath::ToCell(pos);
     DeleteChunk(c.x, c.y, c.z, layer);
 }
-void VoxelTerrain::RemoveChunk(int x, int y, int z, Cubist::ChunkType layer) { DeleteChunk(x, y, z, layer); }
+void VoxelTerrain::RemoveChunk(int x, int y, int z, Cubist::ChunkType layer) {
+    DeleteChunk(x, y, z, layer);
+}
 
 void VoxelTerrain::Clear() {
     for (Chunk* chunk : chunks.Snapshot()) {
@@ -220,7 +226,8 @@ void VoxelTerrain::Fill(engine::Vector3 a, engine::Vector3 b, std::int16_t id, C
     const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1, sz = from.z < to.z ? 1 : -1;
     for (std::int64_t cx = from.x; cx != to.x; cx += sx)
         for (std::int64_t cy = from.y; cy != to.y; cy += sy)
-            for (std::int64_t cz = from.z; cz != to.z; cz += sz) SetBlockID(int(cx), int(cy), int(cz), id, layer);
+            for (std::int64_t cz = from.z; cz != to.z; cz += sz)
+                SetBlockID(int(cx), int(cy), int(cz), id, layer);
 }
 
 void VoxelTerrain::Sphere(engine::Vector3 pos, int radius, std::int16_t id, Cubist::ChunkType layer) {
@@ -243,7 +250,8 @@ void VoxelTerrain::Sphere(engine::Vector3 pos, int radius, std::int16_t id, Cubi
 std::vector<Chunk*> VoxelTerrain::GetChunks(engine::Vector3 pos, float distance) const {
     std::vector<Chunk*> out;
     for (const auto& [key, chunk] : chunks) {
-        const engine::Vector3 at = chunk->sceneObject ? chunk->sceneObject->transform().position() : chunk->pos();
+        const engine::Vector3 at =
+            chunk->sceneObject ? chunk->sceneObject->transform().position() : chunk->pos();
         if (engine::Vector3::Distance(pos, at) <= distance) out.push_back(chunk.get());
     }
     return out;
@@ -252,11 +260,14 @@ std::vector<Chunk*> VoxelTerrain::GetChunks(engine::Vector3 pos, int distance) c
     return GetChunks(pos, float(distance) * float(ChunkSize));
 }
 
-bool VoxelTerrain::CanRender() const { return material && blockDictionary && !blockDictionary->empty(); }
+bool VoxelTerrain::CanRender() const {
+    return material && blockDictionary && !blockDictionary->empty();
+}
 
 void VoxelTerrain::Refresh() {
     if (!CanRender()) {
-        engine::Log::Error("The terrain does not contain a material or a block dictionary to render!", sceneObject());
+        engine::Log::Error("The terrain does not contain a material or a block dictionary to render!",
+                           sceneObject());
         return;
     }
     for (Chunk* chunk : chunks.Snapshot()) chunk->Refresh();
@@ -264,7 +275,8 @@ void VoxelTerrain::Refresh() {
 
 void VoxelTerrain::FastRefresh() {
     if (!CanRender()) {
-        engine::Log::Error("The terrain does not contain a material or a block dictionary to render!", sceneObject());
+        engine::Log::Error("The terrain does not contain a material or a block dictionary to render!",
+                           sceneObject());
         return;
     }
     for (Chunk* chunk : chunks.Snapshot()) chunk->FastRefresh();
@@ -319,8 +331,9 @@ bool VoxelTerrain::WorldExists(const std::string& name) const {
 
 void VoxelTerrain::RemoveWorld(const std::string& name) {
     if (!IsPlainName(name) || engine::Application::persistentDataPath().empty()) {
-        engine::Log::Error("Saved world '" + name + "' is not a plain file name in the data folder; nothing removed",
-                           sceneObject());
+        engine::Log::Error(
+            "Saved world '" + name + "' is not a plain file name in the data folder; nothing removed",
+            sceneObject());
         return;
     }
     std::error_code ec;
@@ -333,7 +346,9 @@ void VoxelTerrain::LoadWorld(const std::string& name, bool refresh) {
     (void)refresh;
 }
 
-void VoxelTerrain::SaveWorld(const std::string& name) { (void)name; }
+void VoxelTerrain::SaveWorld(const std::string& name) {
+    (void)name;
+}
 
 std::shared_ptr<const std::vector<MeshKind>> VoxelTerrain::MeshKinds() const {
     KindsKey& key = mProbeKey;  // reused, so checking costs no allocation
@@ -343,13 +358,14 @@ std::shared_ptr<const std::vector<MeshKind>> VoxelTerrain::MeshKinds() const {
     if (blockDictionary) {
         for (const BlockInfo& info : blockDictionary->blocksInfo) {
             const BlockTexture& t = info.blockTexture;
-            key.fields.insert(key.fields.end(), {std::int32_t(info.transparent), t.front, t.left, t.back, t.right,
-                                                 t.top, t.bottom});
+            key.fields.insert(key.fields.end(), {std::int32_t(info.transparent), t.front, t.left, t.back,
+                                                 t.right, t.top, t.bottom});
         }
     }
     if (!mKinds || !(key == mKindsKey)) {
         mKinds = std::make_shared<const std::vector<MeshKind>>(
-            blockDictionary ? ChunkMesher::MakeKinds(*blockDictionary, tiling, UVPadding) : std::vector<MeshKind>{});
+            blockDictionary ? ChunkMesher::MakeKinds(*blockDictionary, tiling, UVPadding)
+                            : std::vector<MeshKind>{});
         std::swap(mKindsKey, key);
     }
     return mKinds;
@@ -359,7 +375,8 @@ int VoxelTerrain::KindIndexOf(std::int16_t id) const {
     const BlockDictionary* dict = blockDictionary.get();
     if (!dict) return -1;
     KindMemo& memo = mKindMemo;
-    if (memo.dictionary != dict || memo.data != dict->blocksInfo.data() || memo.size != dict->blocksInfo.size()) {
+    if (memo.dictionary != dict || memo.data != dict->blocksInfo.data() ||
+        memo.size != dict->blocksInfo.size()) {
         memo = KindMemo{};
         memo.dictionary = dict;
         memo.data = dict->blocksInfo.data();

@@ -23,17 +23,17 @@ namespace Cubist {
 // Integer overloads take cells; vector overloads take world positions, each component rounded down.
 class VoxelTerrain : public engine::Behaviour {
 public:
-    std::int32_t ChunkSize = 16;          // edge of every chunk, in blocks
-    bool RenderFinishTriggers = false;    // when false, finish chunks are never shown
-    float renderDistance = 30;            // a chunk shows while its centre is this close to the camera
-    float disposeDistance = 60;           // far chunks out of use may be disposed beyond this
-    bool ignoreYAxis = false;             // measure chunk distances in the horizontal plane
-    float staticBatchingInterval = 1;     // seconds between batching checks; negative switches batching off
-    bool enableColliders = true;          // chunks get a collision mesh
+    std::int32_t ChunkSize = 16;        // edge of every chunk, in blocks
+    bool RenderFinishTriggers = false;  // when false, finish chunks are never shown
+    float renderDistance = 30;          // a chunk shows while its centre is this close to the camera
+    float disposeDistance = 60;         // far chunks out of use may be disposed beyond this
+    bool ignoreYAxis = false;           // measure chunk distances in the horizontal plane
+    float staticBatchingInterval = 1;   // seconds between batching checks; negative switches batching off
+    bool enableColliders = true;        // chunks get a collision mesh
     std::shared_ptr<BlockDictionary> blockDictionary;
-    engine::MaterialPtr material;         // its main texture is the block atlas
-    std::int32_t tiling = 16;             // atlas cells per side
-    float UVPadding = 0;                  // inset inside an atlas cell, as a fraction of the cell
+    engine::MaterialPtr material;  // its main texture is the block atlas
+    std::int32_t tiling = 16;      // atlas cells per side
+    float UVPadding = 0;           // inset inside an atlas cell, as a fraction of the cell
     ChunkRegistry chunks;
     std::int32_t lastBatch_chunkCount = 0;
     float timer = 0;
@@ -57,7 +57,8 @@ public:
     void DeleteChunk(int x, int y, int z, Cubist::ChunkType layer);
     void DeleteChunk(engine::Vector3 pos, Cubist::ChunkType layer);
     void RemoveChunk(int x, int y, int z, Cubist::ChunkType layer);
-    // Destroys every chunk's mesh and scene object and every child of the terrain object; empties the registry.
+    // Destroys every chunk's mesh and scene object and every child of the terrain object; empties the
+    // registry.
     void Clear();
 
     // The block in that cell of that layer, or none.

@@ -227,10 +227,14 @@ void FullLoad(benchmark::State& state, bool colliders) {
     state.SetLabel(colliders ? "target <= 25 ms" : "colliders off, to show what collision meshes add");
 }
 
-void BM_FullLoad50k(benchmark::State& state) { FullLoad(state, true); }
+void BM_FullLoad50k(benchmark::State& state) {
+    FullLoad(state, true);
+}
 BENCHMARK(BM_FullLoad50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FullLoad50k_NoColliders(benchmark::State& state) { FullLoad(state, false); }
+void BM_FullLoad50k_NoColliders(benchmark::State& state) {
+    FullLoad(state, false);
+}
 BENCHMARK(BM_FullLoad50k_NoColliders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChunkStorageBytesPerCell(benchmark::State& state) {

@@ -25,7 +25,8 @@ struct BatchBook {
 
 BatchBook& Book() {
     static BatchBook book;
-    static bool registered = (Services::RegisterReset("StaticBatching", [] { StaticBatching::Reset(); }), true);
+    static bool registered =
+        (Services::RegisterReset("StaticBatching", [] { StaticBatching::Reset(); }), true);
     (void)registered;
     return book;
 }
@@ -64,7 +65,9 @@ void CollectStatic(SceneObject* obj, std::vector<SceneObject*>& out) {
 
 }  // namespace
 
-bool MeshRenderer::isPartOfStaticBatch() const { return StaticBatching::IsBatched(sceneObject()); }
+bool MeshRenderer::isPartOfStaticBatch() const {
+    return StaticBatching::IsBatched(sceneObject());
+}
 
 Camera* Camera::main() {
     Scene* scene = SceneManager::activeScene();
@@ -113,7 +116,9 @@ SceneObject* StaticBatching::BatchRoot(const SceneObject* obj) {
     return r && r->batched ? r->root.get() : nullptr;
 }
 
-std::size_t StaticBatching::combineCount() { return Book().combines; }
+std::size_t StaticBatching::combineCount() {
+    return Book().combines;
+}
 
 std::size_t StaticBatching::batchedCount() {
     std::size_t n = 0;

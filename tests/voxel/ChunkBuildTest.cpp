@@ -93,10 +93,9 @@ TEST_F(ChunkBuilds, RenderDistanceBoundaryAndIgnoreYAxis) {
         bool ignoreY;
         bool visible;
     } cases[] = {
-        {{8, 8, 38}, false, true},    // exactly renderDistance (30) from the centre
-        {{8, 8, 38.5f}, false, false},
-        {{8, 500, 8}, false, false},
-        {{8, 500, 8}, true, true},    // height does not count
+        {{8, 8, 38}, false, true},  // exactly renderDistance (30) from the centre
+        {{8, 8, 38.5f}, false, false}, {{8, 500, 8}, false, false},
+        {{8, 500, 8}, true, true},  // height does not count
         {{8, 500, 39}, true, false},
     };
     for (const Case& c : cases) {
@@ -121,10 +120,12 @@ TEST_F(ChunkBuilds, FinishChunksShowOnlyWhenTheTerrainDrawsThem) {
         EXPECT_EQ(goal->visible(), render);
         EXPECT_EQ(goal->NewVisibleState(true), render);
         EXPECT_EQ(Faces(*goal), render ? 6 : 0);
-        EXPECT_EQ(goal->collider->sharedMesh() != nullptr, render) << "an unshown finish chunk has no collision";
+        EXPECT_EQ(goal->collider->sharedMesh() != nullptr, render)
+            << "an unshown finish chunk has no collision";
         EXPECT_TRUE(lava->visible());
         EXPECT_EQ(Faces(*lava), 6);
-        EXPECT_EQ(terrain->GetBlockID(1, 1, 1, ChunkType::Finish), Goal) << "the block is there for detection";
+        EXPECT_EQ(terrain->GetBlockID(1, 1, 1, ChunkType::Finish), Goal)
+            << "the block is there for detection";
     }
 }
 
@@ -173,7 +174,8 @@ TEST_F(ChunkBuilds, NoMaterialOrCatalogueMeansNoBuild) {
     } cases[] = {
         {"no material", [](VoxelTerrain& t) { t.material = nullptr; }},
         {"no dictionary", [](VoxelTerrain& t) { t.blockDictionary = nullptr; }},
-        {"empty dictionary", [](VoxelTerrain& t) { t.blockDictionary = std::make_shared<BlockDictionary>(); }},
+        {"empty dictionary",
+         [](VoxelTerrain& t) { t.blockDictionary = std::make_shared<BlockDictionary>(); }},
     };
     const std::string message = "The terrain does not contain a material or a block dictionary to render!";
     for (const Case& c : cases) {
@@ -200,8 +202,9 @@ TEST_F(ChunkBuilds, BlockWithoutKindStopsTheBuildWithAPartialMesh) {
     CameraAt({8, 8, 8});
     h.Step();
     Settle();
-    EXPECT_TRUE(h.HasError("Chunk while generating has detected an empty block info, do not forget to assign a "
-                           "block dictionary with an updated array of valid block infos in your VoxelTerrain"));
+    EXPECT_TRUE(
+        h.HasError("Chunk while generating has detected an empty block info, do not forget to assign a "
+                   "block dictionary with an updated array of valid block infos in your VoxelTerrain"));
     EXPECT_EQ(Faces(*chunk), 12) << "the faces of the blocks before it";
     EXPECT_EQ(ColliderFaces(*chunk), 12u);
 }

@@ -41,11 +41,12 @@ TEST(BlockEntity, HashWrapsAroundAndSignExtendsId) {
         std::int32_t hash;
     } cases[] = {
         {{-1, 0, 0, 0}, -1},
-        {{0, 2147483647, 0, 0}, -2},                        // 2 * INT_MAX wraps
+        {{0, 2147483647, 0, 0}, -2},                                        // 2 * INT_MAX wraps
         {{1, 0, 2147483647, 0}, std::numeric_limits<std::int32_t>::min()},  // INT_MAX + 1 wraps
         {{-32768, -1, -1, 99}, -32768 - 1 - 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.e.GetHashCode(), c.hash) << c.e.id << "," << c.e.x << "," << c.e.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.e.GetHashCode(), c.hash) << c.e.id << "," << c.e.x << "," << c.e.y;
 }
 
 TEST(StartPositionInfo, IsZeroPosition) {
@@ -54,7 +55,7 @@ TEST(StartPositionInfo, IsZeroPosition) {
         StartPositionInfo s;
         bool zero;
     } cases[] = {
-        {{0, 0, 0, 0}, true},   {{-0.0f, 0, -0.0f, -0.0f}, true}, {{0, 0, 0, 90}, false},
+        {{0, 0, 0, 0}, true},    {{-0.0f, 0, -0.0f, -0.0f}, true}, {{0, 0, 0, 90}, false},
         {{nan, 0, 0, 0}, false}, {{0, 1e-30f, 0, 0}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.s.IsZeroPosition(), c.zero);
@@ -109,8 +110,12 @@ TEST(MapFile, BlockObjectsAreIndentedTwoSpacesPerLevel) {
 
 TEST(MapFile, WriteThenReadIsBitForBit) {
     MapFileObject map = SampleMap();
-    const float odd[] = {-0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-                         0.3f, 16777217.0f, -123.456f};
+    const float odd[] = {-0.0f,
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::max(),
+                         0.3f,
+                         16777217.0f,
+                         -123.456f};
     for (float f : odd) {
         map.StartPositionInfo = {f, -f, f * 0.5f, std::nextafter(f, 1.0f)};
         const std::string text = map.ToJson();

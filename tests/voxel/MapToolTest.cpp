@@ -83,11 +83,11 @@ TEST_F(MapFiles, CheckPrintsTheSummary) {
     ASSERT_EQ(MapTool::Check(file, CatalogueOf({1, 2, 3}), out, err), 0);
     EXPECT_EQ(err.str(), "");
     const std::string text = out.str();
-    for (const char* line : {"  CommonBlocks: 3 blocks (7 entries)\n", "  FinishBlocks: 0 blocks\n",
-                             "  HurtBlocks: 1 block\n", "  bounding box: (-2, -17, 0) to (5, 5, 5), 8 x 23 x 6 cells\n",
-                             "  start: (1.5, 2, 0.1), heading 90\n",
-                             "  chunks used: 4 (Common 3, Finish 0, Hurt 1) of 16^3\n",
-                             "  ids missing from the default block catalogue: 7, 9\n"})
+    for (const char* line :
+         {"  CommonBlocks: 3 blocks (7 entries)\n", "  FinishBlocks: 0 blocks\n", "  HurtBlocks: 1 block\n",
+          "  bounding box: (-2, -17, 0) to (5, 5, 5), 8 x 23 x 6 cells\n",
+          "  start: (1.5, 2, 0.1), heading 90\n", "  chunks used: 4 (Common 3, Finish 0, Hurt 1) of 16^3\n",
+          "  ids missing from the default block catalogue: 7, 9\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing line: " << line << "in\n" << text;
 
     std::ostringstream out2, err2;

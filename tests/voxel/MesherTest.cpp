@@ -31,7 +31,9 @@ struct MesherFixture : ::testing::Test {
         glass.blockTexture = {16, 17, 18, 19, 20, 21};
         kinds = {ChunkMesher::MakeKind(stone, 16, 0), ChunkMesher::MakeKind(glass, 16, 0)};
     }
-    void Put(int x, int y, int z, std::uint16_t kind) { cells.Set(cells.Index(x, y, z), Cell::Make(1, kind)); }
+    void Put(int x, int y, int z, std::uint16_t kind) {
+        cells.Set(cells.Index(x, y, z), Cell::Make(1, kind));
+    }
     MeshBuildResult Build(const std::atomic<bool>* visible = nullptr) {
         return ChunkMesher::Generate(N, cells.cells().data(), kinds, out, visible);
     }
@@ -48,8 +50,14 @@ struct MesherFixture : ::testing::Test {
 TEST(ChunkMath, CellToChunkRoundsTowardMinusInfinity) {
     struct Case {
         int v, origin, local;
-    } cases[] = {{0, 0, 0},     {15, 0, 15},    {16, 16, 0},  {17, 16, 1},
-                 {-1, -16, 15}, {-16, -16, 0},  {-17, -32, 15}, {-2147483647 - 1, -2147483647 - 1, 0},
+    } cases[] = {{0, 0, 0},
+                 {15, 0, 15},
+                 {16, 16, 0},
+                 {17, 16, 1},
+                 {-1, -16, 15},
+                 {-16, -16, 0},
+                 {-17, -32, 15},
+                 {-2147483647 - 1, -2147483647 - 1, 0},
                  {2147483647, 2147483632, 15}};
     for (const Case& c : cases) {
         EXPECT_EQ(ChunkMath::Origin(c.v, 16), c.origin) << c.v;
@@ -73,7 +81,8 @@ TEST(ChunkMath, WorldPointBelongsToTheCellContainingIt) {
 }
 
 TEST(ChunkStorage, CellKeepsEveryIdAndKind) {
-    for (std::int16_t id : {std::int16_t(-32768), std::int16_t(-2), std::int16_t(0), std::int16_t(1), std::int16_t(32767)})
+    for (std::int16_t id :
+         {std::int16_t(-32768), std::int16_t(-2), std::int16_t(0), std::int16_t(1), std::int16_t(32767)})
         for (std::uint16_t kind : {std::uint16_t(0), std::uint16_t(7), std::uint16_t(65534), Cell::NoKind}) {
             const Cell c = Cell::Make(id, kind);
             EXPECT_EQ(c.id(), id);

@@ -76,7 +76,8 @@ TEST_F(TerrainOps, RemoveBlockAtTakesTheFirstLayerCommonHurtFinish) {
         terrain->RemoveBlockAt(pos);
         for (ChunkType layer : {ChunkType::Common, ChunkType::Hurt, ChunkType::Finish}) {
             const bool expected = std::find(c.left.begin(), c.left.end(), layer) != c.left.end();
-            EXPECT_EQ(terrain->ContainsBlock(pos, layer), expected) << "case x=" << x << " layer " << ToString(layer);
+            EXPECT_EQ(terrain->ContainsBlock(pos, layer), expected)
+                << "case x=" << x << " layer " << ToString(layer);
         }
         x += 2;
     }
@@ -204,7 +205,7 @@ TEST_F(TerrainOps, NeighbourQueries) {
         {0, -1, 0, true, false, true, false},   // bottom centre
         {1, 0, 0, true, false, false, true},    // side centre
         {0, 2, 0, true, true, false, true},
-        {5, 5, 5, true, false, false, false},   // empty cell: visible only looks at neighbours
+        {5, 5, 5, true, false, false, false},  // empty cell: visible only looks at neighbours
     };
     for (const Case& c : cases) {
         EXPECT_EQ(terrain->IsBlockVisible(c.x, c.y, c.z, ChunkType::Common), c.visible) << c.x << c.y << c.z;
@@ -235,7 +236,8 @@ TEST_F(TerrainOps, RegistryKeepsInsertionOrderAndChunksSitUnderTheTerrain) {
         EXPECT_EQ(chunk->sceneObject->parent(), terrain->sceneObject());
         EXPECT_EQ(chunk->sceneObject->transform().position(), chunk->pos());
     }
-    EXPECT_EQ(order, (std::vector<Vector3>{{32, 0, 0}, {-16, 0, 0}, {0, 32, 0}, {0, 0, 0}, {0, 0, -48}, {0, 0, 0}}));
+    EXPECT_EQ(order,
+              (std::vector<Vector3>{{32, 0, 0}, {-16, 0, 0}, {0, 32, 0}, {0, 0, 0}, {0, 0, -48}, {0, 0, 0}}));
     // Deleting from the middle keeps the others in order.
     terrain->DeleteChunk(0, 40, 0, ChunkType::Common);
     terrain->DeleteChunk(0, 999, 0, ChunkType::Common);  // no chunk there: nothing
@@ -245,7 +247,8 @@ TEST_F(TerrainOps, RegistryKeepsInsertionOrderAndChunksSitUnderTheTerrain) {
 }
 
 TEST_F(TerrainOps, AddChunkTakesAFreeKeyOnly) {
-    Chunk* first = terrain->AddChunk(std::make_unique<Chunk>(16, 0, 0, 16, ChunkType::Common), ChunkType::Common);
+    Chunk* first =
+        terrain->AddChunk(std::make_unique<Chunk>(16, 0, 0, 16, ChunkType::Common), ChunkType::Common);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parent(), terrain);
     EXPECT_EQ(terrain->AddChunk(std::make_unique<Chunk>(16, 0, 0, 16, ChunkType::Common), ChunkType::Common),
@@ -261,8 +264,9 @@ TEST_F(TerrainOps, GetBlocksListsCellsInXYZOrderWithWorldCoordinates) {
     terrain->SetBlockID(-2, 0, 4, Unknown, ChunkType::Common);
     Chunk* chunk = terrain->FindChunk(-1, 0, 0, ChunkType::Common);
     ASSERT_NE(chunk, nullptr);
-    EXPECT_EQ(chunk->GetBlocks(), (std::vector<BlockEntity>{
-                                      {Glass, -3, 0, 0}, {Unknown, -2, 0, 4}, {Stone, -2, 0, 5}, {Stone, -2, 3, 1}}));
+    EXPECT_EQ(chunk->GetBlocks(),
+              (std::vector<BlockEntity>{
+                  {Glass, -3, 0, 0}, {Unknown, -2, 0, 4}, {Stone, -2, 0, 5}, {Stone, -2, 3, 1}}));
 }
 
 TEST_F(TerrainOps, GetChunksWithinDistanceInRegistryOrder) {
@@ -272,9 +276,11 @@ TEST_F(TerrainOps, GetChunksWithinDistanceInRegistryOrder) {
         for (Chunk* c : chunks) out.push_back(c->x);
         return out;
     };
-    EXPECT_EQ(origins(terrain->GetChunks(Vector3{0, 0, 0}, 16.0f)), (std::vector<int>{0, 16, -16}));  // inclusive
+    EXPECT_EQ(origins(terrain->GetChunks(Vector3{0, 0, 0}, 16.0f)),
+              (std::vector<int>{0, 16, -16}));  // inclusive
     EXPECT_EQ(origins(terrain->GetChunks(Vector3{0, 0, 0}, 15.9f)), (std::vector<int>{0}));
-    EXPECT_EQ(origins(terrain->GetChunks(Vector3{0, 0, 0}, 4)), (std::vector<int>{64, 0, 16, -16}));  // 4 chunks
+    EXPECT_EQ(origins(terrain->GetChunks(Vector3{0, 0, 0}, 4)),
+              (std::vector<int>{64, 0, 16, -16}));  // 4 chunks
 }
 
 TEST_F(TerrainOps, ClearDestroysChunksAndChildrenButKeepsBatchBookkeeping) {
@@ -282,7 +288,8 @@ TEST_F(TerrainOps, ClearDestroysChunksAndChildrenButKeepsBatchBookkeeping) {
     terrain->SetBlockID(0, 0, 0, Lava, ChunkType::Hurt);
     auto* extra = terrain->sceneObject()->CreateChild("Decoration");
     engine::Ref<engine::SceneObject> extraRef(extra);
-    engine::Ref<engine::SceneObject> chunkObject = terrain->FindChunk(0, 0, 0, ChunkType::Common)->sceneObject;
+    engine::Ref<engine::SceneObject> chunkObject =
+        terrain->FindChunk(0, 0, 0, ChunkType::Common)->sceneObject;
     terrain->Batch();
     EXPECT_EQ(terrain->lastBatch_chunkCount, 2);
     terrain->timer = 0.25f;
@@ -366,7 +373,8 @@ TEST_F(TerrainOps, ChunkWithoutTerrain) {
     EXPECT_EQ(block->blockInfo, nullptr);
     EXPECT_EQ(block->ToString(), "ERROR");
     loose.Delete();
-    EXPECT_TRUE(h.HasError("This chunk has been created without a terrain, to delete it, you must do it manually"));
+    EXPECT_TRUE(
+        h.HasError("This chunk has been created without a terrain, to delete it, you must do it manually"));
     // Out of range: reads give none, writes do nothing.
     EXPECT_EQ(loose.GetBlockID(4, 0, 0), -1);
     EXPECT_FALSE(loose.GetBlock(-1, 0, 0).has_value());
@@ -400,8 +408,9 @@ TEST_F(TerrainOps, SetBlocksChecksEveryDimension) {
     for (const Array* bad : {&shortZ, &shortX}) {
         h.ClearLog();
         chunk->SetBlocks(*bad);
-        EXPECT_TRUE(h.HasError("Chunk SetBlocks is invalid in size, please provide a 3D array of blocks with the "
-                               "same size as the chunk."));
+        EXPECT_TRUE(
+            h.HasError("Chunk SetBlocks is invalid in size, please provide a 3D array of blocks with the "
+                       "same size as the chunk."));
         EXPECT_EQ(chunk->GetBlockID(0, 0, 0), Stone);
     }
     chunk->dirty = false;
@@ -426,7 +435,8 @@ TEST_F(TerrainOps, ValidateRaisesDisposeDistance) {
 TEST_F(TerrainOps, SavedWorldFiles) {
     namespace fs = std::filesystem;
     const fs::path data = engine::Application::persistentDataPath();
-    for (const char* name : {"beta.vm", "alpha.vm", "notes.txt", "two.parts.vm"}) std::ofstream(data / name) << "x";
+    for (const char* name : {"beta.vm", "alpha.vm", "notes.txt", "two.parts.vm"})
+        std::ofstream(data / name) << "x";
     fs::create_directory(data / "folder.vm");
     EXPECT_EQ(terrain->GetWorldList(), (std::vector<std::string>{"alpha", "beta", "two.parts"}));
     EXPECT_TRUE(terrain->WorldExists("alpha"));
@@ -467,5 +477,6 @@ TEST_F(TerrainOps, KindLookupFollowsCatalogueChanges) {
     EXPECT_EQ(terrain->KindIndexOf(Glass), 1);
     // Blocks resolve their kind when they are stored.
     terrain->SetBlockID(0, 0, 0, Glass, ChunkType::Common);
-    EXPECT_EQ(terrain->GetBlock(0, 0, 0, ChunkType::Common)->blockInfo, &terrain->blockDictionary->blocksInfo[1]);
+    EXPECT_EQ(terrain->GetBlock(0, 0, 0, ChunkType::Common)->blockInfo,
+              &terrain->blockDictionary->blocksInfo[1]);
 }

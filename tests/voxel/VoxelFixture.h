@@ -54,7 +54,8 @@ struct VoxelScene : ::testing::Test {
 
     // Builds the scene; `configure` sets the terrain's authored values before its Awake.
     void Load(std::function<void(Cubist::VoxelTerrain&)> configure = {}, bool withPlayer = true) {
-        engine::SceneManager::RegisterScene("VoxelTestScene", [this, configure, withPlayer](engine::Scene& s) {
+        engine::SceneManager::RegisterScene("VoxelTestScene", [this, configure,
+                                                               withPlayer](engine::Scene& s) {
             auto* cam = s.CreateObject("Main Camera");
             cam->tag = "MainCamera";
             cam->transform().SetPosition({1000, 1000, 1000});  // far from everything unless a test moves it
