@@ -56,15 +56,15 @@ AudioClipPtr AudioClip::LoadFromMemory(std::span<const std::uint8_t> bytes, std:
     }
 
     // No device: parse it all the same, so a broken file is reported and the length is known.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    bool decoded = SDL_LoadWAV_RW(rw, 0, &spec, &buffer, &length) != nullptr;
+    bool decoded = SDL_LoadWAV_RW(rw, 0, &wavFormat, &buffer, &length) != nullptr;
     SDL_RWclose(rw);
     if (!decoded) return Fail(name, SDL_GetError());
     SDL_FreeWAV(buffer);
     return AudioClipPtr(
-        new AudioClip(std::move(name), Seconds(length, spec.freq, spec.channels, spec.format), nullptr));
+        new AudioClip(std::move(name), Seconds(length, wavFormat.freq, wavFormat.channels, wavFormat.format), nullptr));
 }
 
 AudioClipPtr AudioClip::LoadFromFile(const std::string& path) {

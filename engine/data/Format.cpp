@@ -12,21 +12,21 @@ namespace engine {
 
 namespace {
 
-// Decimals asked for by a spec: "F2"/"f2" -> 2, "F" -> 2 (the usual default), "0.00" -> 2, "0" -> 0;
-// -1 when the spec is empty or not understood.
-int SpecDecimals(std::string_view spec) {
-    if (spec.empty()) return -1;
-    if (spec[0] == 'F' || spec[0] == 'f') {
-        if (spec.size() == 1) return 2;
+// Decimals asked for by a number format: "F2"/"f2" -> 2, "F" -> 2 (the usual default), "0.00" -> 2, "0" -> 0;
+// -1 when the format is empty or not understood.
+int FormatDecimals(std::string_view fmtText) {
+    if (fmtText.empty()) return -1;
+    if (fmtText[0] == 'F' || fmtText[0] == 'f') {
+        if (fmtText.size() == 1) return 2;
         int n = 0;
-        auto r = std::from_chars(spec.data() + 1, spec.data() + spec.size(), n);
-        if (r.ec != std::errc() || r.ptr != spec.data() + spec.size()) return -1;
+        auto r = std::from_chars(fmtText.data() + 1, fmtText.data() + fmtText.size(), n);
+        if (r.ec != std::errc() || r.ptr != fmtText.data() + fmtText.size()) return -1;
         return n;
     }
-    if (spec[0] == '0') {
-        if (spec.size() == 1) return 0;
-        if (spec[1] != '.') return -1;
-        std::string_view zeros = spec.substr(2);
+    if (fmtText[0] == '0') {
+        if (fmtText.size() == 1) return 0;
+        if (fmtText[1] != '.') return -1;
+        std::string_view zeros = fmtText.substr(2);
         if (zeros.find_first_not_of('0') != std::string_view::npos) return -1;
         return static_cast<int>(zeros.size());
     }
@@ -39,10 +39,10 @@ void AppendFixed(std::string& out, double v, int decimals) {
 
 }  // namespace
 
-void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
-    int decimals = SpecDecimals(spec);
-    if (!spec.empty() && decimals < 0) {
-        Log::Warning("FormatPattern: unknown format \"" + std::string(spec) + "\", written plain");
+void FormatArg::AppendTo(std::string& out, std::string_view fmtText) const {
+    int decimals = FormatDecimals(fmtText);
+    if (!fmtText.empty() && decimals < 0) {
+        Log::Warning("FormatPattern: unknown format \"" + std::string(fmtText) + "\", written plain");
     }
     switch (_kind) {
         case Kind::Text:
@@ -105,13 +105,13 @@ std::string FormatPatternList(std::string_view pattern, std::span<const FormatAr
         }
         std::string_view inside = pattern.substr(i + 1, close - i - 1);
         std::string_view indexText = inside.substr(0, inside.find(':'));
-        std::string_view spec = indexText.size() < inside.size() ? inside.substr(indexText.size() + 1) : "";
+        std::string_view fmtText = indexText.size() < inside.size() ? inside.substr(indexText.size() + 1) : "";
         std::size_t index = 0;
         auto r = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
         bool valid = !indexText.empty() && r.ec == std::errc() &&
                      r.ptr == indexText.data() + indexText.size() && index < args.size();
         if (valid) {
-            args[index].AppendTo(out, spec);
+            args[index].AppendTo(out, fmtText);
         } else {
             broken = true;
             out.append(pattern.substr(i, close - i + 1));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Text from positional patterns, as the game's strings use them: "{0} {1}", "{0}: {1}", "{0} : {1}%".
-// A placeholder is {N} or {N:spec}; spec "F2" (or "f2") gives 2 decimals, "0.0" / "0.00" give 1 / 2
+// A placeholder is {N} or {N:format}; format "F2" (or "f2") gives 2 decimals, "0.0" / "0.00" give 1 / 2
 // decimals. "{{" and "}}" stand for literal braces. A placeholder whose index has no argument, or a broken
 // brace, is kept as literal text and logged as an error (a bad translation must not stop the game).
 // Numbers use '.' whatever the system locale; floats print in their shortest exact form ("0.1", "2").
@@ -50,8 +50,8 @@ public:
         return *this;
     }
 
-    // Appends this argument to out; spec is the part after ':' (may be empty).
-    void AppendTo(std::string& out, std::string_view spec) const;
+    // Appends this argument to out; format is the part after ':' (may be empty).
+    void AppendTo(std::string& out, std::string_view format) const;
 
 private:
     Kind _kind = Kind::Text;

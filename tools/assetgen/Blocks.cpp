@@ -17,7 +17,7 @@ namespace {
 using Cubist::ChunkType;
 
 // One kind of the catalogue, in palette order; the id is the position.
-struct KindSpec {
+struct KindDef {
     const char* name;
     Tile top, side, bottom;
     bool transparent;
@@ -26,8 +26,8 @@ struct KindSpec {
 
 // The palette shows the first 22 kinds by default, so everything a builder needs (hazards and the
 // finish included) comes before the two extra kinds at the end.
-const std::vector<KindSpec>& Kinds() {
-    static const std::vector<KindSpec> kinds = {
+const std::vector<KindDef>& Kinds() {
+    static const std::vector<KindDef> kinds = {
         {"Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt, false, ChunkType::Common},
         {"Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt, false, ChunkType::Common},
         {"Stone", Tile::Stone, Tile::Stone, Tile::Stone, false, ChunkType::Common},
@@ -141,17 +141,17 @@ bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
     TileIndex tiles;
     Cubist::BlockDictionary dictionary;
     for (std::size_t k = 0; k < Kinds().size(); ++k) {
-        const KindSpec& spec = Kinds()[k];
+        const KindDef& kind = Kinds()[k];
         Cubist::BlockInfo info;
         info.id = std::int16_t(k);
-        info.blockName = spec.name;
-        info.transparent = spec.transparent;
-        info.chunkType = spec.layer;
-        info.blockTexture.top = tiles.Of(spec.top);
-        const int side = tiles.Of(spec.side);
+        info.blockName = kind.name;
+        info.transparent = kind.transparent;
+        info.chunkType = kind.layer;
+        info.blockTexture.top = tiles.Of(kind.top);
+        const int side = tiles.Of(kind.side);
         info.blockTexture.front = info.blockTexture.left = info.blockTexture.back = info.blockTexture.right =
             side;
-        info.blockTexture.bottom = tiles.Of(spec.bottom);
+        info.blockTexture.bottom = tiles.Of(kind.bottom);
         dictionary.blocksInfo.push_back(info);
     }
     if (int(tiles.order().size()) > AtlasTiling * AtlasTiling) {
@@ -173,9 +173,9 @@ bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
 
     Image icons(IconTiling * IconCell, IconTiling * IconCell);
     for (std::size_t k = 0; k < Kinds().size(); ++k) {
-        const KindSpec& spec = Kinds()[k];
-        DrawCubeIcon(icons, int(k % IconTiling), int(k / IconTiling), painted.at(spec.top),
-                     painted.at(spec.side), spec.transparent);
+        const KindDef& kind = Kinds()[k];
+        DrawCubeIcon(icons, int(k % IconTiling), int(k / IconTiling), painted.at(kind.top),
+                     painted.at(kind.side), kind.transparent);
     }
 
     const std::filesystem::path folder = root / "Blocks";
