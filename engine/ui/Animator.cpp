@@ -28,7 +28,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (mKeys.empty()) return 0;
     if (time <= mKeys.front().time) return mKeys.front().value;
     if (time >= mKeys.back().time) return mKeys.back().value;
-    auto hi = std::upper_bound(mKeys.begin(), mKeys.end(), time, [](float t, const Key& k) { return t < k.time; });
+    auto hi =
+        std::upper_bound(mKeys.begin(), mKeys.end(), time, [](float t, const Key& k) { return t < k.time; });
     auto lo = hi - 1;
     const float span = hi->time - lo->time;
     float u = span > 0 ? (time - lo->time) / span : 1;
@@ -51,14 +52,18 @@ AnimationBinding AnimationBinding::GraphicAlpha(AnimationCurve curve, std::strin
 }
 
 AnimationBinding AnimationBinding::UniformScale(AnimationCurve curve, std::string path) {
-    return {std::move(path), std::move(curve), [](SceneObject& o, float v) { o.transform().SetLocalScale({v, v, v}); }};
+    return {std::move(path), std::move(curve), [](SceneObject& o, float v) {
+                o.transform().SetLocalScale({v, v, v});
+            }};
 }
 
 void Animator::AddState(std::string name, std::shared_ptr<const AnimationClip> clip) {
     mStates[std::move(name)] = std::move(clip);
 }
 
-bool Animator::HasState(std::string_view name) const { return mStates.find(name) != mStates.end(); }
+bool Animator::HasState(std::string_view name) const {
+    return mStates.find(name) != mStates.end();
+}
 
 void Animator::Play(std::string_view name) {
     auto it = mStates.find(name);
@@ -107,11 +112,13 @@ void Animator::FireEvents(float from, float to, bool includeFrom) {
         for (int i = 0; self && i < o->componentCount(); ++i) {
             Component* c = o->GetComponentAt(i);
             if (c->IsDestroyed()) continue;
-            if (auto* r = dynamic_cast<IAnimationEventReceiver*>(c)) handled = r->OnAnimationEvent(e.functionName) || handled;
+            if (auto* r = dynamic_cast<IAnimationEventReceiver*>(c))
+                handled = r->OnAnimationEvent(e.functionName) || handled;
         }
         if (!self) return;
         if (!handled)
-            Log::Error("Animator: no receiver for event '" + e.functionName + "' of state '" + mCurrent + "'", o);
+            Log::Error("Animator: no receiver for event '" + e.functionName + "' of state '" + mCurrent + "'",
+                       o);
         if (mPlaySerial != serial) return;  // a receiver started another state
     }
 }
@@ -154,6 +161,8 @@ void Animator::Advance(float seconds) {
     }
 }
 
-void Animator::Update() { Advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void Animator::Update() {
+    Advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 }  // namespace engine

@@ -22,8 +22,12 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-void Canvas::OnEnable() { UiSystem::RegisterCanvas(this); }
-void Canvas::OnDisable() { UiSystem::UnregisterCanvas(this); }
+void Canvas::OnEnable() {
+    UiSystem::RegisterCanvas(this);
+}
+void Canvas::OnDisable() {
+    UiSystem::UnregisterCanvas(this);
+}
 
 float CanvasScaler::ComputeScale(int width, int height) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;

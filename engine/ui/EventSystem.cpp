@@ -26,7 +26,9 @@ State& S() {
 }
 
 // Input positions are top-left pixels; the UI works bottom-left.
-Vector2 ToUi(Vector2 topLeft) { return {topLeft.x, float(Screen::height()) - topLeft.y}; }
+Vector2 ToUi(Vector2 topLeft) {
+    return {topLeft.x, float(Screen::height()) - topLeft.y};
+}
 
 template <class H, class F>
 void Send(SceneObject* o, F&& call) {
@@ -45,8 +47,12 @@ void EnterExit(PointerEventData& p, SceneObject* now) {
     SceneObject* before = p.pointerEnter.get();
     if (before == now) return;
     const std::vector<SceneObject*> oldChain = Chain(before), newChain = Chain(now);
-    auto inNew = [&](SceneObject* o) { return std::find(newChain.begin(), newChain.end(), o) != newChain.end(); };
-    auto inOld = [&](SceneObject* o) { return std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end(); };
+    auto inNew = [&](SceneObject* o) {
+        return std::find(newChain.begin(), newChain.end(), o) != newChain.end();
+    };
+    auto inOld = [&](SceneObject* o) {
+        return std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end();
+    };
     p.pointerEnter = now;
     for (SceneObject* o : oldChain) {
         if (inNew(o)) break;
@@ -72,8 +78,10 @@ void Press(PointerEventData& p, SceneObject* hit) {
     DeselectIfSelectionChanged(hit);
 
     SceneObject* pressed = EventSystem::GetEventHandler<IPointerDownHandler>(hit);
-    if (pressed) Send<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
-    else pressed = EventSystem::GetEventHandler<IPointerClickHandler>(hit);
+    if (pressed)
+        Send<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+    else
+        pressed = EventSystem::GetEventHandler<IPointerClickHandler>(hit);
     p.pointerPress = pressed;
     p.rawPointerPress = hit;
     p.pointerDrag = EventSystem::GetEventHandler<IDragHandler>(hit);
@@ -125,8 +133,10 @@ void ProcessMouse() {
     SceneObject* hit = UiSystem::RaycastObject(pos);
     EnterExit(p, hit);
     if (Input::GetMouseButtonDown(MouseButton::Left)) Press(p, hit);
-    if (Input::GetMouseButtonUp(MouseButton::Left)) Release(p, hit, true);
-    else if (Input::GetMouseButton(MouseButton::Left)) Drag(p);
+    if (Input::GetMouseButtonUp(MouseButton::Left))
+        Release(p, hit, true);
+    else if (Input::GetMouseButton(MouseButton::Left))
+        Drag(p);
     const Vector2 wheel = Input::mouseScrollDelta();
     if (wheel.x != 0 || wheel.y != 0) {
         p.scrollDelta = wheel;
@@ -165,7 +175,9 @@ void ProcessTouches() {
 }
 }  // namespace
 
-SceneObject* EventSystem::currentSelectedGameObject() { return S().selected.get(); }
+SceneObject* EventSystem::currentSelectedGameObject() {
+    return S().selected.get();
+}
 
 void EventSystem::SetSelectedGameObject(SceneObject* object) {
     State& s = S();
@@ -173,15 +185,20 @@ void EventSystem::SetSelectedGameObject(SceneObject* object) {
     if (object && object->IsDestroyed()) object = nullptr;
     if (object == s.selected.get()) return;
     s.selecting = true;
-    if (SceneObject* old = s.selected.get()) Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+    if (SceneObject* old = s.selected.get())
+        Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
     s.selected = object;
     if (object) Execute<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
     s.selecting = false;
     s.dispatched = true;
 }
 
-float EventSystem::pixelDragThreshold() { return S().dragThreshold; }
-void EventSystem::SetPixelDragThreshold(float pixels) { S().dragThreshold = pixels < 0 ? 0 : pixels; }
+float EventSystem::pixelDragThreshold() {
+    return S().dragThreshold;
+}
+void EventSystem::SetPixelDragThreshold(float pixels) {
+    S().dragThreshold = pixels < 0 ? 0 : pixels;
+}
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) {
     auto it = S().pointers.find(pointerId);

@@ -37,7 +37,9 @@ std::vector<std::weak_ptr<Font>>& LiveFonts() {
     return fonts;
 }
 
-std::uint64_t GlyphKey(char32_t cp, int pixelSize) { return (std::uint64_t(pixelSize) << 32) | cp; }
+std::uint64_t GlyphKey(char32_t cp, int pixelSize) {
+    return (std::uint64_t(pixelSize) << 32) | cp;
+}
 }  // namespace
 
 struct Font::Face {
@@ -59,7 +61,8 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> bytes, std::stri
     font->mName = std::move(name);
     font->mBytes = std::move(bytes);
     font->mFace = std::make_unique<Face>();
-    if (FT_New_Memory_Face(lib, font->mBytes.data(), FT_Long(font->mBytes.size()), 0, &font->mFace->face) != 0) {
+    if (FT_New_Memory_Face(lib, font->mBytes.data(), FT_Long(font->mBytes.size()), 0, &font->mFace->face) !=
+        0) {
         Log::Error("Font: FreeType cannot read " + font->mName);
         return nullptr;
     }
@@ -120,7 +123,9 @@ bool Font::SetSize(int pixelSize) {
     return true;
 }
 
-bool Font::HasGlyph(char32_t cp) const { return FT_Get_Char_Index(mFace->face, FT_ULong(cp)) != 0; }
+bool Font::HasGlyph(char32_t cp) const {
+    return FT_Get_Char_Index(mFace->face, FT_ULong(cp)) != 0;
+}
 
 FontMetrics Font::GetMetrics(int pixelSize) {
     pixelSize = std::max(1, pixelSize);
@@ -142,7 +147,8 @@ FontMetrics Font::GetMetrics(int pixelSize) {
 float Font::GetKerning(char32_t left, char32_t right, int pixelSize) {
     if (!FT_HAS_KERNING(mFace->face) || !SetSize(std::max(1, pixelSize))) return 0;
     FT_Vector k{};
-    FT_UInt a = FT_Get_Char_Index(mFace->face, FT_ULong(left)), b = FT_Get_Char_Index(mFace->face, FT_ULong(right));
+    FT_UInt a = FT_Get_Char_Index(mFace->face, FT_ULong(left)),
+            b = FT_Get_Char_Index(mFace->face, FT_ULong(right));
     if (!a || !b || FT_Get_Kerning(mFace->face, a, b, FT_KERNING_DEFAULT, &k) != 0) return 0;
     return float(k.x) / 64.0f;
 }
@@ -173,7 +179,8 @@ void Font::Grow() {
         std::vector<Color32>& dst = mAtlas->MutablePixels32();
         std::fill(dst.begin(), dst.end(), Color32{255, 255, 255, 0});
         for (int row = 0; row < old; ++row)
-            std::copy_n(pixels.begin() + std::ptrdiff_t(row) * old, old, dst.begin() + std::ptrdiff_t(row) * size);
+            std::copy_n(pixels.begin() + std::ptrdiff_t(row) * old, old,
+                        dst.begin() + std::ptrdiff_t(row) * size);
         // The free space is now a tall strip on the right plus everything above: start a new shelf on top.
         mShelfY += mShelfHeight + 1;
         mShelfX = 1;

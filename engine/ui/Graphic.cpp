@@ -37,7 +37,8 @@ void UiMeshBuilder::AddPixelRect(const Rect& r, const Rect& uv, Color color) {
     for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mIndices.push_back(base + i);
 }
 
-void UiMeshBuilder::AddSliced(const Sprite& sprite, const Rect& r, SpriteBorder b, Color color, bool fillCenter) {
+void UiMeshBuilder::AddSliced(const Sprite& sprite, const Rect& r, SpriteBorder b, Color color,
+                              bool fillCenter) {
     const Rect uv = sprite.UvRect();
     const auto& tex = sprite.texture();
     const SpriteBorder px = sprite.border();

@@ -25,7 +25,8 @@ public:
     void AddRect(const Rect& local, const Rect& uv, Color color);
     // Adds a nine-slice of `sprite` over `local`: corner sizes `border` (local units: left, bottom, right,
     // top), shrunk evenly when the rect is too small; without `fillCenter` the middle is left out.
-    void AddSliced(const Sprite& sprite, const Rect& local, SpriteBorder border, Color color, bool fillCenter);
+    void AddSliced(const Sprite& sprite, const Rect& local, SpriteBorder border, Color color,
+                   bool fillCenter);
     // Adds a rectangle given directly in frame pixels (text placed on whole pixels).
     void AddPixelRect(const Rect& pixels, const Rect& uv, Color color);
     // Sends what was added since Begin as one run with `texture` (null: white).

@@ -10,8 +10,12 @@
 
 namespace engine {
 
-void InputField::SetText(std::string value) { Assign(std::move(value), true); }
-void InputField::SetTextWithoutNotify(std::string value) { Assign(std::move(value), false); }
+void InputField::SetText(std::string value) {
+    Assign(std::move(value), true);
+}
+void InputField::SetTextWithoutNotify(std::string value) {
+    Assign(std::move(value), false);
+}
 
 void InputField::Assign(std::string value, bool notify) {
     if (characterLimit > 0 && Utf8Length(value) > std::size_t(characterLimit))
@@ -61,7 +65,9 @@ void InputField::DeactivateInputField() {
     onEndEdit.Invoke(mText);
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnSelect() {
     Selectable::OnSelect();
@@ -96,7 +102,8 @@ void InputField::Update() {
         mBlinkStart = Time::realtimeSinceStartup();
         Assign(std::move(next), true);
     }
-    if ((enter && lineType == LineType::SingleLine) || Input::GetKeyDown(KeyCode::Escape)) DeactivateInputField();
+    if ((enter && lineType == LineType::SingleLine) || Input::GetKeyDown(KeyCode::Escape))
+        DeactivateInputField();
 }
 
 void InputField::LateUpdate() {

@@ -34,8 +34,12 @@ void PlaceChild(RectTransform& rt, float x, float y, float w, float h) {
     rt.anchoredPosition = {x + rt.pivot.x * w, -(y + (1 - rt.pivot.y) * h)};
 }
 
-float AlignFactorX(TextAnchor a) { return float(int(a) % 3) * 0.5f; }
-float AlignFactorY(TextAnchor a) { return float(int(a) / 3) * 0.5f; }
+float AlignFactorX(TextAnchor a) {
+    return float(int(a) % 3) * 0.5f;
+}
+float AlignFactorY(TextAnchor a) {
+    return float(int(a) / 3) * 0.5f;
+}
 }  // namespace
 
 // --- VerticalLayoutGroup ---

@@ -6,7 +6,8 @@ namespace engine {
 
 UiBehaviour::UiBehaviour(unsigned roles) : mRoles(roles) {
     SceneObject* o = sceneObject();
-    if (o && !(roles & UiRole::RectTransform) && !o->GetComponent<RectTransform>()) o->AddComponent<RectTransform>();
+    if (o && !(roles & UiRole::RectTransform) && !o->GetComponent<RectTransform>())
+        o->AddComponent<RectTransform>();
 }
 
 RectTransform* UiBehaviour::rectTransform() const {
@@ -27,7 +28,8 @@ Vector2 RectTransform::offsetMin() const {
 }
 
 Vector2 RectTransform::offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }
 
 void RectTransform::SetOffsetMin(Vector2 value) {
@@ -42,7 +44,9 @@ void RectTransform::SetOffsetMax(Vector2 value) {
     anchoredPosition = anchoredPosition + Vector2{offset.x * pivot.x, offset.y * pivot.y};
 }
 
-void RectTransform::Stretch() { StretchWithMargins(0, 0, 0, 0); }
+void RectTransform::Stretch() {
+    StretchWithMargins(0, 0, 0, 0);
+}
 
 void RectTransform::StretchWithMargins(float left, float bottom, float right, float top) {
     anchorMin = {0, 0};

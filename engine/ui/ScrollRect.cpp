@@ -9,7 +9,9 @@
 
 namespace engine {
 
-RectTransform* ScrollRect::View() const { return viewport ? viewport.get() : rectTransform(); }
+RectTransform* ScrollRect::View() const {
+    return viewport ? viewport.get() : rectTransform();
+}
 
 Vector2 ScrollRect::ParentScale() const {
     SceneObject* parent = content ? content->sceneObject()->parent() : nullptr;
@@ -36,14 +38,20 @@ Vector2 ScrollRect::ClampOffset() const {
     const Rect v = View()->screenRect(), c = content->screenRect();
     Vector2 off;
     if (vertical) {
-        if (c.height <= v.height) off.y = (v.y + v.height) - (c.y + c.height);  // short content: at the top
-        else if (c.y > v.y) off.y = v.y - c.y;
-        else if (c.y + c.height < v.y + v.height) off.y = (v.y + v.height) - (c.y + c.height);
+        if (c.height <= v.height)
+            off.y = (v.y + v.height) - (c.y + c.height);  // short content: at the top
+        else if (c.y > v.y)
+            off.y = v.y - c.y;
+        else if (c.y + c.height < v.y + v.height)
+            off.y = (v.y + v.height) - (c.y + c.height);
     }
     if (horizontal) {
-        if (c.width <= v.width) off.x = v.x - c.x;  // narrow content: at the left
-        else if (c.x > v.x) off.x = v.x - c.x;
-        else if (c.x + c.width < v.x + v.width) off.x = (v.x + v.width) - (c.x + c.width);
+        if (c.width <= v.width)
+            off.x = v.x - c.x;  // narrow content: at the left
+        else if (c.x > v.x)
+            off.x = v.x - c.x;
+        else if (c.x + c.width < v.x + v.width)
+            off.x = (v.x + v.width) - (c.x + c.width);
     }
     return off;
 }
@@ -87,13 +95,16 @@ float ScrollRect::horizontalNormalizedPosition() {
     return (v.x - c.x) / (c.width - v.width);
 }
 
-Vector2 ScrollRect::normalizedPosition() { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+Vector2 ScrollRect::normalizedPosition() {
+    return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+}
 
 void ScrollRect::SetVerticalNormalizedPosition(float value) {
     if (!content) return;
     EnsureLaidOut();
     const Rect v = View()->screenRect(), c = content->screenRect();
-    const float wantBottom = c.height <= v.height ? v.y + v.height - c.height : v.y - value * (c.height - v.height);
+    const float wantBottom =
+        c.height <= v.height ? v.y + v.height - c.height : v.y - value * (c.height - v.height);
     const float s = ParentScale().y;
     mVelocity.y = 0;
     MoveContent(content->anchoredPosition + Vector2{0, (wantBottom - c.y) / s});
@@ -114,12 +125,15 @@ void ScrollRect::SetNormalizedPosition(Vector2 value) {
     SetVerticalNormalizedPosition(value.y);
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { mVelocity = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    mVelocity = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!content) return;
     mDragging = true;
-    mPointerStart = e.position;
+    // From where the finger went down, so the content keeps under the finger past the drag threshold.
+    mPointerStart = e.pressPosition;
     mContentStart = content->anchoredPosition;
     mVelocity = {};
 }
@@ -139,7 +153,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     }
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { mDragging = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    mDragging = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!content) return;

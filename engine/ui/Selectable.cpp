@@ -25,15 +25,27 @@ void Selectable::ApplyTint() {
     Graphic* g = targetGraphic.get();
     if (!g) return;
     switch (currentState()) {
-        case State::Normal: g->SetStateTint(colors.normalColor); break;
-        case State::Highlighted: g->SetStateTint(colors.highlightedColor); break;
-        case State::Pressed: g->SetStateTint(colors.pressedColor); break;
-        case State::Selected: g->SetStateTint(colors.selectedColor); break;
-        case State::Disabled: g->SetStateTint(colors.disabledColor); break;
+        case State::Normal:
+            g->SetStateTint(colors.normalColor);
+            break;
+        case State::Highlighted:
+            g->SetStateTint(colors.highlightedColor);
+            break;
+        case State::Pressed:
+            g->SetStateTint(colors.pressedColor);
+            break;
+        case State::Selected:
+            g->SetStateTint(colors.selectedColor);
+            break;
+        case State::Disabled:
+            g->SetStateTint(colors.disabledColor);
+            break;
     }
 }
 
-void Selectable::LateUpdate() { ApplyTint(); }
+void Selectable::LateUpdate() {
+    ApplyTint();
+}
 
 void Selectable::OnDisable() {
     mPointerDown = mPointerInside = false;
@@ -62,7 +74,11 @@ void Selectable::OnPointerExit(PointerEventData&) {
     ApplyTint();
 }
 
-void Selectable::OnSelect() { mSelected = true; }
-void Selectable::OnDeselect() { mSelected = false; }
+void Selectable::OnSelect() {
+    mSelected = true;
+}
+void Selectable::OnDeselect() {
+    mSelected = false;
+}
 
 }  // namespace engine

@@ -21,8 +21,12 @@ void Slider::Set(float v, bool notify) {
     if (changed && notify) onValueChanged.Invoke(mValue);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::SetMinValue(float v) {
     mMin = v;
@@ -44,7 +48,9 @@ float Slider::normalizedValue() const {
     return std::clamp((mValue - mMin) / (mMax - mMin), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(mMin + (mMax - mMin) * std::clamp(t, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(mMin + (mMax - mMin) * std::clamp(t, 0.0f, 1.0f));
+}
 
 void Slider::Awake() {
     Selectable::Awake();
@@ -59,8 +65,10 @@ void Slider::UpdateVisuals() {
     auto setAxis = [axis](Vector2& v, float x) { (axis == 0 ? v.x : v.y) = x; };
     if (RectTransform* fill = fillRect.get()) {
         Vector2 mn{0, 0}, mx{1, 1};
-        if (reversed) setAxis(mn, 1 - t);
-        else setAxis(mx, t);
+        if (reversed)
+            setAxis(mn, 1 - t);
+        else
+            setAxis(mx, t);
         fill->SetAnchors(mn, mx);
     }
     if (RectTransform* handle = handleRect.get()) {
@@ -95,7 +103,9 @@ void Slider::OnPointerDown(PointerEventData& e) {
     if (IsInteractable()) UpdateFromPointer(e);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& e) {
+    e.useDragThreshold = false;
+}
 
 void Slider::OnDrag(PointerEventData& e) {
     if (IsInteractable()) UpdateFromPointer(e);

@@ -8,11 +8,17 @@
 namespace engine {
 
 namespace {
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x00A0; }
-int PixelSize(int size, float pixelScale) { return std::max(1, int(std::lround(float(size) * pixelScale))); }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x00A0;
+}
+int PixelSize(int size, float pixelScale) {
+    return std::max(1, int(std::lround(float(size) * pixelScale)));
+}
 }  // namespace
 
-Text::Text() : Graphic(UiRole::Text) { mFont = Font::Default(); }
+Text::Text() : Graphic(UiRole::Text) {
+    mFont = Font::Default();
+}
 
 void Text::SetText(std::string value) {
     if (value == mText) return;
@@ -154,8 +160,8 @@ void Text::Rebuild(const Rect& rect, float pixelScale) {
     std::size_t keep = s.lines.size();
     if (mVertical == VerticalWrapMode::Truncate) {
         keep = 1;
-        while (keep < s.lines.size() &&
-               (s.metrics.ascender - s.metrics.descender) + float(keep) * lineH <= rect.height * pixelScale + 0.5f)
+        while (keep < s.lines.size() && (s.metrics.ascender - s.metrics.descender) + float(keep) * lineH <=
+                                            rect.height * pixelScale + 0.5f)
             ++keep;
     }
     mLines.assign(s.lines.begin(), s.lines.begin() + std::ptrdiff_t(keep));
@@ -203,7 +209,8 @@ float Text::GetPreferredWidth(float pixelScale) {
 float Text::GetPreferredHeight(float width, float pixelScale) {
     if (!mFont || pixelScale <= 0) return 0;
     if (mPrefRevision == mRevision && mPrefWidth == width && mPrefScale == pixelScale) return mPrefResult;
-    Shape(PixelSize(mFontSize, pixelScale), width * pixelScale, mHorizontal == HorizontalWrapMode::Wrap, mScratch);
+    Shape(PixelSize(mFontSize, pixelScale), width * pixelScale, mHorizontal == HorizontalWrapMode::Wrap,
+          mScratch);
     mPrefRevision = mRevision;
     mPrefWidth = width;
     mPrefScale = pixelScale;
@@ -235,8 +242,8 @@ void Text::PopulateMesh(UiMeshBuilder& builder, const Rect& rect) {
         if (snap) {
             // Whole-pixel placement keeps small text sharp: the bitmap lands texel on pixel.
             const Vector2 p = m.Apply({q.local.x, q.local.y});
-            builder.AddPixelRect({std::round(p.x), std::round(p.y), q.local.width * m.a, q.local.height * m.d}, uv,
-                                 c);
+            builder.AddPixelRect(
+                {std::round(p.x), std::round(p.y), q.local.width * m.a, q.local.height * m.d}, uv, c);
         } else {
             builder.AddRect(q.local, uv, c);
         }

@@ -12,9 +12,15 @@ namespace engine {
 
 // Where text sits in its rect.
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 // Wrap: lines break at spaces (or inside a word too long for a line) to fit the width. Overflow: one
 // line per '\n' whatever the width.

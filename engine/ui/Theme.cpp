@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-constexpr int Cell = 68;   // each sprite sits in a 68 px cell: 64 px of picture and 2 px of clear margin
+constexpr int Cell = 68;  // each sprite sits in a 68 px cell: 64 px of picture and 2 px of clear margin
 constexpr int Size = 64;
 constexpr int AtlasW = Cell * 4, AtlasH = Cell * 2;
 
@@ -23,7 +23,8 @@ Color Mix(Color a, Color b, float t) {
 
 // Draws a rounded rectangle filling the cell at (cx, cy): `body` inside, `border` in a band of
 // `borderWidth` along the edge, edges anti-aliased.
-void DrawRoundedRect(Texture2D& t, int cx, int cy, float radius, float borderWidth, Color body, Color border) {
+void DrawRoundedRect(Texture2D& t, int cx, int cy, float radius, float borderWidth, Color body,
+                     Color border) {
     const float half = Size * 0.5f;
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x) {
@@ -56,7 +57,8 @@ void DrawSpinner(Texture2D& t, int cx, int cy) {
         for (int x = 0; x < Size; ++x) {
             const float dx = float(x) + 0.5f - half, dy = float(y) + 0.5f - half;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const float ring = std::clamp(0.5f - std::fabs(r - (outer - thickness * 0.5f)) + thickness * 0.5f, 0.0f, 1.0f);
+            const float ring =
+                std::clamp(0.5f - std::fabs(r - (outer - thickness * 0.5f)) + thickness * 0.5f, 0.0f, 1.0f);
             float angle = std::atan2(dy, dx) / (2 * 3.14159265f);  // -0.5 .. 0.5
             if (angle < 0) angle += 1;
             const float fade = angle < 0.75f ? angle / 0.75f : 0.0f;
@@ -89,7 +91,8 @@ Theme::Theme() {
     DrawDisc(t, 0 * Cell, Cell, 28, 3, Color::white(), {0.55f, 0.60f, 0.70f, 1});
     DrawSpinner(t, 1 * Cell, Cell);
     for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) t.SetPixel(2 * Cell + 2 + x, Cell + 2 + y, Color32{255, 255, 255, 255});
+        for (int x = 0; x < Size; ++x)
+            t.SetPixel(2 * Cell + 2 + x, Cell + 2 + y, Color32{255, 255, 255, 255});
     atlas->Apply();
 
     const float slice = radius + borderW + 1;

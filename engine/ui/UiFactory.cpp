@@ -37,7 +37,8 @@ Image* CreateImage(SceneObject* parent, const std::string& name, Color color) {
     return img;
 }
 
-Image* CreateSpriteImage(SceneObject* parent, const std::string& name, std::shared_ptr<Sprite> sprite, bool sliced) {
+Image* CreateSpriteImage(SceneObject* parent, const std::string& name, std::shared_ptr<Sprite> sprite,
+                         bool sliced) {
     RectTransform* rt = CreateRect(parent, name);
     if (!rt) return nullptr;
     Image* img = rt->sceneObject()->AddComponent<Image>();
@@ -96,15 +97,16 @@ ScrollRect* CreateScrollView(SceneObject* parent, const std::string& name) {
     content->anchoredPosition = {0, 0};
     auto* group = content->sceneObject()->AddComponent<VerticalLayoutGroup>();
     group->spacing = theme.metrics.spacing;
-    group->padding = {theme.metrics.padding, theme.metrics.padding, theme.metrics.padding, theme.metrics.padding};
+    group->padding = {theme.metrics.padding, theme.metrics.padding, theme.metrics.padding,
+                      theme.metrics.padding};
     content->sceneObject()->AddComponent<ContentSizeFitter>();
     scroll->viewport = viewport->rectTransform();
     scroll->content = content;
     return scroll;
 }
 
-Slider* CreateSlider(SceneObject* parent, const std::string& name, float minValue, float maxValue, float value,
-                     bool wholeNumbers) {
+Slider* CreateSlider(SceneObject* parent, const std::string& name, float minValue, float maxValue,
+                     float value, bool wholeNumbers) {
     const Theme& theme = Theme::Get();
     RectTransform* root = CreateRect(parent, name);
     if (!root) return nullptr;
@@ -150,13 +152,15 @@ InputField* CreateInputField(SceneObject* parent, const std::string& name, const
     const Theme& theme = Theme::Get();
     Image* bg = CreateSpriteImage(parent, name, theme.inputSprite, true);
     if (!bg) return nullptr;
-    bg->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {theme.metrics.buttonWidth * 1.5f, theme.metrics.inputHeight});
+    bg->rectTransform()->Place({0.5f, 0.5f}, {0, 0},
+                               {theme.metrics.buttonWidth * 1.5f, theme.metrics.inputHeight});
     SceneObject* o = bg->sceneObject();
     Text* ph = CreateText(o, "Placeholder", placeholder, theme.fontSizes.body, TextAnchor::MiddleLeft,
                           theme.colors.placeholder);
     ph->rectTransform()->StretchWithMargins(20, 6, 20, 6);
     ph->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
-    Text* text = CreateText(o, "Text", "", theme.fontSizes.body, TextAnchor::MiddleLeft, theme.colors.textDark);
+    Text* text =
+        CreateText(o, "Text", "", theme.fontSizes.body, TextAnchor::MiddleLeft, theme.colors.textDark);
     text->rectTransform()->StretchWithMargins(20, 6, 20, 6);
     text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     InputField* field = o->AddComponent<InputField>();

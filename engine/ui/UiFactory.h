@@ -45,8 +45,8 @@ Text* ButtonLabel(Button* button);
 // scroll->content->sceneObject().
 ScrollRect* CreateScrollView(SceneObject* parent, const std::string& name);
 // A horizontal slider with "Background", "Fill Area/Fill" and "Handle Slide Area/Handle".
-Slider* CreateSlider(SceneObject* parent, const std::string& name, float minValue, float maxValue, float value,
-                     bool wholeNumbers = false);
+Slider* CreateSlider(SceneObject* parent, const std::string& name, float minValue, float maxValue,
+                     float value, bool wholeNumbers = false);
 // A text field with children "Placeholder" and "Text".
 InputField* CreateInputField(SceneObject* parent, const std::string& name, const std::string& placeholder);
 // A vertical layout group with the theme's spacing on a new object filling its parent.

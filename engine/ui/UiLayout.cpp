@@ -45,30 +45,35 @@ bool InLayout(const SceneObject* child, const NodeParts& parts) {
 }
 
 Vector2 CurrentSize(const NodeParts& parts) {
-    const RectTransform* rt = parts.rect;
-    if (!rt) return {};
-    Vector2 s = rt->sizeDelta;
-    if (rt->anchorMin.x != rt->anchorMax.x) s.x = rt->laidOut() ? rt->rect().width : 0;
-    if (rt->anchorMin.y != rt->anchorMax.y) s.y = rt->laidOut() ? rt->rect().height : 0;
-    return s;
+    // sizeDelta is the size once a group has pinned the anchors to its corner, and it is what an author
+    // writes for a child a group will place, whatever anchors the child was made with.
+    return parts.rect ? parts.rect->sizeDelta : Vector2{};
 }
 
 float PreferredHeight(const SceneObject* object, const NodeParts& parts, float width, float pixelScale) {
     float h;
-    if (parts.element && parts.element->preferredHeight >= 0) h = parts.element->preferredHeight;
-    else if (parts.layout) h = parts.layout->PreferredHeight(const_cast<SceneObject*>(object), width, pixelScale);
-    else if (parts.text) h = parts.text->GetPreferredHeight(width, pixelScale);
-    else h = CurrentSize(parts).y;
+    if (parts.element && parts.element->preferredHeight >= 0)
+        h = parts.element->preferredHeight;
+    else if (parts.layout)
+        h = parts.layout->PreferredHeight(const_cast<SceneObject*>(object), width, pixelScale);
+    else if (parts.text)
+        h = parts.text->GetPreferredHeight(width, pixelScale);
+    else
+        h = CurrentSize(parts).y;
     if (parts.element) h = std::max(h, parts.element->minHeight);
     return h;
 }
 
 float PreferredWidth(const SceneObject* object, const NodeParts& parts, float pixelScale) {
     float w;
-    if (parts.element && parts.element->preferredWidth >= 0) w = parts.element->preferredWidth;
-    else if (parts.layout) w = parts.layout->PreferredWidth(const_cast<SceneObject*>(object), pixelScale);
-    else if (parts.text) w = parts.text->GetPreferredWidth(pixelScale);
-    else w = CurrentSize(parts).x;
+    if (parts.element && parts.element->preferredWidth >= 0)
+        w = parts.element->preferredWidth;
+    else if (parts.layout)
+        w = parts.layout->PreferredWidth(const_cast<SceneObject*>(object), pixelScale);
+    else if (parts.text)
+        w = parts.text->GetPreferredWidth(pixelScale);
+    else
+        w = CurrentSize(parts).x;
     if (parts.element) w = std::max(w, parts.element->minWidth);
     return w;
 }
@@ -83,7 +88,8 @@ float MinWidth(const SceneObject* object, const NodeParts& parts, float pixelSca
     return PreferredWidth(object, parts, pixelScale);
 }
 
-void ApplyFitter(const SceneObject* object, const NodeParts& parts, const Rect& parentRect, float pixelScale) {
+void ApplyFitter(const SceneObject* object, const NodeParts& parts, const Rect& parentRect,
+                 float pixelScale) {
     RectTransform* rt = parts.rect;
     const ContentSizeFitter& f = *parts.fitter;
     using Fit = ContentSizeFitter::FitMode;

@@ -45,7 +45,7 @@ bool InLayout(const SceneObject* child, const NodeParts& parts);
 float PreferredHeight(const SceneObject* object, const NodeParts& parts, float width, float pixelScale);
 // The width the object wants.
 float PreferredWidth(const SceneObject* object, const NodeParts& parts, float pixelScale);
-// Its current size: sizeDelta on an axis whose anchors meet, else the last laid-out size.
+// Its own size as a layout group reads it: its sizeDelta.
 Vector2 CurrentSize(const NodeParts& parts);
 // Lays out `object` and everything below it inside a parent rect and matrix.
 void LayoutNode(SceneObject* object, const Rect& parentRect, const Affine2& parentToScreen);

@@ -19,8 +19,8 @@ struct Affine2 {
     Vector2 ApplyVector(Vector2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     // This map after `o` (o first, then this).
     Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     // The inverse map; a degenerate map (zero scale) gives one that sends everything far away.
     Affine2 Inverse() const {
@@ -43,8 +43,8 @@ struct Affine2 {
 
 // Smallest axis-aligned rectangle holding `r` mapped by `m`.
 inline Rect MapBounds(const Affine2& m, const Rect& r) {
-    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
-                    m.Apply({r.x, r.y + r.height})};
+    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (int i = 1; i < 4; ++i) {
         x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
@@ -82,6 +82,8 @@ inline bool Overlaps(const Rect& r, const std::optional<PixelRect>& clip) {
 }
 
 // Colour times colour, channel by channel.
-constexpr Color MultiplyColor(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+constexpr Color MultiplyColor(Color x, Color y) {
+    return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
 
 }  // namespace engine

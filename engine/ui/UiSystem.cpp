@@ -58,7 +58,8 @@ void DrawNode(SceneObject* o, DrawState st, UiMeshBuilder& builder, State& s) {
         st.m = parts.rect->localToScreen();
     }
     const Rect bounds = MapBounds(st.m, st.rect);
-    const bool visible = Overlaps(bounds, st.clip) && (!st.clip || (st.clip->width > 0 && st.clip->height > 0));
+    const bool visible =
+        Overlaps(bounds, st.clip) && (!st.clip || (st.clip->width > 0 && st.clip->height > 0));
     for (int i = 0; i < parts.graphicCount; ++i) {
         Graphic* g = parts.graphics[std::size_t(i)];
         if (!visible) break;
@@ -121,9 +122,13 @@ void UiSystem::RunFrame() {
     Font::ApplyAllAtlases();
 }
 
-void UiSystem::UpdateLayout() { LayoutAll(); }
+void UiSystem::UpdateLayout() {
+    LayoutAll();
+}
 
-UiDrawList& UiSystem::drawList() { return S().list; }
+UiDrawList& UiSystem::drawList() {
+    return S().list;
+}
 
 Graphic* UiSystem::Raycast(Vector2 p) {
     const std::vector<Target>& targets = S().targets;
@@ -149,9 +154,11 @@ std::vector<Canvas*> UiSystem::rootCanvases() {
     std::erase_if(s.canvases, [](const Ref<Canvas>& c) { return !c; });
     std::vector<std::pair<Canvas*, std::vector<int>>> live;
     for (const Ref<Canvas>& c : s.canvases)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) live.emplace_back(c.get(), HierarchyKey(c->sceneObject()));
+        if (c->isActiveAndEnabled() && c->isRootCanvas())
+            live.emplace_back(c.get(), HierarchyKey(c->sceneObject()));
     std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-        if (a.first->sortingOrder != b.first->sortingOrder) return a.first->sortingOrder < b.first->sortingOrder;
+        if (a.first->sortingOrder != b.first->sortingOrder)
+            return a.first->sortingOrder < b.first->sortingOrder;
         return a.second < b.second;
     });
     std::vector<Canvas*> out;
@@ -160,7 +167,9 @@ std::vector<Canvas*> UiSystem::rootCanvases() {
     return out;
 }
 
-int UiSystem::graphicsDrawn() { return S().drawn; }
+int UiSystem::graphicsDrawn() {
+    return S().drawn;
+}
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
     State& s = S();

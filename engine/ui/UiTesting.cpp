@@ -6,6 +6,7 @@
 #include "engine/input/InputFrameHook.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
@@ -15,7 +16,9 @@ SceneObject* FindWidget(std::string_view path) {
     Scene* scene = SceneManager::activeScene();
     if (!scene || path.empty()) return nullptr;
     if (SceneObject* o = scene->Find(path)) return o->IsDestroyed() ? nullptr : o;
-    const std::string suffix = "/" + std::string(path);
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about "/" + std::string.
+    std::string suffix(1, '/');
+    suffix.append(path);
     return scene->Visit([&](SceneObject* o) {
         const std::string p = o->path();
         return p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -32,7 +35,28 @@ std::optional<Vector2> WidgetInputPosition(SceneObject* widget) {
     return Vector2{c.x, float(Screen::height()) - c.y};
 }
 
-ScriptedInput* Scripted() { return dynamic_cast<ScriptedInput*>(Input::backend()); }
+bool ScrollIntoView(SceneObject* widget) {
+    if (!widget || widget->IsDestroyed()) return false;
+    SceneObject* parent = widget->parent();
+    ScrollRect* scroll = parent ? parent->GetComponentInParent<ScrollRect>(true) : nullptr;
+    RectTransform* rt = widget->GetComponent<RectTransform>();
+    if (!scroll || !rt || !scroll->content) return false;
+    UiSystem::UpdateLayout();
+    RectTransform* view = scroll->viewport ? scroll->viewport.get() : scroll->rectTransform();
+    const Rect v = view->screenRect(), c = scroll->content->screenRect(), w = rt->screenRect();
+    if (c.height <= v.height) return true;
+    float shift = 0;  // how far the content must move up (+) or down (-)
+    if (w.y < v.y)
+        shift = v.y - w.y;
+    else if (w.y + w.height > v.y + v.height)
+        shift = (v.y + v.height) - (w.y + w.height);
+    scroll->SetVerticalNormalizedPosition((v.y - (c.y + shift)) / (c.height - v.height));
+    return true;
+}
+
+ScriptedInput* Scripted() {
+    return dynamic_cast<ScriptedInput*>(Input::backend());
+}
 
 namespace {
 std::optional<Vector2> Locate(SceneObject* widget, const char* what) {
@@ -41,7 +65,8 @@ std::optional<Vector2> Locate(SceneObject* widget, const char* what) {
         return std::nullopt;
     }
     auto at = WidgetInputPosition(widget);
-    if (!at) Log::Error(std::string(what) + ": the widget is missing or has no laid-out RectTransform", widget);
+    if (!at)
+        Log::Error(std::string(what) + ": the widget is missing or has no laid-out RectTransform", widget);
     return at;
 }
 }  // namespace

@@ -20,6 +20,9 @@ SceneObject* FindWidget(std::string_view path);
 // The centre of a widget in input coordinates (window pixels, origin top-left) after laying the UI out
 // now; nullopt for a missing or destroyed object or one without a RectTransform.
 std::optional<Vector2> WidgetInputPosition(SceneObject* widget);
+// Scrolls the nearest vertical scroll view above the widget just enough to show it whole (a player
+// would scroll before pressing something below the fold). False when it is in no scroll view.
+bool ScrollIntoView(SceneObject* widget);
 // The scripted input source, when that is what Input reads from (null otherwise).
 ScriptedInput* Scripted();
 // Queues a left click at the widget's centre on the scripted input (down next frame, up the one after).
