@@ -7,9 +7,13 @@
 
 namespace Skyhop {
 
-void SceneTransitionController::Awake() { _animator = GetComponent<engine::Animator>(); }
+void SceneTransitionController::Awake() {
+    _animator = GetComponent<engine::Animator>();
+}
 
-void SceneTransitionController::OnDestroy() { _currentDoneCallback = nullptr; }
+void SceneTransitionController::OnDestroy() {
+    _currentDoneCallback = nullptr;
+}
 
 void SceneTransitionController::PlayAnimation(std::string_view animationName, DoneCallback doneCallback) {
     sceneObject()->SetActive(true);
@@ -17,8 +21,9 @@ void SceneTransitionController::PlayAnimation(std::string_view animationName, Do
     ++_playSerial;
     if (!_animator) _animator = GetComponent<engine::Animator>();
     if (!_animator) {
-        engine::Log::Error("SceneTransitionController: no Animator to play '" + std::string(animationName) + "'",
-                           sceneObject());
+        engine::Log::Error(
+            "SceneTransitionController: no Animator to play '" + std::string(animationName) + "'",
+            sceneObject());
         return;
     }
     _animator->Play(animationName);
@@ -42,7 +47,9 @@ void SceneTransitionController::_invokeCallback() {
     if (self && serial == _playSerial) _currentDoneCallback = nullptr;
 }
 
-void SceneTransitionController::OnDoneAppearAnimation() { _invokeCallback(); }
+void SceneTransitionController::OnDoneAppearAnimation() {
+    _invokeCallback();
+}
 
 void SceneTransitionController::OnDoneDisappearAnimation() {
     const std::uint64_t serial = _playSerial;

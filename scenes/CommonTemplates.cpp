@@ -22,7 +22,8 @@ engine::SceneObject* AlertFrame(engine::SceneObject* root) {
     dim->sprite = theme.whiteSprite;
     dim->color = theme.colors.dim;  // catches presses meant for the screen below
     engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {theme.metrics.alertWidth, theme.metrics.alertHeight});
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0},
+                                  {theme.metrics.alertWidth, theme.metrics.alertHeight});
     return panel->sceneObject();
 }
 

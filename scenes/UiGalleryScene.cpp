@@ -26,8 +26,8 @@ std::shared_ptr<engine::Texture2D> RampTexture() {
 
 engine::Text* Heading(engine::SceneObject* parent, const std::string& name, const std::string& text) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Text* t = engine::ui::CreateText(parent, name, text, theme.fontSizes.heading, engine::TextAnchor::MiddleLeft,
-                                             theme.colors.accent);
+    engine::Text* t = engine::ui::CreateText(parent, name, text, theme.fontSizes.heading,
+                                             engine::TextAnchor::MiddleLeft, theme.colors.accent);
     t->rectTransform()->sizeDelta = {0, 60};
     return t;
 }
@@ -50,8 +50,9 @@ void BuildUiGallery(engine::Scene& scene) {
     backdrop->raycastTarget = false;
     engine::SceneObject* safe = screen.safeArea->sceneObject();
 
-    engine::Text* title = engine::ui::CreateText(safe, "Title", "Skyhop UI · №: 12 · Уровень пройден", theme.fontSizes.title,
-                                                 engine::TextAnchor::MiddleCenter, theme.colors.text);
+    engine::Text* title =
+        engine::ui::CreateText(safe, "Title", "Skyhop UI · №: 12 · Уровень пройден", theme.fontSizes.title,
+                               engine::TextAnchor::MiddleCenter, theme.colors.text);
     title->rectTransform()->anchorMin = {0, 1};
     title->rectTransform()->anchorMax = {1, 1};
     title->rectTransform()->pivot = {0.5f, 1};
@@ -90,8 +91,8 @@ void BuildUiGallery(engine::Scene& scene) {
     slider->rectTransform()->anchorMin = {0, 0.5f};
     slider->rectTransform()->anchorMax = {0.7f, 0.5f};
     slider->rectTransform()->sizeDelta = {0, theme.metrics.sliderHeight};
-    engine::Text* sliderValue = engine::ui::CreateText(sliderRow->sceneObject(), "Value", "2.00", theme.fontSizes.body,
-                                                       engine::TextAnchor::MiddleRight);
+    engine::Text* sliderValue = engine::ui::CreateText(sliderRow->sceneObject(), "Value", "2.00",
+                                                       theme.fontSizes.body, engine::TextAnchor::MiddleRight);
     sliderValue->rectTransform()->anchorMin = {0.72f, 0};
     engine::InputField* input = engine::ui::CreateInputField(list, "NameInput", "Your name");
     input->rectTransform()->sizeDelta = {0, theme.metrics.inputHeight};
@@ -101,11 +102,13 @@ void BuildUiGallery(engine::Scene& scene) {
     engine::GridLayoutGroup* grid = engine::ui::CreateGrid(list, "Grid", {120, 120}, 4);
     engine::LayoutElement* gridSize = grid->sceneObject()->AddComponent<engine::LayoutElement>();
     gridSize->preferredHeight = 2 * 120 + theme.metrics.spacing;
-    const engine::Color tiles[] = {{0.91f, 0.30f, 0.24f, 1}, {0.95f, 0.61f, 0.07f, 1}, {0.18f, 0.80f, 0.44f, 1},
-                                   {0.20f, 0.60f, 0.86f, 1}, {0.61f, 0.35f, 0.71f, 1}, {0.90f, 0.90f, 0.92f, 1}};
+    const engine::Color tiles[] = {{0.91f, 0.30f, 0.24f, 1}, {0.95f, 0.61f, 0.07f, 1},
+                                   {0.18f, 0.80f, 0.44f, 1}, {0.20f, 0.60f, 0.86f, 1},
+                                   {0.61f, 0.35f, 0.71f, 1}, {0.90f, 0.90f, 0.92f, 1}};
     for (int i = 0; i < 6; ++i)
-        engine::ui::CreateSpriteImage(grid->sceneObject(), "Tile" + std::to_string(i), theme.roundSprite, true)->color =
-            tiles[i];
+        engine::ui::CreateSpriteImage(grid->sceneObject(), "Tile" + std::to_string(i), theme.roundSprite,
+                                      true)
+            ->color = tiles[i];
     auto* raw = grid->sceneObject()->CreateChild("Picture")->AddComponent<engine::RawImage>();
     raw->texture = RampTexture();
     engine::ui::CreatePanel(grid->sceneObject(), "SlicedPanel");
@@ -116,7 +119,8 @@ void BuildUiGallery(engine::Scene& scene) {
     side->rectTransform()->anchorMax = {1, 1};
     side->rectTransform()->SetOffsetMin({12, 24});
     side->rectTransform()->SetOffsetMax({-24, -114});
-    engine::Image* spinner = engine::ui::CreateSpriteImage(side->sceneObject(), "LoadingIndicator", theme.spinnerSprite);
+    engine::Image* spinner =
+        engine::ui::CreateSpriteImage(side->sceneObject(), "LoadingIndicator", theme.spinnerSprite);
     spinner->rectTransform()->Place({0.5f, 0.68f}, {0, 0}, {128, 128});
     spinner->color = theme.colors.accent;
     spinner->raycastTarget = false;
@@ -129,7 +133,8 @@ void BuildUiGallery(engine::Scene& scene) {
                                                engine::TextAnchor::UpperRight, theme.colors.textDim);
     fps->rectTransform()->Place({1, 1}, {-20, -16}, {200, 40});
     fps->sceneObject()->AddComponent<FPSCounter>();
-    engine::Text* status = engine::ui::CreateText(side->sceneObject(), "Status", "Ready", theme.fontSizes.body);
+    engine::Text* status =
+        engine::ui::CreateText(side->sceneObject(), "Status", "Ready", theme.fontSizes.body);
     status->rectTransform()->anchorMin = {0, 0};
     status->rectTransform()->anchorMax = {1, 0.3f};
     status->rectTransform()->SetOffsetMin({20, 20});

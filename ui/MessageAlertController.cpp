@@ -4,6 +4,8 @@
 
 namespace Skyhop {
 
-void MessageAlertController::OnDestroy() { ButtonExtentions::DisposeOnClick(OkButton); }
+void MessageAlertController::OnDestroy() {
+    ButtonExtentions::DisposeOnClick(OkButton);
+}
 
 }  // namespace Skyhop

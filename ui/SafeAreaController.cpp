@@ -20,7 +20,8 @@ void SafeAreaController::Update() {
     }
     const engine::Rect again = engine::Screen::safeArea();
     const float r = std::min(again.width / w, again.height / h);
-    if (auto* scaler = GetComponent<engine::CanvasScaler>()) scaler->matchWidthOrHeight = std::fabs(r - 1) * 2;
+    if (auto* scaler = GetComponent<engine::CanvasScaler>())
+        scaler->matchWidthOrHeight = std::fabs(r - 1) * 2;
     _currentSafeArea = area;
 }
 
