@@ -30,30 +30,30 @@ struct GroupRow {
     double longGapShare;
     int minWidth, maxWidth, minLength, maxLength;
     double hop, stepUp, drop, stones, beam, hurtRow, lava, obstacle, pillars, turn;
-    double hurtSide, precise, zigzag;
+    double hurtSide, precise, zigzag, slantedLong;
 };
 constexpr GroupRow GroupTable[GroupCount] = {
-    // seg gap long  w     len   hop  up   drop stone beam row  lava obst pill turn side prec zig
-    {5, 1, 0.00, 3, 3, 3, 5, 5.0, 2.0, 1.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0},
-    {8, 2, 0.25, 2, 3, 2, 4, 5.0, 2.0, 1.5, 1.0, 0.5, 0.5, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0, 0.0},
-    {10, 2, 0.45, 2, 3, 2, 4, 4.0, 2.0, 1.5, 1.5, 1.0, 1.0, 0.5, 0.5, 0.5, 1.0, 0.2, 0.0, 0.1},
-    {12, 3, 0.15, 1, 2, 2, 4, 4.0, 2.0, 1.5, 2.0, 1.5, 1.0, 1.0, 0.5, 1.0, 1.0, 0.3, 0.1, 0.2},
-    {14, 3, 0.30, 1, 2, 1, 3, 4.0, 1.5, 1.5, 2.5, 1.5, 1.0, 1.5, 0.5, 1.5, 1.0, 0.4, 0.2, 0.3},
-    {17, 3, 0.45, 1, 2, 1, 3, 4.0, 1.5, 1.5, 3.0, 2.0, 1.5, 1.5, 0.5, 2.0, 1.0, 0.5, 0.3, 0.35},
-    {20, 3, 0.60, 1, 1, 1, 3, 4.0, 1.5, 1.5, 3.0, 2.0, 1.5, 2.0, 0.5, 2.0, 1.0, 0.6, 0.4, 0.4},
-    {25, 3, 0.75, 1, 1, 1, 2, 4.0, 1.5, 1.5, 3.5, 2.0, 1.5, 2.0, 0.5, 2.0, 1.0, 0.7, 0.5, 0.45},
+    // seg gap long  w     len   hop  up   drop stone beam row  lava obst pill turn side prec zig slant
+    {5, 1, 0.00, 3, 3, 3, 5, 5.0, 2.0, 1.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0},
+    {8, 2, 0.25, 2, 3, 2, 4, 5.0, 2.0, 1.5, 1.0, 0.5, 0.5, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0},
+    {10, 2, 0.45, 2, 3, 2, 4, 4.0, 2.0, 1.5, 1.5, 1.0, 1.0, 0.5, 0.5, 0.5, 1.0, 0.2, 0.0, 0.1, 0.0},
+    {12, 3, 0.15, 1, 2, 2, 4, 4.0, 2.0, 1.5, 2.0, 1.5, 1.0, 1.0, 0.5, 1.0, 1.0, 0.3, 0.1, 0.2, 0.0},
+    {14, 3, 0.30, 1, 2, 1, 3, 4.0, 1.5, 1.5, 2.5, 1.5, 1.0, 1.5, 0.5, 1.5, 1.0, 0.4, 0.2, 0.3, 0.0},
+    {17, 3, 0.45, 1, 2, 1, 3, 4.0, 1.5, 1.5, 3.0, 2.0, 1.5, 1.5, 0.5, 2.0, 1.0, 0.5, 0.3, 0.35, 0.0},
+    {20, 3, 0.60, 1, 1, 1, 3, 4.0, 1.5, 1.5, 3.0, 2.0, 1.5, 2.0, 0.5, 2.0, 1.0, 0.6, 0.4, 0.4, 0.5},
+    {25, 3, 0.75, 1, 1, 1, 2, 4.0, 1.5, 1.5, 3.5, 2.0, 1.5, 2.0, 0.5, 2.0, 1.0, 0.7, 0.5, 0.45, 0.7},
 };
 
 CourseParams FromRow(const GroupRow& r, double within) {
     CourseParams p;
-    p.segments = r.segments + int(std::floor(within * 3.0));
+    p.segments = r.segments + int(std::floor(within * 2.0));
     p.maxGap = r.maxGap;
     p.longGapShare = std::min(1.0, r.longGapShare * (0.8 + 0.4 * within));
     p.minWidth = r.minWidth, p.maxWidth = r.maxWidth;
     p.minLength = r.minLength, p.maxLength = r.maxLength;
     p.hop = r.hop, p.stepUp = r.stepUp, p.drop = r.drop, p.stones = r.stones, p.beam = r.beam;
     p.hurtRow = r.hurtRow, p.lava = r.lava, p.obstacle = r.obstacle, p.pillars = r.pillars, p.turn = r.turn;
-    p.hurtSide = r.hurtSide, p.precise = r.precise, p.zigzag = r.zigzag;
+    p.hurtSide = r.hurtSide, p.precise = r.precise, p.zigzag = r.zigzag, p.slantedLong = r.slantedLong;
     return p;
 }
 
@@ -210,7 +210,8 @@ private:
     }
 
     void Hop() {
-        const int gap = PickGap(3);
+        // Capped by maxGap only, so tests can ask for gaps no one can jump.
+        const int gap = PickGap(4);
         if (gap >= 2 && gap == mP.maxGap && mRng.Chance(mP.precise)) {
             // A single block after the widest gap: land and stop on it.
             Platform(gap, 0, 1, 1, 0, mStyle.accent);
@@ -241,8 +242,9 @@ private:
             int shift = 0;
             if (mRng.Chance(mP.zigzag)) {
                 shift = offset == 0 ? (mRng.Chance(0.5) ? 1 : -1) : -offset;
-                // A sideways step makes the jump longer: keep it off the longest and the climbing ones.
-                if (gap >= 3 || (gap == 2 && dy > 0)) shift = 0;
+                // A sideways step makes the jump longer: kept off the climbing ones, and off the longest
+                // ones but in the last groups (where the solver throws out the ones too far to make).
+                if ((gap >= 3 && !mRng.Chance(mP.slantedLong)) || (gap == 2 && dy > 0)) shift = 0;
             }
             offset += shift;
             Platform(gap, dy, 1, 1, shift, mStyle.accent);

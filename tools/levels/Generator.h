@@ -38,16 +38,17 @@ const BlockStyle& StyleFor(int style);
 // The knobs of one course. Shares are relative weights of the patterns picked after each platform.
 struct CourseParams {
     int segments = 6;                  // patterns between the start and the finish platform
-    int maxGap = 1;                    // widest gap on the level (1..3)
+    int maxGap = 1;                    // widest gap (1..3; 4 makes courses no one can pass, for tests)
     double longGapShare = 0;           // of the gaps, how many are maxGap wide
     int minWidth = 3, maxWidth = 3;    // path width
     int minLength = 3, maxLength = 5;  // platform length along the path
     double hop = 1, stepUp = 0, drop = 0, stones = 0, beam = 0, hurtRow = 0, lava = 0, obstacle = 0,
            pillars = 0, turn = 0;
-    double hurtSide = 0;  // chance that a beam or narrow platform is lined with hurt blocks
-    double precise = 0;   // chance that a long gap lands on a single block
-    double zigzag = 0;    // chance that a stone sits one block off the line
-    int style = 1;        // StyleFor
+    double hurtSide = 0;     // chance that a beam or narrow platform is lined with hurt blocks
+    double precise = 0;      // chance that a long gap lands on a single block
+    double zigzag = 0;       // chance that a stone sits one block off the line
+    double slantedLong = 0;  // of those after the widest gaps, the share that may stay off the line
+    int style = 1;           // StyleFor
 };
 // The course knobs of main-series level `number`: difficulty climbs through the series, in steps at
 // the groups and gently inside each.

@@ -241,6 +241,8 @@ struct Node {
 constexpr int TakeoffBack[] = {0, 2, 5, -1, 10, 16};
 constexpr int TakeoffCount = 6;
 constexpr int SlotsPerSpeed = (TakeoffCount + 1) * 2;  // each takeoff and the walk-off, holding or easing
+// Resting spots kept per platform: more only repeat the same moves from a little to the side.
+constexpr int MaxNodesPerPlatform = 32;
 
 class Search {
 public:
@@ -337,8 +339,14 @@ private:
         mOpen.push({priority, mSeq++, node, exit, kind, variant});
     }
 
-    // A new resting state (unless one rests there already) with its moves queued.
-    int AddNode(int parent, const Body& body, std::vector<StepInput> inputs) {
+    // A new resting state with its moves queued, unless one rests there already, its platform has
+    // enough of them, or a jump just landed back on the platform it left (walking does that better).
+    int AddNode(int parent, const Body& body, std::vector<StepInput> inputs, bool walked = false) {
+        const int comp = ComponentAt(body);
+        if (parent >= 0 && comp >= 0) {
+            if (!walked && comp == mNodes[std::size_t(parent)].comp) return -1;
+            if (mPerComponent[comp] >= MaxNodesPerPlatform) return -1;
+        }
         // Resting spots an eighth of a block apart count as the same.
         auto q = [](float v) { return std::uint64_t(std::lround(v * 8) + (1 << 20)) & 0x1FFFFF; };
         const std::uint64_t key = (q(body.pos.x) << 42) | (q(body.pos.y) << 21) | q(body.pos.z);
@@ -347,7 +355,8 @@ private:
         n.body = body;
         n.parent = parent;
         n.inputs = std::move(inputs);
-        n.comp = ComponentAt(body);
+        n.comp = comp;
+        if (comp >= 0) ++mPerComponent[comp];
         if (n.comp >= 0)
             for (int e : mGraph.compExits[std::size_t(n.comp)])
                 n.h = std::min(n.h, ExitEstimate(body.pos, mGraph.exits[std::size_t(e)]));
@@ -553,7 +562,7 @@ private:
             if (v == StepVerdict::InFinish && TryFinish(job.node, b, inputs, yaw)) return;
             if (v == StepVerdict::Hurt || v == StepVerdict::Fell || !b.state.grounded) return;
         }
-        AddNode(job.node, b, std::move(inputs));
+        AddNode(job.node, b, std::move(inputs), true);
     }
 
     const LevelWorld& mWorld;
@@ -562,6 +571,7 @@ private:
     std::vector<Node> mNodes;
     std::priority_queue<Job, std::vector<Job>, std::greater<Job>> mOpen;
     std::unordered_set<std::uint64_t> mVisited;
+    std::unordered_map<int, int> mPerComponent;
     float mYaw = std::numeric_limits<float>::quiet_NaN(), mSceneYaw = 0;  // the last heading converted
     long mSeq = 0;
     long mSteps = 0;
