@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "tests/levels/LevelTestMaps.h"
+#include "tools/levels/Generator.h"
+#include "tools/levels/Random.h"
+#include "tools/levels/SolveCommand.h"
+#include "voxel/VoxelUtils.h"
+
+using namespace Skyhop::Levels;
+using levels_test::ReachesFinishOnItsOwn;
+
+TEST(LevelGenerator, SameIdSameMapOtherIdsOtherMaps) {
+    std::set<std::string> texts;
+    for (int n : {1, 150, 420, 700}) {
+        SCOPED_TRACE(n);
+        engine::Result<GeneratedLevel> a = GenerateMainLevel(n), b = GenerateMainLevel(n);
+        ASSERT_TRUE(a.ok()) << a.error();
+        ASSERT_TRUE(b.ok()) << b.error();
+        EXPECT_EQ(a.value().id, "2018_" + std::to_string(n));
+        const std::string text = MapText(a.value().map);
+        EXPECT_EQ(text, MapText(b.value().map));
+        EXPECT_EQ(FormatRouteScript(a.value().solution.route), FormatRouteScript(b.value().solution.route));
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 4u);
+}
+
+TEST(LevelGenerator, LevelsStartOnThePadFacingTheCourseAndEndInAFinish) {
+    for (int n : {1, 99, 260, 722}) {
+        SCOPED_TRACE(n);
+        engine::Result<GeneratedLevel> level = GenerateMainLevel(n);
+        ASSERT_TRUE(level.ok()) << level.error();
+        const Cubist::MapFileObject& map = level.value().map;
+        LevelWorld world(map);
+        const Cubist::StartPositionInfo& s = map.StartPositionInfo;
+        ASSERT_FALSE(s.IsZeroPosition() && map.CommonBlocks.empty());
+        // The pivot starts a little above a block, and the block one ahead along the heading is floor too.
+        const int floorY = int(std::floor(s.posY - 0.9f)) - 1;
+        const float rad = s.rotY * 3.14159265f / 180.0f;
+        EXPECT_TRUE(world.IsCommon({int(std::floor(s.posX)), floorY, int(std::floor(s.posZ))}));
+        EXPECT_TRUE(world.IsCommon(
+            {int(std::floor(s.posX + std::sin(rad))), floorY, int(std::floor(s.posZ + std::cos(rad)))}));
+        EXPECT_FALSE(map.FinishBlocks.empty());
+        for (const auto& h : map.HurtBlocks)
+            EXPECT_FALSE(world.IsCommon({h.x, h.y, h.z})) << "hurt inside floor";
+        EXPECT_GT(world.minY(), -100);
+        // The route it was shipped with reaches the finish outside the solver too.
+        const SolveResult& solved = level.value().solution;
+        ASSERT_TRUE(solved.passable);
+        EXPECT_TRUE(ReachesFinishOnItsOwn(map, solved.route));
+        const float finishZ = float(map.FinishBlocks.front().z);
+        EXPECT_GT(finishZ, s.posZ + 5.0f) << "the course leads away from the start";
+    }
+}
+
+TEST(LevelGenerator, UnpassableCandidatesAreNeverShipped) {
+    // One hop between the start and the finish pad, four blocks wide half the time: half the
+    // candidates can't be passed.
+    CourseParams p;
+    p.segments = 1;
+    p.maxGap = 4;
+    p.longGapShare = 0.5;
+    bool seenRetry = false;
+    for (int i = 0; i < 12 && !seenRetry; ++i) {
+        const std::string id = "trial_" + std::to_string(i);
+        engine::Result<GeneratedLevel> level = GenerateLevel(id, p);
+        ASSERT_TRUE(level.ok()) << level.error();
+        ASSERT_TRUE(ReachesFinishOnItsOwn(level.value().map, level.value().solution.route));
+        if (level.value().attempts == 1) continue;
+        seenRetry = true;
+        // The first candidate of this id was built and turned down.
+        engine::Result<Cubist::MapFileObject> first = BuildCourse(p, Random::Mix(Random::Hash(id), 0));
+        ASSERT_TRUE(first.ok());
+        LevelWorld world(first.value());
+        EXPECT_FALSE(Solve(world).passable);
+        EXPECT_NE(MapText(first.value()), MapText(level.value().map));
+    }
+    EXPECT_TRUE(seenRetry);
+
+    p.longGapShare = 1.0;  // every gap is four wide
+    engine::Result<GeneratedLevel> never = GenerateLevel("trial_x", p, 4);
+    ASSERT_FALSE(never.ok());
+    EXPECT_NE(never.error().find("no passable course in 4 tries"), std::string::npos) << never.error();
+}
+
+TEST(LevelGenerator, GroupsFollowTheSelectionScreen) {
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 1},   {99, 1},  {100, 2}, {198, 2}, {199, 3},
+                                         {297, 3}, {298, 4}, {396, 4}, {397, 5}, {495, 5}, {496, 6},
+                                         {594, 6}, {595, 7}, {693, 7}, {694, 8}, {722, 8}, {723, 0}};
+    for (auto [number, group] : cases) EXPECT_EQ(GroupOf(number), group) << number;
+}
+
+TEST(LevelGenerator, KnobsOnlyGetHarderThroughTheSeries) {
+    CourseParams previous = MainSeriesParams(1);
+    EXPECT_EQ(previous.maxGap, 1);
+    EXPECT_EQ(previous.minWidth, 3);
+    EXPECT_EQ(previous.hurtRow + previous.lava + previous.hurtSide, 0.0) << "no hazards in the first group";
+    for (int n = 2; n <= MainSeriesCount; ++n) {
+        CourseParams p = MainSeriesParams(n);
+        ASSERT_GE(p.segments, previous.segments) << n;
+        ASSERT_GE(p.maxGap, previous.maxGap) << n;
+        ASSERT_LE(p.maxWidth, previous.maxWidth) << n;
+        ASSERT_GE(p.precise, previous.precise) << n;
+        ASSERT_EQ(p.style, GroupOf(n)) << n;
+        previous = p;
+    }
+    EXPECT_EQ(previous.maxGap, 3);
+    EXPECT_EQ(previous.maxWidth, 1);
+}
+
+TEST(LevelGenerator, MapTextIsTheFileFormWithOneLineFeed) {
+    engine::Result<GeneratedLevel> level = GenerateMainLevel(3);
+    ASSERT_TRUE(level.ok());
+    const std::string text = MapText(level.value().map);
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+    EXPECT_EQ(text.rfind("{\n  \"CommonBlocks\": [", 0), 0u);
+    Cubist::MapFileObject back = Cubist::VoxelUtils::ReadMapFileObject(text);
+    EXPECT_EQ(back.ToJson() + "\n", text);
+    EXPECT_EQ(back.CommonBlocks, level.value().map.CommonBlocks);
+}
+
+TEST(LevelPacks, ThreeOrMorePacksOfTwentyToFortyNamedLevels) {
+    const std::vector<CommunityPack>& packs = CommunityPacks();
+    ASSERT_GE(packs.size(), 3u);
+    int next = 1;
+    for (const CommunityPack& p : packs) {
+        SCOPED_TRACE(p.name);
+        EXPECT_FALSE(p.name.empty());
+        EXPECT_FALSE(p.creator.empty());
+        EXPECT_EQ(p.first, next) << "ranges follow one another";
+        const int count = p.last - p.first + 1;
+        EXPECT_GE(count, 20);
+        EXPECT_LE(count, 40);
+        ASSERT_EQ(int(p.levels.size()), count);
+        std::set<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            const PackLevel& l = p.levels[std::size_t(i)];
+            EXPECT_EQ(l.number, p.first + i);
+            EXPECT_EQ(l.id, "community_" + std::to_string(l.number));
+            EXPECT_FALSE(l.creator.empty());
+            EXPECT_TRUE(names.insert(l.name).second) << "two levels named " << l.name;
+        }
+        EXPECT_EQ(p.RangeText(), std::to_string(p.first) + "_" + std::to_string(p.last));
+        next = p.last + 1;
+    }
+}
+
+TEST(LevelPacks, PackLevelsAreMadeAndSolvedLikeTheSeries) {
+    const CommunityPack& pack = CommunityPacks()[1];
+    engine::Result<GeneratedLevel> a = GeneratePackLevel(pack, pack.last),
+                                   b = GeneratePackLevel(pack, pack.last);
+    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(MapText(a.value().map), MapText(b.value().map));
+    EXPECT_TRUE(ReachesFinishOnItsOwn(a.value().map, a.value().solution.route));
+    EXPECT_FALSE(GeneratePackLevel(pack, pack.last + 1).ok());
+}
+
+TEST(LevelPacks, LevelIdsResolveToShippedPaths) {
+    const CommunityPack& second = CommunityPacks()[1];
+    const std::pair<std::string, std::string> cases[] = {
+        {"2018_1", "Levels/2018/2018_1"},
+        {"2018_007", "Levels/2018/2018_7"},
+        {"2018_5_x", "Levels/2018/2018_5"},
+        {"community_" + std::to_string(second.first),
+         "Levels/Community/" + second.RangeText() + "/Community_" + std::to_string(second.first)},
+        {"community_100000", ""},
+        {"2018", ""},
+        {"2018_", ""},
+        {"2018__5", ""},
+        {"2018_abc", ""},
+        {"moon_3", ""},
+    };
+    for (const auto& [id, path] : cases) EXPECT_EQ(LevelResourcePath(id), path) << id;
+}

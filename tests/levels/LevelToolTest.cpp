@@ -1,0 +1,138 @@
+// The optimised skyhop-levelgen run as a subprocess: the whole series, the packs, the difficulty report
+// and the check of a folder of maps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/data/Files.h"
+#include "engine/data/Json.h"
+#include "tests/levels/LevelTestMaps.h"
+#include "tools/levels/Generator.h"
+
+using namespace Skyhop::Levels;
+using levels_test::Runway;
+using levels_test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the tool with arguments (paths from TempDir: no quoting needed beyond the single quotes here).
+ToolRun Tool(const std::string& args) {
+    const std::string command = std::string("'") + SKYHOP_LEVELGEN + "' " + args + " 2>&1";
+    ToolRun r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Quote(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::size_t CountMaps(const fs::path& dir) {
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".json") ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(LevelTool, MakesAndProvesEveryLevelOfTheSeriesAndThePacks) {
+    TempDir dir;
+    const fs::path out = dir.path() / "Levels";
+    ToolRun made = Tool("--out " + Quote(out) + " --packs");
+    ASSERT_EQ(made.code, 0) << made.output;
+    std::size_t packLevels = 0;
+    for (const CommunityPack& p : CommunityPacks()) packLevels += p.levels.size();
+    EXPECT_NE(made.output.find("made " + std::to_string(MainSeriesCount + packLevels) + " levels"),
+              std::string::npos)
+        << made.output;
+    EXPECT_NE(made.output.find("(0 failed)"), std::string::npos) << made.output;
+    EXPECT_EQ(CountMaps(out / "2018"), std::size_t(MainSeriesCount));
+    EXPECT_TRUE(fs::exists(out / "2018" / "2018_1.json"));
+    EXPECT_TRUE(fs::exists(out / "2018" / "2018_722.json"));
+    for (const CommunityPack& p : CommunityPacks()) {
+        EXPECT_EQ(CountMaps(out / "Community" / p.RangeText()), p.levels.size()) << p.name;
+        EXPECT_TRUE(fs::exists(out / "Community" / p.RangeText() /
+                               ("Community_" + std::to_string(p.last) + ".json")));
+    }
+    // What was written is read back from the files and solved again, each map on its own.
+    ToolRun checked = Tool("--check " + Quote(out));
+    EXPECT_EQ(checked.code, 0) << checked.output;
+    EXPECT_NE(checked.output.find("checked " + std::to_string(MainSeriesCount + packLevels) + " maps"),
+              std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("0 not passable, 0 unreadable"), std::string::npos) << checked.output;
+}
+
+TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
+    TempDir dir;
+    const fs::path report = dir.path() / "report.json";
+    // Every third level: 241 levels, every group well sampled.
+    ToolRun made = Tool("--out " + Quote(dir.path() / "Levels") + " --every 3 --report " + Quote(report));
+    ASSERT_EQ(made.code, 0) << made.output;
+    engine::Result<std::string> text = engine::Files::ReadText(report);
+    ASSERT_TRUE(text.ok());
+    engine::json::Result<engine::json::Value> v = engine::json::Parse(text.value());
+    ASSERT_TRUE(v.ok()) << v.error();
+    std::vector<const engine::json::Value*> groups;
+    for (const engine::json::Value& g : v.value().Find("groups")->Items())
+        if (g.Find("group")) groups.push_back(&g);
+    ASSERT_EQ(groups.size(), std::size_t(GroupCount)) << text.value();
+    auto median = [&](int g, const char* key) { return groups[std::size_t(g)]->Find(key)->AsDouble(); };
+    for (int g = 1; g < GroupCount; ++g) {
+        SCOPED_TRACE("group " + std::to_string(g + 1));
+        EXPECT_GT(median(g, "medianJumps"), median(g - 1, "medianJumps"));
+        EXPECT_GT(median(g, "medianTime"), median(g - 1, "medianTime"));
+        EXPECT_GE(median(g, "medianLongestGap"), median(g - 1, "medianLongestGap"));
+        EXPECT_GE(median(g, "medianLongJumps"), median(g - 1, "medianLongJumps"));
+        EXPECT_GE(median(g, "medianHazardsNear"), median(g - 1, "medianHazardsNear"));
+    }
+    // A first-try group: one-block gaps only, no hazards. The last: running jumps over three blocks.
+    EXPECT_EQ(median(0, "medianLongestGap"), 1.0);
+    EXPECT_EQ(median(0, "medianHazardsNear"), 0.0);
+    EXPECT_EQ(median(GroupCount - 1, "medianLongestGap"), 3.0);
+    EXPECT_GT(median(GroupCount - 1, "medianLongJumps"), median(3, "medianLongJumps"));
+    EXPECT_EQ(v.value().Find("levels")->Size(), 241u);
+}
+
+TEST(LevelTool, CheckNamesTheMapsThatFail) {
+    TempDir dir;
+    Cubist::MapFileObject good = Runway().Common({-1, 0, 8}, {1, 0, 12}).Finish({-1, 1, 11}, {1, 1, 11}).map;
+    Cubist::MapFileObject gap4 = Runway().Common({-1, 0, 10}, {1, 0, 14}).Finish({-1, 1, 13}, {1, 1, 13}).map;
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "good.json", good.ToJson() + "\n"));
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "sub" / "gap4.json", gap4.ToJson() + "\n"));
+    ToolRun r = Tool("--check " + Quote(dir.path() / "a"));
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("gap4: not passable"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("good:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("checked 2 maps"), std::string::npos) << r.output;
+
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "broken.json", "{\"CommonBlocks\": ["));
+    r = Tool("--check " + Quote(dir.path() / "a"));
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("broken: unreadable"), std::string::npos) << r.output;
+
+    r = Tool("--check " + Quote(dir.path() / "nothing-here"));
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("no maps under"), std::string::npos) << r.output;
+}
+
+TEST(LevelTool, AsksForAFolder) {
+    ToolRun r = Tool("--from 1 --to 2");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--out DIR or --check DIR is needed"), std::string::npos) << r.output;
+}
