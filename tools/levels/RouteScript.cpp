@@ -11,7 +11,9 @@ namespace Skyhop::Levels {
 
 namespace {
 
-constexpr const char* KeyNames[] = {"forward", "back", "left", "right", "run", "jump", "all"};
+constexpr const char* KeyNames[] = {"forward", "back", "left",  "right",   "run", "jump",
+                                    "up",      "down", "place", "destroy", "all"};
+constexpr int KeyCount = int(RouteKey::All);  // every key but "all"
 
 struct Tokens {
     std::vector<std::string_view> words;
@@ -45,7 +47,7 @@ bool ParseNumber(std::string_view s, double& out) {
 }
 
 bool ParseKey(std::string_view s, RouteKey& key, bool allowAll) {
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i <= KeyCount; ++i)
         if (s == KeyNames[i]) {
             key = RouteKey(i);
             return allowAll || key != RouteKey::All;
@@ -145,9 +147,10 @@ engine::Result<RouteScript> ParseRouteScript(std::string_view text) {
                      : word == "press" ? RouteCommandKind::Press
                                        : RouteCommandKind::Release;
             if (args != 1 || !ParseKey(w[i + 1], c.key, c.kind == RouteCommandKind::Release))
-                return fail("'" + std::string(word) +
-                            "' needs one key (forward, back, left, right, run, jump" +
-                            (c.kind == RouteCommandKind::Release ? ", all)" : ")"));
+                return fail(
+                    "'" + std::string(word) +
+                    "' needs one key (forward, back, left, right, run, jump, up, down, place, destroy" +
+                    (c.kind == RouteCommandKind::Release ? ", all)" : ")"));
         } else if (word == "end" || word == "background" || word == "foreground") {
             c.kind = word == "end"          ? RouteCommandKind::End
                      : word == "background" ? RouteCommandKind::Background
@@ -213,11 +216,11 @@ std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw) {
     const long total = StepIndex(script.Duration());
     std::vector<StepInput> steps;
     steps.reserve(std::size_t(std::max(0L, total)));
-    bool held[6] = {};
+    bool held[KeyCount] = {};
     float yaw = startYaw;
     std::size_t next = 0;
     for (long n = 0; n < total; ++n) {
-        bool pressed[6] = {};
+        bool pressed[KeyCount] = {};
         while (next < script.commands.size() && StepIndex(script.commands[next].time) <= n) {
             const RouteCommand& c = script.commands[next++];
             switch (c.kind) {
@@ -254,7 +257,7 @@ std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw) {
 
 RouteScript CompressRoute(const std::vector<StepInput>& steps) {
     RouteScript script;
-    bool held[6] = {};
+    bool held[KeyCount] = {};
     bool yawWritten = false;
     float yaw = 0;
     auto emit = [&](long n, RouteCommandKind kind, RouteKey key = RouteKey::Forward, float value = 0) {

@@ -6,7 +6,7 @@
 //
 //   # comment (also after a command); blank lines are ignored
 //   at 0.000 yaw 90          heading, degrees about the vertical axis (the player's euler y)
-//   at 0.000 hold forward    keys: forward back left right run jump
+//   at 0.000 hold forward    keys: forward back left right run jump (and up down place destroy)
 //   at 0.450 press jump      held for exactly one fixed step, then let go
 //   at 1.200 release forward ("release all" lets go of every key)
 //   wait 0.5                 moves the clock on by 0.5 s (the next commands happen then)
@@ -46,7 +46,9 @@ enum class RouteCommandKind : std::uint8_t {
 };
 
 // The keys a route holds.
-enum class RouteKey : std::uint8_t { Forward, Back, Left, Right, Run, Jump, All };
+// Up, Down, Place and Destroy are the builder's flight and editing buttons: the level scene's runner
+// presses them, the movement replay has no use for them.
+enum class RouteKey : std::uint8_t { Forward, Back, Left, Right, Run, Jump, Up, Down, Place, Destroy, All };
 
 // One command at one time.
 struct RouteCommand {
