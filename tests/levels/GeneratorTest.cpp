@@ -7,6 +7,7 @@
 #include "tools/levels/Generator.h"
 #include "tools/levels/Random.h"
 #include "tools/levels/SolveCommand.h"
+#include "voxel/MapTool.h"
 #include "voxel/VoxelUtils.h"
 
 using namespace Skyhop::Levels;
@@ -176,4 +177,42 @@ TEST(LevelPacks, LevelIdsResolveToShippedPaths) {
         {"moon_3", ""},
     };
     for (const auto& [id, path] : cases) EXPECT_EQ(LevelResourcePath(id), path) << id;
+}
+
+TEST(LevelStyles, EveryLookUsesCatalogueKindsOfTheRightLayer) {
+    Cubist::MapTool::Catalogue catalogue = Cubist::MapTool::LoadDefaultCatalogue();
+    ASSERT_TRUE(catalogue.dictionary) << catalogue.problem;
+    const Cubist::BlockDictionary& kinds = *catalogue.dictionary;
+    auto layerOf = [&](std::int16_t id) {
+        const Cubist::BlockInfo* info = kinds.Find(id);
+        return info ? int(info->chunkType) : -1;
+    };
+    std::vector<int> styles;
+    for (int g = 1; g <= GroupCount; ++g) styles.push_back(g);
+    for (std::size_t p = 0; p < CommunityPacks().size(); ++p) styles.push_back(PackStyleBase + int(p));
+    std::set<std::int16_t> groupFloors;
+    for (int style : styles) {
+        SCOPED_TRACE(style);
+        const BlockStyle& s = StyleFor(style);
+        for (std::int16_t id : {s.floor, s.accent, s.pillar, s.obstacle, s.start})
+            EXPECT_EQ(layerOf(id), int(Cubist::ChunkType::Common)) << id;
+        EXPECT_EQ(layerOf(s.hurt), int(Cubist::ChunkType::Hurt));
+        EXPECT_EQ(layerOf(s.finish), int(Cubist::ChunkType::Finish));
+        if (style <= GroupCount) groupFloors.insert(s.floor);
+    }
+    EXPECT_EQ(groupFloors.size(), std::size_t(GroupCount)) << "each group has a floor of its own";
+    EXPECT_EQ(kinds.Find(StyleFor(1).floor)->blockName, "Grass");
+    EXPECT_EQ(kinds.Find(StyleFor(1).finish)->blockName, "Finish");
+
+    // A level of each group is built of its group's kinds only, each in its own layer.
+    for (int g = 1; g <= GroupCount; ++g) {
+        SCOPED_TRACE(g);
+        engine::Result<GeneratedLevel> level = GenerateMainLevel(Groups[g - 1].first);
+        ASSERT_TRUE(level.ok()) << level.error();
+        const BlockStyle& s = StyleFor(g);
+        const std::set<std::int16_t> common{s.floor, s.accent, s.pillar, s.obstacle, s.start};
+        for (const auto& b : level.value().map.CommonBlocks) ASSERT_TRUE(common.count(b.id)) << b.id;
+        for (const auto& b : level.value().map.HurtBlocks) ASSERT_EQ(b.id, s.hurt);
+        for (const auto& b : level.value().map.FinishBlocks) ASSERT_EQ(b.id, s.finish);
+    }
 }

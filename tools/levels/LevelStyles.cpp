@@ -4,23 +4,50 @@ namespace Skyhop::Levels {
 
 namespace {
 
-// Block ids per look, in the order of BlockStyle: floor, accent, pillar, obstacle, start, hurt, finish.
-// The catalogue ("Blocks/DefaultBlocks") is still being made; these are the slots to fill from it. Until
-// then every look uses the catalogue's first kinds and only the layers differ.
+// Kinds of the default catalogue ("Blocks/DefaultBlocks", made by assetgen: the id is the palette
+// position). The level tests hold these to the catalogue's names and layers.
+enum Kind : std::int16_t {
+    Grass = 0,
+    Dirt,
+    Stone,
+    Cobblestone,
+    Sand,
+    Sandstone,
+    WoodPlanks,
+    Log,
+    Bricks,
+    Snow,
+    Ice,
+    Glass,
+    Leaves,
+    Clay,
+    MossyStone,
+    MetalPlate,
+    Crate,
+    Marble,
+    Lava,
+    Spikes,
+    Cactus,
+    FinishPad,
+    Gravel,
+    Basalt
+};
+
+// In the order of BlockStyle: floor, accent, pillar, obstacle, start, hurt, finish.
 constexpr BlockStyle GroupStyles[GroupCount] = {
-    {0, 0, 0, 0, 0, 0, 0},  // 1: meadow
-    {0, 0, 0, 0, 0, 0, 0},  // 2: sand and sandstone
-    {0, 0, 0, 0, 0, 0, 0},  // 3: woods
-    {0, 0, 0, 0, 0, 0, 0},  // 4: stone and moss
-    {0, 0, 0, 0, 0, 0, 0},  // 5: snow and ice
-    {0, 0, 0, 0, 0, 0, 0},  // 6: bricks
-    {0, 0, 0, 0, 0, 0, 0},  // 7: basalt and glow
-    {0, 0, 0, 0, 0, 0, 0},  // 8: sky metal
+    {Grass, WoodPlanks, Dirt, Log, Cobblestone, Spikes, FinishPad},    // 1: meadow
+    {Sand, Sandstone, Sandstone, Crate, Clay, Cactus, FinishPad},      // 2: desert
+    {WoodPlanks, Log, Log, Leaves, MossyStone, Spikes, FinishPad},     // 3: woods
+    {MossyStone, Stone, Cobblestone, Gravel, Stone, Lava, FinishPad},  // 4: old stone
+    {Snow, Ice, Stone, Snow, Marble, Spikes, FinishPad},               // 5: snow and ice
+    {Bricks, Clay, Bricks, Crate, Cobblestone, Lava, FinishPad},       // 6: brickworks
+    {Basalt, MetalPlate, Basalt, Stone, Gravel, Lava, FinishPad},      // 7: volcano
+    {MetalPlate, Marble, Glass, Crate, Marble, Spikes, FinishPad},     // 8: sky works
 };
 constexpr BlockStyle PackStyles[] = {
-    {0, 0, 0, 0, 0, 0, 0},  // pack 1
-    {0, 0, 0, 0, 0, 0, 0},  // pack 2
-    {0, 0, 0, 0, 0, 0, 0},  // pack 3
+    {Grass, Leaves, Log, Crate, WoodPlanks, Cactus, FinishPad},         // Meadow Hops
+    {Basalt, Bricks, Cobblestone, MetalPlate, Stone, Lava, FinishPad},  // Ember Works
+    {Marble, Snow, Glass, Ice, MetalPlate, Spikes, FinishPad},          // Cloud Steps
 };
 
 }  // namespace
