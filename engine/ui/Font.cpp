@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"

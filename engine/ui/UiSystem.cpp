@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 struct Target {
     Ref<Graphic> graphic;
-    SceneObject* object;
     Affine2 toLocal;
     Rect rect;
     std::optional<PixelRect> clip;
@@ -69,7 +68,7 @@ void DrawNode(SceneObject* o, DrawState st, UiMeshBuilder& builder, State& s) {
             builder.End(g->mainTexture());
             ++s.drawn;
         }
-        if (g->raycastTarget && st.blocks) s.targets.push_back({g, o, st.m.Inverse(), st.rect, st.clip});
+        if (g->raycastTarget && st.blocks) s.targets.push_back({g, st.m.Inverse(), st.rect, st.clip});
     }
     if (parts.mask) st.clip = Intersect(st.clip, ToPixelRect(bounds));
     const int n = o->childCount();
