@@ -125,6 +125,15 @@ void Drag(PointerEventData& p) {
 }
 
 void ProcessMouse() {
+    // A captured cursor is for looking around: it points at nothing, and a press that was under way ends.
+    if (Cursor::lockState() == CursorLockMode::Locked) {
+        auto it = S().pointers.find(MousePointer);
+        if (it != S().pointers.end()) {
+            Release(it->second, nullptr, false);
+            EnterExit(it->second, nullptr);
+        }
+        return;
+    }
     PointerEventData& p = S().pointers[MousePointer];
     p.pointerId = MousePointer;
     const Vector2 pos = ToUi(Input::mousePosition());

@@ -92,6 +92,7 @@ public:
 // Turns engine::Input's mouse and touches into pointer events on the topmost raycast target under each
 // pointer: enter/exit (hover), down, up, click (up over the object that took the down, unless a drag
 // took over), drag past a threshold (begin, drag, end) and wheel scrolls; and keeps the selection.
+// While the cursor is locked (mouse look) the mouse points at nothing; touches always count.
 // The UI system runs it once a frame; it has no per-scene state beyond the current selection.
 class EventSystem {
 public:

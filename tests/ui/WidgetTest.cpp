@@ -108,6 +108,18 @@ TEST_F(ButtonTest, HiddenOrNonInteractableButtonIgnoresClicks) {
     }
 }
 
+TEST_F(ButtonTest, LockedCursorClicksNothingButFingersStillDo) {
+    engine::Cursor::SetLockState(engine::CursorLockMode::Locked);
+    ui::ClickWidget(button->sceneObject());
+    ui.Step(2);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(ui.Tap(button->sceneObject()));
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    engine::Cursor::SetLockState(engine::CursorLockMode::None);
+    ASSERT_TRUE(ui.Click(button->sceneObject()));
+    EXPECT_EQ(calls.size(), 4u);
+}
+
 TEST_F(ButtonTest, NonInteractableButtonShowsTheDisabledTint) {
     button->SetInteractable(false);
     h.Step();
