@@ -1,0 +1,61 @@
+#include "game/InitialSceneController.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "game/GameConfig.h"
+#include "game/GlobalAppInfo.h"
+#include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "game/StringsManager.h"
+#include "packs/RemoteConfig.h"
+#include "services/ads/AdsController.h"
+#include "services/bridge/AndroidUtils.h"
+#include "services/bridge/FirebaseAndroidUtils.h"
+#include "services/common/ServiceStrings.h"
+#include "services/video/RewardedVideo.h"
+
+namespace Skyhop {
+
+namespace {
+
+// The services sit below the game and reach the strings table only through this lookup. The table is
+// filled here, on the main thread, before any SDK thread can ask for a text.
+void PlugStringsIntoServices() {
+    try {
+        StringsManager::Instance();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The strings table could not be read: ") + e.what());
+    }
+    ServiceStrings::SetLookup([](const std::string& key) {
+        std::string text = StringsManager::Instance().GetString(key);
+        return text.empty() ? key : text;
+    });
+}
+
+}  // namespace
+
+void InitialSceneController::Awake() {
+    PlugStringsIntoServices();
+    // What the engine's application-load hook does on a phone; running it twice is harmless.
+    RemoteConfig::Initialize();
+
+    if (std::shared_ptr<GameConfig> config = GameConfig::Instance())
+        for (const std::string& id : config->InitialLevelsIds) LevelsManagerUtils::InitIfNeed(id);
+    engine::Application::SetTargetFrameRate(TargetFrameRate);
+    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
+    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
+    RewardedVideo::Instance().Init();
+    BuildingGame::FirebaseAndroidUtils::Init();
+    // A missing utilities plug-in raises here; the frame loop logs it and Start still opens the menu.
+    AndroidUtils::StartAdsMyAppsRequest(GlobalAppInfo::MyAppsAdsUrl());
+}
+
+void InitialSceneController::Start() {
+    SceneUtils::LoadScene(SceneUtils::MainScene);
+}
+
+}  // namespace Skyhop
