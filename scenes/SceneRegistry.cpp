@@ -1,12 +1,20 @@
 #include "scenes/SceneRegistry.h"
 
 #include "engine/core/Scene.h"
+#include "scenes/AnotherGamesScene.h"
+#include "scenes/CompletePassingLevelScene.h"
 #include "scenes/ControlsGalleryScene.h"
+#include "scenes/InitialScene.h"
+#include "scenes/MainScene.h"
 #include "scenes/UiGalleryScene.h"
 
 namespace Skyhop {
 
 void RegisterAllScenes() {
+    engine::SceneManager::RegisterScene(InitialSceneName, BuildInitialScene);
+    engine::SceneManager::RegisterScene("MainScene", BuildMainScene);
+    engine::SceneManager::RegisterScene("AnotherGamesScene", BuildAnotherGamesScene);
+    engine::SceneManager::RegisterScene("CompletePassingLevelScene", BuildCompletePassingLevelScene);
     engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
     engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
 }

@@ -1,0 +1,189 @@
+#include "scenes/MainScene.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/UiFactory.h"
+#include "game/BlockCatalogue.h"
+#include "game/MainMenuCameraRotation.h"
+#include "game/MainSceneController.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/MenuLayout.h"
+#include "scenes/SharePanelTemplate.h"
+#include "voxel/MapTextAsset.h"
+#include "voxel/VoxelLoaderForMenuController.h"
+#include "voxel/VoxelTerrain.h"
+
+namespace Skyhop {
+
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+using MenuLayout::Label;
+using MenuLayout::PlaceButton;
+
+// How far the world shows behind the menu; the islands reach about this far from the centre.
+constexpr float MenuRenderDistance = 96;
+
+engine::MaterialPtr TerrainMaterial() {
+    auto material = std::make_shared<engine::Material>("MenuTerrain");
+    material->alphaClip = true;  // leaves and glass are cut out of the atlas
+    std::optional<std::vector<std::uint8_t>> bytes =
+        engine::Resources::LoadBytes(BlockCatalogue::AtlasPath, "png");
+    if (!bytes) {
+        engine::Log::Error(std::string("MainScene: no block atlas at ") + BlockCatalogue::AtlasPath);
+        return material;
+    }
+    auto atlas = std::make_shared<engine::Texture2D>();
+    if (!atlas->LoadImage(*bytes)) return material;
+    atlas->filterMode = engine::FilterMode::Point;
+    atlas->wrapMode = engine::TextureWrapMode::Clamp;
+    material->mainTexture = std::move(atlas);
+    return material;
+}
+
+void BuildWorld(engine::Scene& scene) {
+    engine::SceneObject* cameraObject = scene.CreateObject("Main Camera");
+    cameraObject->tag = "MainCamera";
+    // High over the central island, looking a little down so its meadow fills the bottom of the picture.
+    cameraObject->transform().SetPosition({0.5f, 29, 0.5f});
+    cameraObject->transform().SetEulerAngles({20, 35, 0});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->fieldOfView = 62;
+    camera->farClipPlane = MenuRenderDistance + 64;
+    cameraObject->AddComponent<MainMenuCameraRotation>();
+
+    // Hurt and finish chunks look for a player to let through; nobody plays here, but they ask.
+    scene.CreateObject("Player")->tag = "Player";
+
+    auto* terrain = scene.CreateObject("Terrain")->AddComponent<Cubist::VoxelTerrain>();
+    engine::Result<Cubist::BlockDictionary> blocks = BlockCatalogue::LoadDefault();
+    if (blocks.ok()) {
+        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>(std::move(blocks).value());
+    } else {
+        engine::Log::Error("MainScene: " + blocks.error());
+        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>();
+    }
+    terrain->material = TerrainMaterial();
+    terrain->tiling = BlockCatalogue::AtlasTiling;
+    terrain->renderDistance = MenuRenderDistance;
+    terrain->disposeDistance = 2 * MenuRenderDistance;
+    terrain->RenderFinishTriggers = true;  // the finish block on the ruins is part of the view
+    terrain->enableColliders = false;      // nobody walks here
+
+    auto* loader = scene.CreateObject("MenuWorld")->AddComponent<VoxelLoaderForMenuController>();
+    loader->Terrain = terrain;
+    loader->MapFile = Cubist::MapTextAsset::FromResource(MenuWorldResource);
+
+    auto* settings = scene.CreateObject("RenderSettings")->AddComponent<engine::RenderSettings>();
+    settings->renderDistance = MenuRenderDistance;
+    settings->environment.fogStartFraction = 0.45f;
+    settings->environment.fogColor = settings->environment.skyBottom;
+}
+
+// The chooser between built-in and downloadable packs, over a dimmed menu.
+engine::SceneObject* BuildLevelsAlert(engine::SceneObject* safe, MainSceneController& menu) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::RectTransform* root = engine::ui::CreateRect(safe, "LevelsAlert");
+    engine::ui::CreateImage(root->sceneObject(), "Backdrop", theme.colors.dim);
+    engine::Image* panel = engine::ui::CreatePanel(root->sceneObject(), "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {820, 470});
+    engine::Text* title = engine::ui::CreateText(
+        panel->sceneObject(), "Title", Label("choose_levels_source", "Which levels would you like to play?"),
+        theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    title->rectTransform()->Place({0.5f, 1}, {0, -28}, {740, 110});
+    title->SetBestFit(true, 24, theme.fontSizes.heading);
+    menu.LocalLevelsButton =
+        PlaceButton(panel->sceneObject(), "LocalLevelsButton", Label("local_levels", "Built-in packs"),
+                    {0.5f, 0.5f}, {-190, 0}, {340, 120});
+    menu.ExternalLevelsButton =
+        PlaceButton(panel->sceneObject(), "ExternalLevelsButton", Label("external_levels", "Download packs"),
+                    {0.5f, 0.5f}, {190, 0}, {340, 120});
+    menu.CloseLevelsAlertButton = PlaceButton(panel->sceneObject(), "CloseLevelsAlertButton",
+                                              Label("close", "Close"), {0.5f, 0}, {0, 36}, {300, 88});
+    root->sceneObject()->SetActive(false);
+    return root->sceneObject();
+}
+
+}  // namespace
+
+void BuildMainScene(engine::Scene& scene) {
+    const engine::Theme& theme = engine::Theme::Get();
+    BuildWorld(scene);
+
+    CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    engine::SceneObject* canvasObject = screen.canvas->sceneObject();
+    engine::SceneObject* safe = screen.safeArea->sceneObject();
+    // The controller is added after its widgets so its Awake finds them all in place.
+
+    // Reads over any sky: darker behind the menu column, clear over the rest of the world.
+    engine::RawImage* shade = MenuLayout::CreateHorizontalShade(
+        canvasObject, "Shade", {0.03f, 0.05f, 0.10f, 0.72f}, {0.03f, 0.05f, 0.10f, 0});
+    shade->rectTransform()->SetAnchors({0, 0}, {0.62f, 1});
+    shade->rectTransform()->sizeDelta = {0, 0};
+    shade->transform().SetAsFirstSibling();
+
+    engine::Text* title = engine::ui::CreateText(safe, "TitleText", "Skyhop", 108,
+                                                 engine::TextAnchor::MiddleLeft, theme.colors.accent);
+    title->rectTransform()->Place({0, 1}, {56, -24}, {600, 130});
+    title->raycastTarget = false;
+
+    // The four ways into the game, biggest first.
+    engine::RectTransform* column = engine::ui::CreateRect(safe, "Menu");
+    column->Place({0, 1}, {56, -170}, {500, 470});
+    const float width = 500, height = 96, gap = 18;
+    engine::Button* levels = PlaceButton(column->sceneObject(), "LevelsButton", Label("levels", "Levels"),
+                                         {0, 1}, {0, 0}, {width, height + 16}, 46);
+    engine::Button* community = PlaceButton(column->sceneObject(), "CommunityLevelsButton",
+                                            Label("community_levels", "Community levels"), {0, 1},
+                                            {0, -(height + 16 + gap)}, {width, height});
+    engine::Button* building = PlaceButton(column->sceneObject(), "BuildingGameButton",
+                                           Label("build_your_level", "Build your level"), {0, 1},
+                                           {0, -(2 * height + 16 + 2 * gap)}, {width, height});
+    engine::Button* another =
+        PlaceButton(column->sceneObject(), "AnotherGamesButton", Label("another_games", "More games"), {0, 1},
+                    {0, -(3 * height + 16 + 3 * gap)}, {width, height});
+
+    // Sharing, rating and the policy: smaller, up in the sky of the top-right corner, clear of the world.
+    engine::RectTransform* corner = engine::ui::CreateRect(safe, "Corner");
+    const Vector2 small{300, 70};
+    const float step = small.y + 14;
+    corner->Place({1, 1}, {-40, -32}, {small.x, 3 * step});
+    engine::Button* share =
+        PlaceButton(corner->sceneObject(), "ShareButton", Label("share", "Share"), {1, 1}, {0, 0}, small, 30);
+    engine::Button* rate = PlaceButton(corner->sceneObject(), "RateGameButton",
+                                       Label("rate_game", "Rate the game"), {1, 1}, {0, -step}, small, 30);
+    engine::Button* privacy =
+        PlaceButton(corner->sceneObject(), "PrivacyPolicyButton", Label("privacy_policy", "Privacy policy"),
+                    {1, 1}, {0, -2 * step}, small, 28);
+
+    engine::Text* version = engine::ui::CreateText(safe, "VersionText", "", theme.fontSizes.small,
+                                                   engine::TextAnchor::LowerLeft, theme.colors.textDim);
+    version->rectTransform()->Place({0, 0}, {56, 24}, {400, 40});
+    version->raycastTarget = false;
+
+    auto* menu = canvasObject->AddComponent<MainSceneController>();
+    menu->LevelsButton = levels;
+    menu->CommunityLevelsButton = community;
+    menu->BuildingGameButton = building;
+    menu->ShareButton = share;
+    menu->RateGameButton = rate;
+    menu->AnotherGamesButton = another;
+    menu->PrivacyPolicyButton = privacy;
+    menu->SceneTransitionController = screen.transition;
+    menu->TitleText = title;
+    menu->VersionText = version;
+    menu->LevelsAlert = BuildLevelsAlert(safe, *menu);
+    menu->SharePanelController = SharePanelTemplate::SharePanel().Instantiate(safe);
+    menu->LoadingText = MenuLayout::CreateLoadingText(screen);
+}
+
+}  // namespace Skyhop
