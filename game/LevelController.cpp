@@ -1,0 +1,448 @@
+#include "game/LevelController.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/ui/Slider.h"
+#include "game/GlobalAppInfo.h"
+#include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "game/StringsManager.h"
+#include "services/ads/AdsController.h"
+#include "services/analytics/AnalyticsUtils.h"
+#include "services/bridge/AndroidUtils.h"
+#include "services/video/RewardedVideo.h"
+#include "ui/SettingsUtils.h"
+
+namespace Skyhop::Level {
+
+using Larkspur::Components::Ads::AdsController;
+using Larkspur::Components::Ads::AdsControllerSceneObject;
+
+std::shared_ptr<ILevelInfo> LevelController::CurrentLevelInfo;
+
+namespace {
+// Each test starts without a level chosen, as a fresh run of the game does.
+const bool registered = (engine::Services::RegisterReset("LevelController.CurrentLevelInfo",
+                                                         [] { LevelController::CurrentLevelInfo.reset(); }),
+                         true);
+
+std::string Localised(const char* key) {
+    return StringsManager::Instance().GetString(key);
+}
+
+const char* StateTextKey(LevelUiState state) {
+    switch (state) {
+        case LevelUiState::Pause:
+            return "pause";
+        case LevelUiState::Finish:
+            return "level_passed";
+        case LevelUiState::Fail:
+            return "level_not_passed";
+        case LevelUiState::GamePlay:
+            break;
+    }
+    return "";
+}
+}  // namespace
+
+void LevelController::SetState(LevelUiState state) {
+    if (state == _mState) return;
+    _mState = state;
+    ChangeStateHandle(state);
+    StateChanged.Invoke(state);
+}
+
+void LevelController::Awake() {
+    (void)registered;
+    _levelInfo = CurrentLevelInfo;
+
+    _adsController = GetComponent<AdsControllerSceneObject>();
+    _audioSource = GetComponent<engine::AudioSource>();
+    mTeleportation = GetComponent<Skyhop::PlayerTeleportationController>();
+    mLoader = GetComponent<Cubist::VoxelLoader>();
+    mDetector = GetComponent<Cubist::CollisionDetector>();
+    if (Player) {
+        mCharacterController = Player->GetComponent<engine::FirstPersonMovement>();
+        _playerCameraLook = Player->GetComponent<engine::CameraLook>();
+    } else {
+        engine::Log::Error("LevelController: no player is set", sceneObject());
+    }
+    if (!RootCanvas) engine::Log::Error("LevelController: no root canvas is set", sceneObject());
+
+    if (_playerCameraLook) _playerCameraLook->sensitivity = SettingsUtils::GetCameraSensitivity();
+    ApplyJumpButtonSize(SettingsUtils::GetJumpButtonSize());
+
+    SetCharacterControllerEnabled(false);
+
+    if (mLoader) {
+        mDidLoadToken =
+            mLoader->VoxelDidLoad.Subscribe([this](const Cubist::StartPositionInfo&) { OnVoxelDidLoad(); });
+        mWillLoadToken = mLoader->VoxelWillLoad.Subscribe(
+            [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); });
+        mErrorLoadToken = mLoader->VoxelErrorLoad.Subscribe([this] { OnVoxelErrorLoad(); });
+    } else {
+        engine::Log::Error("LevelController: no VoxelLoader on this object", sceneObject());
+    }
+
+    if (RootCanvas) SetShown(RootCanvas->SharePanelController, false);
+
+    if (_levelInfo && RootCanvas && RootCanvas->LevelNameText)
+        RootCanvas->LevelNameText->SetText("№: " + std::to_string(_levelInfo->number()));
+
+    WireButtons();
+    if (mDetector) {
+        mFinishToken = mDetector->FinishWasTriggered.Subscribe([this] { OnFinishTriggered(); });
+        mHurtToken = mDetector->HurtWasTriggered.Subscribe([this] { OnHurtTriggered(); });
+    }
+
+    SetState(LevelUiState::GamePlay);
+    ChangeStateHandle(State());
+
+    RewardedVideo& video = RewardedVideo::Instance();
+    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([this] { ShowResultFailedHandle(); });
+    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([this] { ShowResultFinishedHandle(); });
+    mVideoSubscribed = true;
+}
+
+void LevelController::Start() {
+    LoadLevel();
+    if (RootCanvas && RootCanvas->SceneTransitionController)
+        RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+}
+
+void LevelController::LoadLevel() {
+    std::optional<std::string> map = _levelInfo ? _levelInfo->levelData() : std::nullopt;
+    if (map && mLoader) {
+        mLoader->StartTask(mLoader->LoadMapWithDelay(std::move(*map)));
+        return;
+    }
+    if (!_levelInfo)
+        engine::Log::Error("LevelController: no level to play", sceneObject());
+    else if (!map)
+        engine::Log::Error("LevelController: level " + _levelInfo->id() + " has no map", sceneObject());
+    SetCharacterControllerEnabled(false);
+    mLoadEnded = true;
+    ShowErrorLoadLevelAlert();
+}
+
+void LevelController::Update() {
+    engine::SceneObject* player = Player.get();
+    if (!player) return;
+    // Strictly below: a player at exactly MinimumY is still in the world.
+    if (player->transform().position().y < GlobalAppInfo::MinimumY && !_triggered) {
+        _triggered = true;
+        if (_adsController) _adsController->DispatchLevelFail();
+        PlaySound(FallsSound);
+        SetState(LevelUiState::Fail);
+    }
+}
+
+void LevelController::OnDestroy() {
+    if (mVideoSubscribed) {
+        RewardedVideo& video = RewardedVideo::Instance();
+        video.ShowResultFailedEvent.Unsubscribe(mVideoFailedToken);
+        video.ShowResultFinishedEvent.Unsubscribe(mVideoFinishedToken);
+        mVideoSubscribed = false;
+    }
+    if (mLoader) {
+        mLoader->VoxelWillLoad.Unsubscribe(mWillLoadToken);
+        mLoader->VoxelDidLoad.Unsubscribe(mDidLoadToken);
+        mLoader->VoxelErrorLoad.Unsubscribe(mErrorLoadToken);
+    }
+    if (mDetector) {
+        mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
+        mDetector->HurtWasTriggered.Unsubscribe(mHurtToken);
+    }
+}
+
+void LevelController::OnApplicationPause(bool paused) {
+    // Coming back changes nothing: the player resumes from the pause menu.
+    if (paused && State() == LevelUiState::GamePlay) SetState(LevelUiState::Pause);
+}
+
+void LevelController::ChangeStateHandle(LevelUiState state) {
+    if (state == LevelUiState::GamePlay) {
+        AdsController::Instance().ShowBanner();
+        HideAllWidgets();
+        if (RootCanvas) {
+            SetShown(RootCanvas->PauseButton, true);
+            SetShown(RootCanvas->PlayerControlsPanel, true);
+        }
+    } else {
+        AdsController::Instance().HideBanner();
+        HideAllWidgets();
+        if (LevelRootCanvasController* c = RootCanvas.get()) {
+            SetShown(c->PausePanel, true);
+            SetShown(c->LevelNameText, true);
+            SetShown(c->StateText, true);
+            SetShown(c->MainMenuButton, true);
+            SetShown(c->RestartButton, true);
+            SetShown(c->RateGameButton, true);
+            SetShown(c->ShareButton, true);
+            SetShown(c->ResumeButton, state == LevelUiState::Pause);
+            SetShown(c->SettingsButton, state == LevelUiState::Pause);
+            SetShown(c->CanNotPassLevelButton, state == LevelUiState::Pause || state == LevelUiState::Fail);
+            SetShown(c->NextLevelButton, state == LevelUiState::Finish);
+            if (c->StateText) c->StateText->SetText(Localised(StateTextKey(state)));
+        }
+    }
+    // The stored state decides, not the one just drawn: re-applying an overlay's state never frees the
+    // player while a panel is up.
+    SetCharacterControllerEnabled(_mState == LevelUiState::GamePlay);
+}
+
+void LevelController::HideAllWidgets() {
+    LevelRootCanvasController* c = RootCanvas.get();
+    if (!c) return;
+    SetShown(c->PlayerControlsPanel, false);
+    SetShown(c->MainMenuButton, false);
+    SetShown(c->PausePanel, false);
+    SetShown(c->NextLevelButton, false);
+    SetShown(c->PauseButton, false);
+    SetShown(c->RestartButton, false);
+    SetShown(c->RateGameButton, false);
+    SetShown(c->LevelNameText, false);
+    SetShown(c->ResumeButton, false);
+    SetShown(c->CanNotPassLevelButton, false);
+    SetShown(c->WatchVideoPanelController, false);
+    SetShown(c->SharePanelController, false);
+    SetShown(c->StateText, false);
+    SetShown(c->ShareButton, false);
+    SetShown(c->SettingsButton, false);
+    SetShown(c->SettingsController, false);
+}
+
+void LevelController::ApplyJumpButtonSize(float size) {
+    if (JumpButton) JumpButton->transform().SetLocalScale({size, size, size});
+}
+
+void LevelController::ShowErrorLoadLevelAlert() {
+    HideAllWidgets();
+    MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred"));
+    if (!alert || !alert->OkButton) return;
+    engine::Ref<MessageAlertController> ref(alert);
+    alert->OkButton->onClick.AddListener([this, ref] {
+        if (ref) engine::Object::Destroy(ref->sceneObject());
+        LeaveTo(SceneUtils::MainScene);
+    });
+}
+
+MessageAlertController* LevelController::CreateAndShowAlert(const std::string& message) {
+    if (!RootCanvas || !RootCanvas->MessageAlertTemplate) {
+        engine::Log::Error("LevelController: no alert template to show '" + message + "'", sceneObject());
+        return nullptr;
+    }
+    engine::SceneObject* canvas = RootCanvas->sceneObject();
+    MessageAlertController* alert = RootCanvas->MessageAlertTemplate.Instantiate(canvas);
+    if (!alert) return nullptr;
+    // Above every panel, below the transition overlay (which moves up one).
+    if (RootCanvas->SceneTransitionController)
+        alert->transform().SetSiblingIndex(
+            RootCanvas->SceneTransitionController->transform().GetSiblingIndex());
+    if (alert->MessageText) alert->MessageText->SetText(message);
+    return alert;
+}
+
+void LevelController::SetCharacterControllerEnabled(bool enabled) {
+    if (mCharacterController) mCharacterController->SetEnabled(enabled);
+}
+
+void LevelController::PlaySound(const engine::AudioClipPtr& clip) {
+    if (!_audioSource) return;
+    _audioSource->clip = clip;
+    _audioSource->Play();
+}
+
+void LevelController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void LevelController::ShowLoadingText() {
+    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+}
+
+void LevelController::LeaveTo(const std::string& scene) {
+    auto leave = [this, scene] {
+        ShowLoadingText();
+        SceneUtils::LoadScene(scene);
+    };
+    if (RootCanvas && RootCanvas->SceneTransitionController)
+        RootCanvas->SceneTransitionController->PlayAppearAnimation(leave);
+    else
+        leave();
+}
+
+void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
+    if (_playerCameraLook) _playerCameraLook->Reset();
+    if (mTeleportation) {
+        mTeleportation->UpdateStartPosition(start);
+        mTeleportation->TeleportToStart();
+    }
+}
+
+void LevelController::OnVoxelDidLoad() {
+    SetCharacterControllerEnabled(true);
+    mLoadEnded = true;
+}
+
+void LevelController::OnVoxelErrorLoad() {
+    SetCharacterControllerEnabled(false);
+    mLoadEnded = true;
+    ShowErrorLoadLevelAlert();
+}
+
+void LevelController::OnFinishTriggered() {
+    // The ad, the report and the unlock come whatever the state; a second touch in Finish repeats them.
+    if (_adsController) _adsController->DispatchLevelFinish();
+    if (_levelInfo) {
+        AnalyticsUtils::TrackLevelComplete(*_levelInfo, true);
+        LevelsManagerUtils::LevelWasPassed(*_levelInfo);
+    }
+    SetState(LevelUiState::Finish);
+}
+
+void LevelController::OnHurtTriggered() {
+    if (_adsController) _adsController->DispatchLevelFail();
+    PlaySound(FizzSound);
+    SetState(LevelUiState::Fail);
+}
+
+void LevelController::ShowResultFinishedHandle() {
+    if (RootCanvas && RootCanvas->WatchVideoPanelController)
+        RootCanvas->WatchVideoPanelController->SetLevelPassedState();
+    if (_levelInfo) {
+        AnalyticsUtils::TrackLevelComplete(*_levelInfo, false);
+        LevelsManagerUtils::LevelWasPassed(*_levelInfo);
+    }
+}
+
+void LevelController::ShowResultFailedHandle() {
+    // A skipped or failed video grants nothing.
+}
+
+void LevelController::WireButtons() {
+    LevelRootCanvasController* c = RootCanvas.get();
+    if (!c) return;
+    if (c->PauseButton) c->PauseButton->onClick.AddListener([this] { SetState(LevelUiState::Pause); });
+    if (c->ResumeButton) c->ResumeButton->onClick.AddListener([this] { SetState(LevelUiState::GamePlay); });
+    if (c->MainMenuButton) c->MainMenuButton->onClick.AddListener([this] { LeaveTo(SceneUtils::MainScene); });
+
+    if (c->RestartButton)
+        c->RestartButton->onClick.AddListener([this] {
+            auto restart = [this] {
+                if (_playerCameraLook) _playerCameraLook->Reset();
+                if (mTeleportation) mTeleportation->TeleportToStart();
+                SetState(LevelUiState::GamePlay);
+                if (RootCanvas && RootCanvas->SceneTransitionController)
+                    RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+                _triggered = false;
+            };
+            if (RootCanvas && RootCanvas->SceneTransitionController)
+                RootCanvas->SceneTransitionController->PlayAppearAnimation(restart);
+            else
+                restart();
+        });
+
+    if (c->NextLevelButton)
+        c->NextLevelButton->onClick.AddListener([this] {
+            auto next = [this] {
+                ShowLoadingText();
+                std::shared_ptr<ILevelInfo> level = _levelInfo ? _levelInfo->nextLevel() : nullptr;
+                if (level)
+                    SceneUtils::LoadLevelScene(std::move(level));
+                else
+                    SceneUtils::LoadScene(SceneUtils::CompletePassingLevelScene);
+            };
+            if (RootCanvas && RootCanvas->SceneTransitionController)
+                RootCanvas->SceneTransitionController->PlayAppearAnimation(next);
+            else
+                next();
+        });
+
+    if (c->CanNotPassLevelButton)
+        c->CanNotPassLevelButton->onClick.AddListener([this] {
+            HideAllWidgets();
+            if (!RootCanvas) return;
+            SetShown(RootCanvas->PausePanel, true);
+            SetShown(RootCanvas->WatchVideoPanelController, true);
+            if (RootCanvas->WatchVideoPanelController)
+                RootCanvas->WatchVideoPanelController->SetQuestionState();
+        });
+
+    if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get()) {
+        if (panel->NoButton)
+            panel->NoButton->onClick.AddListener([this] {
+                HideAllWidgets();
+                ChangeStateHandle(State());
+            });
+        if (panel->YesButton)
+            panel->YesButton->onClick.AddListener([this] {
+                RewardedVideo& video = RewardedVideo::Instance();
+                if (video.IsReady()) {
+                    video.Show();
+                    return;
+                }
+                if (MessageAlertController* alert =
+                        CreateAndShowAlert(Localised("rewarded_video_unavailable"))) {
+                    engine::Ref<MessageAlertController> ref(alert);
+                    if (alert->OkButton)
+                        alert->OkButton->onClick.AddListener([this, ref] {
+                            if (ref) engine::Object::Destroy(ref->sceneObject());
+                            ChangeStateHandle(State());
+                        });
+                }
+                if (RootCanvas) SetShown(RootCanvas->WatchVideoPanelController, false);
+            });
+        if (panel->OkButton) panel->OkButton->onClick.AddListener([this] { SetState(LevelUiState::Finish); });
+    }
+
+    if (c->ShareButton)
+        c->ShareButton->onClick.AddListener([this] {
+            HideAllWidgets();
+            if (!RootCanvas) return;
+            SetShown(RootCanvas->PausePanel, true);
+            SetShown(RootCanvas->SharePanelController, true);
+        });
+    if (c->SharePanelController && c->SharePanelController->BackButton)
+        c->SharePanelController->BackButton->AddListener([this] {
+            HideAllWidgets();
+            ChangeStateHandle(State());
+        });
+
+    if (c->RateGameButton)
+        c->RateGameButton->onClick.AddListener([this] {
+            // A missing store plug-in must not take the frame down with it.
+            try {
+                CompatUtils::RateApp();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("LevelController: can't open the store page: ") + e.what(),
+                                   sceneObject());
+            }
+        });
+
+    if (c->SettingsButton)
+        c->SettingsButton->onClick.AddListener([this] {
+            HideAllWidgets();
+            if (RootCanvas) SetShown(RootCanvas->SettingsController, true);
+        });
+    if (c->SettingsController && c->SettingsController->BackButton)
+        c->SettingsController->BackButton->onClick.AddListener([this] {
+            Skyhop::SettingsController* settings =
+                RootCanvas ? RootCanvas->SettingsController.get() : nullptr;
+            if (settings && settings->CameraSensitivitySlider && settings->JumpButtonSizeSlider) {
+                const float sensitivity = settings->CameraSensitivitySlider->value();
+                const float size = settings->JumpButtonSizeSlider->value();
+                SettingsUtils::SetCameraSensitivity(sensitivity);
+                SettingsUtils::SetJumpButtonSize(size);
+                if (_playerCameraLook) _playerCameraLook->sensitivity = sensitivity;
+                ApplyJumpButtonSize(size);
+            }
+            HideAllWidgets();
+            ChangeStateHandle(State());
+        });
+}
+
+}  // namespace Skyhop::Level

@@ -1,0 +1,27 @@
+#include "game/SceneUtils.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Services.h"
+#include "game/LevelController.h"
+
+namespace Skyhop {
+
+engine::Event<const std::string&>& SceneUtils::SceneLoadRequested() {
+    static engine::Event<const std::string&> requested;
+    static const bool registered =
+        (engine::Services::RegisterReset("SceneUtils.SceneLoadRequested", [] { requested.Clear(); }), true);
+    (void)registered;
+    return requested;
+}
+
+void SceneUtils::LoadScene(const std::string& name) {
+    SceneLoadRequested().Invoke(name);
+    engine::SceneManager::LoadScene(name);
+}
+
+void SceneUtils::LoadLevelScene(std::shared_ptr<ILevelInfo> level) {
+    Level::LevelController::CurrentLevelInfo = std::move(level);
+    LoadScene(LevelScene);
+}
+
+}  // namespace Skyhop
