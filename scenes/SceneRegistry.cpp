@@ -5,6 +5,7 @@
 #include "scenes/CompletePassingLevelScene.h"
 #include "scenes/ControlsGalleryScene.h"
 #include "scenes/InitialScene.h"
+#include "scenes/LevelScene.h"
 #include "scenes/MainScene.h"
 #include "scenes/UiGalleryScene.h"
 
@@ -17,6 +18,7 @@ void RegisterAllScenes() {
     engine::SceneManager::RegisterScene("CompletePassingLevelScene", BuildCompletePassingLevelScene);
     engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
     engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
+    engine::SceneManager::RegisterScene("LevelScene", Level::BuildLevelScene);
 }
 
 }  // namespace Skyhop

@@ -1,0 +1,393 @@
+#include "scenes/LevelScene.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/kit/CameraLook.h"
+#include "engine/kit/FirstPersonMovement.h"
+#include "engine/kit/KitInput.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiFactory.h"
+#include "game/BlockCatalogue.h"
+#include "game/HandController.h"
+#include "game/StringsManager.h"
+#include "game/WatchVideoPanelController.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/PlayerControls.h"
+#include "scenes/SharePanelTemplate.h"
+#include "services/ads/AdsControllerSceneObject.h"
+#include "ui/SettingsUtils.h"
+#include "voxel/CollisionDetector.h"
+#include "voxel/PlayerTeleportationController.h"
+#include "voxel/VoxelLoader.h"
+
+namespace Skyhop::Level {
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+// The localised text of a key, or the fallback when the table has none (or cannot be read at all).
+std::string Label(const char* key, const char* fallback) {
+    try {
+        std::string s = StringsManager::Instance().GetString(key);
+        return s.empty() ? fallback : s;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("LevelScene: the strings table can't be read: ") + e.what());
+        return fallback;
+    }
+}
+
+// Seconds of the shipped sounds, loaded by resource path; null (logged) when missing.
+engine::AudioClipPtr LoadSound(const char* path, const char* name) {
+    std::optional<std::vector<std::uint8_t>> bytes = engine::Resources::LoadBytes(path, "wav");
+    if (!bytes) {
+        engine::Log::Warning(std::string("LevelScene: no sound at ") + path + ".wav; it stays silent");
+        return nullptr;
+    }
+    return engine::AudioClip::LoadFromMemory(*bytes, name);
+}
+
+engine::MaterialPtr TerrainMaterial() {
+    auto material = std::make_shared<engine::Material>("Terrain");
+    material->alphaClip = true;  // glass and leaves are cut out of the atlas
+    std::optional<std::vector<std::uint8_t>> bytes =
+        engine::Resources::LoadBytes(BlockCatalogue::AtlasPath, "png");
+    if (!bytes) {
+        engine::Log::Error(std::string("LevelScene: no block atlas at ") + BlockCatalogue::AtlasPath);
+        return material;
+    }
+    auto atlas = std::make_shared<engine::Texture2D>();
+    if (!atlas->LoadImage(*bytes)) return material;
+    atlas->filterMode = engine::FilterMode::Point;
+    atlas->wrapMode = engine::TextureWrapMode::Clamp;
+    material->mainTexture = std::move(atlas);
+    return material;
+}
+
+// Appends an axis-aligned box (centre, half extents) with flat faces, front faces outwards.
+void AddBox(engine::Mesh& mesh, Vector3 c, Vector3 h) {
+    struct Face {
+        Vector3 n, u, v;  // u × v = n
+    };
+    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    auto scale = [&](Vector3 a) { return Vector3{a.x * h.x, a.y * h.y, a.z * h.z}; };
+    for (const Face& f : faces) {
+        const Vector3 centre = c + scale(f.n);
+        const Vector3 u = scale(f.u), v = scale(f.v);
+        const int base = int(mesh.vertices.size());
+        mesh.vertices.push_back(centre - u - v);
+        mesh.vertices.push_back(centre + u - v);
+        mesh.vertices.push_back(centre + u + v);
+        mesh.vertices.push_back(centre - u + v);
+        for (int i = 0; i < 4; ++i) mesh.normals.push_back(f.n);
+        mesh.uv.insert(mesh.uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+// The first-person arm: a sleeve, a wrist and a fist reaching in from the lower right, in camera space.
+engine::SceneObject* BuildHand(engine::SceneObject* camera) {
+    engine::SceneObject* hand = camera->CreateChild("Hand");
+    hand->transform().SetLocalPosition({0.30f, -0.27f, 0.36f});
+    hand->transform().SetLocalEulerAngles({10, -14, 0});
+    auto mesh = std::make_shared<engine::Mesh>();
+    AddBox(*mesh, {0, 0, 0.02f}, {0.045f, 0.045f, 0.14f});
+    mesh->version = engine::Mesh::NextVersion();
+    auto sleeve = std::make_shared<engine::Material>("Sleeve");
+    sleeve->color = {0.20f, 0.42f, 0.78f, 1};
+    hand->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    hand->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(sleeve);
+
+    engine::SceneObject* fist = hand->CreateChild("Fist");
+    fist->transform().SetLocalPosition({0, 0.003f, 0.20f});
+    auto fistMesh = std::make_shared<engine::Mesh>();
+    AddBox(*fistMesh, {0, 0, 0}, {0.042f, 0.04f, 0.042f});
+    AddBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.015f, 0.018f, 0.03f});  // the thumb
+    fistMesh->version = engine::Mesh::NextVersion();
+    auto skin = std::make_shared<engine::Material>("Skin");
+    skin->color = {0.93f, 0.74f, 0.60f, 1};
+    fist->AddComponent<engine::MeshFilter>()->SetSharedMesh(fistMesh);
+    fist->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(skin);
+    return hand;
+}
+
+engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
+    return engine::ui::CreateButton(grid, name, label);
+}
+
+engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std::string& text, int size,
+                        engine::Color color) {
+    engine::Text* t =
+        engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
+    t->SetBestFit(true, std::max(16, size / 2), size);
+    return t;
+}
+
+// Two white bars: the pause symbol, drawn rather than typed so every font shows it.
+engine::Button* BuildPauseButton(engine::SceneObject* parent) {
+    engine::Button* b = engine::ui::CreateButton(parent, "PauseButton", "");
+    b->rectTransform()->Place({1, 1}, {-28, -112}, {104, 104});
+    for (float x : {-16.0f, 16.0f}) {
+        engine::Image* bar = engine::ui::CreateImage(b->sceneObject(), x < 0 ? "BarLeft" : "BarRight",
+                                                     engine::Theme::Get().colors.text);
+        bar->rectTransform()->Place({0.5f, 0.5f}, {x, 0}, {16, 52});
+        bar->raycastTarget = false;
+    }
+    return b;
+}
+
+WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::SceneObject* root = engine::ui::CreateRect(parent, "WatchVideoPanel")->sceneObject();
+    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {880, 420});
+    engine::SceneObject* p = panel->sceneObject();
+    auto* controller = root->AddComponent<Skyhop::WatchVideoPanelController>();
+    controller->WatchVideoQuestionStringId = "watch_video_pass_level_question";
+    controller->VideoHasBeenWatchedStringId = "watch_video_pass_level_done";
+    for (auto [field, name] : {std::pair{&controller->WatchVideoQuestionText, "WatchVideoQuestionText"},
+                               std::pair{&controller->VideoHasBeenWatched, "VideoHasBeenWatched"}}) {
+        engine::Text* t = PanelText(p, name, "", theme.fontSizes.heading, theme.colors.text);
+        t->rectTransform()->StretchWithMargins(40, 150, 40, 36);
+        *field = t;
+    }
+    const auto& m = theme.metrics;
+    auto button = [&](const char* name, const std::string& label, float x) {
+        engine::Button* b = engine::ui::CreateButton(p, name, label);
+        b->rectTransform()->Place({0.5f, 0}, {x, 36}, {m.buttonWidth, m.buttonHeight});
+        return b;
+    };
+    controller->YesButton = button("YesButton", Label("yes", "Yes"), -m.buttonWidth * 0.55f);
+    controller->NoButton = button("NoButton", Label("no", "No"), m.buttonWidth * 0.55f);
+    controller->OkButton = button("OkButton", Label("ok", "OK"), 0);
+    root->SetActive(false);
+    return controller;
+}
+
+// One settings page: a heading, a slider and its value beside it.
+engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const std::string& heading,
+                             const std::string& label, float min, float max, float value,
+                             engine::Text*& valueText) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::SceneObject* page = engine::ui::CreateRect(pages, name)->sceneObject();
+    engine::Text* h = PanelText(page, "Heading", heading, theme.fontSizes.heading, theme.colors.accent);
+    h->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
+    engine::Text* l = PanelText(page, "Label", label, theme.fontSizes.body, theme.colors.textDim);
+    l->rectTransform()->Place({0.5f, 1}, {0, -84}, {640, 50});
+    engine::Slider* slider = engine::ui::CreateSlider(
+        page, name == std::string("Camera") ? "CameraSensitivitySlider" : "JumpButtonSizeSlider", min, max,
+        value);
+    slider->rectTransform()->Place({0.5f, 1}, {-70, -170}, {460, theme.metrics.sliderHeight + 16});
+    valueText = PanelText(page, "Value", "", theme.fontSizes.heading, theme.colors.text);
+    valueText->rectTransform()->Place({0.5f, 1}, {250, -170}, {150, 64});
+    return slider;
+}
+
+void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canvas) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Image* dim = engine::ui::CreateImage(safe, "PausePanel", theme.colors.dim);
+    engine::Image* frame = engine::ui::CreatePanel(dim->sceneObject(), "Frame");
+    frame->rectTransform()->SetAnchors({0.5f, 0}, {0.5f, 1});
+    frame->rectTransform()->sizeDelta = {940, -56};
+    engine::SceneObject* f = frame->sceneObject();
+
+    engine::Text* state = PanelText(f, "StateText", "", theme.fontSizes.title, theme.colors.accent);
+    state->rectTransform()->Place({0.5f, 1}, {0, -22}, {860, 76});
+    engine::Text* name = PanelText(f, "LevelNameText", "", theme.fontSizes.body, theme.colors.textDim);
+    name->rectTransform()->Place({0.5f, 1}, {0, -100}, {860, 48});
+
+    engine::GridLayoutGroup* grid = engine::ui::CreateGrid(f, "Buttons", {420, 80}, 2);
+    grid->spacing = {16, 14};
+    grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->childAlignment = engine::TextAnchor::UpperCenter;
+    grid->rectTransform()->StretchWithMargins(24, 24, 24, 166);
+
+    canvas.PausePanel = dim->sceneObject();
+    canvas.StateText = state;
+    canvas.LevelNameText = name;
+    engine::SceneObject* g = grid->sceneObject();
+    canvas.NextLevelButton = GridButton(g, "NextLevelButton", Label("next_level", "Next level"));
+    canvas.ResumeButton = GridButton(g, "ResumeButton", Label("resume", "Resume"));
+    canvas.RestartButton = GridButton(g, "RestartButton", Label("restart", "Restart"));
+    canvas.CanNotPassLevelButton =
+        GridButton(g, "CanNotPassLevelButton", Label("can_not_pass_level", "Skip this level"));
+    canvas.SettingsButton = GridButton(g, "SettingsButton", Label("settings", "Settings"));
+    canvas.ShareButton = GridButton(g, "ShareButton", Label("share", "Share"));
+    canvas.RateGameButton = GridButton(g, "RateGameButton", Label("rate_game", "Rate the game"));
+    canvas.MainMenuButton = GridButton(g, "MainMenuButton", Label("main_menu", "Main menu"));
+}
+
+}  // namespace
+
+void TerrainRenderDistance::Apply() {
+    if (!terrain) return;
+    const float distance = terrain->renderDistance;
+    if (settings) settings->renderDistance = distance;
+    // Chunks show while their centre is in range, so their far corners reach a chunk further.
+    if (camera) camera->farClipPlane = std::max(50.0f, distance + 2.0f * float(terrain->ChunkSize));
+}
+
+void LevelDesktopControls::Update() {
+    LevelController* c = controller.get();
+    if (!c) return;
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && c->RootCanvas) {
+        engine::Button* b = nullptr;
+        if (c->State() == LevelUiState::GamePlay) b = c->RootCanvas->PauseButton.get();
+        if (c->State() == LevelUiState::Pause) b = c->RootCanvas->ResumeButton.get();
+        // Only a button on screen: Esc never resumes from under an open panel or alert.
+        if (b && b->sceneObject()->activeInHierarchy() && b->IsInteractable()) b->onClick.Invoke();
+    }
+    const bool play = c->State() == LevelUiState::GamePlay && engine::Application::isFocused();
+    const engine::CursorLockMode want = play ? engine::CursorLockMode::Locked : engine::CursorLockMode::None;
+    if (engine::Cursor::lockState() != want) engine::Cursor::SetLockState(want);
+}
+
+void LevelDesktopControls::OnDisable() {
+    engine::Cursor::SetLockState(engine::CursorLockMode::None);
+}
+
+SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::SceneObject* root =
+        engine::ui::CreateImage(parent, "SettingsPanel", theme.colors.dim)->sceneObject();
+    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {940, 540});
+    engine::SceneObject* p = panel->sceneObject();
+    engine::Text* title =
+        PanelText(p, "Title", Label("settings", "Settings"), theme.fontSizes.title, theme.colors.text);
+    title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
+
+    auto* settings = root->AddComponent<SettingsController>();
+    engine::SceneObject* pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
+    pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 130, 110, 96);
+    engine::Text* sensitivityText = nullptr;
+    engine::Text* jumpText = nullptr;
+    settings->CameraSensitivitySlider = SettingsPage(
+        pages, "Camera", Label("camera", "Camera"), Label("camera_sensitivity", "Camera sensitivity"), 0.2f,
+        6.0f, SettingsUtils::DefaultCameraSensitivity, sensitivityText);
+    settings->JumpButtonSizeSlider = SettingsPage(pages, "Controls", Label("controls", "Controls"),
+                                                  Label("jump_button_size", "Jump button size"), 0.5f, 2.0f,
+                                                  SettingsUtils::DefaultJumpButtonSize, jumpText);
+    settings->SensitivityValueText = sensitivityText;
+    settings->JumpButtonSizeValue = jumpText;
+    settings->Slides = {pages->Find("Camera"), pages->Find("Controls")};
+
+    const auto& m = theme.metrics;
+    auto arrow = [&](const char* name, const char* text, Vector2 anchor, float x) {
+        engine::Button* b = engine::ui::CreateButton(p, name, text);
+        b->rectTransform()->Place(anchor, {x, -30}, {88, 88});
+        return b;
+    };
+    settings->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 24);
+    settings->NextButton = arrow("NextButton", ">", {1, 0.5f}, -24);
+    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
+    settings->BackButton = back;
+    root->SetActive(false);
+    return settings;
+}
+
+void BuildLevelScene(engine::Scene& scene) {
+    const engine::Theme& theme = engine::Theme::Get();
+
+    // The player, put somewhere harmless until the map's start is known.
+    engine::SceneObject* player = scene.CreateObject("Player");
+    player->tag = "Player";
+    player->transform().SetPosition({0, 10, 0});
+    player->AddComponent<engine::CharacterController>();
+    auto* input = player->AddComponent<engine::KitInput>();
+    player->AddComponent<engine::FirstPersonMovement>();
+    player->AddComponent<engine::CameraLook>();
+    engine::SceneObject* eyes = player->CreateChild("Camera");
+    eyes->tag = "MainCamera";
+    eyes->transform().SetLocalPosition({0, 0.7f, 0});
+    auto* camera = eyes->AddComponent<engine::Camera>();
+    camera->fieldOfView = 70;
+    camera->nearClipPlane = 0.1f;
+    player->AddComponent<HandController>()->Hand = BuildHand(eyes);
+
+    engine::SceneObject* terrainObject = scene.CreateObject("Terrain");
+    auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
+    engine::Result<Cubist::BlockDictionary> blocks = BlockCatalogue::LoadDefault();
+    if (blocks.ok()) {
+        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>(std::move(blocks).value());
+    } else {
+        engine::Log::Error("LevelScene: " + blocks.error());
+        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>();
+    }
+    terrain->material = TerrainMaterial();
+    terrain->tiling = BlockCatalogue::AtlasTiling;
+    terrain->renderDistance = 48;
+    terrain->disposeDistance = 96;
+    terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
+
+    engine::SceneObject* look = scene.CreateObject("RenderSettings");
+    auto* settings = look->AddComponent<engine::RenderSettings>();
+    auto* fog = look->AddComponent<TerrainRenderDistance>();
+    fog->terrain = terrain;
+    fog->settings = settings;
+    fog->camera = camera;
+
+    // The canvas comes before the controller so the controller's Awake finds every widget in place.
+    CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    engine::SceneObject* canvasObject = screen.canvas->sceneObject();
+    engine::SceneObject* safe = screen.safeArea->sceneObject();
+    auto* canvas = canvasObject->AddComponent<LevelRootCanvasController>();
+
+    engine::SceneObject* controlsPanel = engine::ui::CreateRect(safe, "PlayerControlsPanel")->sceneObject();
+    engine::OnScreenControls controls = BuildPlayerControls(controlsPanel, input);
+    // Play needs only walking, looking, running and jumping.
+    for (engine::KitButton b : {engine::KitButton::Up, engine::KitButton::Down, engine::KitButton::PlaceBlock,
+                                engine::KitButton::DestroyBlock})
+        controls.SetButtonVisible(b, false);
+    canvas->PlayerControlsPanel = controlsPanel;
+    canvas->PauseButton = BuildPauseButton(safe);
+    BuildPausePanel(safe, *canvas);
+    canvas->WatchVideoPanelController = BuildWatchVideoPanel(safe);
+    SharePanelController* share = SharePanelTemplate::SharePanel().Instantiate(safe);
+    if (share)
+        if (engine::SceneObject* backdrop = share->sceneObject()->Find("Backdrop"))
+            backdrop->SetActive(false);  // the pause panel under it dims already
+    canvas->SharePanelController = share;
+    canvas->SettingsController = BuildSettingsPanel(safe);
+    canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
+    canvas->SceneTransitionController = screen.transition;
+    engine::Text* loading =
+        engine::ui::CreateText(canvasObject, "LoadingText", Label("loading", "Loading…"),
+                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
+    loading->raycastTarget = false;
+    loading->sceneObject()->SetActive(false);
+    canvas->LoadingText = loading;
+
+    engine::SceneObject* level = scene.CreateObject("LevelController");
+    auto* controller = level->AddComponent<LevelController>();
+    controller->VoxelTerrain = terrain;
+    controller->Player = player;
+    controller->RootCanvas = canvas;
+    controller->JumpButton = controls.jumpButton();
+    controller->FizzSound = LoadSound("Sounds/FizzSound", "FizzSound");
+    controller->FallsSound = LoadSound("Sounds/FallsSound", "FallsSound");
+    level->AddComponent<Cubist::VoxelLoader>();
+    level->AddComponent<Cubist::CollisionDetector>();
+    level->AddComponent<Skyhop::PlayerTeleportationController>();
+    level->AddComponent<Larkspur::Components::Ads::AdsControllerSceneObject>();
+    level->AddComponent<engine::AudioSource>();
+    level->AddComponent<LevelDesktopControls>()->controller = controller;
+}
+
+}  // namespace Skyhop::Level
