@@ -605,6 +605,7 @@ ReplayResult Replay(const LevelWorld& world, const RouteScript& script, int fini
 
     RouteMetrics m;
     std::unordered_set<std::uint64_t> hazards;
+    Vector3Int lastCell{std::numeric_limits<int>::min(), 0, 0};
     // Flight bookkeeping for the gap and climb figures.
     bool airborne = !b.state.grounded;
     bool flightCounts = false;  // only flights that start from the ground are jumps or drops
@@ -623,14 +624,14 @@ ReplayResult Replay(const LevelWorld& world, const RouteScript& script, int fini
         StepVerdict v = world.Step(b, in.ToMovementInput(), sceneYaw);
         r.endStep = n;
         r.endPosition = b.pos;
-        if (!world.hurtCells().empty()) {
-            const Vector3Int c = LevelWorld::CellOf(b.pos);
+        // Hazards are looked for around each cell the pivot enters, not at every step.
+        if (const Vector3Int c = LevelWorld::CellOf(b.pos); !world.hurtCells().empty() && !(c == lastCell)) {
+            lastCell = c;
             for (int dx = -2; dx <= 2; ++dx)
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dz = -2; dz <= 2; ++dz) {
                         const Vector3Int h{c.x + dx, c.y + dy, c.z + dz};
-                        if (world.IsHurt(h) && Vector3::Distance(CellCentre(h), b.pos) <= 2.0f)
-                            hazards.insert(CellKey(h));
+                        if (world.IsHurt(h)) hazards.insert(CellKey(h));
                     }
         }
         if (wasGrounded && !b.state.grounded) {

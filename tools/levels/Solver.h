@@ -27,7 +27,7 @@ struct RouteMetrics {
                              // counted along the flight's main axis: 3 for a 3-block gap
     int longJumps = 0;       // flights over three or more open columns (running jumps)
     float heightGained = 0;  // blocks climbed, landing over takeoff, summed
-    int hazardsNear = 0;     // hurt blocks whose centre came within 2 blocks of the pivot
+    int hazardsNear = 0;     // hurt blocks within two cells (on every axis) of a cell the pivot passed
     long steps = 0;          // fixed steps to the finish
 };
 
