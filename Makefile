@@ -17,7 +17,7 @@ debug: deps
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 play: release
-	$(RELEASE_DIR)/app/skyhop --headless --scene Demo --frames 180
+	$(RELEASE_DIR)/app/skyhop
 
 test: debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)

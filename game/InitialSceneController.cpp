@@ -43,14 +43,21 @@ void InitialSceneController::Awake() {
     // What the engine's application-load hook does on a phone; running it twice is harmless.
     RemoteConfig::Initialize();
 
-    if (std::shared_ptr<GameConfig> config = GameConfig::Instance())
+    std::size_t initialLevels = 0;
+    if (std::shared_ptr<GameConfig> config = GameConfig::Instance()) {
         for (const std::string& id : config->InitialLevelsIds) LevelsManagerUtils::InitIfNeed(id);
+        initialLevels = config->InitialLevelsIds.size();
+    }
     engine::Application::SetTargetFrameRate(TargetFrameRate);
     Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
     Larkspur::Components::Ads::AdsController::Instance().HideBanner();
     RewardedVideo::Instance().Init();
     BuildingGame::FirebaseAndroidUtils::Init();
     // A missing utilities plug-in raises here; the frame loop logs it and Start still opens the menu.
+    engine::Log::Info("Start-up: " + std::to_string(initialLevels) +
+                      " initial level(s) unlocked, " + std::to_string(TargetFrameRate) +
+                      " fps, banner loaded and hidden, rewarded video and upload plug-in started; sending the "
+                      "cross-promotion request");
     AndroidUtils::StartAdsMyAppsRequest(GlobalAppInfo::MyAppsAdsUrl());
 }
 
