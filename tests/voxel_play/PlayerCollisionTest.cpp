@@ -16,6 +16,9 @@ struct LayerCase {
     std::vector<std::string> events;  // what the detector says while the player crosses a wall of it
 };
 
+// Test logs name the layer instead of dumping the case's bytes.
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << Cubist::ToString(c.layer); }
+
 // The real player (controller + movement + kit input) on real chunks with built meshes: hurt and finish
 // chunks ignore the player's collider, common ones stop it. Finish chunks are drawn here so that they
 // have a collision mesh at all; only the ignore pair can then let the player through.
