@@ -17,23 +17,32 @@ using MenuLayout::Label;
 using MenuLayout::PlaceButton;
 
 // Blocks tumbling round the panel, in the colours of the game's blocks: a little party for the player.
-void Confetti(engine::SceneObject* parent) {
+// A fixed scatter, so every visit looks the same; nothing lands on the panel or off the screen.
+void Confetti(engine::SceneObject* parent, engine::Vector2 panelHalf) {
     const Color colours[] = {{0.42f, 0.72f, 0.29f, 1}, {0.95f, 0.78f, 0.22f, 1}, {0.91f, 0.36f, 0.20f, 1},
                              {0.35f, 0.62f, 0.95f, 1}, {0.93f, 0.93f, 0.96f, 1}, {0.62f, 0.44f, 0.29f, 1}};
     const engine::Theme& theme = engine::Theme::Get();
-    for (int i = 0; i < 26; ++i) {
-        // A fixed scatter (golden angle) so every visit looks the same and nothing sits under the panel.
-        const float angle = float(i) * 2.39996f;
-        const float ring = 0.62f + 0.33f * std::fmod(float(i) * 0.618034f, 1.0f);
-        const float x = 0.5f + std::cos(angle) * ring * 0.5f;
-        const float y = 0.5f + std::sin(angle) * ring * 0.5f;
-        const float size = 22 + float((i * 7) % 5) * 7;
-        engine::Image* block =
-            engine::ui::CreateSpriteImage(parent, "Confetti" + std::to_string(i), theme.roundSprite, true);
-        block->rectTransform()->Place({x, y}, {0, 0}, {size, size});
-        block->transform().SetLocalEulerAngles({0, 0, float((i * 37) % 90)});
-        block->color = colours[i % 6];
-        block->raycastTarget = false;
+    // One block per cell of a coarse grid over the screen, nudged off the cell's centre.
+    constexpr int columns = 9, rows = 6;
+    const engine::Vector2 cell{1280.0f / columns, 720.0f / rows};
+    int made = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const unsigned h = unsigned(row * 7919 + col * 104729) * 2654435761u;
+            const float jx = float(h % 1000u) / 1000.0f - 0.5f,
+                        jy = float((h / 1000u) % 1000u) / 1000.0f - 0.5f;
+            const float x = (float(col) + 0.5f + jx * 0.6f) * cell.x - 640;
+            const float y = (float(row) + 0.5f + jy * 0.6f) * cell.y - 360;
+            const float size = 18 + float((h >> 20) % 5u) * 7;
+            if (std::abs(x) < panelHalf.x + size && std::abs(y) < panelHalf.y + size) continue;
+            engine::Image* block =
+                engine::ui::CreateSpriteImage(parent, "Confetti" + std::to_string(made), theme.whiteSprite);
+            block->rectTransform()->Place({0.5f, 0.5f}, {x, y}, {size, size});
+            block->transform().SetLocalEulerAngles({0, 0, float((h >> 8) % 90u)});
+            block->color = colours[(h >> 12) % 6u];
+            block->raycastTarget = false;
+            ++made;
+        }
     }
 }
 
@@ -49,10 +58,11 @@ void BuildCompletePassingLevelScene(engine::Scene& scene) {
     engine::RawImage* background = MenuLayout::CreateVerticalShade(
         canvasObject, "Background", {0.07f, 0.10f, 0.20f, 1}, {0.16f, 0.36f, 0.62f, 1});
     background->transform().SetAsFirstSibling();
-    Confetti(safe);
+    const engine::Vector2 panelSize{860, 480};
+    Confetti(safe, {panelSize.x / 2, panelSize.y / 2});
 
     engine::Image* panel = engine::ui::CreatePanel(safe, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {860, 480});
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, panelSize);
     engine::SceneObject* p = panel->sceneObject();
     engine::Text* title = engine::ui::CreateText(
         p, "TitleText", Label("all_levels_passed_title", "Congratulations!"), theme.fontSizes.title + 16,

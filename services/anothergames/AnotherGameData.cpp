@@ -92,8 +92,8 @@ std::shared_ptr<engine::Sprite> PaintGameBadge(const std::vector<float>& rgb, in
     const float s = float(size);
     const float corner = s * 0.2f;
     // The block: an isometric cube centred on the tile, edge e on screen.
-    const float e = s * 0.3f;
-    const Vector2 c{s * 0.5f, s * 0.47f};
+    const float e = s * 0.34f;
+    const Vector2 c{s * 0.5f, s * 0.46f};
     const float hx = e * 0.866f;
     const Vector2 up{0, e}, toRight{hx, e * 0.5f}, toLeft{-hx, e * 0.5f};
 
