@@ -1,0 +1,176 @@
+#include "game/LevelsSceneController.h"
+
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Threads.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "game/ScrollRectUtils.h"
+#include "services/analytics/AnalyticsUtils.h"
+#include "services/video/RewardedVideo.h"
+#include "ui/ButtonExtentions.h"
+
+namespace Skyhop {
+
+namespace {
+
+// The video SDK may report on a thread of its own; the screen is touched only on the main thread.
+void OnMainThread(std::function<void()> job) {
+    if (engine::MainThreadQueue::IsMainThread())
+        job();
+    else
+        engine::MainThreadQueue::Instance().Post(std::move(job));
+}
+
+void SetShown(engine::SceneObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+void LevelsSceneController::Awake() {
+    RewardedVideo& video = RewardedVideo::Instance();
+    const engine::Ref<LevelsSceneController> self(this);
+    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
+        OnMainThread([self] {
+            if (self) self->ShowResultFailedHandle();
+        });
+    });
+    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+        OnMainThread([self] {
+            if (self) self->ShowResultFinishedHandle();
+        });
+    });
+
+    HideWatchVideoPanel();
+    if (!WatchVideoPanelController) {
+        engine::Log::Error("LevelsSceneController: no watch-video panel", sceneObject());
+        return;
+    }
+    auto hide = [self] {
+        if (self) self->HideWatchVideoPanel();
+    };
+    if (WatchVideoPanelController->NoButton) WatchVideoPanelController->NoButton->onClick.AddListener(hide);
+    if (WatchVideoPanelController->OkButton) WatchVideoPanelController->OkButton->onClick.AddListener(hide);
+    if (WatchVideoPanelController->YesButton)
+        WatchVideoPanelController->YesButton->onClick.AddListener([self] {
+            if (!self) return;
+            if (RewardedVideo::Instance().IsReady()) {
+                RewardedVideo::Instance().Show();
+                return;
+            }
+            if (MessageAlertController* alert =
+                    self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable"))) {
+                const engine::Ref<MessageAlertController> ref(alert);
+                if (alert->OkButton)
+                    alert->OkButton->onClick.AddListener([ref] {
+                        if (ref) engine::Object::Destroy(ref->sceneObject());
+                    });
+            }
+            self->HideWatchVideoPanel();
+        });
+}
+
+void LevelsSceneController::Start() {
+    const engine::Ref<LevelsSceneController> self(this);
+    if (!ScrollRect || !ScrollRect->content) {
+        engine::Log::Error("LevelsSceneController: no scroll view for the levels", sceneObject());
+    } else if (!Levels) {
+        engine::Log::Error("LevelsSceneController: no levels list", sceneObject());
+    } else {
+        engine::SceneObject* content = ScrollRect->content->sceneObject();
+        for (const std::shared_ptr<ICommunityLevelInfo>& level : Levels->levels()) {
+            LevelInfoPanel* item = LevelItem.Instantiate(content);
+            if (!item) {
+                engine::Log::Error("LevelsSceneController: the level item template made nothing",
+                                   sceneObject());
+                break;
+            }
+            item->Init(level);
+            if (!item->Button) continue;
+            const engine::Ref<LevelInfoPanel> ref(item);
+            item->Button->onClick.AddListener([self, ref] {
+                if (self && ref) self->OnItemClick(ref.get());
+            });
+        }
+    }
+
+    if (BackButton)
+        BackButton->onClick.AddListener([self] {
+            if (!self || !self->SceneTransitionController) return;
+            self->SceneTransitionController->PlayAppearAnimation([self] {
+                if (!self) return;
+                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+                SceneUtils::LoadScene(SceneUtils::MainScene);
+            });
+        });
+
+    ScrollRectUtils::ScrollToTop(ScrollRect.get());
+    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+}
+
+void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {
+    if (!item || !item->LevelInfo) return;
+    std::shared_ptr<ILevelInfo> level = item->LevelInfo;
+    if (LevelsManagerUtils::HasAvailable(*level)) {
+        if (!SceneTransitionController) {
+            SceneUtils::LoadLevelScene(level);
+            return;
+        }
+        const engine::Ref<LevelsSceneController> self(this);
+        SceneTransitionController->PlayAppearAnimation([self, level] {
+            if (!self) return;
+            if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+            SceneUtils::LoadLevelScene(level);
+        });
+        return;
+    }
+    _lastClickedLevelInfo = item;
+    if (!WatchVideoPanelController) return;
+    SetShown(WatchVideoPanelController->sceneObject(), true);
+    WatchVideoPanelController->SetQuestionState();
+}
+
+void LevelsSceneController::ShowResultFinishedHandle() {
+    if (WatchVideoPanelController) WatchVideoPanelController->SetLevelPassedState();
+    if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
+    // The item stays remembered: another finished video unlocks the same level again.
+    const std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
+    LevelsManagerUtils::UnlockLevel(level.get());
+    _lastClickedLevelInfo->UpdateAvailableStatusText();
+    AnalyticsUtils::TrackLevelComplete(level, AnalyticsUtils::RewardedVideoFromMenu);
+}
+
+void LevelsSceneController::HideWatchVideoPanel() {
+    if (WatchVideoPanelController) SetShown(WatchVideoPanelController->sceneObject(), false);
+}
+
+MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::string& message) {
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
+    if (!canvas || !MessageAlertTemplate) {
+        engine::Log::Error("LevelsSceneController: no alert template or canvas to show '" + message + "'",
+                           sceneObject());
+        return nullptr;
+    }
+    MessageAlertController* alert = MessageAlertTemplate.Instantiate(canvas->sceneObject());
+    if (!alert) return nullptr;
+    // Over the screen's panels, under the transition overlay (which moves up one).
+    if (SceneTransitionController &&
+        SceneTransitionController->transform().parent() == &canvas->sceneObject()->transform())
+        alert->transform().SetSiblingIndex(SceneTransitionController->transform().GetSiblingIndex());
+    if (alert->MessageText) alert->MessageText->SetText(message);
+    return alert;
+}
+
+void LevelsSceneController::OnDestroy() {
+    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
+    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
+    ButtonExtentions::DisposeOnClick(BackButton);
+}
+
+}  // namespace Skyhop
