@@ -1,0 +1,267 @@
+#include "game/CommunityLevelsSceneController.h"
+
+#include <functional>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/core/Threads.h"
+#include "engine/data/Format.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/LevelsListUtils.h"
+#include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "services/analytics/AnalyticsUtils.h"
+#include "services/video/RewardedVideo.h"
+#include "ui/ButtonExtentions.h"
+
+namespace Skyhop {
+
+std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
+
+namespace {
+
+// Each test starts with nothing handed over, as a fresh run of the game does.
+const bool registered =
+    (engine::Services::RegisterReset("CommunityLevelsSceneController.currentLevels",
+                                     [] { CommunityLevelsSceneController::currentLevels.reset(); }),
+     true);
+
+// The video SDK may report on a thread of its own; the screen is touched only on the main thread.
+void OnMainThread(std::function<void()> job) {
+    if (engine::MainThreadQueue::IsMainThread())
+        job();
+    else
+        engine::MainThreadQueue::Instance().Post(std::move(job));
+}
+
+template <class T>
+void SetShown(const engine::Ref<T>& widget, bool shown) {
+    if (widget) widget->sceneObject()->SetActive(shown);
+}
+
+}  // namespace
+
+void CommunityLevelsSceneController::Awake() {
+    (void)registered;
+    const engine::Ref<CommunityLevelsSceneController> self(this);
+    SetShown(ErrorText, false);
+
+    RewardedVideo& video = RewardedVideo::Instance();
+    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
+        OnMainThread([self] {
+            if (self) self->ShowResultFailedHandle();
+        });
+    });
+    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+        OnMainThread([self] {
+            if (self) self->ShowResultFinishedHandle();
+        });
+    });
+
+    if (currentLevels) {
+        _pagesBundle = LevelsPagesBundle::Split(currentLevels->levels(), LevelsPerPage);
+        LoadPage(0);
+    } else {
+        SetShown(PreviousButton, false);
+        SetShown(NextButton, false);
+        SetShown(PageText, false);
+        SetShown(ErrorText, true);
+    }
+
+    SetShown(DetailCommunityLevelController, false);
+
+    HideWatchVideoPanel();
+    if (WatchVideoPanelController) {
+        auto hide = [self] {
+            if (self) self->HideWatchVideoPanel();
+        };
+        if (WatchVideoPanelController->NoButton)
+            WatchVideoPanelController->NoButton->onClick.AddListener(hide);
+        if (WatchVideoPanelController->OkButton)
+            WatchVideoPanelController->OkButton->onClick.AddListener(hide);
+        if (WatchVideoPanelController->YesButton)
+            WatchVideoPanelController->YesButton->onClick.AddListener([self] {
+                if (!self) return;
+                if (RewardedVideo::Instance().IsReady()) {
+                    RewardedVideo::Instance().Show();
+                    return;
+                }
+                if (MessageAlertController* alert =
+                        self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable"))) {
+                    const engine::Ref<MessageAlertController> ref(alert);
+                    if (alert->OkButton)
+                        alert->OkButton->onClick.AddListener([ref] {
+                            if (ref) engine::Object::Destroy(ref->sceneObject());
+                        });
+                }
+                self->HideWatchVideoPanel();
+            });
+    } else {
+        engine::Log::Error("CommunityLevelsSceneController: no watch-video panel", sceneObject());
+    }
+
+    if (BackButton)
+        BackButton->onClick.AddListener([self] {
+            if (self) self->LeaveTo(SceneUtils::MainScene);
+        });
+    if (BuildYourLevelButton)
+        BuildYourLevelButton->onClick.AddListener([self] {
+            if (self) self->LeaveTo(SceneUtils::BuildingGameMyLevelsScene);
+        });
+    if (PreviousButton)
+        PreviousButton->onClick.AddListener([self] {
+            if (self) self->ChangePage(-1);
+        });
+    if (NextButton)
+        NextButton->onClick.AddListener([self] {
+            if (self) self->ChangePage(+1);
+        });
+
+    if (DetailCommunityLevelController) {
+        if (DetailCommunityLevelController->BackButton)
+            DetailCommunityLevelController->BackButton->onClick.AddListener([self] {
+                if (!self) return;
+                self->_lastClickedLevelInfo = nullptr;
+                SetShown(self->DetailCommunityLevelController, false);
+            });
+        if (DetailCommunityLevelController->PlayButton)
+            DetailCommunityLevelController->PlayButton->onClick.AddListener([self] {
+                if (self) self->OnPlayClick();
+            });
+    } else {
+        engine::Log::Error("CommunityLevelsSceneController: no detail panel", sceneObject());
+    }
+}
+
+void CommunityLevelsSceneController::Start() {
+    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+    if (!ScrollRect || !ScrollRect->content) return;
+    // The sizes come from a layout pass; the first frame has not had one yet.
+    engine::UiSystem::UpdateLayout();
+    engine::SceneObject* content = ScrollRect->content->sceneObject();
+    engine::LayoutElement* element = content->GetComponent<engine::LayoutElement>();
+    if (!element) element = content->AddComponent<engine::LayoutElement>();
+    element->minHeight = ScrollRect->rectTransform()->rect().height;
+}
+
+void CommunityLevelsSceneController::LoadPage(std::int32_t page) {
+    if (!ScrollRect) {
+        engine::Log::Error("CommunityLevelsSceneController: no scroll view for the levels", sceneObject());
+        return;
+    }
+    if (page < 0 || page >= _pagesBundle.PagesCount()) {
+        // A pack without levels: nothing to list and nowhere to page to.
+        LevelsListUtils::CreateItemsAndFill(ScrollRect.get(), LevelItemTemplate, {}, nullptr);
+        SetShown(PreviousButton, false);
+        SetShown(NextButton, false);
+        SetShown(PageText, false);
+        SetShown(ErrorText, true);
+        return;
+    }
+    const engine::Ref<CommunityLevelsSceneController> self(this);
+    LevelsListUtils::CreateItemsAndFill(
+        ScrollRect.get(), LevelItemTemplate, _pagesBundle.Pages[std::size_t(page)],
+        [self](LevelInfoPanel* item, const std::shared_ptr<ICommunityLevelInfo>& level) {
+            if (self) self->OnItemClick(item, level);
+        });
+    if (PageText) PageText->SetText(engine::FormatPattern("{0} / {1}", page + 1, _pagesBundle.PagesCount()));
+}
+
+void CommunityLevelsSceneController::ChangePage(std::int32_t direction) {
+    const std::int32_t count = _pagesBundle.PagesCount();
+    _currentSlide += direction;
+    if (_currentSlide < 0) _currentSlide = count - 1;
+    if (_currentSlide > count - 1) _currentSlide = 0;
+    LoadPage(_currentSlide);
+}
+
+void CommunityLevelsSceneController::OnItemClick(LevelInfoPanel* item,
+                                                 const std::shared_ptr<ICommunityLevelInfo>& level) {
+    _lastClickedLevelInfo = item;
+    if (DetailCommunityLevelController) DetailCommunityLevelController->Show(level);
+}
+
+void CommunityLevelsSceneController::OnPlayClick() {
+    if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
+    std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
+    if (LevelsManagerUtils::HasAvailable(*level)) {
+        const engine::Ref<CommunityLevelsSceneController> self(this);
+        auto open = [self, level] {
+            if (!self) return;
+            SetShown(self->LoadingText, true);
+            SceneUtils::LoadLevelScene(level);
+        };
+        if (SceneTransitionController)
+            SceneTransitionController->PlayAppearAnimation(open);
+        else
+            open();
+        return;
+    }
+    if (!WatchVideoPanelController) return;
+    SetShown(WatchVideoPanelController, true);
+    WatchVideoPanelController->SetQuestionState();
+}
+
+void CommunityLevelsSceneController::LeaveTo(const char* sceneName) {
+    const engine::Ref<CommunityLevelsSceneController> self(this);
+    const std::string name(sceneName);
+    auto leave = [self, name] {
+        if (!self) return;
+        SetShown(self->LoadingText, true);
+        SceneUtils::LoadScene(name);
+    };
+    if (SceneTransitionController)
+        SceneTransitionController->PlayAppearAnimation(leave);
+    else
+        leave();
+}
+
+void CommunityLevelsSceneController::ShowResultFinishedHandle() {
+    if (WatchVideoPanelController) WatchVideoPanelController->SetLevelPassedState();
+    if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
+    const std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
+    LevelsManagerUtils::UnlockLevel(level.get());
+    _lastClickedLevelInfo->UpdateAvailableStatusText();
+    if (DetailCommunityLevelController) DetailCommunityLevelController->UpdateAvailableStatusText();
+    AnalyticsUtils::TrackLevelComplete(level, AnalyticsUtils::RewardedVideoFromMenu);
+}
+
+void CommunityLevelsSceneController::HideWatchVideoPanel() {
+    SetShown(WatchVideoPanelController, false);
+}
+
+MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const std::string& message) {
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
+    if (!canvas || !MessageAlertTemplate) {
+        engine::Log::Error(
+            "CommunityLevelsSceneController: no alert template or canvas to show '" + message + "'",
+            sceneObject());
+        return nullptr;
+    }
+    MessageAlertController* alert = MessageAlertTemplate.Instantiate(canvas->sceneObject());
+    if (!alert) return nullptr;
+    // Over the screen's panels, under the transition overlay (which moves up one).
+    if (SceneTransitionController &&
+        SceneTransitionController->transform().parent() == &canvas->sceneObject()->transform())
+        alert->transform().SetSiblingIndex(SceneTransitionController->transform().GetSiblingIndex());
+    if (alert->MessageText) alert->MessageText->SetText(message);
+    return alert;
+}
+
+void CommunityLevelsSceneController::OnDestroy() {
+    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
+    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
+    ButtonExtentions::DisposeOnClick(BackButton);
+    ButtonExtentions::DisposeOnClick(BuildYourLevelButton);
+    ButtonExtentions::DisposeOnClick(PreviousButton);
+    ButtonExtentions::DisposeOnClick(NextButton);
+    currentLevels = nullptr;
+}
+
+}  // namespace Skyhop
