@@ -1,0 +1,73 @@
+#include "packs/CommunityLevelsPacksController.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "game/CommunityLevelsSceneController.h"
+#include "game/SceneUtils.h"
+#include "game/ScrollRectUtils.h"
+#include "ui/ButtonExtentions.h"
+
+namespace Skyhop {
+
+void CommunityLevelsPacksController::Awake() {
+    const engine::Ref<CommunityLevelsPacksController> self(this);
+    if (BackButton)
+        BackButton->onClick.AddListener([self] {
+            if (!self || !self->SceneTransitionController) return;
+            self->SceneTransitionController->PlayAppearAnimation([self] {
+                if (!self) return;
+                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+                SceneUtils::LoadScene(SceneUtils::MainScene);
+            });
+        });
+}
+
+void CommunityLevelsPacksController::Start() {
+    if (!ScrollRect || !ScrollRect->content) {
+        engine::Log::Error("CommunityLevelsPacksController: no scroll view for the packs", sceneObject());
+    } else {
+        engine::SceneObject* content = ScrollRect->content->sceneObject();
+        for (int i = content->childCount() - 1; i >= 0; --i)
+            if (engine::SceneObject* child = content->GetChild(i); child && !child->IsDestroyed())
+                engine::Object::Destroy(child);
+        const engine::Ref<CommunityLevelsPacksController> self(this);
+        for (std::size_t index = 0; index < Packs.size(); ++index) {
+            LocalPackItem* item = ItemTemplate.Instantiate(content);
+            if (!item) {
+                engine::Log::Error("CommunityLevelsPacksController: the pack item template made nothing",
+                                   sceneObject());
+                break;
+            }
+            if (item->TitleText) item->TitleText->SetText(Packs[index].Name);
+            if (item->Button)
+                item->Button->onClick.AddListener([self, index] {
+                    if (self && index < self->Packs.size()) self->OpenPack(self->Packs[index]);
+                });
+        }
+    }
+    ScrollRectUtils::ScrollToTop(ScrollRect.get());
+    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+}
+
+void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
+    std::shared_ptr<LevelsList> levels = pack.Levels;
+    const engine::Ref<CommunityLevelsPacksController> self(this);
+    auto open = [self, levels] {
+        if (!self) return;
+        if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+        CommunityLevelsSceneController::currentLevels = levels;
+        SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
+    };
+    if (SceneTransitionController)
+        SceneTransitionController->PlayAppearAnimation(open);
+    else
+        open();
+}
+
+void CommunityLevelsPacksController::OnDestroy() {
+    ButtonExtentions::DisposeOnClick(BackButton);
+}
+
+}  // namespace Skyhop
