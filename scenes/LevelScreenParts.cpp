@@ -1,0 +1,248 @@
+#include "scenes/LevelScreenParts.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiFactory.h"
+#include "game/StringsManager.h"
+
+namespace Skyhop::LevelScreenParts {
+
+namespace {
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+// Night blue at the top fading into a teal horizon: the sky the level scenes are played under.
+std::shared_ptr<engine::Texture2D> SkyTexture() {
+    const Color top{0.07f, 0.11f, 0.24f, 1}, bottom{0.16f, 0.38f, 0.50f, 1};
+    constexpr int height = 64;
+    auto texture = std::make_shared<engine::Texture2D>(1, height);
+    for (int y = 0; y < height; ++y) {
+        const float t = float(y) / float(height - 1);  // 0 at the bottom row
+        texture->SetPixel(0, y,
+                          Color(bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                                bottom.b + (top.b - bottom.b) * t, 1));
+    }
+    texture->wrapMode = engine::TextureWrapMode::Clamp;
+    texture->Apply();
+    return texture;
+}
+
+engine::Image* Rounded(SceneObject* parent, const std::string& name, Color color) {
+    engine::Image* image =
+        engine::ui::CreateSpriteImage(parent, name, engine::Theme::Get().roundSprite, true);
+    image->color = color;
+    return image;
+}
+}  // namespace
+
+std::string Label(const char* key, const char* fallback) {
+    std::string text = LevelInfoPanel::Localised(key);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen) {
+    if (!screen.canvas) return;
+    SceneObject* root = screen.canvas->sceneObject()->CreateChild("Sky");
+    engine::EnsureRectTransform(root)->Stretch();
+    auto* sky = root->AddComponent<engine::RawImage>();
+    sky->texture = SkyTexture();
+    sky->raycastTarget = false;
+    root->transform().SetAsFirstSibling();
+}
+
+engine::Text* HeaderTitle(SceneObject* parent, const std::string& text) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Text* title = engine::ui::CreateText(parent, "Title", text, theme.fontSizes.heading,
+                                                 engine::TextAnchor::MiddleCenter, theme.colors.text);
+    engine::RectTransform* rt = title->rectTransform();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->sizeDelta = {-640, 96};
+    rt->anchoredPosition = {0, -12};
+    title->SetBestFit(true, 24, theme.fontSizes.heading);
+    return title;
+}
+
+engine::Button* HeaderButton(SceneObject* parent, const std::string& name, const std::string& label,
+                             bool left, float width) {
+    engine::Button* button = engine::ui::CreateButton(parent, name, label);
+    const float x = left ? 24 : -24;
+    button->rectTransform()->Place({left ? 0.0f : 1.0f, 1}, {x, -16}, {width, 84});
+    return button;
+}
+
+engine::Button* TintedButton(SceneObject* parent, const std::string& name, const std::string& label,
+                             Color color) {
+    engine::Button* button = engine::ui::CreateButton(parent, name, label);
+    if (auto* image = button->GetComponent<engine::Image>()) {
+        image->sprite = engine::Theme::Get().roundSprite;
+        image->color = color;
+    }
+    return button;
+}
+
+engine::ScrollRect* GridScrollView(SceneObject* parent, const std::string& name, Vector2 cell, int columns,
+                                   Vector2 spacing, float left, float bottom, float right, float top) {
+    engine::RectTransform* root = engine::ui::CreateRect(parent, name);
+    root->StretchWithMargins(left, bottom, right, top);
+    auto* scroll = root->sceneObject()->AddComponent<engine::ScrollRect>();
+    // Clear, yet it catches the drags that start between items.
+    engine::Image* viewport = engine::ui::CreateImage(root->sceneObject(), "Viewport", Color(1, 1, 1, 0));
+    viewport->sceneObject()->AddComponent<engine::RectMask2D>();
+    engine::RectTransform* content = engine::ui::CreateRect(viewport->sceneObject(), "Content");
+    content->anchorMin = {0, 1};
+    content->anchorMax = {1, 1};
+    content->pivot = {0.5f, 1};
+    content->sizeDelta = {0, 0};
+    content->anchoredPosition = {0, 0};
+    auto* grid = content->sceneObject()->AddComponent<engine::GridLayoutGroup>();
+    grid->cellSize = cell;
+    grid->spacing = spacing;
+    grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = columns;
+    grid->childAlignment = engine::TextAnchor::UpperCenter;
+    grid->padding = {8, 8, 8, 16};
+    content->sceneObject()->AddComponent<engine::ContentSizeFitter>();
+    scroll->viewport = viewport->rectTransform();
+    scroll->content = content;
+    return scroll;
+}
+
+engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Text* text =
+        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
+                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
+    text->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {800, 80});
+    text->sceneObject()->SetActive(false);
+    return text;
+}
+
+void BlocksPlaceholder(SceneObject* parent, float cube) {
+    // A stair of one, two and three blocks with the finish block on top: every course in a nutshell.
+    const Color grass{0.36f, 0.66f, 0.30f, 1}, grassTop{0.52f, 0.80f, 0.40f, 1};
+    const Color dirt{0.50f, 0.36f, 0.24f, 1}, dirtTop{0.60f, 0.45f, 0.31f, 1};
+    const Color finish{0.93f, 0.74f, 0.20f, 1}, finishTop{1.00f, 0.88f, 0.45f, 1};
+    const float gap = std::max(2.0f, cube * 0.12f);
+    const float side = 3 * cube + 2 * gap;
+    engine::RectTransform* stair = engine::ui::CreateRect(parent, "Blocks");
+    stair->Place({0.5f, 0.5f}, {0, 0}, {side, side});
+    int made = 0;
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row <= column; ++row) {
+            const bool top = row == column;
+            const bool gold = top && column == 2;
+            const Color body = gold ? finish : (top ? grass : dirt);
+            const Color face = gold ? finishTop : (top ? grassTop : dirtTop);
+            engine::Image* block =
+                engine::ui::CreateImage(stair->sceneObject(), "Block" + std::to_string(made++), body);
+            block->rectTransform()->Place({0, 0}, {column * (cube + gap), row * (cube + gap)}, {cube, cube});
+            block->rectTransform()->pivot = {0, 0};
+            block->raycastTarget = false;
+            engine::Image* light = engine::ui::CreateImage(block->sceneObject(), "Top", face);
+            light->rectTransform()->anchorMin = {0, 0.72f};
+            light->raycastTarget = false;
+        }
+    }
+}
+
+engine::Template<LevelInfoPanel> LevelItemTemplate(LevelItemStyle style) {
+    return engine::Template<LevelInfoPanel>([style](SceneObject* parent) {
+        const engine::Theme& theme = engine::Theme::Get();
+        SceneObject* root = parent ? parent->CreateChild("LevelItem") : SceneObject::Create("LevelItem");
+        engine::EnsureRectTransform(root);
+        auto* frame = root->AddComponent<engine::Image>();
+        frame->sprite = theme.panelSprite;
+        frame->type = engine::Image::Type::Sliced;
+        auto* button = root->AddComponent<engine::Button>();
+        button->targetGraphic = frame;
+
+        engine::Image* picture = Rounded(root, "Picture", Color(0.05f, 0.07f, 0.12f, 1));
+        picture->raycastTarget = false;
+        engine::RectTransform* pic = picture->rectTransform();
+        engine::Text* title = engine::ui::CreateText(root, "TitleText", "", theme.fontSizes.body,
+                                                     engine::TextAnchor::MiddleCenter, theme.colors.text);
+        engine::Text* status = engine::ui::CreateText(root, "AvailableStatusText", "", theme.fontSizes.small,
+                                                      engine::TextAnchor::MiddleCenter, theme.colors.textDim);
+        if (style == LevelItemStyle::Card) {
+            pic->anchorMin = {0, 1};
+            pic->anchorMax = {1, 1};
+            pic->pivot = {0.5f, 1};
+            pic->sizeDelta = {-28, 124};
+            pic->anchoredPosition = {0, -14};
+            title->rectTransform()->StretchWithMargins(10, 50, 10, 142);
+            status->rectTransform()->StretchWithMargins(10, 14, 10, 0);
+            status->rectTransform()->anchorMax = {1, 0};
+            status->rectTransform()->sizeDelta = {-20, 40};
+            status->rectTransform()->pivot = {0.5f, 0};
+            status->rectTransform()->anchoredPosition = {0, 14};
+        } else {
+            pic->anchorMin = {0, 0};
+            pic->anchorMax = {0, 1};
+            pic->pivot = {0, 0.5f};
+            pic->sizeDelta = {150, -24};
+            pic->anchoredPosition = {12, 0};
+            title->SetAlignment(engine::TextAnchor::LowerLeft);
+            status->SetAlignment(engine::TextAnchor::UpperLeft);
+            title->rectTransform()->StretchWithMargins(182, 0, 12, 14);
+            title->rectTransform()->anchorMin = {0, 0.5f};
+            status->rectTransform()->StretchWithMargins(182, 14, 12, 6);
+            status->rectTransform()->anchorMax = {1, 0.5f};
+        }
+        title->SetBestFit(true, 18, theme.fontSizes.body);
+        BlocksPlaceholder(picture->sceneObject(), style == LevelItemStyle::Card ? 28.0f : 26.0f);
+        engine::Image* logo = engine::ui::CreateImage(picture->sceneObject(), "LogoImage", Color(1, 1, 1, 0));
+        logo->rectTransform()->StretchWithMargins(4, 4, 4, 4);
+        logo->preserveAspect = true;
+        logo->raycastTarget = false;
+
+        auto* item = root->AddComponent<LevelInfoPanel>();
+        item->Button = button;
+        item->TitleText = title;
+        item->AvailableStatusText = status;
+        item->LogoImage = logo;
+        return item;
+    });
+}
+
+WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::string& questionKey,
+                                           const std::string& doneKey) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Image* dim = engine::ui::CreateImage(parent, "WatchVideoPanel", theme.colors.dim);
+    SceneObject* root = dim->sceneObject();
+    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0},
+                                  {theme.metrics.alertWidth, theme.metrics.alertHeight});
+    SceneObject* box = panel->sceneObject();
+
+    auto message = [&](const char* name) {
+        engine::Text* t = engine::ui::CreateText(box, name, "", theme.fontSizes.body);
+        t->rectTransform()->StretchWithMargins(40, 150, 40, 36);
+        t->SetBestFit(true, 20, theme.fontSizes.body);
+        return t;
+    };
+    auto button = [&](const char* name, const char* key, const char* fallback, float x, Color color) {
+        engine::Button* b = TintedButton(box, name, Label(key, fallback), color);
+        b->rectTransform()->Place({0.5f, 0}, {x, 36},
+                                  {theme.metrics.buttonWidth * 0.8f, theme.metrics.buttonHeight});
+        return b;
+    };
+    const float apart = theme.metrics.buttonWidth * 0.45f;
+    auto* controller = root->AddComponent<WatchVideoPanelController>();
+    controller->WatchVideoQuestionText = message("WatchVideoQuestionText");
+    controller->VideoHasBeenWatched = message("VideoHasBeenWatched");
+    controller->YesButton = button("YesButton", "yes", "Yes", -apart, Color(0.22f, 0.64f, 0.34f, 1));
+    controller->NoButton = button("NoButton", "no", "No", apart, Color(0.36f, 0.40f, 0.50f, 1));
+    controller->OkButton = button("OkButton", "ok", "OK", 0, Color(0.22f, 0.56f, 0.92f, 1));
+    controller->WatchVideoQuestionStringId = questionKey;
+    controller->VideoHasBeenWatchedStringId = doneKey;
+    return controller;
+}
+
+}  // namespace Skyhop::LevelScreenParts
