@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ui/Text.h"
+#include "game/GroupsLevelsController.h"
+#include "game/LevelController.h"
+#include "game/LevelsManagerUtils.h"
+#include "scenes/Levels2018Scene.h"
+#include "tests/shell_levels/ShellLevelsFixture.h"
+
+namespace {
+
+using Skyhop::LevelInfoPanel;
+using Skyhop::ShowResult;
+
+constexpr const char* ChooserPath = "Canvas/SafeArea/Chooser";
+constexpr const char* List1Path = "Canvas/SafeArea/Levels_1_List";
+constexpr const char* Panel1 = "Canvas/SafeArea/Levels_1_List/WatchVideoPanel";
+
+std::string GroupButtonPath(int group) {
+    return "Chooser/Groups/Viewport/Content/Levels_" + std::to_string(group) + "_Group_Button";
+}
+
+// The selection screen with a shipped list for group 1 (2018_1 … 2018_3, linked in order, 2018_1 open);
+// the other groups have no list asset.
+class LevelSelectionTest : public shelltest::ShellLevelsTest {
+protected:
+    LevelSelectionTest() {
+        std::vector<std::string> infos;
+        for (int n = 1; n <= 3; ++n)
+            infos.push_back(PutLevelInfo("2018", "2018_" + std::to_string(n), n,
+                                         n < 3 ? "Levels/2018/Info/2018_" + std::to_string(n + 1) : ""));
+        PutList(Skyhop::MainSeriesListPath(1), infos);
+        Skyhop::LevelsManagerUtils::UnlockLevel("2018_1");
+    }
+    void OpenGroup(int group) {
+        Open(Skyhop::Levels2018SceneName);
+        ClickAndSettle(GroupButtonPath(group));
+        prefsWrites.clear();
+    }
+    Skyhop::Levels2018Navigation* Navigation() {
+        return harness.FindObjectOfType<Skyhop::Levels2018Navigation>();
+    }
+    std::string StatusOf(int index) {
+        const auto items = Items();
+        return index < int(items.size()) && items[std::size_t(index)]->AvailableStatusText
+                   ? items[std::size_t(index)]->AvailableStatusText->text()
+                   : "<none>";
+    }
+    engine::Color StatusColorOf(int index) { return Items()[std::size_t(index)]->AvailableStatusText->color; }
+};
+
+TEST_F(LevelSelectionTest, ChooserShowsTheEightGroupsByRange) {
+    Open(Skyhop::Levels2018SceneName);
+    const char* labels[] = {"Levels 1-99",    "Levels 100-198", "Levels 199-297", "Levels 298-396",
+                            "Levels 397-495", "Levels 496-594", "Levels 595-693", "Levels 694-722"};
+    for (int group = 1; group <= 8; ++group) EXPECT_EQ(TextAt(GroupButtonPath(group)), labels[group - 1]);
+    EXPECT_TRUE(Shown(ChooserPath));
+    EXPECT_TRUE(Items().empty());  // no list is woken before its group is opened
+}
+
+TEST_F(LevelSelectionTest, GroupOpensItsListBackReturnsToTheChooserAndBackAgainLeavesForTheMainMenu) {
+    OpenGroup(1);
+    EXPECT_FALSE(Shown(ChooserPath));
+    EXPECT_TRUE(Shown(List1Path));
+    EXPECT_EQ(Navigation()->shownList(), 0);
+    EXPECT_EQ(ItemTitles(), (std::vector<std::string>{"Level 1", "Level 2", "Level 3"}));
+    EXPECT_EQ(TextAt("Levels_1_List/Title"), "Levels 1-99");
+
+    ClickAndSettle("Levels_1_List/BackButton");
+    EXPECT_TRUE(Shown(ChooserPath));
+    EXPECT_FALSE(Shown(List1Path));
+    EXPECT_EQ(Navigation()->shownList(), -1);
+    EXPECT_TRUE(requested.empty());
+
+    ClickAndSettle("Chooser/BackButton");
+    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+    EXPECT_TRUE(Shown("Canvas/LoadingText"));
+}
+
+TEST_F(LevelSelectionTest, ListsItsOwnLevelsOnlyAndAGroupWithoutAListIsMadeFromItsNumbers) {
+    OpenGroup(8);
+    const std::vector<std::string> titles = ItemTitles();
+    ASSERT_EQ(titles.size(), 29u);
+    EXPECT_EQ(titles.front(), "Level 694");
+    EXPECT_EQ(titles.back(), "Level 722");
+    EXPECT_EQ(Items().front()->LevelInfo->id(), "2018_694");
+    EXPECT_EQ(Items().back()->LevelInfo->nextLevel(), nullptr);
+
+    ClickAndSettle("Levels_8_List/BackButton");
+    ClickAndSettle(GroupButtonPath(1));
+    EXPECT_EQ(ItemTitles().size(), 3u);  // group 8's items are hidden with their list
+}
+
+TEST_F(LevelSelectionTest, ItemsShowAvailableInGreenAndLockedInRed) {
+    OpenGroup(1);
+    EXPECT_EQ(StatusOf(0), "Available");
+    EXPECT_EQ(StatusColorOf(0), (engine::Color{0, 1, 0, 1}));
+    for (int locked : {1, 2}) {
+        EXPECT_EQ(StatusOf(locked), "Locked");
+        EXPECT_EQ(StatusColorOf(locked), (engine::Color{1, 0, 0, 1}));
+    }
+}
+
+TEST_F(LevelSelectionTest, AnUnlockedLevelOpensTheLevelScene) {
+    OpenGroup(1);
+    ClickAndSettle(Items()[0]->sceneObject());
+    EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
+    ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
+    EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "2018_1");
+    EXPECT_TRUE(Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(Shown(Panel1));
+}
+
+TEST_F(LevelSelectionTest, NoVideoReadyShowsTheAlertAndUnlocksNothing) {
+    video->ready = false;
+    OpenGroup(1);
+    ClickAndSettle(Items()[1]->sceneObject());
+    ASSERT_TRUE(Shown(Panel1));
+    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/WatchVideoQuestionText"));
+    EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
+    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/NoButton"));
+    EXPECT_FALSE(Shown(std::string(Panel1) + "/Panel/OkButton"));
+
+    ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
+    EXPECT_EQ(video->shows, 0);
+    EXPECT_FALSE(Shown(Panel1));
+    EXPECT_EQ(TextAt("Canvas/MessageAlert/Panel/MessageText"), "No video right now.");
+    ClickAndSettle("Canvas/MessageAlert/Panel/OkButton");
+    EXPECT_EQ(engine::ui::FindWidget("Canvas/MessageAlert"), nullptr);
+    EXPECT_EQ(StatusOf(1), "Locked");
+    EXPECT_TRUE(prefsWrites.empty());
+    EXPECT_TRUE(requested.empty());
+}
+
+TEST_F(LevelSelectionTest, AFinishedVideoUnlocksTheClickedLevelAtOnceAndASecondClickOpensIt) {
+    OpenGroup(1);
+    LevelInfoPanel* second = Items()[1];
+    ClickAndSettle(second->sceneObject());
+    ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
+    EXPECT_EQ(video->shows, 1);
+
+    video->Finish(ShowResult::Skipped);  // no reward: the question stays until the player closes it
+    harness.Step();
+    EXPECT_EQ(StatusOf(1), "Locked");
+    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/YesButton"));
+    EXPECT_TRUE(prefsWrites.empty());
+
+    video->Finish(ShowResult::Finished);  // reported on the main thread: no frame needed
+    EXPECT_EQ(StatusOf(1), "Available");
+    EXPECT_EQ(StatusColorOf(1), (engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(prefsWrites, std::vector<std::string>{"level_2018_2"});
+    ASSERT_EQ(analytics->events.size(), 1u);
+    EXPECT_EQ(analytics->events[0].level, "2018_2");
+    EXPECT_EQ(analytics->events[0].through, 3);
+    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/VideoHasBeenWatched"));
+    EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/VideoHasBeenWatched"), "Unlocked!");
+    EXPECT_FALSE(Shown(std::string(Panel1) + "/Panel/YesButton"));
+    EXPECT_TRUE(requested.empty());  // unlocked, not opened
+
+    ClickAndSettle(std::string(Panel1) + "/Panel/OkButton");
+    EXPECT_FALSE(Shown(Panel1));
+    ClickAndSettle(second->sceneObject());
+    EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
+    ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
+    EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "2018_2");
+}
+
+TEST_F(LevelSelectionTest, AVideoReportedOnAnSdkThreadReachesTheScreenOnTheMainThread) {
+    OpenGroup(1);
+    // Before any locked click a finished video only turns the panel to its passed state.
+    video->Finish(ShowResult::Finished);
+    harness.Step();
+    EXPECT_TRUE(prefsWrites.empty());
+
+    ClickAndSettle(Items()[2]->sceneObject());
+    ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
+    std::thread sdkThread([this] { video->Finish(ShowResult::Finished); });
+    sdkThread.join();
+    EXPECT_EQ(StatusOf(2), "Locked");  // nothing of the screen was touched from the SDK's thread
+    harness.Step();
+    EXPECT_EQ(StatusOf(2), "Available");
+    EXPECT_EQ(prefsWrites, std::vector<std::string>{"level_2018_3"});
+}
+
+TEST_F(LevelSelectionTest, LeavingTheScreenDropsItsVideoHandlers) {
+    auto& rewarded = Skyhop::RewardedVideo::Instance();
+    const std::size_t before = rewarded.ShowResultFinishedEvent.Count();
+    OpenGroup(1);
+    EXPECT_EQ(rewarded.ShowResultFinishedEvent.Count(), before + 1);
+    EXPECT_EQ(rewarded.ShowResultFailedEvent.Count(), before + 1);
+    engine::SceneManager::UnloadActiveScene();
+    EXPECT_EQ(rewarded.ShowResultFinishedEvent.Count(), before);
+    EXPECT_EQ(rewarded.ShowResultFailedEvent.Count(), before);
+}
+
+}  // namespace
