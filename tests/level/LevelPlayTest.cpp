@@ -1,0 +1,287 @@
+// The level scene end to end on small maps: finish, hurt, falling out, restart, the background, leaving.
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "tests/level/LevelFixture.h"
+
+namespace leveltest {
+namespace {
+
+using engine::Vector3;
+
+TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocksTheNextLevel) {
+    engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
+    auto next = std::make_shared<Skyhop::TextLevelInfo>("2018_13", 13, Walkway(5));
+    PlayMap(Walkway(12, {{1, 1, 8}}), "2018_12", 12, next);
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_TRUE(Shown("PauseButton") && Shown("PlayerControlsPanel"));
+    EXPECT_TRUE(movement->enabled());
+    EXPECT_NEAR(PlayerPosition().z, 1.5f, 1e-3f);
+
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 5));
+    // The ad comes first, then the report and the unlock, then the state.
+    const int ad = timeline.IndexOf("interstitial shown");
+    ASSERT_GE(ad, 0);
+    EXPECT_LT(ad, timeline.IndexOf("prefs level_2018_13"));
+    EXPECT_LT(timeline.IndexOf("prefs level_2018_13"), timeline.IndexOf("state Finish"));
+    EXPECT_EQ(timeline.Count("interstitial shown"), 1);
+    ASSERT_EQ(analytics->events.size(), 1u);
+    EXPECT_EQ(analytics->events[0].level, "2018_12");
+    EXPECT_EQ(analytics->events[0].through, 1);
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("level_2018_13"), "{}");
+
+    EXPECT_TRUE(Shown("NextLevelButton"));
+    EXPECT_TRUE(Shown("RestartButton") && Shown("MainMenuButton") && Shown("RateGameButton") &&
+                Shown("ShareButton"));
+    EXPECT_TRUE(Shown("PausePanel") && Shown("LevelNameText"));
+    EXPECT_FALSE(Shown("ResumeButton") || Shown("CanNotPassLevelButton") || Shown("SettingsButton"));
+    EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel"));
+    EXPECT_EQ(TextAt("StateText"), "Level passed!");
+    EXPECT_FALSE(movement->enabled());
+    EXPECT_EQ(timeline.events.back(), "state Finish");
+    EXPECT_EQ(timeline.Count("banner hide"), 1);
+
+    // Touching the finish again in Finish repeats the ad, the report and the unlock, not the widgets.
+    ui.harness()
+        .Find("Canvas/SafeArea/PausePanel/Frame/StateText")
+        ->GetComponent<engine::Text>()
+        ->SetText("kept");
+    player->transform().SetPosition({1.5f, 1.9f, 5.5f});
+    h.Step(2);
+    player->transform().SetPosition({1.5f, 1.9f, 8.5f});
+    h.Step(2);
+    EXPECT_EQ(timeline.Count("interstitial shown"), 2);
+    EXPECT_EQ(analytics->events.size(), 2u);
+    EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "level_2018_13"), 2);
+    EXPECT_EQ(timeline.Count("state Finish"), 1);
+    EXPECT_EQ(TextAt("StateText"), "kept");
+}
+
+TEST_F(LevelScene, OffAPhoneNoAnalyticsEventIsSent) {
+    PlayMap(Walkway(6, {{1, 1, 3}}));
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
+    EXPECT_TRUE(analytics->events.empty());
+}
+
+TEST_F(LevelScene, AHurtBlockFailsWithTheFizzAndAgainInFailOnlyPlaysTheSound) {
+    PlayMap(Walkway(12, {}, {{1, 1, 5}}));
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 4));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"FizzSound"});
+    EXPECT_EQ(timeline.Count("interstitial shown"), 0);
+    EXPECT_EQ(TextAt("StateText"), "Level not passed");
+    EXPECT_TRUE(Shown("CanNotPassLevelButton") && Shown("RestartButton") && Shown("MainMenuButton"));
+    EXPECT_FALSE(Shown("ResumeButton") || Shown("NextLevelButton") || Shown("SettingsButton"));
+    EXPECT_FALSE(movement->enabled());
+
+    player->transform().SetPosition({1.5f, 1.9f, 2.5f});
+    h.Step(2);
+    player->transform().SetPosition({1.5f, 1.9f, 5.5f});
+    h.Step(2);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"FizzSound", "FizzSound"}));
+    EXPECT_EQ(timeline.Count("state Fail"), 1);
+    EXPECT_EQ(State(), LevelUiState::Fail);
+}
+
+TEST_F(LevelScene, FallingOutCountsOnceHoweverLongTheFallAndAgainAfterRestart) {
+    PlayMap(Walkway(3));
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 6));
+    EXPECT_LT(PlayerPosition().y, -100.0f);
+    EXPECT_TRUE(controller->triggered());
+    // Keep the body falling far past the limit: nothing more is counted.
+    movement->SetEnabled(true);
+    h.StepSeconds(2.0);
+    EXPECT_LT(PlayerPosition().y, -150.0f);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"FallsSound"});
+    EXPECT_EQ(timeline.Count("state Fail"), 1);
+
+    ASSERT_TRUE(Tap("RestartButton"));
+    StepTransition();
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_FALSE(controller->triggered());
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 6));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"FallsSound", "FallsSound"}));
+    EXPECT_EQ(timeline.Count("state Fail"), 2);
+}
+
+struct HeightCase {
+    float y;
+    bool counts;
+};
+
+class FallLimit : public LevelScene, public ::testing::WithParamInterface<HeightCase> {};
+
+TEST_P(FallLimit, OnlyStrictlyBelowMinusOneHundredCounts) {
+    PlayMap(Walkway(3));
+    // Held still in the pause menu, where the fall is still watched.
+    controller->SetState(LevelUiState::Pause);
+    player->transform().SetPosition({1.5f, GetParam().y, 1.5f});
+    h.Step(3);
+    EXPECT_EQ(controller->triggered(), GetParam().counts);
+    EXPECT_EQ(State(), GetParam().counts ? LevelUiState::Fail : LevelUiState::Pause);
+    EXPECT_EQ(Sounds().size(), GetParam().counts ? 1u : 0u);
+}
+
+std::string HeightName(const ::testing::TestParamInfo<HeightCase>& info) {
+    static const char* const names[] = {"JustAbove", "Exactly", "JustBelow", "FarBelow"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, FallLimit,
+                         ::testing::Values(HeightCase{-99.99f, false}, HeightCase{-100.0f, false},
+                                           HeightCase{-100.01f, true}, HeightCase{-5000.0f, true}),
+                         HeightName);
+
+TEST_F(LevelScene, RestartPutsThePlayerAtTheStartBehindTheTransition) {
+    PlayMap(Walkway(12, {}, {{1, 1, 6}}));
+    look->SetVerticalAngle(30);
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 4));
+    const Vector3 failedAt = PlayerPosition();
+    ASSERT_GT(failedAt.z, 5.5f);
+
+    float alphaAtTeleport = -1;
+    controller->StateChanged.Subscribe([&](LevelUiState s) {
+        if (s == LevelUiState::GamePlay) alphaAtTeleport = OverlayAlpha();
+    });
+    ASSERT_TRUE(Tap("RestartButton"));
+    h.Step();
+    // Covering: nothing has moved yet.
+    ASSERT_TRUE(Overlay()->activeSelf());
+    EXPECT_GT(OverlayAlpha(), 0.0f);
+    EXPECT_LT(OverlayAlpha(), 1.0f);
+    EXPECT_EQ(State(), LevelUiState::Fail);
+    EXPECT_NEAR(PlayerPosition().z, failedAt.z, 1e-4f);
+
+    StepTransition();
+    EXPECT_EQ(alphaAtTeleport, 1.0f);
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_NEAR(PlayerPosition().x, 1.5f, 1e-3f);
+    EXPECT_NEAR(PlayerPosition().z, 1.5f, 1e-3f);
+    EXPECT_NEAR(PlayerPosition().y, 2.0f, 0.15f);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 0.0f, 1e-3f);
+    EXPECT_EQ(look->verticalAngle(), 0.0f);
+    EXPECT_TRUE(movement->enabled());
+    EXPECT_TRUE(Shown("PauseButton"));
+    // Then it uncovers.
+    StepTransition();
+    EXPECT_FALSE(Overlay()->activeSelf());
+    EXPECT_NEAR(PlayerPosition().y, 1.9f, 1e-3f);
+}
+
+struct BackgroundCase {
+    LevelUiState before;
+    LevelUiState after;
+};
+
+class Background : public LevelScene, public ::testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(Background, PausesOnlyAGameInPlayAndComingBackChangesNothing) {
+    PlayMap(Walkway(5));
+    controller->SetState(GetParam().before);
+    engine::Application::SendPause(true);
+    h.Step();
+    EXPECT_EQ(State(), GetParam().after);
+    engine::Application::SendPause(false);
+    h.Step();
+    EXPECT_EQ(State(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Background,
+                         ::testing::Values(BackgroundCase{LevelUiState::GamePlay, LevelUiState::Pause},
+                                           BackgroundCase{LevelUiState::Pause, LevelUiState::Pause},
+                                           BackgroundCase{LevelUiState::Finish, LevelUiState::Finish},
+                                           BackgroundCase{LevelUiState::Fail, LevelUiState::Fail}),
+                         [](const auto& info) {
+                             return std::string(Skyhop::Level::ToString(info.param.before));
+                         });
+
+TEST_F(LevelScene, PauseAndResumeSwitchTheWidgetsTheBannerAndTheControls) {
+    PlayMap(Walkway(5));
+    ASSERT_TRUE(Tap("PauseButton"));
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_EQ(TextAt("StateText"), "Pause");
+    EXPECT_TRUE(Shown("ResumeButton") && Shown("SettingsButton") && Shown("CanNotPassLevelButton"));
+    EXPECT_TRUE(Shown("RestartButton") && Shown("MainMenuButton") && Shown("RateGameButton") &&
+                Shown("ShareButton"));
+    EXPECT_FALSE(Shown("NextLevelButton") || Shown("PauseButton") || Shown("PlayerControlsPanel"));
+    EXPECT_FALSE(movement->enabled());
+    EXPECT_EQ(timeline.events.back(), "state Pause");
+    EXPECT_EQ(timeline.Count("banner hide"), 1);
+
+    ASSERT_TRUE(Tap("ResumeButton"));
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_TRUE(Shown("PauseButton") && Shown("PlayerControlsPanel"));
+    EXPECT_FALSE(Shown("PausePanel") || Shown("ResumeButton") || Shown("StateText"));
+    EXPECT_TRUE(movement->enabled());
+    EXPECT_GE(timeline.Count("banner show"), 1);
+    EXPECT_EQ(timeline.events.back(), "state GamePlay");
+}
+
+TEST_F(LevelScene, EscapePausesAndResumesAndTheCursorIsCapturedOnlyInPlay) {
+    PlayMap(Walkway(5));
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
+    ui.TapKey(engine::KeyCode::Escape);
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::None);
+    ui.TapKey(engine::KeyCode::Escape);
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
+
+    // Under an open panel the resume button is not on screen, so Esc leaves the pause menu alone.
+    ui.TapKey(engine::KeyCode::Escape);
+    ASSERT_TRUE(Tap("SettingsButton"));
+    ui.TapKey(engine::KeyCode::Escape);
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_TRUE(Shown("SettingsPanel"));
+    // In Fail, Esc does nothing.
+    controller->SetState(LevelUiState::Fail);
+    ui.TapKey(engine::KeyCode::Escape);
+    EXPECT_EQ(State(), LevelUiState::Fail);
+}
+
+TEST_F(LevelScene, NextLevelLoadsTheNextOneBehindTheTransition) {
+    auto next = std::make_shared<Skyhop::TextLevelInfo>("2018_13", 13, Walkway(5));
+    PlayMap(Walkway(6, {{1, 1, 3}}), "2018_12", 12, next);
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
+    bool loadingShown = false;
+    Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
+        [&](const std::string&) { loadingShown = Shown("LoadingText"); });
+    ASSERT_TRUE(Tap("NextLevelButton"));
+    EXPECT_TRUE(requested.empty());
+    StepTransition();
+    EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
+    EXPECT_TRUE(loadingShown);
+    EXPECT_EQ(LevelController::CurrentLevelInfo, next);
+    Refind();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->levelInfo(), next);
+    h.StepSeconds(1.2);
+    EXPECT_TRUE(controller->loadEnded());
+    EXPECT_EQ(TextAt("LevelNameText"), "№: 13");
+}
+
+TEST_F(LevelScene, NextLevelAfterTheLastOneShowsTheSeriesCompleteScreen) {
+    PlayMap(Walkway(6, {{1, 1, 3}}));
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
+    EXPECT_TRUE(prefsWritten.empty());
+    ASSERT_TRUE(Tap("NextLevelButton"));
+    StepTransition();
+    EXPECT_EQ(requested, std::vector<std::string>{"CompletePassingLevelScene"});
+}
+
+TEST_F(LevelScene, MainMenuLeavesForTheMainSceneOnceCovered) {
+    PlayMap(Walkway(5));
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("MainMenuButton"));
+    EXPECT_TRUE(requested.empty());
+    StepTransition();
+    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+    h.Step();
+    ASSERT_NE(h.scene(), nullptr);
+    EXPECT_EQ(h.scene()->name(), "MainScene");
+    // What the level scene leaves behind for the next one.
+    EXPECT_NE(LevelController::CurrentLevelInfo, nullptr);
+}
+
+}  // namespace
+}  // namespace leveltest
