@@ -1,0 +1,275 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Scene.h"
+#include "engine/data/Json.h"
+#include "engine/data/Prefs.h"
+#include "engine/data/Resources.h"
+#include "engine/platform/TestHarness.h"
+#include "engine/ui/UiTesting.h"
+#include "game/SceneUtils.h"
+#include "packs/RemoteConfigService.h"
+#include "scenes/SceneRegistry.h"
+#include "services/ads/AdSdk.h"
+#include "services/bridge/NativeBridge.h"
+#include "services/common/PlatformSettings.h"
+#include "services/video/RewardedVideoSdk.h"
+
+namespace shelltest {
+
+using Calls = std::vector<std::string>;
+
+// Every call the start-up and the menus make into the outside world, in one ordered list.
+class CallLog {
+public:
+    void Add(std::string call) {
+        std::lock_guard lock(mMutex);
+        mCalls.push_back(std::move(call));
+    }
+    Calls Take() {
+        std::lock_guard lock(mMutex);
+        Calls out = std::move(mCalls);
+        mCalls.clear();
+        return out;
+    }
+
+private:
+    std::mutex mMutex;
+    Calls mCalls;
+};
+
+// An ad SDK that only writes down what it is asked; ads never load.
+class ScriptedAdSdk : public Larkspur::Components::Ads::IAdSdk {
+public:
+    explicit ScriptedAdSdk(CallLog& log) : log(log) {}
+
+    class Banner : public Larkspur::Components::Ads::IBannerView {
+    public:
+        explicit Banner(CallLog& log) : log(log) {}
+        void LoadAd(const Larkspur::Components::Ads::AdRequest&) override { log.Add("banner.LoadAd"); }
+        void Show() override { log.Add("banner.Show"); }
+        void Hide() override { log.Add("banner.Hide"); }
+        void Destroy() override { log.Add("banner.Destroy"); }
+        CallLog& log;
+    };
+    class Interstitial : public Larkspur::Components::Ads::IInterstitialAd {
+    public:
+        explicit Interstitial(CallLog& log) : log(log) {}
+        void LoadAd(const Larkspur::Components::Ads::AdRequest&) override { log.Add("interstitial.LoadAd"); }
+        bool IsLoaded() const override { return false; }
+        void Show() override { log.Add("interstitial.Show"); }
+        void Destroy() override { log.Add("interstitial.Destroy"); }
+        CallLog& log;
+    };
+
+    void Initialize(
+        std::function<void(const Larkspur::Components::Ads::InitializationStatus&)> done) override {
+        log.Add("ads.Initialize at " + std::to_string(engine::Application::targetFrameRate()) + " fps");
+        if (done) done({true});
+    }
+    std::shared_ptr<Larkspur::Components::Ads::IBannerView> CreateBanner(
+        const std::string& unitId, Larkspur::Components::Ads::AdSize,
+        Larkspur::Components::Ads::AdPosition) override {
+        log.Add("ads.CreateBanner " + unitId);
+        return std::make_shared<Banner>(log);
+    }
+    std::shared_ptr<Larkspur::Components::Ads::IInterstitialAd> CreateInterstitial(
+        const std::string& unitId) override {
+        log.Add("ads.CreateInterstitial " + unitId);
+        return std::make_shared<Interstitial>(log);
+    }
+
+    CallLog& log;
+};
+
+// A rewarded-video SDK that is supported, starts when asked and never has a video.
+class ScriptedVideoSdk : public Skyhop::IRewardedVideoSdk {
+public:
+    explicit ScriptedVideoSdk(CallLog& log) : log(log) {}
+    bool IsSupported() const override { return true; }
+    bool IsInitialized() const override { return initialized; }
+    void Initialize(const std::string& gameId, bool testMode) override {
+        log.Add("video.Initialize " + gameId + (testMode ? " test" : ""));
+        initialized = true;
+    }
+    void AddListener(Skyhop::IRewardedVideoListener*) override { log.Add("video.AddListener"); }
+    void RemoveListener(Skyhop::IRewardedVideoListener*) override {}
+    bool IsReady() const override { return false; }
+    void Show(const std::string& placementId) override { log.Add("video.Show " + placementId); }
+
+    CallLog& log;
+    bool initialized = false;
+};
+
+// Remote configuration that records its fetch and serves a fixed document.
+class ScriptedRemoteConfig : public Skyhop::IRemoteConfigService {
+public:
+    ScriptedRemoteConfig(CallLog& log, const std::string& json) : log(log) {
+        auto parsed = engine::json::Read<engine::json::Value>(json);
+        if (parsed.ok()) values = std::make_shared<engine::json::Value>(std::move(parsed).value());
+    }
+    void FetchConfigs(const Skyhop::RemoteUserAttributes&, const Skyhop::RemoteAppAttributes&) override {
+        log.Add("remoteconfig.Fetch");
+    }
+    Skyhop::RemoteAppConfig appConfig() const override { return Skyhop::RemoteAppConfig(values); }
+
+    CallLog& log;
+    std::shared_ptr<const engine::json::Value> values;
+};
+
+inline Skyhop::PlatformSettings TestSettings() {
+    Skyhop::PlatformSettings s;
+    s.AppPackage = "test.skyhop.app";
+    s.StorePagePattern = "https://store.test/apps?id={0}";
+    s.MyAppsAdsHost = "http://promo.test";
+    s.AndroidBannerUnitId = "android-banner";
+    s.AndroidInterstitialUnitId = "android-interstitial";
+    s.AndroidRewardedVideoGameId = "1001";
+    s.PlayerClass = "test.Player";
+    s.UtilsPluginClass = "test.Utils";
+    s.SharePluginClass = "test.Share";
+    s.UploadPluginClass = "test.Upload";
+    s.PrivacyPolicyUrl = "https://policy.test/default";
+    return s;
+}
+
+// A resource root for one test: the build's shipped resources, with MainConfig replaced when asked.
+class ScratchAssets {
+public:
+    explicit ScratchAssets(const std::string& mainConfigJson) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shell-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        mRoot = pattern;
+        const std::filesystem::path shipped = std::filesystem::path(SKYHOP_BUILD_DIR) / "assets";
+        for (const auto& entry : std::filesystem::directory_iterator(shipped))
+            if (entry.path().filename() != "MainConfig.json")
+                std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
+                                                mRoot / entry.path().filename());
+        std::ofstream(mRoot / "MainConfig.json") << mainConfigJson;
+        engine::Resources::SetRoot(mRoot);
+    }
+    ~ScratchAssets() {
+        engine::Resources::SetRoot(std::filesystem::path(SKYHOP_BUILD_DIR) / "assets");
+        std::error_code ec;
+        if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ec);
+    }
+    ScratchAssets(const ScratchAssets&) = delete;
+    ScratchAssets& operator=(const ScratchAssets&) = delete;
+
+private:
+    std::filesystem::path mRoot;
+};
+
+// Clean engine and services, scripted SDKs and plug-ins that all write into one call log, the game's
+// scenes registered, a 1280 x 720 screen driven by scripted input.
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() {
+        engine::Resources::SetRoot(std::filesystem::path(SKYHOP_BUILD_DIR) / "assets");
+        Skyhop::PlatformSettings::Set(TestSettings());
+        Larkspur::Components::Ads::AdSdk::Install(std::make_shared<ScriptedAdSdk>(log));
+        Skyhop::RewardedVideoSdk::Install(std::make_shared<ScriptedVideoSdk>(log));
+        Skyhop::RemoteConfigService::Install(std::make_shared<ScriptedRemoteConfig>(log, remoteConfigJson));
+        RegisterPlugins();
+        engine::Application::SetOpenUrlHook([this](const std::string& url) { log.Add("openURL " + url); });
+        mPrefsToken =
+            engine::PlayerPrefs::AddListener([this](engine::PrefsChange change, const std::string& key) {
+                if (change == engine::PrefsChange::Set)
+                    log.Add("prefs " + key + " = " + engine::PlayerPrefs::GetString(key, "?"));
+            });
+        Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
+            [this](const std::string& name) { log.Add("load " + name); });
+        Skyhop::RegisterAllScenes();
+        ui.SetScreenSize(1280, 720);
+    }
+    ~ShellTest() override {
+        engine::PlayerPrefs::RemoveListener(mPrefsToken);
+        engine::Resources::SetRoot({});
+    }
+
+    // Replaces the remote configuration document (before the start-up reads it).
+    void ServeRemoteConfig(const std::string& json) {
+        Skyhop::RemoteConfigService::Install(std::make_shared<ScriptedRemoteConfig>(log, json));
+    }
+    // Registers a scene that holds one object named after it, so a test sees that it was loaded.
+    static void RegisterStub(const std::string& name) {
+        engine::SceneManager::RegisterScene(name,
+                                            [name](engine::Scene& s) { s.CreateObject("Stub " + name); });
+    }
+    // Loads a scene by name and runs its first frame.
+    void Open(const std::string& name) {
+        ASSERT_TRUE(h.LoadScene(name));
+        h.Step();
+    }
+    std::string ActiveScene() const { return h.scene() ? h.scene()->name() : ""; }
+    bool Shown(const char* path) {
+        engine::SceneObject* o = h.Find(path);
+        return o && o->activeInHierarchy();
+    }
+
+    // Before the harness: the SDKs and plug-ins write here until the harness's reset drops them.
+    CallLog log;
+    std::string remoteConfigJson = "{}";
+    // What the utilities plug-in answers as the device language.
+    std::string language = "en";
+    engine::TestHarness h;
+    engine::ui::UiTestDriver ui{h};
+
+private:
+    void RegisterPlugins() {
+        using Skyhop::NativeArgs;
+        using Skyhop::NativeValue;
+        auto text = [](const NativeArgs& args, std::size_t i) {
+            const auto* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
+            return s ? *s : std::string("?");
+        };
+        auto player = std::make_shared<Skyhop::NativePlugin>("test.Player");
+        player->AddField("currentActivity",
+                         Skyhop::NativeObjectPtr(std::make_shared<Skyhop::PlatformObject>("TestActivity")));
+        Skyhop::NativeBridge::Register(player);
+
+        auto utils = std::make_shared<Skyhop::NativePlugin>("test.Utils");
+        utils->AddMethod("getLanguage", [this](const NativeArgs&) -> NativeValue { return language; });
+        utils->AddMethod("openInGooglePlay", [this, text](const NativeArgs& a) -> NativeValue {
+            log.Add("utils.openInGooglePlay " + text(a, 0));
+            return std::monostate{};
+        });
+        utils->AddMethod("startAdMyAppsRequest", [this, text](const NativeArgs& a) -> NativeValue {
+            log.Add("utils.startAdMyAppsRequest " + text(a, 0));
+            return std::monostate{};
+        });
+        Skyhop::NativeBridge::Register(utils);
+
+        auto share = std::make_shared<Skyhop::NativePlugin>("test.Share");
+        share->AddMethod("isSocialAvailable", [](const NativeArgs&) -> NativeValue { return false; });
+        share->AddMethod("Share", [this, text](const NativeArgs& a) -> NativeValue {
+            log.Add("share.Share " + text(a, 1));
+            return std::monostate{};
+        });
+        Skyhop::NativeBridge::Register(share);
+
+        auto upload = std::make_shared<Skyhop::NativePlugin>("test.Upload");
+        upload->AddMethod("init", [this](const NativeArgs& a) -> NativeValue {
+            const auto* activity = a.empty() ? nullptr : std::get_if<Skyhop::NativeObjectPtr>(&a[0]);
+            log.Add(std::string("upload.init ") +
+                    (activity && *activity ? (*activity)->className() : "null"));
+            return std::monostate{};
+        });
+        Skyhop::NativeBridge::Register(upload);
+    }
+
+    int mPrefsToken = 0;
+};
+
+}  // namespace shelltest

@@ -1,0 +1,105 @@
+// The start-up scene: what it starts, in which order, and that it always ends on the main menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ShellFixture.h"
+#include "engine/core/Application.h"
+#include "engine/data/Prefs.h"
+#include "game/InitialSceneController.h"
+#include "game/SceneUtils.h"
+#include "packs/RemoteConfig.h"
+#include "scenes/InitialScene.h"
+#include "services/bridge/NativeBridge.h"
+#include "services/common/ServiceStrings.h"
+
+namespace shelltest {
+namespace {
+
+class StartupTest : public ShellTest {
+protected:
+    StartupTest() {
+        // The menu itself is another test's business; here it only has to be reached.
+        RegisterStub(Skyhop::SceneUtils::MainScene);
+    }
+    // Runs the start-up scene's creation and first frame, at whose end the menu loads.
+    void StartUp() {
+        ASSERT_TRUE(h.LoadScene(Skyhop::InitialSceneName));
+        h.Step();
+    }
+};
+
+const std::string kPromoList = "http://promo.test/ad/ads/compatibility/sky_hop.txt";
+
+TEST_F(StartupTest, StartsEveryServiceInOrderThenAsksForTheMainMenu) {
+    ScratchAssets assets(R"({"InitialLevelsIds": ["2018_1", "Community_3"], "PackRanges": []})");
+    StartUp();
+    EXPECT_EQ(log.Take(),
+              (Calls{
+                  "remoteconfig.Fetch",
+                  "prefs level_2018_1 = {}",
+                  "prefs level_Community_3 = {}",
+                  // The ad SDK starts on the first use of AdsController, after the frame rate is set.
+                  "ads.Initialize at 60 fps",
+                  "ads.CreateInterstitial android-interstitial",
+                  "ads.CreateBanner android-banner",
+                  "banner.LoadAd",
+                  "banner.Hide",
+                  "video.Initialize 1001",
+                  "video.AddListener",
+                  "upload.init TestActivity",
+                  "utils.startAdMyAppsRequest " + kPromoList,
+                  "load MainScene",
+              }));
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+    EXPECT_EQ(ActiveScene(), "MainScene");
+    EXPECT_NE(h.Find("Stub MainScene"), nullptr);
+    EXPECT_TRUE(h.errors().empty());
+}
+
+TEST_F(StartupTest, AnUnlockedInitialLevelIsNotWrittenAgain) {
+    ScratchAssets assets(R"({"InitialLevelsIds": ["2018_1", "2018_2"], "PackRanges": []})");
+    engine::PlayerPrefs::SetString("level_2018_1", "{}");
+    log.Take();
+    StartUp();
+    Calls calls = log.Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "prefs level_2018_1 = {}"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "prefs level_2018_2 = {}"), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("level_2018_2"), "{}");
+    EXPECT_EQ(ActiveScene(), "MainScene");
+}
+
+TEST_F(StartupTest, WithNoInitialLevelsNothingIsUnlockedAndTheMenuStillOpens) {
+    ScratchAssets assets(R"({"InitialLevelsIds": [], "PackRanges": []})");
+    StartUp();
+    Calls calls = log.Take();
+    for (const std::string& call : calls) EXPECT_EQ(call.rfind("prefs ", 0), std::string::npos) << call;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "load MainScene");
+    EXPECT_EQ(ActiveScene(), "MainScene");
+}
+
+// The start-up waits for nothing and checks nothing: a broken plug-in is logged, the menu opens anyway.
+TEST_F(StartupTest, AMissingUtilitiesPlugInIsLoggedAndTheMenuStillOpens) {
+    Skyhop::NativeBridge::Unregister("test.Utils");
+    StartUp();
+    EXPECT_TRUE(h.HasError("test.Utils"));
+    EXPECT_EQ(log.Take().back(), "load MainScene");
+    EXPECT_EQ(ActiveScene(), "MainScene");
+}
+
+TEST_F(StartupTest, TheServicesReadTheGameStringsAndRemoteConfigurationIsUp) {
+    remoteConfigJson = R"({"PrivacyPolicyAndroid": "https://policy.test/remote"})";
+    ServeRemoteConfig(remoteConfigJson);
+    language = "ru";
+    StartUp();
+    EXPECT_EQ(Skyhop::ServiceStrings::Get("share"), "Поделиться");
+    // A key the table lacks comes back as itself, as without a table.
+    EXPECT_EQ(Skyhop::ServiceStrings::Get("no_such_key"), "no_such_key");
+    EXPECT_EQ(Skyhop::RemoteConfig::instance()->PrivacyPolicy(), "https://policy.test/remote");
+    Calls calls = log.Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "remoteconfig.Fetch"), 1);
+}
+
+}  // namespace
+}  // namespace shelltest
