@@ -54,10 +54,11 @@ void InitialSceneController::Awake() {
     RewardedVideo::Instance().Init();
     BuildingGame::FirebaseAndroidUtils::Init();
     // A missing utilities plug-in raises here; the frame loop logs it and Start still opens the menu.
-    engine::Log::Info("Start-up: " + std::to_string(initialLevels) +
-                      " initial level(s) unlocked, " + std::to_string(TargetFrameRate) +
-                      " fps, banner loaded and hidden, rewarded video and upload plug-in started; sending the "
-                      "cross-promotion request");
+    engine::Log::Info(
+        "Start-up: " + std::to_string(initialLevels) + " initial level(s) unlocked, " +
+        std::to_string(TargetFrameRate) +
+        " fps, banner loaded and hidden, rewarded video and upload plug-in started; sending the "
+        "cross-promotion request");
     AndroidUtils::StartAdsMyAppsRequest(GlobalAppInfo::MyAppsAdsUrl());
 }
 
