@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "app/Commands.h"
+#include "engine/core/Services.h"
 #include "engine/platform/SceneScreenshot.h"
+#include "game/LevelController.h"
+#include "game/PlayableLevels.h"
+#include "game/SceneUtils.h"
 
 namespace skyhop::cli {
 
@@ -13,6 +17,7 @@ struct ScreenshotArgs {
     engine::SceneScreenshotOptions options;
     std::string size = "1280x720";
     std::string safeArea;
+    std::string level;  // the level scene's level: an id, a map file or "demo"
 };
 
 int RunScreenshot(ScreenshotArgs& args) {
@@ -29,7 +34,23 @@ int RunScreenshot(ScreenshotArgs& args) {
             return 2;
         }
     }
+    // The level scene plays the level asked for; without one, the first shipped level or the demo course.
+    if (args.options.scene == Skyhop::SceneUtils::LevelScene || !args.level.empty()) {
+        if (args.level.empty()) {
+            Skyhop::Level::LevelController::CurrentLevelInfo = Skyhop::PlayableLevels::FirstOrDemo();
+        } else {
+            auto level = Skyhop::PlayableLevels::Resolve(args.level);
+            if (!level.ok()) {
+                std::fprintf(stderr, "skyhop screenshot: --level %s\n", level.error().c_str());
+                return 2;
+            }
+            Skyhop::Level::LevelController::CurrentLevelInfo = std::move(level).value();
+        }
+    }
     engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
+    // Scenes with ads leave ad objects with pending timers in the services: let them go while the timers'
+    // own statics are still there, not in whatever order the exit picks.
+    engine::Services::ResetAll();
     std::fprintf(result.exitCode == 0 ? stdout : stderr, "skyhop screenshot: %s\n", result.message.c_str());
     return result.exitCode;
 }
@@ -47,6 +68,8 @@ const bool registered = RegisterCommand(
         sub.add_option("--fixed-dt", args->options.fixedDeltaTime, "Seconds per frame (default: 1/60)")
             ->check(CLI::PositiveNumber);
         sub.add_option("--safe-area", args->safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
+        sub.add_option("--level", args->level,
+                       "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo)");
         return [args] { return RunScreenshot(*args); };
     });
 

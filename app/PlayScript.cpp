@@ -1,0 +1,493 @@
+#include "app/PlayScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/data/Files.h"
+#include "engine/data/Json.h"
+#include "engine/data/Prefs.h"
+#include "engine/kit/CameraLook.h"
+#include "engine/kit/KitInput.h"
+#include "engine/platform/App.h"
+#include "engine/platform/GameLoop.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/UiTesting.h"
+#include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "ui/MessageAlertController.h"
+
+namespace skyhop::cli {
+
+namespace Ads = Larkspur::Components::Ads;
+using Skyhop::Levels::RouteCommand;
+using Skyhop::Levels::RouteCommandKind;
+using Skyhop::Levels::RouteKey;
+
+namespace {
+
+// Passes every call on to the real banner and writes shows and hides down.
+class RecordingBanner : public Ads::IBannerView {
+public:
+    RecordingBanner(std::shared_ptr<Ads::IBannerView> inner, std::shared_ptr<PlayRecord> record)
+        : mInner(std::move(inner)), mRecord(std::move(record)) {
+        mLoaded = mInner->OnAdLoaded.Subscribe(
+            [this](Ads::IBannerView*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
+        mFailed = mInner->OnAdFailedToLoad.Subscribe(
+            [this](Ads::IBannerView*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
+    }
+    ~RecordingBanner() override {
+        mInner->OnAdLoaded.Unsubscribe(mLoaded);
+        mInner->OnAdFailedToLoad.Unsubscribe(mFailed);
+    }
+    void LoadAd(const Ads::AdRequest& request) override { mInner->LoadAd(request); }
+    void Show() override {
+        mRecord->Add("banner", "show");
+        mInner->Show();
+    }
+    void Hide() override {
+        mRecord->Add("banner", "hide");
+        mInner->Hide();
+    }
+    void Destroy() override { mInner->Destroy(); }
+
+private:
+    std::shared_ptr<Ads::IBannerView> mInner;
+    std::shared_ptr<PlayRecord> mRecord;
+    Skyhop::ConcurrentEvent<>::Token mLoaded = 0, mFailed = 0;
+};
+
+// Passes every call on to the real interstitial, its events with itself as the sender, and writes each
+// show down.
+class RecordingInterstitial : public Ads::IInterstitialAd {
+public:
+    RecordingInterstitial(std::shared_ptr<Ads::IInterstitialAd> inner, std::shared_ptr<PlayRecord> record)
+        : mInner(std::move(inner)), mRecord(std::move(record)) {
+        mTokens[0] = mInner->OnAdLoaded.Subscribe(
+            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
+        mTokens[1] = mInner->OnAdFailedToLoad.Subscribe(
+            [this](Ads::IInterstitialAd*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
+        mTokens[2] = mInner->OnAdOpening.Subscribe(
+            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdOpening.Invoke(this, a); });
+        mTokens[3] = mInner->OnAdClosed.Subscribe(
+            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdClosed.Invoke(this, a); });
+    }
+    ~RecordingInterstitial() override {
+        mInner->OnAdLoaded.Unsubscribe(mTokens[0]);
+        mInner->OnAdFailedToLoad.Unsubscribe(mTokens[1]);
+        mInner->OnAdOpening.Unsubscribe(mTokens[2]);
+        mInner->OnAdClosed.Unsubscribe(mTokens[3]);
+    }
+    void LoadAd(const Ads::AdRequest& request) override { mInner->LoadAd(request); }
+    bool IsLoaded() const override { return mInner->IsLoaded(); }
+    void Show() override {
+        mRecord->Add("interstitial", "shown");
+        mInner->Show();
+    }
+    void Destroy() override { mInner->Destroy(); }
+
+private:
+    std::shared_ptr<Ads::IInterstitialAd> mInner;
+    std::shared_ptr<PlayRecord> mRecord;
+    Skyhop::ConcurrentEvent<>::Token mTokens[4] = {};
+};
+
+const char* ResultName(Skyhop::ShowResult r) {
+    switch (r) {
+        case Skyhop::ShowResult::Failed:
+            return "Failed";
+        case Skyhop::ShowResult::Skipped:
+            return "Skipped";
+        case Skyhop::ShowResult::Finished:
+            return "Finished";
+    }
+    return "Unknown";
+}
+
+engine::KitButton ButtonOf(RouteKey key) {
+    switch (key) {
+        case RouteKey::Run:
+            return engine::KitButton::Run;
+        case RouteKey::Jump:
+            return engine::KitButton::Jump;
+        case RouteKey::Up:
+            return engine::KitButton::Up;
+        case RouteKey::Down:
+            return engine::KitButton::Down;
+        case RouteKey::Place:
+            return engine::KitButton::PlaceBlock;
+        case RouteKey::Destroy:
+            return engine::KitButton::DestroyBlock;
+        default:
+            return engine::KitButton::Count;
+    }
+}
+
+}  // namespace
+
+void PlayRecord::Add(std::string kind, std::string value) {
+    mEntries.push_back({engine::Time::timeAsDouble(), std::move(kind), std::move(value), 0, false});
+}
+
+void PlayRecord::AddNumber(std::string kind, std::string value, std::int64_t number) {
+    mEntries.push_back({engine::Time::timeAsDouble(), std::move(kind), std::move(value), number, true});
+}
+
+std::vector<std::string> PlayRecord::Values(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const Entry& e : mEntries)
+        if (e.kind == kind) out.push_back(e.value);
+    return out;
+}
+
+RecordingAdSdk::RecordingAdSdk(std::shared_ptr<Ads::IAdSdk> inner, std::shared_ptr<PlayRecord> record)
+    : mInner(std::move(inner)), mRecord(std::move(record)) {}
+
+void RecordingAdSdk::Initialize(std::function<void(const Ads::InitializationStatus&)> done) {
+    mInner->Initialize(std::move(done));
+}
+
+std::shared_ptr<Ads::IBannerView> RecordingAdSdk::CreateBanner(const std::string& unitId, Ads::AdSize size,
+                                                               Ads::AdPosition position) {
+    std::shared_ptr<Ads::IBannerView> banner = mInner->CreateBanner(unitId, size, position);
+    return banner ? std::make_shared<RecordingBanner>(std::move(banner), mRecord) : nullptr;
+}
+
+std::shared_ptr<Ads::IInterstitialAd> RecordingAdSdk::CreateInterstitial(const std::string& unitId) {
+    std::shared_ptr<Ads::IInterstitialAd> ad = mInner->CreateInterstitial(unitId);
+    return ad ? std::make_shared<RecordingInterstitial>(std::move(ad), mRecord) : nullptr;
+}
+
+RecordingVideoSdk::RecordingVideoSdk(std::shared_ptr<Skyhop::IRewardedVideoSdk> inner,
+                                     std::shared_ptr<PlayRecord> record)
+    : mInner(std::move(inner)), mRecord(std::move(record)) {}
+
+RecordingVideoSdk::~RecordingVideoSdk() {
+    if (mListening) mInner->RemoveListener(this);
+}
+
+void RecordingVideoSdk::Initialize(const std::string& gameId, bool testMode) {
+    mInner->Initialize(gameId, testMode);
+    // Hears the results the game's own listener gets.
+    if (!mListening) {
+        mInner->AddListener(this);
+        mListening = true;
+    }
+}
+
+bool RecordingVideoSdk::IsReady() const {
+    const bool ready = mInner->IsReady();
+    mRecord->Add("video", ready ? "ready" : "not ready");
+    return ready;
+}
+
+void RecordingVideoSdk::Show(const std::string& placementId) {
+    mRecord->Add("video", "show");
+    mInner->Show(placementId);
+}
+
+void RecordingVideoSdk::OnRewardedVideoFinish(const std::string&, Skyhop::ShowResult result) {
+    mRecord->Add("video", ResultName(result));
+}
+
+void RecordingAnalytics::LevelComplete(const std::string& levelName,
+                                       const Skyhop::AnalyticsEventData& eventData) {
+    std::int64_t through = -1;
+    for (const auto& [key, value] : eventData)
+        if (key == "Through" && std::holds_alternative<std::int64_t>(value))
+            through = std::get<std::int64_t>(value);
+    mRecord->AddNumber("analytics", levelName, through);
+}
+
+PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+                                   Skyhop::Levels::RouteScript script, double extraSeconds,
+                                   std::shared_ptr<PlayRecord> record)
+    : mApp(app), mLoop(loop), mInput(input), mScript(std::move(script)), mRecord(std::move(record)) {
+    mEndStep = Skyhop::Levels::StepIndex(mScript.Duration() + std::max(0.0, extraSeconds));
+    mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FixedStep, [this] { OnFixedStep(); }));
+    mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FrameEnd, [this] { OnFrameEnd(); }));
+    mSoundToken = engine::AudioSystem::OnPlay().Subscribe(
+        [record = mRecord](const engine::AudioPlayRecord& play) { record->Add("sound", play.clipName); });
+    mSceneToken = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
+        [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
+    mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
+                                                                      const std::string& key) {
+        if (change == engine::PrefsChange::Set && key.rfind(Skyhop::LevelsManagerUtils::LevelPrefix, 0) == 0)
+            record->Add("progress", key);
+    });
+}
+
+PlayScriptRunner::~PlayScriptRunner() {
+    for (int hook : mHooks) mApp.RemoveFrameHook(hook);
+    engine::AudioSystem::OnPlay().Unsubscribe(mSoundToken);
+    Skyhop::SceneUtils::SceneLoadRequested().Unsubscribe(mSceneToken);
+    engine::PlayerPrefs::RemoveListener(mPrefsToken);
+}
+
+void PlayScriptRunner::Attach() {
+    WatchScene();
+}
+
+void PlayScriptRunner::WatchScene() {
+    engine::Scene* scene = engine::SceneManager::activeScene();
+    Skyhop::Level::LevelController* c =
+        scene ? scene->FindObjectOfType<Skyhop::Level::LevelController>(true) : nullptr;
+    if (!c || c == mController.raw()) return;
+    mController = c;
+    // The script is the only input: a click's mouse move must not turn the camera as mouse look would.
+    if (engine::SceneObject* player = c->Player.get())
+        if (auto* input = player->GetComponent<engine::KitInput>()) input->desktopInput = false;
+    // The state a scene starts in counts as entered.
+    mRecord->Add("state", std::string(Skyhop::Level::ToString(c->State())));
+    c->StateChanged.Subscribe([record = mRecord](Skyhop::Level::LevelUiState s) {
+        record->Add("state", std::string(Skyhop::Level::ToString(s)));
+    });
+}
+
+void PlayScriptRunner::OnFrameEnd() {
+    // A next level reloads the scene: follow the new controller.
+    WatchScene();
+    if (engine::Scene* scene = engine::SceneManager::activeScene()) {
+        for (Skyhop::MessageAlertController* alert :
+             scene->FindObjectsOfType<Skyhop::MessageAlertController>()) {
+            engine::Ref<engine::Component> ref(alert);
+            if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
+            mSeenAlerts.push_back(ref);
+            mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
+        }
+    }
+    if (!mStarted) {
+        if (mController && mController->loadEnded()) {
+            Begin();
+        } else if (engine::Time::timeAsDouble() > 60.0) {
+            Problem("the level never finished loading");
+            mDone = true;
+        }
+    }
+}
+
+void PlayScriptRunner::Begin() {
+    mStarted = true;
+    mStartTime = engine::Time::timeAsDouble();
+    mSteps = 0;
+    mRecord->Add("script", "start");
+    ApplyDue();
+    if (mNext >= mScript.commands.size() && mSteps >= mEndStep) mDone = true;
+}
+
+void PlayScriptRunner::OnFixedStep() {
+    if (!mStarted || mDone) return;
+    ++mSteps;
+    for (RouteKey key : std::exchange(mReleaseNextStep, {})) SetKey(key, false);
+    ApplyDue();
+    if (mNext >= mScript.commands.size() && mSteps >= mEndStep) {
+        mDone = true;
+        mRecord->Add("script", "end");
+    }
+}
+
+void PlayScriptRunner::ApplyDue() {
+    while (mNext < mScript.commands.size() &&
+           Skyhop::Levels::StepIndex(mScript.commands[mNext].time) <= mSteps)
+        Apply(mScript.commands[mNext++]);
+}
+
+engine::Vector3 PlayScriptRunner::PlayerPosition() const {
+    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    return player ? player->transform().position() : engine::Vector3{};
+}
+
+std::string PlayScriptRunner::StateName() const {
+    return mController ? std::string(Skyhop::Level::ToString(mController->State())) : "none";
+}
+
+void PlayScriptRunner::Problem(std::string text) {
+    engine::Log::Warning("skyhop play: " + text);
+    mProblems.push_back(std::move(text));
+}
+
+void PlayScriptRunner::SetKey(RouteKey key, bool down) {
+    if (key == RouteKey::All) {
+        for (int k = 0; k < int(RouteKey::All); ++k)
+            if (mHeld[k]) SetKey(RouteKey(k), false);
+        return;
+    }
+    mHeld[int(key)] = down;
+    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::KitInput* input = player ? player->GetComponent<engine::KitInput>() : nullptr;
+    if (!input) return;
+    const engine::KitButton button = ButtonOf(key);
+    if (button == engine::KitButton::Count) {
+        FeedJoystick();
+    } else if (down) {
+        input->Press(button);
+    } else {
+        input->Release(button);
+    }
+}
+
+void PlayScriptRunner::FeedJoystick() {
+    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::KitInput* input = player ? player->GetComponent<engine::KitInput>() : nullptr;
+    if (!input) return;
+    auto on = [&](RouteKey k) { return mHeld[int(k)] ? 1.0f : 0.0f; };
+    input->SetJoystick(
+        {on(RouteKey::Right) - on(RouteKey::Left), on(RouteKey::Forward) - on(RouteKey::Back)});
+}
+
+void PlayScriptRunner::Apply(const RouteCommand& c) {
+    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    switch (c.kind) {
+        case RouteCommandKind::Hold:
+            SetKey(c.key, true);
+            break;
+        case RouteCommandKind::Release:
+            SetKey(c.key, false);
+            break;
+        case RouteCommandKind::Press:
+            SetKey(c.key, true);
+            mReleaseNextStep.push_back(c.key);
+            break;
+        case RouteCommandKind::Yaw:
+            if (player) {
+                engine::Vector3 e = player->transform().eulerAngles();
+                player->transform().SetEulerAngles({e.x, c.value, e.z});
+            }
+            break;
+        case RouteCommandKind::Look:
+            if (auto* look = player ? player->GetComponent<engine::CameraLook>() : nullptr)
+                look->SetVerticalAngle(c.value);
+            break;
+        case RouteCommandKind::Click: {
+            engine::SceneObject* widget = engine::ui::FindWidget(c.text);
+            if (!widget)
+                Problem("click: no widget at '" + c.text + "'");
+            else if (!widget->activeInHierarchy())
+                Problem("click: '" + c.text + "' is not on screen");
+            // A tap, as on the phone: a captured cursor points at nothing, a finger still presses.
+            else if (!engine::ui::TapWidget(widget))
+                Problem("click: '" + c.text + "' can't be clicked");
+            else
+                mRecord->Add("script", "click " + c.text);
+            break;
+        }
+        case RouteCommandKind::Background:
+            mRecord->Add("script", "background");
+            engine::AudioSystem::SetPaused(true);
+            engine::Application::SendPause(true);
+            break;
+        case RouteCommandKind::Foreground:
+            mRecord->Add("script", "foreground");
+            engine::AudioSystem::SetPaused(false);
+            engine::Application::SendPause(false);
+            break;
+        case RouteCommandKind::Screenshot: {
+            if (!mLoop) {
+                Problem("screenshot " + c.text + ": this run draws nothing");
+                break;
+            }
+            const std::string file = c.text;
+            mLoop->RequestScreenshot([this, file](std::shared_ptr<engine::Texture2D> frame) {
+                if (!frame) {
+                    Problem("screenshot " + file + ": no frame was drawn (a null device draws none)");
+                    return;
+                }
+                std::vector<std::uint8_t> png = frame->EncodeToPNG();
+                if (png.empty() || !engine::Files::WriteFileAtomic(file, png))
+                    Problem("screenshot " + file + ": the picture could not be written");
+                else
+                    mRecord->Add("script", "screenshot " + file);
+            });
+            break;
+        }
+        case RouteCommandKind::End:
+            break;
+    }
+}
+
+std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
+                        long frames) {
+    std::string out;
+    engine::json::Writer w(out, true);
+    auto strings = [&](const char* key, const std::vector<std::string>& values) {
+        w.Key(key);
+        w.BeginArray();
+        for (const std::string& v : values) {
+            w.Item();
+            w.String(v);
+        }
+        w.EndArray();
+    };
+    w.BeginObject();
+    w.Key("level");
+    w.String(levelId);
+    w.Key("frames");
+    w.Int(frames);
+    w.Key("gameSeconds");
+    w.Double(std::round(engine::Time::timeAsDouble() * 1000) / 1000);
+    w.Key("scriptStart");
+    w.Double(std::round(runner.startTime() * 1000) / 1000);
+    w.Key("scriptSeconds");
+    w.Double(Skyhop::Levels::StepTime(runner.stepsRun()));
+    strings("states", record.Values("state"));
+    w.Key("finalState");
+    w.String(runner.StateName());
+    strings("sounds", record.Values("sound"));
+    strings("banner", record.Values("banner"));
+    w.Key("interstitials");
+    w.Int(std::int64_t(record.Values("interstitial").size()));
+    strings("rewardedVideo", record.Values("video"));
+    w.Key("analytics");
+    w.BeginArray();
+    for (const PlayRecord::Entry& e : record.entries()) {
+        if (e.kind != "analytics") continue;
+        w.Item();
+        w.BeginObject();
+        w.Key("level");
+        w.String(e.value);
+        w.Key("Through");
+        w.Int(e.number);
+        w.EndObject();
+    }
+    w.EndArray();
+    strings("progress", record.Values("progress"));
+    strings("sceneLoads", record.Values("scene"));
+    strings("alerts", record.Values("alert"));
+    const engine::Vector3 p = runner.PlayerPosition();
+    w.Key("finalPosition");
+    w.BeginArray();
+    for (float v : {p.x, p.y, p.z}) {
+        w.Item();
+        w.Double(std::round(double(v) * 1000) / 1000);
+    }
+    w.EndArray();
+    strings("problems", runner.problems());
+    w.Key("timeline");
+    w.BeginArray();
+    for (const PlayRecord::Entry& e : record.entries()) {
+        w.Item();
+        w.BeginObject();
+        w.Key("t");
+        w.Double(std::round(e.time * 1000) / 1000);
+        w.Key("kind");
+        w.String(e.kind);
+        w.Key("value");
+        w.String(e.value);
+        if (e.hasNumber) {
+            w.Key("number");
+            w.Int(e.number);
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    out += '\n';
+    return out;
+}
+
+}  // namespace skyhop::cli

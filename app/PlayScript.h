@@ -1,0 +1,171 @@
+#pragma once
+
+// The level scene's scripted runs (`skyhop play ... --input SCRIPT --summary -`): the route-script
+// commands fed into the running scene at their fixed steps, and the record of what the scene did.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/input/ScriptedInput.h"
+#include "game/LevelController.h"
+#include "services/ads/AdSdk.h"
+#include "services/analytics/AnalyticsService.h"
+#include "services/video/RewardedVideoSdk.h"
+#include "tools/levels/RouteScript.h"
+
+namespace engine {
+class App;
+class GameLoop;
+}  // namespace engine
+
+namespace skyhop::cli {
+
+// What a run did, in order. Each entry carries the game time it happened at.
+class PlayRecord {
+public:
+    struct Entry {
+        double time = 0;
+        std::string kind;   // "state", "sound", "banner", "interstitial", "video", "analytics", "progress",
+                            // "scene", "alert", "script"
+        std::string value;  // the state's name, the clip, "show"/"hide", ...
+        std::int64_t number = 0;  // analytics: the "Through" value
+        bool hasNumber = false;
+    };
+
+    // Adds an entry at the current game time.
+    void Add(std::string kind, std::string value);
+    void AddNumber(std::string kind, std::string value, std::int64_t number);
+    const std::vector<Entry>& entries() const { return mEntries; }
+    // The values of every entry of a kind, in order.
+    std::vector<std::string> Values(const std::string& kind) const;
+
+private:
+    std::vector<Entry> mEntries;
+};
+
+// The ad network with every banner show and hide and every interstitial shown written to the record.
+class RecordingAdSdk : public Larkspur::Components::Ads::IAdSdk {
+public:
+    RecordingAdSdk(std::shared_ptr<Larkspur::Components::Ads::IAdSdk> inner,
+                   std::shared_ptr<PlayRecord> record);
+    void Initialize(
+        std::function<void(const Larkspur::Components::Ads::InitializationStatus&)> done) override;
+    std::shared_ptr<Larkspur::Components::Ads::IBannerView> CreateBanner(
+        const std::string& unitId, Larkspur::Components::Ads::AdSize size,
+        Larkspur::Components::Ads::AdPosition position) override;
+    std::shared_ptr<Larkspur::Components::Ads::IInterstitialAd> CreateInterstitial(
+        const std::string& unitId) override;
+
+private:
+    std::shared_ptr<Larkspur::Components::Ads::IAdSdk> mInner;
+    std::shared_ptr<PlayRecord> mRecord;
+};
+
+// The rewarded-video network with readiness questions, shows and results written to the record.
+class RecordingVideoSdk : public Skyhop::IRewardedVideoSdk, public Skyhop::IRewardedVideoListener {
+public:
+    RecordingVideoSdk(std::shared_ptr<Skyhop::IRewardedVideoSdk> inner, std::shared_ptr<PlayRecord> record);
+    ~RecordingVideoSdk() override;
+    bool IsSupported() const override { return mInner->IsSupported(); }
+    bool IsInitialized() const override { return mInner->IsInitialized(); }
+    void Initialize(const std::string& gameId, bool testMode) override;
+    void AddListener(Skyhop::IRewardedVideoListener* listener) override { mInner->AddListener(listener); }
+    void RemoveListener(Skyhop::IRewardedVideoListener* listener) override {
+        mInner->RemoveListener(listener);
+    }
+    bool IsReady() const override;
+    void Show(const std::string& placementId) override;
+
+    void OnRewardedVideoReady(const std::string&) override {}
+    void OnRewardedVideoError(const std::string&) override {}
+    void OnRewardedVideoStart(const std::string&) override {}
+    void OnRewardedVideoFinish(const std::string& placementId, Skyhop::ShowResult result) override;
+
+private:
+    std::shared_ptr<Skyhop::IRewardedVideoSdk> mInner;
+    std::shared_ptr<PlayRecord> mRecord;
+    bool mListening = false;
+};
+
+// The analytics service as a record (scripted runs send nothing anywhere).
+class RecordingAnalytics : public Skyhop::IAnalyticsService {
+public:
+    explicit RecordingAnalytics(std::shared_ptr<PlayRecord> record) : mRecord(std::move(record)) {}
+    void LevelComplete(const std::string& levelName, const Skyhop::AnalyticsEventData& eventData) override;
+
+private:
+    std::shared_ptr<PlayRecord> mRecord;
+};
+
+// Plays a route script into the level scene of an app and records what happens. Script time 0 is the
+// first fixed step after the level's load ended (the player can move, or the load-error alert is up);
+// a command at time T takes effect from fixed step round(T * 120) on. The run is over `extraSeconds`
+// after the script's end.
+class PlayScriptRunner {
+public:
+    PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+                     Skyhop::Levels::RouteScript script, double extraSeconds,
+                     std::shared_ptr<PlayRecord> record);
+    ~PlayScriptRunner();
+    PlayScriptRunner(const PlayScriptRunner&) = delete;
+    PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
+
+    // Finds the scene's controller; call after the scene is loaded, before the first frame.
+    void Attach();
+    // True once the script and the time after it have run.
+    bool done() const { return mDone; }
+    // True once script time 0 came.
+    bool started() const { return mStarted; }
+    // Game time at script time 0 (negative before it).
+    double startTime() const { return mStartTime; }
+    // Fixed steps run since script time 0.
+    long stepsRun() const { return mSteps; }
+    // The player's position now (zeros without a player).
+    engine::Vector3 PlayerPosition() const;
+    // The state now, when there is a level scene.
+    std::string StateName() const;
+    // Problems met while running the script (a widget not found, a screenshot not written).
+    const std::vector<std::string>& problems() const { return mProblems; }
+
+private:
+    void OnFixedStep();
+    void OnFrameEnd();
+    void Begin();
+    void ApplyDue();
+    void Apply(const Skyhop::Levels::RouteCommand& c);
+    void SetKey(Skyhop::Levels::RouteKey key, bool down);
+    void FeedJoystick();
+    void Problem(std::string text);
+    void WatchScene();
+
+    engine::App& mApp;
+    engine::GameLoop* mLoop;
+    engine::ScriptedInput* mInput;
+    Skyhop::Levels::RouteScript mScript;
+    long mEndStep = 0;
+    std::shared_ptr<PlayRecord> mRecord;
+    std::vector<int> mHooks;
+    std::size_t mNext = 0;
+    long mSteps = 0;
+    bool mStarted = false;
+    bool mDone = false;
+    double mStartTime = -1;
+    bool mHeld[int(Skyhop::Levels::RouteKey::All)] = {};
+    std::vector<Skyhop::Levels::RouteKey> mReleaseNextStep;
+    engine::Ref<Skyhop::Level::LevelController> mController;
+    engine::SubscriptionToken mSoundToken, mSceneToken;
+    int mPrefsToken = 0;
+    std::vector<engine::Ref<engine::Component>> mSeenAlerts;
+    std::vector<std::string> mProblems;
+};
+
+// The summary of a run as pretty JSON.
+std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
+                        long frames);
+
+}  // namespace skyhop::cli

@@ -1,0 +1,272 @@
+// `skyhop play ... --input SCRIPT --summary -` and `skyhop screenshot --scene LevelScene`, run as players
+// and level makers run them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/data/Files.h"
+#include "engine/data/Json.h"
+#include "engine/platform/TestHarness.h"
+#include "engine/render/Texture2D.h"
+#include "tests/level/LevelFixture.h"
+
+namespace leveltest {
+namespace {
+
+// The parts of the summary the tests read.
+struct AnalyticsLine {
+    std::string level;
+    std::int64_t Through = 0;
+    static constexpr auto JsonFields() {
+        return std::make_tuple(engine::json::Field("level", &AnalyticsLine::level),
+                               engine::json::Field("Through", &AnalyticsLine::Through));
+    }
+};
+struct TimelineEntry {
+    double t = 0;
+    std::string kind;
+    std::string value;
+    static constexpr auto JsonFields() {
+        return std::make_tuple(engine::json::Field("t", &TimelineEntry::t),
+                               engine::json::Field("kind", &TimelineEntry::kind),
+                               engine::json::Field("value", &TimelineEntry::value));
+    }
+};
+struct Summary {
+    std::string level;
+    std::vector<std::string> states;
+    std::string finalState;
+    std::vector<std::string> sounds;
+    std::vector<std::string> banner;
+    std::int64_t interstitials = 0;
+    std::vector<std::string> rewardedVideo;
+    std::vector<AnalyticsLine> analytics;
+    std::vector<std::string> progress;
+    std::vector<std::string> sceneLoads;
+    std::vector<std::string> alerts;
+    std::vector<float> finalPosition;
+    std::vector<std::string> problems;
+    std::vector<TimelineEntry> timeline;
+    static constexpr auto JsonFields() {
+        using engine::json::Field;
+        using S = Summary;
+        return std::make_tuple(Field("level", &S::level), Field("states", &S::states),
+                               Field("finalState", &S::finalState), Field("sounds", &S::sounds),
+                               Field("banner", &S::banner), Field("interstitials", &S::interstitials),
+                               Field("rewardedVideo", &S::rewardedVideo), Field("analytics", &S::analytics),
+                               Field("progress", &S::progress), Field("sceneLoads", &S::sceneLoads),
+                               Field("alerts", &S::alerts), Field("finalPosition", &S::finalPosition),
+                               Field("problems", &S::problems), Field("timeline", &S::timeline));
+    }
+    // Index in the timeline of the first entry of kind with value, or -1.
+    int At(const std::string& kind, const std::string& value) const {
+        for (std::size_t i = 0; i < timeline.size(); ++i)
+            if (timeline[i].kind == kind && timeline[i].value == value) return int(i);
+        return -1;
+    }
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class ScriptedRun : public ::testing::Test {
+protected:
+    // Runs the built binary with fixed arguments (nothing from outside the test reaches the shell).
+    // `env` goes before the binary (variables for this one run).
+    RunResult Skyhop(const std::string& args, const std::string& env = "") {
+        const std::string binary = std::string(SKYHOP_BUILD_DIR) + "/app/skyhop";
+        RunResult r;
+        if (!std::filesystem::exists(binary)) {
+            r.err = "missing " + binary + " (build the skyhop target)";
+            return r;
+        }
+        const std::string errFile = dir + "/stderr.txt";
+        const std::string cmd = env + " '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" +
+                                h.cacheDir() + "' " + args + " 2>'" + errFile + "'";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = engine::Files::ReadText(errFile).value_or("");
+        return r;
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
+    }
+    // Plays `map` (written as `mapName`) headless without pixels through `script`; the summary, parsed.
+    Summary Play(const std::string& mapName, const std::string& map, const std::string& script,
+                 const std::string& extra = "") {
+        const std::string mapFile = Write(mapName, map);
+        const std::string scriptFile = Write("route.txt", script);
+        RunResult r = Skyhop("play --level-file '" + mapFile + "' --headless --null-device --input '" +
+                             scriptFile + "' --summary - " + extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        engine::json::Result<Summary> s = engine::json::Read<Summary>(r.out);
+        EXPECT_TRUE(s.ok()) << s.error() << "\n" << r.out << r.err;
+        return s.ok() ? std::move(s).value() : Summary{};
+    }
+
+    engine::TestHarness h;  // fresh folders
+    std::string dir = h.cacheDir();
+};
+
+TEST_F(ScriptedRun, AWalkOntoTheFinishIsReportedInOrder) {
+    Summary s = Play("2018_7.json", Walkway(12, {{1, 1, 8}}), "at 0 hold forward\nat 3 end\n", "--mobile");
+    EXPECT_EQ(s.level, "2018_7");
+    EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Finish"}));
+    EXPECT_EQ(s.finalState, "Finish");
+    EXPECT_EQ(s.interstitials, 1);
+    ASSERT_GE(s.At("interstitial", "shown"), 0);
+    EXPECT_LT(s.At("interstitial", "shown"), s.At("state", "Finish"));
+    ASSERT_EQ(s.analytics.size(), 1u);
+    EXPECT_EQ(s.analytics[0].level, "2018_7");
+    EXPECT_EQ(s.analytics[0].Through, 1);
+    // A level file has no next level to unlock.
+    EXPECT_TRUE(s.progress.empty());
+    EXPECT_EQ(s.banner.back(), "hide");
+    ASSERT_EQ(s.finalPosition.size(), 3u);
+    EXPECT_NEAR(s.finalPosition[0], 1.5f, 1e-3f);
+    EXPECT_GT(s.finalPosition[2], 8.0f);
+    EXPECT_LT(s.finalPosition[2], 9.0f);
+    EXPECT_TRUE(s.problems.empty());
+}
+
+TEST_F(ScriptedRun, OffAPhoneTheFinishSendsNoAnalytics) {
+    Summary s = Play("walk.json", Walkway(12, {{1, 1, 8}}), "at 0 hold forward\nat 3 end\n");
+    EXPECT_EQ(s.level, "file_walk");
+    EXPECT_EQ(s.finalState, "Finish");
+    EXPECT_TRUE(s.analytics.empty());
+}
+
+TEST_F(ScriptedRun, FallingOutFailsOnceAndAgainAfterARestartClick) {
+    Summary s = Play("fall.json", Walkway(3),
+                     "at 0 hold forward\n"
+                     "at 1.5 release forward\n"
+                     "at 6 click RestartButton\n"
+                     "at 7 hold forward\n"
+                     "at 12 end\n");
+    EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "GamePlay", "Fail"}));
+    EXPECT_EQ(s.sounds, (std::vector<std::string>{"FallsSound", "FallsSound"}));
+    EXPECT_EQ(s.interstitials, 0);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+}
+
+TEST_F(ScriptedRun, TheBackgroundPausesAGameInPlay) {
+    Summary s = Play("bg.json", Walkway(5), "at 0.5 background\nat 0.8 foreground\nat 1 end\n");
+    EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Pause"}));
+    EXPECT_EQ(s.finalState, "Pause");
+}
+
+TEST_F(ScriptedRun, AFinishedVideoPassesAFailedLevelWithoutAnInterstitial) {
+    // The desktop's house video: ready a moment after start-up, then a countdown played to its end.
+    Summary s = Play("lava.json", Walkway(12, {}, {{1, 1, 4}}),
+                     "at 0 hold forward\n"
+                     "at 1.5 release forward\n"
+                     "at 2 click CanNotPassLevelButton\n"
+                     "at 2.5 click WatchVideoPanel/Panel/YesButton\n"
+                     "at 10 click WatchVideoPanel/Panel/OkButton\n"
+                     "at 10.5 end\n",
+                     "--mobile");
+    EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "Finish"}));
+    EXPECT_EQ(s.sounds, std::vector<std::string>{"FizzSound"});
+    EXPECT_EQ(s.rewardedVideo, (std::vector<std::string>{"ready", "show", "Finished"}));
+    EXPECT_EQ(s.interstitials, 0);
+    ASSERT_EQ(s.analytics.size(), 1u);
+    EXPECT_EQ(s.analytics[0].Through, 2);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+}
+
+TEST_F(ScriptedRun, ABrokenMapShowsTheErrorAndItsOkAsksForTheMainScene) {
+    Summary s =
+        Play("broken.json", "{\"CommonBlocks\": [", "at 0.5 click MessageAlert/Panel/OkButton\nat 1.5 end\n");
+    EXPECT_EQ(s.alerts, std::vector<std::string>{"Something went wrong. Please try again."});
+    EXPECT_EQ(s.sceneLoads, std::vector<std::string>{"MainScene"});
+    EXPECT_EQ(s.states, std::vector<std::string>{"GamePlay"});
+}
+
+TEST_F(ScriptedRun, BadArgumentsAndScriptsAreClearErrors) {
+    const std::string map = Write("ok.json", Walkway(3));
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"play --headless", "give one of --level ID or --level-file FILE"},
+        {"play --level 2018_9999 --headless", "no shipped level '2018_9999'"},
+        {"play --level-file '" + dir + "/none.json' --headless", "no map file at"},
+        {"play --level-file '" + map + "' --headless --input '" + Write("bad.txt", "at 1 hold sideways\n") +
+             "'",
+         "line 1: 'hold' needs one key"},
+        {"play --level-file '" + map + "' --headless --input '" + dir + "/absent.txt'",
+         "can't read the script"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Skyhop(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(ScriptedRun, AScriptsScreenshotAndAMissingWidgetAreReported) {
+    const std::string png = dir + "/frame.png";
+    const std::string mapFile = Write("shot.json", Walkway(5));
+    const std::string scriptFile =
+        Write("route.txt", "at 0.2 screenshot " + png + "\nat 0.3 click NoSuchButton\nat 0.5 end\n");
+    RunResult r = Skyhop("play --level-file '" + mapFile + "' --headless --size 320x180 --input '" +
+                         scriptFile + "' --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::json::Result<Summary> s = engine::json::Read<Summary>(r.out);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s.value().problems, std::vector<std::string>{"click: no widget at 'NoSuchButton'"});
+    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    engine::Texture2D frame;
+    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    EXPECT_EQ(frame.width(), 320);
+    EXPECT_EQ(frame.height(), 180);
+}
+
+// The level scene's picture: sky at the top, blocks in the middle, the on-screen controls at the bottom.
+TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndControls) {
+    const std::string png = dir + "/level.png";
+    // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
+    // process layouts ("Tracer caught signal 11"); this run is about the picture, so it checks no leaks.
+    RunResult r =
+        Skyhop("screenshot --scene LevelScene --level demo --out '" + png + "' --size 640x360 --frames 40",
+               "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    engine::Texture2D frame;
+    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    ASSERT_EQ(frame.width(), 640);
+    auto sky = [](engine::Color c) { return c.b > 0.6f && c.b > c.r + 0.1f; };
+    // Rows run bottom up: the top row is height - 1.
+    EXPECT_TRUE(sky(frame.GetPixel(320, 290)));
+    int blocks = 0;
+    for (int y = 100; y < 230; y += 4)
+        for (int x = 220; x < 420; x += 4)
+            if (!sky(frame.GetPixel(x, y))) ++blocks;
+    EXPECT_GT(blocks, 200) << "the course ahead should fill the middle of the picture";
+    // The joystick's handle: a light grey disc at the bottom left, unlike the sky behind it.
+    const engine::Color handle = frame.GetPixel(85, 85);
+    EXPECT_FALSE(sky(handle));
+    EXPECT_GT(handle.r, 0.55f);
+    EXPECT_LT(std::fabs(handle.r - handle.b), 0.12f);
+}
+
+}  // namespace
+}  // namespace leveltest
