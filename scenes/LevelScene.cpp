@@ -203,19 +203,19 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
     engine::Image* dim = engine::ui::CreateImage(safe, "PausePanel", theme.colors.dim);
     engine::Image* frame = engine::ui::CreatePanel(dim->sceneObject(), "Frame");
     frame->rectTransform()->SetAnchors({0.5f, 0}, {0.5f, 1});
-    frame->rectTransform()->sizeDelta = {940, -56};
+    frame->rectTransform()->sizeDelta = {940, -40};
     engine::SceneObject* f = frame->sceneObject();
 
     engine::Text* state = PanelText(f, "StateText", "", theme.fontSizes.title, theme.colors.accent);
-    state->rectTransform()->Place({0.5f, 1}, {0, -22}, {860, 76});
+    state->rectTransform()->Place({0.5f, 1}, {0, -16}, {860, 70});
     engine::Text* name = PanelText(f, "LevelNameText", "", theme.fontSizes.body, theme.colors.textDim);
-    name->rectTransform()->Place({0.5f, 1}, {0, -100}, {860, 48});
+    name->rectTransform()->Place({0.5f, 1}, {0, -88}, {860, 44});
 
-    engine::GridLayoutGroup* grid = engine::ui::CreateGrid(f, "Buttons", {420, 80}, 2);
-    grid->spacing = {16, 14};
+    engine::GridLayoutGroup* grid = engine::ui::CreateGrid(f, "Buttons", {420, 72}, 2);
+    grid->spacing = {16, 12};
     grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
     grid->childAlignment = engine::TextAnchor::UpperCenter;
-    grid->rectTransform()->StretchWithMargins(24, 24, 24, 166);
+    grid->rectTransform()->StretchWithMargins(24, 20, 24, 140);
 
     canvas.PausePanel = dim->sceneObject();
     canvas.StateText = state;
