@@ -13,9 +13,8 @@ void FaceTable::Clear() {
     mFreeLists.clear();
 }
 
-void FaceTable::Grow() {
+void FaceTable::Rehash(std::size_t capacity) {
     std::vector<Slot> old = std::move(mSlots);
-    std::size_t capacity = old.empty() ? 1024 : old.size() * 2;
     mSlots.assign(capacity, Slot{});
     mMask = capacity - 1;
     int bits = 0;
@@ -29,9 +28,33 @@ void FaceTable::Grow() {
     }
 }
 
-void FaceTable::Add(std::uint64_t key, std::uint32_t body) {
+void FaceTable::Reserve(std::size_t count) {
     // Keep the load at or under three quarters: probes stay short and a 300 000-face level fits in 8 MB.
-    if ((mCount + 1) * 4 > mSlots.size() * 3) Grow();
+    if (count * 4 <= mSlots.size() * 3) return;
+    std::size_t capacity = mSlots.empty() ? 1024 : mSlots.size() * 2;
+    while (count * 4 > capacity * 3) capacity *= 2;
+    Rehash(capacity);
+}
+
+void FaceTable::Add(std::uint64_t key, std::uint32_t body) {
+    Reserve(mCount + 1);
+    Insert(key, body);
+}
+
+void FaceTable::AddAll(std::span<const std::uint64_t> keys, std::uint32_t body) {
+    Reserve(mCount + keys.size());
+    // A chunk's keys land all over the table: ask for the slot a few keys ahead so the misses overlap.
+    constexpr std::size_t Ahead = 8;
+    const std::size_t n = keys.size();
+    for (std::size_t k = 0; k < n; ++k) {
+#if defined(__GNUC__) || defined(__clang__)
+        if (k + Ahead < n) __builtin_prefetch(&mSlots[Home(keys[k + Ahead])], 1);
+#endif
+        Insert(keys[k], body);
+    }
+}
+
+void FaceTable::Insert(std::uint64_t key, std::uint32_t body) {
     std::size_t i = Home(key);
     while (true) {
         Slot& s = mSlots[i];

@@ -16,6 +16,10 @@ public:
 
     // Adds `body` to the owners of `key` (no effect when it is already one).
     void Add(std::uint64_t key, std::uint32_t body);
+    // Adds `body` to the owners of every key, growing the table once up front.
+    void AddAll(std::span<const std::uint64_t> keys, std::uint32_t body);
+    // Makes room for `count` keys in all, so adding up to that many never rehashes.
+    void Reserve(std::size_t count);
     // Removes `body` from the owners of `key` (no effect when it is not one).
     void Remove(std::uint64_t key, std::uint32_t body);
     // The owners of `key`; empty when no body has that face.
@@ -48,7 +52,8 @@ private:
         if (s.value & ListBit) return mLists[s.value & ~ListBit];
         return {&s.value, 1};
     }
-    void Grow();
+    void Rehash(std::size_t capacity);
+    void Insert(std::uint64_t key, std::uint32_t body);
     void EraseAt(std::size_t i);
 
     std::vector<Slot> mSlots;
