@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace engine {
@@ -86,8 +87,82 @@ std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face>
         Vector3Int c = CellOfKey(k);
         body.minCell = MinOf(body.minCell, c);
         body.maxCell = MaxOf(body.maxCell, c);
-        mTable.Add(k, id);
     }
+    AddBody(id, std::move(body));
+    return dropped;
+}
+
+CollisionWorld::PackedFaces CollisionWorld::Pack(std::span<const Face> faces) {
+    PackedFaces packed;
+    packed.keys.reserve(faces.size());
+    for (const Face& f : faces) {
+        if (!InRange(f.cell)) {
+            ++packed.unpacked;
+            continue;
+        }
+        // A mesh's two triangles of a quad come one after the other: dropping the repeat here halves the
+        // sort.
+        const std::uint64_t key = Key(f.cell, f.dir);
+        if (packed.keys.empty() || packed.keys.back() != key) packed.keys.push_back(key);
+    }
+    std::sort(packed.keys.begin(), packed.keys.end());
+    packed.keys.erase(std::unique(packed.keys.begin(), packed.keys.end()), packed.keys.end());
+    if (packed.keys.empty()) return packed;
+    packed.minCell = packed.maxCell = CellOfKey(packed.keys.front());
+    for (std::uint64_t k : packed.keys) {
+        Vector3Int c = CellOfKey(k);
+        packed.minCell = MinOf(packed.minCell, c);
+        packed.maxCell = MaxOf(packed.maxCell, c);
+    }
+    return packed;
+}
+
+std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, const PackedFaces& faces, Vector3Int offset) {
+    if (id == 0) return faces.keys.size() + faces.unpacked;
+    RemoveBody(id);
+    if (faces.keys.empty()) return faces.unpacked;
+    Body body;
+    std::size_t dropped = faces.unpacked;
+    constexpr std::int64_t L = CoordinateLimit;
+    auto inRange = [&](Vector3Int c) {
+        return std::abs(std::int64_t(c.x) + offset.x) <= L && std::abs(std::int64_t(c.y) + offset.y) <= L &&
+               std::abs(std::int64_t(c.z) + offset.z) <= L;
+    };
+    if (inRange(faces.minCell) && inRange(faces.maxCell)) {
+        // Every cell lands in range, so each field of a key moves by its part of the offset without
+        // carrying into the next: one addition per key, and the order (hence sorted, distinct) stays.
+        const std::uint64_t delta = (std::uint64_t(std::int64_t(offset.x)) << 43) +
+                                    (std::uint64_t(std::int64_t(offset.y)) << 23) +
+                                    (std::uint64_t(std::int64_t(offset.z)) << 3);
+        body.keys.resize(faces.keys.size());
+        std::uint64_t* out = body.keys.data();
+        for (std::uint64_t k : faces.keys) *out++ = k + delta;
+        body.minCell = faces.minCell + offset;
+        body.maxCell = faces.maxCell + offset;
+    } else {
+        // Part of the body lies past the limit: keep the faces that still land in range, one by one.
+        body.keys.reserve(faces.keys.size());
+        bool first = true;
+        for (std::uint64_t k : faces.keys) {
+            Vector3Int local = CellOfKey(k);
+            if (!inRange(local)) {
+                ++dropped;
+                continue;
+            }
+            Vector3Int c = local + offset;
+            body.keys.push_back(Key(c, FaceDir(k & 7)));
+            body.minCell = first ? c : MinOf(body.minCell, c);
+            body.maxCell = first ? c : MaxOf(body.maxCell, c);
+            first = false;
+        }
+        if (body.keys.empty()) return dropped;
+    }
+    AddBody(id, std::move(body));
+    return dropped;
+}
+
+void CollisionWorld::AddBody(std::uint32_t id, Body&& body) {
+    mTable.AddAll(body.keys, id);
     if (mHasBounds) {
         mMinCell = MinOf(mMinCell, body.minCell);
         mMaxCell = MaxOf(mMaxCell, body.maxCell);
@@ -95,15 +170,19 @@ std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face>
         mMinCell = body.minCell, mMaxCell = body.maxCell, mHasBounds = true;
     }
     mBodies.emplace(id, std::move(body));
-    return dropped;
 }
 
 void CollisionWorld::RemoveBody(std::uint32_t id) {
     auto it = mBodies.find(id);
     if (it == mBodies.end()) return;
-    for (std::uint64_t k : it->second.keys) mTable.Remove(k, id);
+    const Body& body = it->second;
+    for (std::uint64_t k : body.keys) mTable.Remove(k, id);
+    // The box of everything shrinks only when this body reached one of its sides.
+    const bool onEdge = body.minCell.x == mMinCell.x || body.minCell.y == mMinCell.y ||
+                        body.minCell.z == mMinCell.z || body.maxCell.x == mMaxCell.x ||
+                        body.maxCell.y == mMaxCell.y || body.maxCell.z == mMaxCell.z;
     mBodies.erase(it);
-    RecomputeBounds();
+    if (onEdge || mBodies.empty()) RecomputeBounds();
 }
 
 void CollisionWorld::RecomputeBounds() {

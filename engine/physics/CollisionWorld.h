@@ -70,8 +70,20 @@ public:
     // Cells must lie within this distance of the origin on every axis; farther faces are dropped.
     static constexpr int CoordinateLimit = 500000;
 
+    // A body's faces packed the way the world keeps them, in the body's own cells: sorted distinct keys and
+    // their cell box. Made by Pack on any thread, so a worker can do the sorting a new mesh needs.
+    struct PackedFaces {
+        std::vector<std::uint64_t> keys;
+        Vector3Int minCell, maxCell;  // of the keys' cells (meaningless when there are none)
+        std::size_t unpacked = 0;     // faces beyond CoordinateLimit, which have no key and are not kept
+    };
+
     // Replaces the faces of body `id` (world cells). Returns how many were dropped for being out of range.
     std::size_t SetBodyFaces(std::uint32_t id, std::span<const Face> faces);
+    // The same for packed faces moved by `offset` (the faces that could not be packed count as dropped).
+    std::size_t SetBodyFaces(std::uint32_t id, const PackedFaces& faces, Vector3Int offset);
+    // Packs faces given in a body's own cells for the SetBodyFaces above.
+    static PackedFaces Pack(std::span<const Face> faces);
     // Removes a body's faces (its ignore pairs stay until ForgetBody).
     void RemoveBody(std::uint32_t id);
     // True when the body currently has faces here.
@@ -122,6 +134,7 @@ private:
         if (a > b) std::swap(a, b);
         return (std::uint64_t(a) << 32) | b;
     }
+    void AddBody(std::uint32_t id, Body&& body);
     void RecomputeBounds();
     bool SweepAxis(Vector3& c, Vector3 h, int axis, float d, std::uint32_t mover) const;
 
