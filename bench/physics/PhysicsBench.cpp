@@ -137,4 +137,24 @@ void BM_ReapplyChunkMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ReapplyChunkMesh);
 
+// What a chunk build adds on its worker so the main thread only registers faces: reading and packing the
+// collision faces of one chunk's mesh lists.
+void BM_PrepareChunkFaces(benchmark::State& state) {
+    std::vector<Vector3Int> cells;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> d(0, 15);
+    for (int i = 0; i < 400; ++i) cells.push_back({d(rng), d(rng), d(rng)});
+    MeshPtr mesh = CellMesh::MakeMesh(std::span<const Vector3Int>(cells));
+    std::size_t triangles = mesh->triangles.size() / 3;
+    for (auto _ : state) {
+        PreparedColliderFaces faces = PrepareColliderFaces(mesh->vertices, mesh->triangles, mesh->normals);
+        benchmark::DoNotOptimize(faces.faces().data());
+    }
+    state.counters["triangles_per_s"] =
+        benchmark::Counter(double(triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = double(triangles);
+    state.SetLabel("one 400-block chunk, off the main thread");
+}
+BENCHMARK(BM_PrepareChunkFaces);
+
 }  // namespace

@@ -18,19 +18,26 @@ std::uint32_t NextColliderId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-float& At(Vector3& v, int axis) {
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-int& At(Vector3Int& v, int axis) {
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
 bool NearInt(float v, int& out) {
     if (!(std::fabs(v) < 1e9f)) return false;
     long r = std::lrint(v);
     if (std::fabs(v - float(r)) > 1e-4f) return false;
     out = int(r);
     return true;
+}
+
+// The grid point a mesh corner sits on, or false when it sits off the grid.
+inline bool GridCorner(const Vector3& p, Vector3Int& out) {
+    // Meshes built on the grid hold exact whole numbers: all three tested at once, without branches
+    // between them, before the rounding the others need.
+    if ((std::fabs(p.x) < 1e9f) & (std::fabs(p.y) < 1e9f) & (std::fabs(p.z) < 1e9f)) {
+        const int x = int(p.x), y = int(p.y), z = int(p.z);
+        if ((float(x) == p.x) & (float(y) == p.y) & (float(z) == p.z)) {
+            out = {x, y, z};
+            return true;
+        }
+    }
+    return NearInt(p.x, out.x) && NearInt(p.y, out.y) && NearInt(p.z, out.z);
 }
 
 }  // namespace
@@ -63,76 +70,148 @@ void Collider::SetLive(bool live) {
 }
 
 std::size_t ExtractGridFaces(const Mesh& mesh, Vector3Int offset, std::vector<Face>& out) {
+    return ExtractGridFaces(mesh.vertices, mesh.triangles, mesh.normals, offset, out);
+}
+
+namespace {
+
+// One mesh corner: where it is, the grid point it sits on, and its normal (null when the mesh has none).
+struct Corner {
+    Vector3 p;
+    Vector3Int q;
+    const Vector3* n;
+};
+
+// The face a triangle with corners on the grid is half of; false when it is not half of a unit grid quad.
+// Written without branches on the axis: chunk faces point every way, so branches on it would mispredict.
+inline bool TriangleFace(const Corner& a, const Corner& b, const Corner& c, Face& out) {
+    // Flat on exactly one axis, and spanning exactly one unit on the other two.
+    const Vector3Int lo{std::min({a.q.x, b.q.x, c.q.x}), std::min({a.q.y, b.q.y, c.q.y}),
+                        std::min({a.q.z, b.q.z, c.q.z})};
+    const Vector3Int hi{std::max({a.q.x, b.q.x, c.q.x}), std::max({a.q.y, b.q.y, c.q.y}),
+                        std::max({a.q.z, b.q.z, c.q.z})};
+    const int spanX = hi.x - lo.x, spanY = hi.y - lo.y, spanZ = hi.z - lo.z;
+    const int onX = (spanX == 0) & (spanY == 1) & (spanZ == 1);
+    const int onY = (spanY == 0) & (spanX == 1) & (spanZ == 1);
+    const int onZ = (spanZ == 0) & (spanX == 1) & (spanY == 1);
+    if (!(onX | onY | onZ)) return false;
+    const int plane = onY + 2 * onZ;  // exactly one of the three holds
+    // Outward side: the vertex normals when given, else the winding.
+    float side = 0;
+    if (a.n) {
+        const Vector3 n = *a.n + *b.n + *c.n;
+        const float along[3] = {n.x, n.y, n.z};
+        side = along[plane];
+    }
+    if (side == 0) {
+        const Vector3 n = Vector3::Cross(b.p - a.p, c.p - a.p);
+        const float along[3] = {n.x, n.y, n.z};
+        side = along[plane];
+    }
+    if (side == 0) return false;
+    // The cell behind the quad: below the plane for an outward +axis side, above it for -axis.
+    const int outward = side > 0;
+    out.cell = {lo.x - (outward & onX), lo.y - (outward & onY), lo.z - (outward & onZ)};
+    out.dir = FaceDir(plane * 2 + (1 - outward));
+    return true;
+}
+
+}  // namespace
+
+std::size_t ExtractGridFaces(std::span<const Vector3> v, std::span<const int> triangles,
+                             std::span<const Vector3> normals, Vector3Int offset, std::vector<Face>& out) {
+    // Chunk meshes bring a quarter of a million triangles to a level load. Most come as quads laid out
+    // the usual way (corners b..b+3, triangles b b+1 b+2 and b+2 b+3 b): their four corners are read
+    // once for both triangles. Each triangle still gets its own face, by the same rule as any other.
     std::size_t rejected = 0;
-    const auto& v = mesh.vertices;
-    bool hasNormals = mesh.normals.size() == v.size();
-    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        int ia = mesh.triangles[t], ib = mesh.triangles[t + 1], ic = mesh.triangles[t + 2];
-        if (ia < 0 || ib < 0 || ic < 0 || std::size_t(ia) >= v.size() || std::size_t(ib) >= v.size() ||
-            std::size_t(ic) >= v.size()) {
+    const bool hasNormals = normals.size() == v.size();
+    const std::size_t count = v.size(), n = triangles.size();
+    auto corner = [&](std::size_t i, Corner& c) {
+        c.p = v[i];
+        c.n = hasNormals ? &normals[i] : nullptr;
+        return GridCorner(c.p, c.q);
+    };
+    auto emit = [&](const Corner& a, const Corner& b, const Corner& c) {
+        Face f;
+        if (TriangleFace(a, b, c, f))
+            out.push_back({f.cell + offset, f.dir});
+        else
             ++rejected;
+    };
+    out.reserve(out.size() + n / 3);
+    std::size_t t = 0;
+    while (t + 2 < n) {
+        const int i0 = triangles[t];
+        if (t + 5 < n && i0 >= 0 && std::size_t(i0) + 3 < count && triangles[t + 1] == i0 + 1 &&
+            triangles[t + 2] == i0 + 2 && triangles[t + 3] == i0 + 2 && triangles[t + 4] == i0 + 3 &&
+            triangles[t + 5] == i0) {
+            Corner c[4];
+            const std::size_t b = std::size_t(i0);
+            if (corner(b, c[0]) & corner(b + 1, c[1]) & corner(b + 2, c[2]) & corner(b + 3, c[3])) {
+                emit(c[0], c[1], c[2]);
+                emit(c[2], c[3], c[0]);
+                t += 6;
+                continue;
+            }
+        }
+        const int ia = i0, ib = triangles[t + 1], ic = triangles[t + 2];
+        t += 3;
+        Corner a, b, c;
+        if (ia < 0 || ib < 0 || ic < 0 || std::size_t(ia) >= count || std::size_t(ib) >= count ||
+            std::size_t(ic) >= count || !corner(std::size_t(ia), a) || !corner(std::size_t(ib), b) ||
+            !corner(std::size_t(ic), c)) {
+            ++rejected;  // a corner missing or off the grid
             continue;
         }
-        Vector3 p[3] = {v[ia], v[ib], v[ic]};
-        // Every corner must sit on the integer grid.
-        Vector3Int q[3];
-        bool onGrid = true;
-        for (int k = 0; k < 3 && onGrid; ++k)
-            for (int a = 0; a < 3 && onGrid; ++a) onGrid = NearInt(At(p[k], a), At(q[k], a));
-        if (!onGrid) {
-            ++rejected;
-            continue;
-        }
-        // Flat on one axis, and spanning exactly one unit on the other two.
-        int plane = -1;
-        for (int a = 0; a < 3; ++a)
-            if (At(q[0], a) == At(q[1], a) && At(q[1], a) == At(q[2], a)) plane = a;
-        bool unit = plane >= 0;
-        Vector3Int lo = q[0];
-        for (int a = 0; a < 3 && unit; ++a) {
-            if (a == plane) continue;
-            int mn = std::min({At(q[0], a), At(q[1], a), At(q[2], a)});
-            int mx = std::max({At(q[0], a), At(q[1], a), At(q[2], a)});
-            unit = mx - mn == 1;
-            At(lo, a) = mn;
-        }
-        if (!unit) {
-            ++rejected;
-            continue;
-        }
-        // Outward side: the vertex normals when given, else the winding.
-        float side = 0;
-        if (hasNormals) {
-            Vector3 n = mesh.normals[ia] + mesh.normals[ib] + mesh.normals[ic];
-            side = At(n, plane);
-        }
-        if (side == 0) {
-            Vector3 n = Vector3::Cross(p[1] - p[0], p[2] - p[0]);
-            side = At(n, plane);
-        }
-        if (side == 0) {
-            ++rejected;
-            continue;
-        }
-        Vector3Int cell = lo;
-        // The cell behind the quad: below the plane for an outward +axis side, above it for -axis.
-        if (side > 0) At(cell, plane) -= 1;
-        out.push_back({cell + offset, FaceDirOf(plane, side > 0 ? 1 : -1)});
+        emit(a, b, c);
     }
     return rejected;
 }
 
+PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3> vertices, std::span<const int> triangles,
+                                           std::span<const Vector3> normals) {
+    PreparedColliderFaces prepared;
+    prepared.mRejected = ExtractGridFaces(vertices, triangles, normals, {}, prepared.mFaces);
+    prepared.mPacked = CollisionWorld::Pack(prepared.mFaces);
+    prepared.mVertexCount = vertices.size();
+    prepared.mIndexCount = triangles.size();
+    prepared.mWithNormals = normals.size() == vertices.size();
+    prepared.mRead = true;
+    return prepared;
+}
+
+PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh) {
+    return PrepareColliderFaces(mesh.vertices, mesh.triangles, mesh.normals);
+}
+
 void MeshCollider::SetSharedMesh(MeshPtr mesh) {
+    PreparedColliderFaces faces;
+    if (mesh) faces = PrepareColliderFaces(*mesh);
+    SetSharedMesh(std::move(mesh), std::move(faces));
+}
+
+void MeshCollider::SetSharedMesh(MeshPtr mesh, PreparedColliderFaces faces) {
     mMesh = std::move(mesh);
-    mFaces.clear();
+    if (mMesh && !faces.Fits(*mMesh)) {
+        if (!mWarnedPrepared) {
+            mWarnedPrepared = true;
+            Log::Warning("MeshCollider: the prepared faces were not read from this mesh; reading them again",
+                         sceneObject());
+        }
+        faces = PrepareColliderFaces(*mMesh);
+    }
     if (mMesh) {
-        std::size_t rejected = ExtractGridFaces(*mMesh, {}, mFaces);
-        if (rejected > 0 && !mWarnedMesh) {
+        mFaces = std::move(faces.mFaces);
+        mPacked = std::move(faces.mPacked);
+        if (faces.mRejected > 0 && !mWarnedMesh) {
             mWarnedMesh = true;
-            Log::Warning("MeshCollider: " + std::to_string(rejected) +
+            Log::Warning("MeshCollider: " + std::to_string(faces.mRejected) +
                              " triangles are not unit grid quads and do not collide",
                          sceneObject());
         }
+    } else {
+        mFaces.clear();
+        mPacked = {};
     }
     if (isLive()) Publish();
 }

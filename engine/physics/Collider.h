@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -43,6 +44,44 @@ private:
     bool mLive = false;
 };
 
+class PreparedColliderFaces;
+
+// Reads the collision faces of mesh lists (see MeshCollider) on any thread: no scene object is touched.
+PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3> vertices, std::span<const int> triangles,
+                                           std::span<const Vector3> normals);
+// The same from a mesh's lists.
+PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh);
+
+// The collision faces of a mesh read ahead of time, so the reading (and the sorting the physics world needs)
+// can happen on a worker thread and applying the mesh only registers them. Only PrepareColliderFaces fills
+// one, from the very lists the mesh is then given: how faces come out of a mesh stays decided here.
+class PreparedColliderFaces {
+public:
+    PreparedColliderFaces() = default;
+
+    // The faces as ExtractGridFaces reads them (one per triangle), in the mesh's own cells.
+    const std::vector<Face>& faces() const { return mFaces; }
+    // How many triangles were not halves of unit grid quads.
+    std::size_t rejected() const { return mRejected; }
+    // True when it was read from lists shaped like this mesh's (vertex and index counts, normals or not).
+    bool Fits(const Mesh& mesh) const {
+        return mRead && mesh.vertices.size() == mVertexCount && mesh.triangles.size() == mIndexCount &&
+               (mesh.normals.size() == mesh.vertices.size()) == mWithNormals;
+    }
+
+private:
+    friend class MeshCollider;
+    friend PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3>, std::span<const int>,
+                                                      std::span<const Vector3>);
+
+    std::vector<Face> mFaces;
+    CollisionWorld::PackedFaces mPacked;
+    std::size_t mRejected = 0;
+    std::size_t mVertexCount = 0, mIndexCount = 0;
+    bool mWithNormals = false;
+    bool mRead = false;
+};
+
 // Collides exactly with the grid faces of the mesh it was last given: each triangle must be half of an
 // axis-aligned unit quad on the integer grid, in the object's local space; the object sits at an integer
 // position without rotation or scale (chunks do). Other triangles are dropped with one warning.
@@ -54,6 +93,10 @@ public:
     MeshPtr sharedMesh() const { return mMesh; }
     // Applies a mesh: its faces are read now, so later edits of the mesh need another SetSharedMesh.
     void SetSharedMesh(MeshPtr mesh);
+    // Applies a mesh whose faces PrepareColliderFaces already read from its lists, leaving only their
+    // registration to this call; collides exactly as SetSharedMesh(mesh). Faces that do not fit the mesh
+    // are read again from it, with one warning.
+    void SetSharedMesh(MeshPtr mesh, PreparedColliderFaces faces);
     // The faces read from the mesh, in the object's local cells.
     const std::vector<Face>& localFaces() const { return mFaces; }
     // World-space box of its faces.
@@ -67,12 +110,17 @@ protected:
     void OnLiveChanged(bool live) override;
 
 private:
+    friend class Physics;
     void Publish();
+    // Its faces packed for the world, in local cells.
+    const CollisionWorld::PackedFaces& packedFaces() const { return mPacked; }
 
     MeshPtr mMesh;
     std::vector<Face> mFaces;
+    CollisionWorld::PackedFaces mPacked;
     Vector3Int mOffset;
     bool mWarnedMesh = false;
+    bool mWarnedPrepared = false;
     bool mWarnedTransform = false;
 };
 
@@ -80,5 +128,8 @@ private:
 // not halves of unit grid quads and so were left out. Outward sides come from the vertex normals when the
 // mesh has them, otherwise from the winding (the side Mesh::RecalculateNormals points to).
 std::size_t ExtractGridFaces(const Mesh& mesh, Vector3Int offset, std::vector<Face>& out);
+// The same from the lists of a mesh (normals count when there is one per vertex).
+std::size_t ExtractGridFaces(std::span<const Vector3> vertices, std::span<const int> triangles,
+                             std::span<const Vector3> normals, Vector3Int offset, std::vector<Face>& out);
 
 }  // namespace engine

@@ -124,10 +124,15 @@ bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
 
 void Physics::RegisterMesh(MeshCollider* c) {
     Registry& r = R();
-    r.scratch.clear();
     Vector3Int offset = c->cellOffset();
-    for (const Face& f : c->localFaces()) r.scratch.push_back({f.cell + offset, f.dir});
-    std::size_t dropped = r.world.SetBodyFaces(c->colliderId(), r.scratch);
+    std::size_t dropped = r.world.SetBodyFaces(c->colliderId(), c->packedFaces(), offset);
+    if (dropped > 0) {
+        // Rare (a collider near the edge of the world): place the faces one by one so the count below is
+        // in the mesh's own terms, as it always was.
+        r.scratch.clear();
+        for (const Face& f : c->localFaces()) r.scratch.push_back({f.cell + offset, f.dir});
+        dropped = r.world.SetBodyFaces(c->colliderId(), r.scratch);
+    }
     if (dropped > 0)
         Log::Warning(
             "MeshCollider: " + std::to_string(dropped) + " faces lie too far from the origin to collide",
