@@ -59,6 +59,8 @@ struct Chunk::BuildJob {
     std::shared_ptr<const std::vector<MeshKind>> kinds;
     MeshLists lists;
     MeshBuildResult result = MeshBuildResult::Complete;
+    bool withCollider = false;                    // the terrain had colliders on when the build started
+    engine::PreparedColliderFaces colliderFaces;  // read from `lists` on the worker when withCollider
 };
 
 Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chunkSize,
@@ -262,12 +264,17 @@ void Chunk::Refresh() {
     job->size = blocks.size();
     job->cells = blocks.Share();
     job->kinds = mParent->MeshKinds();
+    job->withCollider = mParent->enableColliders;
     ++mPendingBuilds;
     RunBuild([job] {
         job->result = ChunkMesher::Generate(job->size, job->cells->data(), *job->kinds, job->lists,
                                             &job->shared->visible);
         job->cells.reset();
         job->kinds.reset();
+        // The collider's faces are read here too, so applying the build costs the main thread little.
+        if (job->withCollider && job->result != MeshBuildResult::Abandoned)
+            job->colliderFaces =
+                engine::PrepareColliderFaces(job->lists.vertices, job->lists.triangles, job->lists.normals);
         engine::MainThreadQueue::Instance().Post([job] {
             if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
         });
@@ -286,7 +293,8 @@ void Chunk::CompleteBuild(BuildJob& job) {
     if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
     // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
     Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
-          &job.lists.normals, job.changeSerial == mChangeSerial);
+          &job.lists.normals, job.withCollider ? &job.colliderFaces : nullptr,
+          job.changeSerial == mChangeSerial);
 }
 
 void Chunk::FastRefresh() {
@@ -315,11 +323,12 @@ std::array<engine::Vector2, 4> Chunk::GetUVs(int tile) const {
 
 void Chunk::FinishRefresh(std::vector<engine::Vector3> vertices, std::vector<int> triangles,
                           std::vector<engine::Vector2> uv) {
-    Apply(std::move(vertices), std::move(triangles), std::move(uv), nullptr, true);
+    Apply(std::move(vertices), std::move(triangles), std::move(uv), nullptr, nullptr, true);
 }
 
 void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
-                  std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals, bool clearDirty) {
+                  std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals,
+                  engine::PreparedColliderFaces* colliderFaces, bool clearDirty) {
     if (!m || !meshFilter || !collider) return;
     m->Clear();
     m->SetVertices(std::move(vertices));
@@ -334,8 +343,11 @@ void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& tr
     }
     meshFilter->SetSharedMesh(m);
     if (mParent && mParent->enableColliders) {
-        collider->SetSharedMesh(nullptr);
-        collider->SetSharedMesh(m);
+        // Faces read by the build were read from these very lists; the collider checks they fit.
+        if (colliderFaces)
+            collider->SetSharedMesh(m, std::move(*colliderFaces));
+        else
+            collider->SetSharedMesh(m);
     }
     if (clearDirty) dirty = false;
     needsBatching = true;

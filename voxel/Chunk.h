@@ -23,6 +23,7 @@ class SceneObject;
 class MeshRenderer;
 class MeshFilter;
 class MeshCollider;
+class PreparedColliderFaces;
 }  // namespace engine
 
 namespace Cubist {
@@ -125,7 +126,8 @@ private:
     void MarkChanged();
     void CompleteBuild(BuildJob& job);
     void Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
-               std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals, bool clearDirty);
+               std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals,
+               engine::PreparedColliderFaces* colliderFaces, bool clearDirty);
     bool CanRender() const;
 
     VoxelTerrain* mParent = nullptr;

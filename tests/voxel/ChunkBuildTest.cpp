@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "tests/voxel/VoxelFixture.h"
 
 using namespace Cubist;
@@ -442,4 +443,99 @@ TEST_F(ChunkBuilds, MainCameraIsTheFirstEnabledTaggedOne) {
     engine::Object::Destroy(camera->sceneObject());
     other->sceneObject()->SetActive(true);
     EXPECT_EQ(ChunkManager::camera(), other);
+}
+
+namespace {
+
+// The collider holds exactly what reading the applied mesh gives, and the world has it at the chunk.
+void ExpectCollisionIsTheAppliedMesh(const Chunk& c) {
+    ASSERT_EQ(c.collider->sharedMesh(), c.m);
+    std::vector<engine::Face> fromMesh;
+    EXPECT_EQ(engine::ExtractGridFaces(*c.m, {}, fromMesh), 0u);
+    EXPECT_EQ(c.collider->localFaces(), fromMesh);
+    const engine::CollisionWorld& world = engine::Physics::world();
+    std::set<std::uint64_t> distinct;
+    for (const engine::Face& f : fromMesh) {
+        const engine::Face placed{f.cell + engine::Vector3Int{c.x, c.y, c.z}, f.dir};
+        distinct.insert(engine::CollisionWorld::Key(placed.cell, placed.dir));
+        const auto owners = world.Owners(placed);
+        EXPECT_NE(std::find(owners.begin(), owners.end(), c.collider->colliderId()), owners.end());
+    }
+    EXPECT_EQ(world.BodyFaceCount(c.collider->colliderId()), distinct.size());
+}
+
+bool StandsOn(float x, float z) {
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(engine::Ray({x, 5, z}, {0, -1, 0}), hit, 10) && hit.point.y == 1.0f;
+}
+
+}  // namespace
+
+// Builds read the collider's faces on the worker; whichever finishes last, the collision is the newest
+// build's, exactly as reading its mesh would give.
+TEST_F(ManualBuilds, CollisionIsTheNewestBuildsWhateverTheFinishingOrder) {
+    for (std::vector<int> order : {std::vector<int>{1, 2}, {2, 1}}) {
+        Load();
+        jobs.clear();
+        Chunk* chunk = Place(0, 0, 0);
+        chunk->SetVisible(true);
+        Run(0);
+        ExpectCollisionIsTheAppliedMesh(*chunk);
+        Place(4, 0, 0);
+        chunk->Refresh();
+        Place(8, 0, 0);
+        chunk->Refresh();
+        ASSERT_EQ(jobs.size(), 3u);
+        Run(std::size_t(order[0]));
+        ExpectCollisionIsTheAppliedMesh(*chunk);
+        Run(std::size_t(order[1]));
+        ExpectCollisionIsTheAppliedMesh(*chunk);
+        EXPECT_EQ(ColliderFaces(*chunk), 18u) << "order " << order[0] << order[1];
+        EXPECT_TRUE(StandsOn(8.5f, 0.5f)) << "order " << order[0] << order[1];
+        EXPECT_FALSE(StandsOn(6.5f, 0.5f));
+    }
+}
+
+// Colliders switched on or off while a build runs: the terrain's setting when the build is applied wins.
+TEST_F(ManualBuilds, CollidersSwitchedDuringABuild) {
+    for (bool onAtStart : {false, true}) {
+        Load([&](VoxelTerrain& t) { t.enableColliders = onAtStart; });
+        jobs.clear();
+        Chunk* chunk = Place(0, 0, 0);
+        chunk->SetVisible(true);
+        terrain->enableColliders = !onAtStart;
+        Run(0);
+        EXPECT_EQ(Faces(*chunk), 6);
+        if (onAtStart) {
+            EXPECT_EQ(chunk->collider->sharedMesh(), nullptr);
+            EXPECT_FALSE(StandsOn(0.5f, 0.5f));
+        } else {
+            ExpectCollisionIsTheAppliedMesh(*chunk);
+            EXPECT_TRUE(StandsOn(0.5f, 0.5f));
+        }
+    }
+}
+
+// Many chunks built on the pool at once, edits racing them: every chunk ends up colliding with its mesh.
+TEST_F(ChunkBuilds, PoolBuiltCollisionMatchesEveryChunksMesh) {
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int> cell(0, 40), coin(0, 4);
+    CameraAt({20, 20, 20});
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int e = 0; e < 40; ++e)
+            terrain->SetBlockID(cell(rng), cell(rng), cell(rng), coin(rng) == 0 ? std::int16_t(-1) : Stone,
+                                ChunkType::Common);
+        h.Step();
+    }
+    h.StepSeconds(2);
+    Settle();
+    terrain->FastRefresh();
+    Settle();
+    int checked = 0;
+    for (const auto& [key, chunk] : terrain->chunks) {
+        if (!chunk->visible() || chunk->dirty) continue;
+        ExpectCollisionIsTheAppliedMesh(*chunk);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
