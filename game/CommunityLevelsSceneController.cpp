@@ -32,14 +32,6 @@ const bool registered =
                                      [] { CommunityLevelsSceneController::currentLevels.reset(); }),
      true);
 
-// The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-void OnMainThread(std::function<void()> job) {
-    if (engine::MainThreadQueue::IsMainThread())
-        job();
-    else
-        engine::MainThreadQueue::Instance().Post(std::move(job));
-}
-
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
     if (widget) widget->sceneObject()->SetActive(shown);
@@ -53,13 +45,14 @@ void CommunityLevelsSceneController::Awake() {
     SetShown(ErrorText, false);
 
     RewardedVideo& video = RewardedVideo::Instance();
+    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
     _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
-        OnMainThread([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFailedHandle();
         });
     });
     _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
-        OnMainThread([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFinishedHandle();
         });
     });
@@ -244,14 +237,9 @@ MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const
             sceneObject());
         return nullptr;
     }
-    MessageAlertController* alert = MessageAlertTemplate.Instantiate(canvas->sceneObject());
-    if (!alert) return nullptr;
-    // Over the screen's panels, under the transition overlay (which moves up one).
-    if (SceneTransitionController &&
-        SceneTransitionController->transform().parent() == &canvas->sceneObject()->transform())
-        alert->transform().SetSiblingIndex(SceneTransitionController->transform().GetSiblingIndex());
-    if (alert->MessageText) alert->MessageText->SetText(message);
-    return alert;
+    return MessageAlertController::Show(
+        MessageAlertTemplate, *canvas->sceneObject(),
+        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
 }
 
 void CommunityLevelsSceneController::OnDestroy() {

@@ -19,14 +19,6 @@ namespace Skyhop {
 
 namespace {
 
-// The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-void OnMainThread(std::function<void()> job) {
-    if (engine::MainThreadQueue::IsMainThread())
-        job();
-    else
-        engine::MainThreadQueue::Instance().Post(std::move(job));
-}
-
 void SetShown(engine::SceneObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -36,13 +28,14 @@ void SetShown(engine::SceneObject* object, bool shown) {
 void LevelsSceneController::Awake() {
     RewardedVideo& video = RewardedVideo::Instance();
     const engine::Ref<LevelsSceneController> self(this);
+    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
     _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
-        OnMainThread([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFailedHandle();
         });
     });
     _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
-        OnMainThread([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFinishedHandle();
         });
     });
@@ -157,14 +150,9 @@ MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::str
                            sceneObject());
         return nullptr;
     }
-    MessageAlertController* alert = MessageAlertTemplate.Instantiate(canvas->sceneObject());
-    if (!alert) return nullptr;
-    // Over the screen's panels, under the transition overlay (which moves up one).
-    if (SceneTransitionController &&
-        SceneTransitionController->transform().parent() == &canvas->sceneObject()->transform())
-        alert->transform().SetSiblingIndex(SceneTransitionController->transform().GetSiblingIndex());
-    if (alert->MessageText) alert->MessageText->SetText(message);
-    return alert;
+    return MessageAlertController::Show(
+        MessageAlertTemplate, *canvas->sceneObject(),
+        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
 }
 
 void LevelsSceneController::OnDestroy() {

@@ -1,11 +1,25 @@
 #include "ui/MessageAlertController.h"
 
+#include "engine/core/SceneObject.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
 
 void MessageAlertController::OnDestroy() {
     ButtonExtentions::DisposeOnClick(OkButton);
+}
+
+MessageAlertController* MessageAlertController::Show(const engine::Template<MessageAlertController>& alert,
+                                                     engine::SceneObject& canvas,
+                                                     const engine::Transform* overlay,
+                                                     const std::string& message) {
+    MessageAlertController* made = alert.Instantiate(&canvas);
+    if (!made) return nullptr;
+    // Over the screen's panels, under the transition overlay (which moves up one).
+    if (overlay && overlay->parent() == &canvas.transform())
+        made->transform().SetSiblingIndex(overlay->GetSiblingIndex());
+    if (made->MessageText) made->MessageText->SetText(message);
+    return made;
 }
 
 }  // namespace Skyhop

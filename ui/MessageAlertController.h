@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -16,6 +19,12 @@ public:
 
     // Removes the OK button's listeners.
     void OnDestroy() override;
+
+    // Instantiates `alert` (set) under `canvas` (not null) showing `message`, just below `overlay` when that
+    // is one of the canvas's children; null when the template makes nothing.
+    static MessageAlertController* Show(const engine::Template<MessageAlertController>& alert,
+                                        engine::SceneObject& canvas, const engine::Transform* overlay,
+                                        const std::string& message);
 };
 
 }  // namespace Skyhop

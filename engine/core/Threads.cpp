@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -53,6 +54,13 @@ void MainThreadQueue::Clear() {
 }
 
 bool MainThreadQueue::IsMainThread() { return gMainThread.load() == std::this_thread::get_id(); }
+
+void MainThreadQueue::RunOrPost(std::function<void()> job) {
+    if (IsMainThread())
+        job();
+    else
+        Instance().Post(std::move(job));
+}
 
 void MainThreadQueue::MarkMainThread() { gMainThread.store(std::this_thread::get_id()); }
 

@@ -25,6 +25,8 @@ public:
     void Clear();
     // True on the thread that drains the queue (the first thread to call Drain or MarkMainThread).
     static bool IsMainThread();
+    // Runs the job at once on the main thread, otherwise queues it for the next drain.
+    static void RunOrPost(std::function<void()> job);
     // Makes the calling thread the main thread.
     static void MarkMainThread();
 

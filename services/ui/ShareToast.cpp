@@ -60,10 +60,7 @@ void InstallShareToast(ShareToast::Texts texts) {
     DesktopShare::SetNotifier([texts = std::move(texts)](const std::string&, bool copied) {
         std::string message = copied ? texts.copied : texts.notCopied;
         // The plug-in may be called from anywhere; widgets live on the main thread.
-        if (engine::MainThreadQueue::IsMainThread())
-            ShareToast::Show(message);
-        else
-            engine::MainThreadQueue::Instance().Post([message] { ShareToast::Show(message); });
+        engine::MainThreadQueue::RunOrPost([message] { ShareToast::Show(message); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Threads.h"
@@ -106,6 +107,18 @@ TEST(Frame, AFailingMainThreadJobIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
     EXPECT_TRUE(h.HasError("bad reply"));
     EXPECT_EQ(queue.Pending(), 0u);
+}
+
+TEST(Frame, RunOrPostRunsAtOnceOnTheMainThreadAndWaitsForTheFrameElsewhere) {
+    engine::TestHarness h;
+    engine::MainThreadQueue::MarkMainThread();
+    std::vector<int> ran;
+    engine::MainThreadQueue::RunOrPost([&] { ran.push_back(1); });
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    std::thread([&] { engine::MainThreadQueue::RunOrPost([&] { ran.push_back(2); }); }).join();
+    EXPECT_EQ(ran, (std::vector<int>{1})) << "a job from a worker must not run on the worker";
+    h.Step();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
 TEST(Frame, FixedStepsRunAt120HzWhateverTheFrameRate) {
