@@ -1,46 +1,16 @@
 // "RenderTest": a camera over a checkered floor with a few cubes, under sky and fog, so the 3D path can
 // be looked at: `skyhop screenshot --scene RenderTest --out r.png`.
 #include <memory>
-#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/SceneRenderer.h"
 
 namespace skyhop::cli {
 
 namespace {
-
-// A box centred on its origin, faces wound clockwise seen from outside; uv repeats `tiles` times a face.
-std::shared_ptr<engine::Mesh> MakeBox(engine::Vector3 size, float tiles = 1) {
-    using engine::Vector3;
-    std::vector<Vector3> v, n;
-    std::vector<engine::Vector2> uv;
-    std::vector<int> t;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (Vector3 nr : normals) {
-        const Vector3 forward = -nr;  // the way someone looking at this face looks
-        Vector3 up = nr.y != 0 ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
-        const Vector3 right = Vector3::Cross(up, forward);
-        up = Vector3::Cross(forward, right);
-        auto corner = [&](Vector3 p) { return Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f; };
-        const int base = int(v.size());
-        v.push_back(corner(nr - right - up));
-        v.push_back(corner(nr - right + up));
-        v.push_back(corner(nr + right + up));
-        v.push_back(corner(nr + right - up));
-        uv.insert(uv.end(), {{0, 0}, {0, tiles}, {tiles, tiles}, {tiles, 0}});
-        for (int i = 0; i < 4; ++i) n.push_back(nr);
-        t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->SetVertices(std::move(v));
-    mesh->SetUVs(std::move(uv));
-    mesh->SetTriangles(std::move(t));
-    mesh->normals = std::move(n);
-    return mesh;
-}
 
 // An 8 x 8 checker of two greys, sharp-edged like the block atlas.
 std::shared_ptr<engine::Texture2D> MakeChecker() {
@@ -88,16 +58,16 @@ void BuildRenderTest(engine::Scene& scene) {
         return o;
     };
 
-    place("Floor", MakeBox({240, 0.2f, 240}, 120), {0, -0.1f, 20}, {0.55f, 0.75f, 0.5f, 1});
-    auto cube = MakeBox({1, 1, 1});
+    place("Floor", engine::CreateBoxMesh({240, 0.2f, 240}, 120), {0, -0.1f, 20}, {0.55f, 0.75f, 0.5f, 1});
+    auto cube = engine::CreateBoxMesh({1, 1, 1});
     place("Red Cube", cube, {0, 0.5f, 0}, {1, 0.35f, 0.3f, 1})->AddComponent<Turntable>();
     place("Green Cube", cube, {-2.5f, 0.5f, 3}, {0.4f, 0.9f, 0.4f, 1});
     place("Blue Cube", cube, {2.5f, 0.5f, 3}, {0.4f, 0.55f, 1, 1});
     // Ever farther, ever foggier: the last ones fade into the sky.
     for (int i = 0; i < 5; ++i) {
         const float z = 8.0f + 8.0f * float(i);
-        place("Far Cube", MakeBox({2, 2 + float(i), 2}), {(i % 2 ? 1.0f : -1.0f) * 4, 1 + 0.5f * float(i), z},
-              {1, 0.85f, 0.4f, 1});
+        place("Far Cube", engine::CreateBoxMesh({2, 2 + float(i), 2}),
+              {(i % 2 ? 1.0f : -1.0f) * 4, 1 + 0.5f * float(i), z}, {1, 0.85f, 0.4f, 1});
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -17,31 +18,7 @@ namespace engine::platform_test {
 
 // A box centred on its origin whose faces wind clockwise seen from outside (the engine's front side).
 inline std::shared_ptr<Mesh> Box(Vector3 size) {
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    std::vector<int> t;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (Vector3 nr : normals) {
-        const Vector3 forward = -nr;
-        Vector3 up = nr.y != 0 ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
-        const Vector3 right = Vector3::Cross(up, forward);
-        up = Vector3::Cross(forward, right);
-        auto corner = [&](Vector3 p) { return Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f; };
-        const int base = int(v.size());
-        v.push_back(corner(nr - right - up));
-        v.push_back(corner(nr - right + up));
-        v.push_back(corner(nr + right + up));
-        v.push_back(corner(nr + right - up));
-        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-        for (int i = 0; i < 4; ++i) n.push_back(nr);
-        t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices(v);
-    mesh->SetUVs(uv);
-    mesh->SetTriangles(t);
-    mesh->normals = n;
-    return mesh;
+    return CreateBoxMesh(size);
 }
 
 // An object with a mesh filter and renderer drawing `mesh` in `color`.

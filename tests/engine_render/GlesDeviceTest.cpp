@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/GlesDevice.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
 
@@ -27,36 +28,6 @@ constexpr int W = 64, H = 48;
            << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << "), expected ("
            << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ") within "
            << tolerance;
-}
-
-// A box centred on the origin whose faces wind clockwise seen from outside (the engine's front side).
-std::shared_ptr<Mesh> Box(Vector3 size) {
-    auto mesh = std::make_shared<Mesh>();
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    std::vector<int> t;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (Vector3 nr : normals) {
-        Vector3 forward = -nr;  // the way a viewer of this face looks
-        Vector3 up = nr.y != 0 ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
-        Vector3 right = Vector3::Cross(up, forward);
-        up = Vector3::Cross(forward, right);
-        auto scale = [&](Vector3 p) { return Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f; };
-        Vector3 c = nr;
-        int base = int(v.size());
-        v.push_back(scale(c - right - up));
-        v.push_back(scale(c - right + up));
-        v.push_back(scale(c + right + up));
-        v.push_back(scale(c + right - up));
-        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-        for (int i = 0; i < 4; ++i) n.push_back(nr);
-        t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    mesh->SetVertices(v);
-    mesh->SetUVs(uv);
-    mesh->SetTriangles(t);
-    mesh->normals = n;
-    return mesh;
 }
 
 // A unit quad in the z = 0 plane facing -z (towards a camera at the origin when moved to +z).
@@ -139,8 +110,9 @@ TEST_F(GlesDeviceTest, SkyGradientRunsFromBottomToTop) {
 TEST_F(GlesDeviceTest, TexturedCubeShowsItsColourAtTheCentre) {
     DrawList list = FlatList();
     auto texture = std::make_shared<Texture2D>(4, 4, Color32{40, 200, 90, 255});
-    list.meshes.push_back({Box({1, 1, 1}), Matrix4x4::TRS({0, 0, 4}, Quaternion::Euler(0, 30, 0), {1, 1, 1}),
-                           texture, Color::white()});
+    list.meshes.push_back({CreateBoxMesh({1, 1, 1}),
+                           Matrix4x4::TRS({0, 0, 4}, Quaternion::Euler(0, 30, 0), {1, 1, 1}), texture,
+                           Color::white()});
     Texture2D frame = Render(list);
     EXPECT_TRUE(Near(frame.GetPixel32(W / 2, H / 2), {40, 200, 90, 255}));
     EXPECT_TRUE(Near(frame.GetPixel32(1, 1), {0, 0, 0, 255}));  // background round it
