@@ -1,19 +1,12 @@
 #include "scenes/MainScene.h"
 
-#include <algorithm>
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
-#include "engine/data/Resources.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiFactory.h"
-#include "game/BlockCatalogue.h"
 #include "game/MainMenuCameraRotation.h"
 #include "game/MainSceneController.h"
+#include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/MenuLayout.h"
 #include "scenes/SharePanelTemplate.h"
@@ -33,23 +26,6 @@ using MenuLayout::PlaceButton;
 // How far the world shows behind the menu; the islands reach about this far from the centre.
 constexpr float MenuRenderDistance = 96;
 
-engine::MaterialPtr TerrainMaterial() {
-    auto material = std::make_shared<engine::Material>("MenuTerrain");
-    material->alphaClip = true;  // leaves and glass are cut out of the atlas
-    std::optional<std::vector<std::uint8_t>> bytes =
-        engine::Resources::LoadBytes(BlockCatalogue::AtlasPath, "png");
-    if (!bytes) {
-        engine::Log::Error(std::string("MainScene: no block atlas at ") + BlockCatalogue::AtlasPath);
-        return material;
-    }
-    auto atlas = std::make_shared<engine::Texture2D>();
-    if (!atlas->LoadImage(*bytes)) return material;
-    atlas->filterMode = engine::FilterMode::Point;
-    atlas->wrapMode = engine::TextureWrapMode::Clamp;
-    material->mainTexture = std::move(atlas);
-    return material;
-}
-
 void BuildWorld(engine::Scene& scene) {
     engine::SceneObject* cameraObject = scene.CreateObject("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -65,15 +41,7 @@ void BuildWorld(engine::Scene& scene) {
     scene.CreateObject("Player")->tag = "Player";
 
     auto* terrain = scene.CreateObject("Terrain")->AddComponent<Cubist::VoxelTerrain>();
-    engine::Result<Cubist::BlockDictionary> blocks = BlockCatalogue::LoadDefault();
-    if (blocks.ok()) {
-        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>(std::move(blocks).value());
-    } else {
-        engine::Log::Error("MainScene: " + blocks.error());
-        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>();
-    }
-    terrain->material = TerrainMaterial();
-    terrain->tiling = BlockCatalogue::AtlasTiling;
+    UseShippedBlocks(*terrain, "MainScene");
     terrain->renderDistance = MenuRenderDistance;
     terrain->disposeDistance = 2 * MenuRenderDistance;
     terrain->RenderFinishTriggers = true;  // the finish block on the ruins is part of the view
