@@ -51,6 +51,8 @@ int RunCommandLine(int argc, char** argv);
 
 // Runs a scene headless for the given frames and prints what it did; exit code 2 for an unknown scene.
 int RunHeadless(const PlayerOptions& options);
+// True when `scene` is registered; otherwise prints the registered names to stderr and returns false.
+bool SceneKnown(const std::string& scene);
 // Prints what a run did: frames, the active scene and its object tree.
 void PrintRunSummary(long frames);
 

@@ -50,13 +50,7 @@ void PrintObject(engine::SceneObject* o, int depth, int& lines) {
 }  // namespace
 
 int RunHeadless(const PlayerOptions& options) {
-    if (!engine::SceneManager::HasScene(options.scene)) {
-        std::string known;
-        for (auto& n : engine::SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "skyhop: unknown scene '%s' (registered: %s)\n", options.scene.c_str(),
-                     known.empty() ? "none" : known.c_str());
-        return 2;
-    }
+    if (!SceneKnown(options.scene)) return 2;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -86,6 +80,15 @@ int RunHeadless(const PlayerOptions& options) {
     PrintRunSummary(frames);
     engine::SceneManager::UnloadActiveScene();
     return 0;
+}
+
+bool SceneKnown(const std::string& scene) {
+    if (engine::SceneManager::HasScene(scene)) return true;
+    std::string known;
+    for (auto& n : engine::SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "skyhop: unknown scene '%s' (registered: %s)\n", scene.c_str(),
+                 known.empty() ? "none" : known.c_str());
+    return false;
 }
 
 void PrintRunSummary(long frames) {

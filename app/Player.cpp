@@ -26,13 +26,7 @@ bool DisplayPresent() {
 }
 
 int RunPlayer(const PlayerOptions& options) {
-    if (!engine::SceneManager::HasScene(options.scene)) {
-        std::string known;
-        for (auto& n : engine::SceneManager::sceneNames()) known += (known.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "skyhop: unknown scene '%s' (registered: %s)\n", options.scene.c_str(),
-                     known.empty() ? "none" : known.c_str());
-        return 2;
-    }
+    if (!SceneKnown(options.scene)) return 2;
     engine::GameLoopConfig config;
     if (!engine::ParseFrameSize(options.size, config.width, config.height)) {
         std::fprintf(stderr, "skyhop: --size wants WxH, such as 1280x720, not '%s'\n", options.size.c_str());
