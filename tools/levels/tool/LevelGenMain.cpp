@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "tools/levels/Generator.h"
+#include "tools/levels/ShippedLevels.h"
 #include "tools/levels/Solver.h"
 #include "voxel/VoxelUtils.h"
 
@@ -86,29 +88,8 @@ void PrintRow(const Row& r) {
         Median(r.time), Median(r.height), Median(r.hazards));
 }
 
-int Generate(const fs::path& out, int from, int to, int every, bool packs, int jobs,
-             const std::string& reportFile) {
-    std::vector<Task> tasks;
-    for (int n = from; n <= to; n += every) {
-        Task t;
-        t.id = "2018_" + std::to_string(n);
-        t.file = out / "2018" / (t.id + ".json");
-        t.group = GroupOf(n);
-        t.number = n;
-        tasks.push_back(t);
-    }
-    if (packs)
-        for (const CommunityPack& p : CommunityPacks())
-            for (const PackLevel& l : p.levels) {
-                Task t;
-                t.id = l.id;
-                t.file =
-                    out / "Community" / p.RangeText() / ("Community_" + std::to_string(l.number) + ".json");
-                t.pack = p.number;
-                t.number = l.number;
-                tasks.push_back(t);
-            }
-
+// Makes every task's level on `jobs` threads and writes its map file; returns the seconds it took.
+double MakeLevels(std::vector<Task>& tasks, int jobs) {
     const auto started = std::chrono::steady_clock::now();
     Parallel(tasks.size(), jobs, [&](std::size_t i) {
         Task& t = tasks[i];
@@ -125,8 +106,12 @@ int Generate(const fs::path& out, int from, int to, int every, bool packs, int j
         t.text = MapText(level.value().map);
         if (!engine::Files::WriteFileAtomic(t.file, t.text)) t.error = "can't write " + t.file.string();
     });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
 
+// Prints the per-group and per-pack medians and the failures, writes the JSON report when asked;
+// returns the number of levels that failed, or -1 when the report could not be written.
+int Report(const std::vector<Task>& tasks, double seconds, const std::string& reportFile) {
     std::vector<Row> rows(GroupCount + CommunityPacks().size());
     for (int g = 0; g < GroupCount; ++g)
         rows[std::size_t(g)].label = "group " + std::to_string(g + 1) + " (" +
@@ -188,22 +173,135 @@ int Generate(const fs::path& out, int from, int to, int every, bool packs, int j
         report.Set("levels", std::move(levels));
         if (!engine::Files::WriteFileAtomic(reportFile, engine::json::Write(report, true) + "\n")) {
             std::fprintf(stderr, "skyhop-levelgen: can't write the report %s\n", reportFile.c_str());
-            return 2;
+            return -1;
         }
     }
-    return failures ? 1 : 0;
+    return failures;
 }
 
-int Check(const fs::path& dir, int jobs) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    if (ec || files.empty()) {
-        std::fprintf(stderr, "skyhop-levelgen: no maps under %s\n", dir.string().c_str());
-        return 2;
+int Generate(const fs::path& out, int from, int to, int every, bool packs, int jobs,
+             const std::string& reportFile) {
+    std::vector<Task> tasks;
+    for (int n = from; n <= to; n += every) {
+        Task t;
+        t.id = "2018_" + std::to_string(n);
+        t.file = out / "2018" / (t.id + ".json");
+        t.group = GroupOf(n);
+        t.number = n;
+        tasks.push_back(t);
     }
-    std::sort(files.begin(), files.end());
+    if (packs)
+        for (const CommunityPack& p : CommunityPacks())
+            for (const PackLevel& l : p.levels) {
+                Task t;
+                t.id = l.id;
+                t.file =
+                    out / "Community" / p.RangeText() / ("Community_" + std::to_string(l.number) + ".json");
+                t.pack = p.number;
+                t.number = l.number;
+                tasks.push_back(t);
+            }
+    const double seconds = MakeLevels(tasks, jobs);
+    const int failures = Report(tasks, seconds, reportFile);
+    return failures < 0 ? 2 : failures ? 1 : 0;
+}
+
+// Writes one generated asset; false (and a line on stderr) when it can't.
+bool WriteAsset(const fs::path& file, const std::string& text, std::set<fs::path>& written) {
+    written.insert(file.lexically_normal());
+    if (engine::Files::WriteFileAtomic(file, text)) return true;
+    std::fprintf(stderr, "skyhop-levelgen: can't write %s\n", file.string().c_str());
+    return false;
+}
+
+// Removes the files a run before left in the level folders that this run did not write (a level or a
+// pack that is no longer shipped). Links are source assets and stay.
+void PruneStale(const fs::path& assets, const std::set<fs::path>& written) {
+    for (const char* folder : {"Levels/2018", "Levels/Community", "Levels/community"}) {
+        std::error_code ec;
+        std::vector<fs::path> stale;
+        for (fs::recursive_directory_iterator it(assets / folder, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (!it->is_symlink() && it->is_regular_file() && !written.count(it->path().lexically_normal()))
+                stale.push_back(it->path());
+        for (const fs::path& file : stale) fs::remove(file, ec);
+        if (!stale.empty())
+            std::printf("removed %zu stale files under %s\n", stale.size(),
+                        (assets / folder).string().c_str());
+    }
+}
+
+// The whole shipped set under an assets folder: every map (solved), the level infos, the group and pack
+// lists, the packs asset, MainConfig and default_level; and, when asked, the list of maps to preview
+// ("<map path>\t<logo path>" per line, one line per picture).
+int WriteAssets(const fs::path& assets, LogoMode logos, const std::string& previewList, int jobs,
+                const std::string& reportFile) {
+    const std::vector<ShippedLevel> shipped = ShippedLevels(logos);
+    std::vector<Task> tasks;
+    for (const ShippedLevel& l : shipped) {
+        Task t;
+        t.id = l.id;
+        t.file = AssetFile(assets, l.mapPath, "json");
+        t.group = l.group;
+        t.pack = l.pack;
+        t.number = l.serial;
+        tasks.push_back(t);
+    }
+    const double seconds = MakeLevels(tasks, jobs);
+    const int failures = Report(tasks, seconds, reportFile);
+    if (failures < 0) return 2;
+    if (failures > 0) return 1;
+
+    std::set<fs::path> written;
+    for (const Task& t : tasks) written.insert(t.file.lexically_normal());
+    bool ok = true;
+    for (const ShippedLevel& l : shipped)
+        ok &= WriteAsset(AssetFile(assets, l.infoPath, "json"), LevelInfoJson(l), written);
+    for (int g = 1; g <= GroupCount; ++g)
+        ok &= WriteAsset(AssetFile(assets, GroupListPath(g), "json"), GroupListJson(g), written);
+    for (const CommunityPack& p : CommunityPacks())
+        ok &= WriteAsset(AssetFile(assets, PackListPath(p.number), "json"), PackListJson(p.number), written);
+    ok &= WriteAsset(AssetFile(assets, PacksAssetPath, "json"), PacksJson(), written);
+    ok &= WriteAsset(AssetFile(assets, MainConfigPath, "json"), MainConfigJson(), written);
+    ok &= WriteAsset(AssetFile(assets, DefaultLevelPath, "json"), MapText(DefaultLevelMap()), written);
+    if (!previewList.empty()) {
+        std::string list;
+        std::set<std::string> pictures;
+        for (const ShippedLevel& l : shipped)
+            if (pictures.insert(l.logoPath).second) list += l.mapPath + "\t" + l.logoPath + "\n";
+        if (!engine::Files::WriteFileAtomic(previewList, list)) {
+            std::fprintf(stderr, "skyhop-levelgen: can't write the preview list %s\n", previewList.c_str());
+            ok = false;
+        }
+    }
+    if (!ok) return 2;
+    PruneStale(assets, written);
+    std::printf(
+        "wrote %zu levels with their infos, %d group lists, %zu packs, MainConfig and default_level "
+        "under %s\n",
+        shipped.size(), GroupCount, CommunityPacks().size(), assets.string().c_str());
+    return 0;
+}
+
+// Solves every map named: a file as it is, a folder's .json files at any depth.
+int Check(const std::vector<std::string>& paths, int jobs) {
+    std::vector<fs::path> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            files.push_back(path);
+            continue;
+        }
+        std::vector<fs::path> found;
+        for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".json") found.push_back(it->path());
+        if (ec || found.empty()) {
+            std::fprintf(stderr, "skyhop-levelgen: no maps under %s\n", path.c_str());
+            return 2;
+        }
+        std::sort(found.begin(), found.end());
+        files.insert(files.end(), found.begin(), found.end());
+    }
     std::vector<std::string> verdicts(files.size());
     std::atomic<int> unreadable{0}, failed{0};
     const auto started = std::chrono::steady_clock::now();
@@ -237,12 +335,20 @@ int Check(const fs::path& dir, int jobs) {
 
 int main(int argc, char** argv) {
     CLI::App app{"skyhop-levelgen: makes Skyhop's levels, every one solved, and checks folders of maps"};
-    std::string out, check, report;
+    std::string out, assets, report, previewList, logos = "per-level";
+    std::vector<std::string> check;
     int from = 1, to = MainSeriesCount, every = 1;
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     bool packs = false;
     app.add_option("--out", out,
                    "Levels folder to write (2018/2018_N.json, Community/<range>/Community_N.json)");
+    app.add_option("--assets", assets,
+                   "Resource root to write the whole shipped set into: maps, level infos, group and pack "
+                   "lists, the packs, MainConfig and default_level");
+    app.add_option("--logos", logos, "With --assets: a picture per level, or one per group and pack")
+        ->check(CLI::IsMember({"per-level", "per-group"}));
+    app.add_option("--preview-list", previewList,
+                   "With --assets: write the maps to picture here, \"<map>\\t<logo>\" per line");
     app.add_option("--from", from, "First main-series level")->check(CLI::Range(1, MainSeriesCount));
     app.add_option("--to", to, "Last main-series level")->check(CLI::Range(0, MainSeriesCount));
     app.add_option("--every", every, "Make every K-th level only (samples)")->check(CLI::PositiveNumber);
@@ -250,15 +356,26 @@ int main(int argc, char** argv) {
     app.add_option("--jobs", jobs, "Worker threads")->check(CLI::PositiveNumber);
     app.add_option("--report", report, "Write per-level and per-group route metrics as JSON here");
     app.add_option("--check", check,
-                   "Solve every .json map under this folder instead; name the ones not passable");
+                   "Solve these map files, and every .json map under these folders, instead; name the ones "
+                   "not passable");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
     if (!check.empty()) return Check(check, jobs);
+    if (!assets.empty()) {
+        if (!out.empty()) {
+            std::fprintf(stderr, "skyhop-levelgen: --assets writes the whole shipped set; drop --out\n");
+            return 2;
+        }
+        return WriteAssets(assets, logos == "per-group" ? LogoMode::PerGroup : LogoMode::PerLevel,
+                           previewList, jobs, report);
+    }
     if (out.empty()) {
-        std::fprintf(stderr, "skyhop-levelgen: --out DIR or --check DIR is needed\n");
+        std::fprintf(stderr,
+                     "skyhop-levelgen: --out DIR or --check DIR is needed (or --assets DIR for the shipped "
+                     "set)\n");
         return 2;
     }
     return Generate(out, from, to, every, packs, jobs, report);
