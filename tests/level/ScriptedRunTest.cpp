@@ -12,6 +12,7 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
+#include "engine/data/Resources.h"
 #include "engine/platform/TestHarness.h"
 #include "engine/render/Texture2D.h"
 #include "tests/level/LevelFixture.h"
@@ -142,6 +143,24 @@ TEST_F(ScriptedRun, AWalkOntoTheFinishIsReportedInOrder) {
     EXPECT_GT(s.finalPosition[2], 8.0f);
     EXPECT_LT(s.finalPosition[2], 9.0f);
     EXPECT_TRUE(s.problems.empty());
+}
+
+// The solver's route for a shipped level, played in the level scene: the level is passed and the next
+// one of the series unlocked.
+TEST_F(ScriptedRun, TheSolversRouteForAShippedLevelPassesItAndUnlocksTheNext) {
+    if (!engine::Resources::Exists("Levels/2018/2018_1")) GTEST_SKIP() << "the build ships no levels";
+    const std::string route = dir + "/2018_1.route";
+    RunResult solved = Skyhop("level solve 2018_1 --route '" + route + "'");
+    ASSERT_EQ(solved.exitCode, 0) << solved.out << solved.err;
+    RunResult r = Skyhop("play --level 2018_1 --headless --null-device --input '" + route +
+                         "' --seconds 2 --summary - --mobile");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::json::Result<Summary> s = engine::json::Read<Summary>(r.out);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s.value().states, (std::vector<std::string>{"GamePlay", "Finish"}));
+    EXPECT_EQ(s.value().progress, std::vector<std::string>{"level_2018_2"});
+    ASSERT_EQ(s.value().analytics.size(), 1u);
+    EXPECT_EQ(s.value().analytics[0].level, "2018_1");
 }
 
 TEST_F(ScriptedRun, OffAPhoneTheFinishSendsNoAnalytics) {
