@@ -247,8 +247,10 @@ TEST_F(ProgressTest, InitialLevelsAreWrittenOnlyWhenMissing) {
 class ShippedConfigTest : public gametest::ShippedTest {};
 
 TEST_F(ShippedConfigTest, MainConfigOpensTheFirstLevel) {
+    // The build writes MainConfig with the shipped levels (the first of each pack opens too).
     auto config = GameConfig::Instance();
-    EXPECT_EQ(config->InitialLevelsIds, std::vector<std::string>{"2018_1"});
+    ASSERT_FALSE(config->InitialLevelsIds.empty());
+    EXPECT_EQ(config->InitialLevelsIds.front(), "2018_1");
     EXPECT_FALSE(harness.HasError("MainConfig"));
 }
 
