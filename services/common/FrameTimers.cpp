@@ -33,7 +33,8 @@ struct State {
 };
 
 State& TheState() {
-    static State state;
+    // Never destroyed: ad objects held by other statics cancel their timers during exit.
+    static State& state = *new State;
     static const bool resetRegistered = RegisterServiceReset([] { FrameTimers::Reset(); });
     (void)resetRegistered;
     return state;
