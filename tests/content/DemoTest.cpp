@@ -1,0 +1,72 @@
+// `skyhop demo` run as the built program: the solver's route played through the real level scene,
+// headless, reaches Finish on the first level and on one of the last group.
+#include <filesystem>
+
+#include "engine/data/Files.h"
+#include "tests/content/ContentFixture.h"
+
+using namespace contenttest;
+
+namespace {
+
+struct DemoCase {
+    const char* level;
+    const char* why;
+};
+
+class DemoRun : public ::testing::TestWithParam<DemoCase> {
+protected:
+    engine::TestHarness harness;  // fresh data and cache folders for the child as well
+};
+
+TEST_P(DemoRun, ReachesFinishHeadless) {
+    const DemoCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    const std::filesystem::path picture = std::filesystem::path(harness.dataDir()) / "finish.png";
+    // A small frame keeps the sanitizer build quick; the run is the same at any size (fixed clock).
+    CommandRun r =
+        RunCommand("timeout 300 " + Quote(SKYHOP_APP) + " --data-dir " + Quote(harness.dataDir()) +
+                   " --cache-dir " + Quote(harness.cacheDir()) + " demo --headless --size 320x180" +
+                   " --level " + c.level + " --screenshot " + Quote(picture.string()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("skyhop demo: " + std::string(c.level) + " in headless"), std::string::npos)
+        << r.output;
+    // The level starts in play and the route ends it in Finish, with nothing in between.
+    const std::size_t states = r.output.find("states entered: GamePlay (at ");
+    ASSERT_NE(states, std::string::npos) << r.output;
+    const std::string line = r.output.substr(states, r.output.find('\n', states) - states);
+    EXPECT_NE(line.find(") Finish (at "), std::string::npos) << line;
+    EXPECT_EQ(line.find("Fail"), std::string::npos) << line;
+    EXPECT_NE(r.output.find("reached Finish after"), std::string::npos) << r.output;
+
+    engine::Result<std::string> png = engine::Files::ReadText(picture);
+    ASSERT_TRUE(png.ok()) << r.output;
+    EXPECT_EQ(png.value().substr(1, 3), "PNG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DemoRun,
+                         ::testing::Values(DemoCase{"2018_1", "the first level"},
+                                           DemoCase{"2018_722", "the last level, of group 8"}),
+                         [](const auto& info) { return std::string(info.param.level); });
+
+TEST(Demo, SaysWhyWhenThereIsNothingToPlay) {
+    engine::TestHarness harness;
+    const std::string skyhop = "timeout 120 " + Quote(SKYHOP_APP) + " --data-dir " +
+                               Quote(harness.dataDir()) + " --cache-dir " + Quote(harness.cacheDir()) +
+                               " demo --headless --null-device";
+    CommandRun r = RunCommand(skyhop + " --level 2018_9999");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("skyhop demo: '2018_9999'"), std::string::npos) << r.output;
+
+    // A platform with no finish block: no route, so nothing is played.
+    const std::filesystem::path file = std::filesystem::path(harness.dataDir()) / "nowhere.json";
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(
+        file, R"({"CommonBlocks": [{"id": 2, "x": 0, "y": 0, "z": 0}], "FinishBlocks": [], "HurtBlocks": [],
+                  "StartPositionInfo": {"posX": 0.5, "posY": 2, "posZ": 0.5, "rotY": 0}})"));
+    r = RunCommand(skyhop + " --level " + Quote(file.string()));
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("is not passable"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("states entered"), std::string::npos) << r.output;
+}
+
+}  // namespace
