@@ -64,29 +64,12 @@ void UiDrawList::AddSprite(const Sprite& sprite, Rect rect, Color color, bool sl
         return;
     }
     const SpriteBorder b = sprite.border();
-    float l = b.left * borderScale, r = b.right * borderScale;
-    float bottom = b.bottom * borderScale, top = b.top * borderScale;
-    // Too small for both margins: shrink them together so the corners meet in the middle.
-    if (l + r > rect.width && l + r > 0) {
-        const float k = rect.width / (l + r);
-        l *= k, r *= k;
-    }
-    if (bottom + top > rect.height && bottom + top > 0) {
-        const float k = rect.height / (bottom + top);
-        bottom *= k, top *= k;
-    }
-    const float tw = float(sprite.texture()->width()), th = float(sprite.texture()->height());
-    const Rect sr = sprite.rect();
-    const float xs[4] = {rect.x, rect.x + l, rect.x + rect.width - r, rect.x + rect.width};
-    const float ys[4] = {rect.y, rect.y + bottom, rect.y + rect.height - top, rect.y + rect.height};
-    const float us[4] = {uv.x, (sr.x + b.left) / tw, (sr.x + sr.width - b.right) / tw, uv.x + uv.width};
-    const float vs[4] = {uv.y, (sr.y + b.bottom) / th, (sr.y + sr.height - b.top) / th, uv.y + uv.height};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            AddRect({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
-                    {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, color, sprite.texture(), scissor);
-        }
+    const SpriteBorder margins{b.left * borderScale, b.bottom * borderScale, b.right * borderScale,
+                               b.top * borderScale};
+    ForEachSlice(sprite, rect, margins, [&](const SpriteSlice& slice) {
+        if (slice.rect.width <= 0 || slice.rect.height <= 0) return;
+        AddRect(slice.rect, slice.uv, color, sprite.texture(), scissor);
+    });
 }
 
 bool UiDrawList::AddTriangles(std::span<const UiVertex> vertices, std::span<const std::uint32_t> indices,

@@ -52,4 +52,37 @@ private:
     SpriteBorder mBorder;
 };
 
+// One cell of a nine-slice: where it is drawn and the part of the texture it shows.
+struct SpriteSlice {
+    int column = 0, row = 0;  // 0..2 from the bottom-left; (1, 1) is the centre
+    Rect rect, uv;
+};
+
+// Cuts `rect` into the nine slices of `sprite` (which has a texture) with on-screen margins `margins`,
+// shrunk together where the rect is too small for both, and calls cell(slice) for each, bottom row first.
+template <class F>
+void ForEachSlice(const Sprite& sprite, Rect rect, SpriteBorder margins, F&& cell) {
+    float l = margins.left, r = margins.right, bottom = margins.bottom, top = margins.top;
+    // Too small for both margins: shrink them together so the corners meet in the middle.
+    if (l + r > rect.width && l + r > 0) {
+        const float k = rect.width / (l + r);
+        l *= k, r *= k;
+    }
+    if (bottom + top > rect.height && bottom + top > 0) {
+        const float k = rect.height / (bottom + top);
+        bottom *= k, top *= k;
+    }
+    const Rect uv = sprite.UvRect(), sr = sprite.rect();
+    const SpriteBorder px = sprite.border();
+    const float tw = float(sprite.texture()->width()), th = float(sprite.texture()->height());
+    const float xs[4] = {rect.x, rect.x + l, rect.x + rect.width - r, rect.x + rect.width};
+    const float ys[4] = {rect.y, rect.y + bottom, rect.y + rect.height - top, rect.y + rect.height};
+    const float us[4] = {uv.x, (sr.x + px.left) / tw, (sr.x + sr.width - px.right) / tw, uv.x + uv.width};
+    const float vs[4] = {uv.y, (sr.y + px.bottom) / th, (sr.y + sr.height - px.top) / th, uv.y + uv.height};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            cell(SpriteSlice{i, j, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
+                             {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}});
+}
+
 }  // namespace engine

@@ -39,30 +39,10 @@ void UiMeshBuilder::AddPixelRect(const Rect& r, const Rect& uv, Color color) {
 
 void UiMeshBuilder::AddSliced(const Sprite& sprite, const Rect& r, SpriteBorder b, Color color,
                               bool fillCenter) {
-    const Rect uv = sprite.UvRect();
-    const auto& tex = sprite.texture();
-    const SpriteBorder px = sprite.border();
-    float l = b.left, rr = b.right, bottom = b.bottom, top = b.top;
-    if (l + rr > r.width && l + rr > 0) {
-        const float k = r.width / (l + rr);
-        l *= k, rr *= k;
-    }
-    if (bottom + top > r.height && bottom + top > 0) {
-        const float k = r.height / (bottom + top);
-        bottom *= k, top *= k;
-    }
-    const float tw = float(tex->width()), th = float(tex->height());
-    const Rect sr = sprite.rect();
-    const float xs[4] = {r.x, r.x + l, r.x + r.width - rr, r.x + r.width};
-    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
-    const float us[4] = {uv.x, (sr.x + px.left) / tw, (sr.x + sr.width - px.right) / tw, uv.x + uv.width};
-    const float vs[4] = {uv.y, (sr.y + px.bottom) / th, (sr.y + sr.height - px.top) / th, uv.y + uv.height};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            if (i == 1 && j == 1 && !fillCenter) continue;
-            AddRect({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
-                    {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, color);
-        }
+    ForEachSlice(sprite, r, b, [&](const SpriteSlice& slice) {
+        if (slice.column == 1 && slice.row == 1 && !fillCenter) return;
+        AddRect(slice.rect, slice.uv, color);
+    });
 }
 
 void UiMeshBuilder::End(const std::shared_ptr<const Texture2D>& texture) {
