@@ -27,8 +27,6 @@ void EnsureResetRegistered() {
 
 }  // namespace
 
-// ---- RemoteAppConfig
-
 const engine::json::Value& RemoteAppConfig::values() const {
     return mValues ? *mValues : EmptyObject();
 }
@@ -49,8 +47,6 @@ int RemoteAppConfig::GetInt(const std::string& key, int fallback) const {
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return fallback;
     return static_cast<int>(i);
 }
-
-// ---- HttpRemoteConfigService
 
 HttpRemoteConfigService::HttpRemoteConfigService(std::string url, std::filesystem::path cacheFile,
                                                  std::chrono::milliseconds timeout)
@@ -139,8 +135,6 @@ int HttpRemoteConfigService::fetchesDone() const {
     std::lock_guard lock(mState->mutex);
     return mState->fetchesDone;
 }
-
-// ---- the installed service
 
 std::shared_ptr<IRemoteConfigService> RemoteConfigService::Shared() {
     EnsureResetRegistered();

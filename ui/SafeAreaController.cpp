@@ -18,8 +18,7 @@ void SafeAreaController::Update() {
         rect->anchorMin = {area.x / w, area.y / h};
         rect->anchorMax = {(area.x + area.width) / w, (area.y + area.height) / h};
     }
-    const engine::Rect again = engine::Screen::safeArea();
-    const float r = std::min(again.width / w, again.height / h);
+    const float r = std::min(area.width / w, area.height / h);
     if (auto* scaler = GetComponent<engine::CanvasScaler>())
         scaler->matchWidthOrHeight = std::fabs(r - 1) * 2;
     _currentSafeArea = area;

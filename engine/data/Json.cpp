@@ -331,8 +331,6 @@ void Writer::Key(std::string_view name) {
     }
 }
 
-// ---- Value
-
 Value Value::MakeArray() {
     Value v;
     v._type = Type::Array;

@@ -109,7 +109,7 @@ Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_
         }
         auto cancel = std::make_shared<std::atomic<bool>>(false);
         out.SetCancel([cancel] { cancel->store(true); });
-        detail::SubmitNetworkJob([request, folder, version, path, out, cancel, report] {
+        detail::SubmitNetworkJob([request, folder, path, out, cancel, report] {
             if (cancel->load()) return;
             std::function<void(float)> onProgress = report;
             WebResponse response = detail::PerformWebRequest(*request, cancel.get(), &path, onProgress);

@@ -32,8 +32,6 @@ void HouseAdNetwork::Open(const HouseCreative& creative) const {
     mConfig.openStorePage(creative.Package);
 }
 
-// ---- banner
-
 HouseBanner::HouseBanner(std::shared_ptr<HouseAdNetwork> network, std::string unitId, AdPosition position)
     : mNetwork(std::move(network)), mUnitId(std::move(unitId)), mPosition(position) {}
 
@@ -106,8 +104,6 @@ void HouseBanner::Refresh() {
     }
 }
 
-// ---- interstitial
-
 HouseInterstitial::HouseInterstitial(std::shared_ptr<HouseAdNetwork> network, std::string unitId)
     : mNetwork(std::move(network)), mUnitId(std::move(unitId)) {}
 
@@ -178,8 +174,6 @@ void HouseInterstitial::Destroy() {
     if (mState == HouseAdState::Showing) AdPresenter::Get()->HideInterstitial();
     mState = HouseAdState::Destroyed;
 }
-
-// ---- SDK
 
 HouseAdSdk::HouseAdSdk(HouseAdConfig config)
     : mNetwork(std::make_shared<HouseAdNetwork>(std::move(config))) {}

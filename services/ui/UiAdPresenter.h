@@ -12,15 +12,6 @@
 
 namespace Skyhop::HouseAds {
 
-// The house ads drawn with the game's UI on the service overlay (ServiceOverlay.h), above every screen:
-//   Banner/AdBanner              the strip across the top, full width, smart-banner height; a tap opens
-//                                the creative's store page
-//   Interstitial/AdInterstitial  a full-screen card in the creative's colour with a CloseButton
-//   Video/RewardedVideo          a full-screen "video": the creative, a pulsing countdown, a progress bar
-//                                and a SkipButton
-// What is on show is kept apart from the objects drawing it, so after a scene change the new scene gets
-// the same banner (the banner outlives screens, as the SDK's own does). Main thread: calls from another
-// thread are passed to it.
 // The words the ad presenter shows itself (the creatives bring their own); English unless the game passes
 // others.
 struct AdUiTexts {
@@ -30,6 +21,15 @@ struct AdUiTexts {
     std::string videoBadge = "Rewarded video";
 };
 
+// The house ads drawn with the game's UI on the service overlay (ServiceOverlay.h), above every screen:
+//   Banner/AdBanner              the strip across the top, full width, smart-banner height; a tap opens
+//                                the creative's store page
+//   Interstitial/AdInterstitial  a full-screen card in the creative's colour with a CloseButton
+//   Video/RewardedVideo          a full-screen "video": the creative, a pulsing countdown, a progress bar
+//                                and a SkipButton
+// What is on show is kept apart from the objects drawing it, so after a scene change the new scene gets
+// the same banner (the banner outlives screens, as the SDK's own does). Main thread: calls from another
+// thread are passed to it.
 class UiAdPresenter : public IAdPresenter, public std::enable_shared_from_this<UiAdPresenter> {
 public:
     using Texts = AdUiTexts;
