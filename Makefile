@@ -16,8 +16,13 @@ debug: deps
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DSKYHOP_SANITIZE=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+# With a display the game opens at its start-up scene; without one the autopilot plays 2018_1 headless.
 play: release
-	$(RELEASE_DIR)/app/skyhop
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(RELEASE_DIR)/app/skyhop; \
+	else \
+		$(RELEASE_DIR)/app/skyhop demo --level 2018_1; \
+	fi
 
 test: debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)

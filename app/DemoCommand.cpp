@@ -5,16 +5,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Commands.h"
 #include "app/PlayScript.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
+#include "engine/data/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/SceneScreenshot.h"
@@ -76,6 +80,30 @@ void InstallDemoServices(const std::shared_ptr<PlayRecord>& record) {
     Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
 }
 
+// A preferences store in a fresh temporary folder while it lives; the player's store comes back after.
+class ThrowAwayProgress {
+public:
+    ThrowAwayProgress() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-demo-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) mFolder = pattern;
+        if (!mFolder.empty())
+            engine::PlayerPrefs::Open(mFolder);
+        else
+            engine::Log::Warning(
+                "skyhop demo: no temporary folder for the run's progress; it goes to the player's");
+    }
+    ~ThrowAwayProgress() {
+        engine::PlayerPrefs::Close();
+        std::error_code ec;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ec);
+    }
+    ThrowAwayProgress(const ThrowAwayProgress&) = delete;
+    ThrowAwayProgress& operator=(const ThrowAwayProgress&) = delete;
+
+private:
+    std::filesystem::path mFolder;
+};
+
 bool WritePng(const std::shared_ptr<engine::Texture2D>& frame, const std::string& file) {
     if (!frame) return false;
     std::vector<std::uint8_t> png = frame->EncodeToPNG();
@@ -113,6 +141,8 @@ int RunDemo(const DemoArgs& args) {
     // The route is timed in fixed steps: the fixed clock plays it exactly (a window still paces it).
     config.clock = engine::GameLoopConfig::ClockMode::Fixed;
 
+    // The autopilot's passes are not the player's: it plays on a progress store of its own.
+    ThrowAwayProgress progress;
     auto record = std::make_shared<PlayRecord>();
     InstallDemoServices(record);
     std::signal(SIGINT, OnDemoSignal);

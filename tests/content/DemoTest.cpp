@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/data/Files.h"
+#include "engine/data/Prefs.h"
 #include "tests/content/ContentFixture.h"
 
 using namespace contenttest;
@@ -38,6 +39,10 @@ TEST_P(DemoRun, ReachesFinishHeadless) {
     EXPECT_NE(line.find(") Finish (at "), std::string::npos) << line;
     EXPECT_EQ(line.find("Fail"), std::string::npos) << line;
     EXPECT_NE(r.output.find("reached Finish after"), std::string::npos) << r.output;
+
+    // The autopilot's pass is not the player's: nothing was unlocked in the player's store.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(harness.dataDir()) / "prefs.sqlite"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_2"));
 
     engine::Result<std::string> png = engine::Files::ReadText(picture);
     ASSERT_TRUE(png.ok()) << r.output;
