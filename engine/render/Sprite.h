@@ -80,9 +80,11 @@ void ForEachSlice(const Sprite& sprite, Rect rect, SpriteBorder margins, F&& cel
     const float us[4] = {uv.x, (sr.x + px.left) / tw, (sr.x + sr.width - px.right) / tw, uv.x + uv.width};
     const float vs[4] = {uv.y, (sr.y + px.bottom) / th, (sr.y + sr.height - px.top) / th, uv.y + uv.height};
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i)
-            cell(SpriteSlice{i, j, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
-                             {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}});
+        for (int i = 0; i < 3; ++i) {
+            const Rect at{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            const Rect shows{us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
+            cell(SpriteSlice{i, j, at, shows});
+        }
 }
 
 }  // namespace engine
