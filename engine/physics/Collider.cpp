@@ -83,7 +83,6 @@ struct Corner {
 };
 
 // The face a triangle with corners on the grid is half of; false when it is not half of a unit grid quad.
-// Written without branches on the axis: chunk faces point every way, so branches on it would mispredict.
 inline bool TriangleFace(const Corner& a, const Corner& b, const Corner& c, Face& out) {
     // Flat on exactly one axis, and spanning exactly one unit on the other two.
     const Vector3Int lo{std::min({a.q.x, b.q.x, c.q.x}), std::min({a.q.y, b.q.y, c.q.y}),
