@@ -1,8 +1,5 @@
 #include "game/CommunityLevelsSceneController.h"
 
-#include <functional>
-#include <utility>
-
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/core/Threads.h"

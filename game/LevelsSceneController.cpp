@@ -1,7 +1,5 @@
 #include "game/LevelsSceneController.h"
 
-#include <utility>
-
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/ui/Button.h"
