@@ -19,10 +19,10 @@
 #include "engine/render/MeshComponents.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
-#include "game/BlockCatalogue.h"
 #include "game/HandController.h"
 #include "game/StringsManager.h"
 #include "game/WatchVideoPanelController.h"
+#include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
@@ -58,23 +58,6 @@ engine::AudioClipPtr LoadSound(const char* path, const char* name) {
         return nullptr;
     }
     return engine::AudioClip::LoadFromMemory(*bytes, name);
-}
-
-engine::MaterialPtr TerrainMaterial() {
-    auto material = std::make_shared<engine::Material>("Terrain");
-    material->alphaClip = true;  // glass and leaves are cut out of the atlas
-    std::optional<std::vector<std::uint8_t>> bytes =
-        engine::Resources::LoadBytes(BlockCatalogue::AtlasPath, "png");
-    if (!bytes) {
-        engine::Log::Error(std::string("LevelScene: no block atlas at ") + BlockCatalogue::AtlasPath);
-        return material;
-    }
-    auto atlas = std::make_shared<engine::Texture2D>();
-    if (!atlas->LoadImage(*bytes)) return material;
-    atlas->filterMode = engine::FilterMode::Point;
-    atlas->wrapMode = engine::TextureWrapMode::Clamp;
-    material->mainTexture = std::move(atlas);
-    return material;
 }
 
 // Appends an axis-aligned box (centre, half extents) with flat faces, front faces outwards.
@@ -323,15 +306,7 @@ void BuildLevelScene(engine::Scene& scene) {
 
     engine::SceneObject* terrainObject = scene.CreateObject("Terrain");
     auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
-    engine::Result<Cubist::BlockDictionary> blocks = BlockCatalogue::LoadDefault();
-    if (blocks.ok()) {
-        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>(std::move(blocks).value());
-    } else {
-        engine::Log::Error("LevelScene: " + blocks.error());
-        terrain->blockDictionary = std::make_shared<Cubist::BlockDictionary>();
-    }
-    terrain->material = TerrainMaterial();
-    terrain->tiling = BlockCatalogue::AtlasTiling;
+    UseShippedBlocks(*terrain, "LevelScene");
     terrain->renderDistance = 48;
     terrain->disposeDistance = 96;
     terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
