@@ -78,6 +78,10 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--size", player.size, "Window or offscreen frame size, WxH")->capture_default_str();
     cli.add_option("--safe-area", player.safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
+    cli.add_option("--input", player.input, "A script of timed inputs (see the README), on the fixed clock");
+    cli.add_option("--summary", player.summary, "Write a scripted run's JSON summary to this file, or -");
+    cli.add_option("--seconds", player.seconds, "Game seconds a scripted run goes on after the script's end")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "Persistent data folder (default: $XDG_DATA_HOME/skyhop)");
     cli.add_option("--cache-dir", cacheDir, "Cache folder (default: $XDG_CACHE_HOME/skyhop)");
 

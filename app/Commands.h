@@ -39,6 +39,9 @@ struct PlayerOptions {
     double fixedDt = 0;        // seconds per frame on a fixed clock (in a window too); 0: the mode's clock
     std::string size = "1280x720";  // window or offscreen frame size, WxH
     std::string safeArea;           // "x,y,w,h" pixels from the bottom-left instead of the whole screen
+    std::string input;    // a route script played into the scenes on the fixed clock (a scripted run)
+    std::string summary;  // the scripted run's JSON summary: a file, or "-" for stdout
+    double seconds = -1;  // a scripted run goes on this long after the script's end (default 0)
 };
 
 // The player (the platform layer registers one, for the window and headless GL); without it --headless

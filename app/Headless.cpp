@@ -51,6 +51,10 @@ void PrintObject(engine::SceneObject* o, int depth, int& lines) {
 
 int RunHeadless(const PlayerOptions& options) {
     if (!SceneKnown(options.scene)) return 2;
+    if (!options.input.empty() || !options.summary.empty()) {
+        std::fprintf(stderr, "skyhop: scripted runs need the platform player, which this build lacks\n");
+        return 2;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

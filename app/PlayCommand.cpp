@@ -21,10 +21,7 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "services/ads/AdPresenter.h"
 #include "services/ads/AdsController.h"
-#include "services/ads/HouseAdSdk.h"
-#include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
 #include "tools/levels/RouteScript.h"
 #include "voxel/Chunk.h"
@@ -58,24 +55,6 @@ constexpr double DefaultHeadlessSeconds = 10;
 int Fail(const std::string& message) {
     std::fprintf(stderr, "skyhop play: %s\n", message.c_str());
     return 2;
-}
-
-// The ad and video networks of a scripted run: the house ads, every request filled after the usual wait,
-// shown by the log presenter (interstitials close at the next frame, videos run to their end), and each
-// call written to the record.
-void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record) {
-    Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
-    config.random = [] { return 0.0; };
-    config.openStorePage = [record](const std::string& package) { record->Add("store", package); };
-    Skyhop::HouseAds::AdPresenter::Set(std::make_shared<Skyhop::HouseAds::LogAdPresenter>());
-    Larkspur::Components::Ads::AdSdk::Install(
-        std::make_shared<RecordingAdSdk>(std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config), record));
-    Skyhop::RewardedVideoSdk::Install(std::make_shared<RecordingVideoSdk>(
-        std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config), record));
-    Skyhop::Analytics::Install(std::make_shared<RecordingAnalytics>(record));
-    engine::Application::SetOpenUrlHook([record](const std::string& url) { record->Add("url", url); });
-    // Meshes built in the frame they are asked for, so a run never depends on the worker threads.
-    Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
 }
 
 // Opens the platform, plays the level scene until the run is over and reports it; the exit code.

@@ -20,7 +20,11 @@
 #include "engine/ui/UiTesting.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "services/ads/AdPresenter.h"
+#include "services/ads/HouseAdSdk.h"
+#include "services/video/HouseRewardedVideoSdk.h"
 #include "ui/MessageAlertController.h"
+#include "voxel/Chunk.h"
 
 namespace skyhop::cli {
 
@@ -206,8 +210,13 @@ void RecordingAnalytics::LevelComplete(const std::string& levelName,
 
 PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
                                    Skyhop::Levels::RouteScript script, double extraSeconds,
-                                   std::shared_ptr<PlayRecord> record)
-    : mApp(app), mLoop(loop), mInput(input), mScript(std::move(script)), mRecord(std::move(record)) {
+                                   std::shared_ptr<PlayRecord> record, ScriptStart start)
+    : mApp(app),
+      mLoop(loop),
+      mInput(input),
+      mScript(std::move(script)),
+      mRecord(std::move(record)),
+      mStart(start) {
     mEndStep = Skyhop::Levels::StepIndex(mScript.Duration() + std::max(0.0, extraSeconds));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FixedStep, [this] { OnFixedStep(); }));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FrameEnd, [this] { OnFrameEnd(); }));
@@ -252,7 +261,12 @@ void PlayScriptRunner::WatchScene() {
 void PlayScriptRunner::OnFrameEnd() {
     // A next level reloads the scene: follow the new controller.
     WatchScene();
-    if (engine::Scene* scene = engine::SceneManager::activeScene()) {
+    engine::Scene* active = engine::SceneManager::activeScene();
+    if (const std::string name = active ? active->name() : ""; name != mActiveScene) {
+        mActiveScene = name;
+        if (!name.empty()) mRecord->Add("entered", name);
+    }
+    if (engine::Scene* scene = active) {
         for (Skyhop::MessageAlertController* alert :
              scene->FindObjectsOfType<Skyhop::MessageAlertController>()) {
             engine::Ref<engine::Component> ref(alert);
@@ -262,7 +276,7 @@ void PlayScriptRunner::OnFrameEnd() {
         }
     }
     if (!mStarted) {
-        if (mController && mController->loadEnded()) {
+        if (mStart == ScriptStart::FirstFrame || (mController && mController->loadEnded())) {
             Begin();
         } else if (engine::Time::timeAsDouble() > 60.0) {
             Problem("the level never finished loading");
@@ -302,12 +316,16 @@ engine::Vector3 PlayScriptRunner::PlayerPosition() const {
     return player ? player->transform().position() : engine::Vector3{};
 }
 
+std::string PlayScriptRunner::LevelId() const {
+    return mController && mController->levelInfo() ? mController->levelInfo()->id() : "";
+}
+
 std::string PlayScriptRunner::StateName() const {
     return mController ? std::string(Skyhop::Level::ToString(mController->State())) : "none";
 }
 
 void PlayScriptRunner::Problem(std::string text) {
-    engine::Log::Warning("skyhop play: " + text);
+    engine::Log::Warning("scripted run: " + text);
     mProblems.push_back(std::move(text));
 }
 
@@ -410,6 +428,22 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
     }
 }
 
+// Interstitials close at the next frame, videos run to their end.
+void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record) {
+    Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
+    config.random = [] { return 0.0; };
+    config.openStorePage = [record](const std::string& package) { record->Add("store", package); };
+    Skyhop::HouseAds::AdPresenter::Set(std::make_shared<Skyhop::HouseAds::LogAdPresenter>());
+    Larkspur::Components::Ads::AdSdk::Install(
+        std::make_shared<RecordingAdSdk>(std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config), record));
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<RecordingVideoSdk>(
+        std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config), record));
+    Skyhop::Analytics::Install(std::make_shared<RecordingAnalytics>(record));
+    engine::Application::SetOpenUrlHook([record](const std::string& url) { record->Add("url", url); });
+    // Meshes built in the frame they are asked for, so a run never depends on the worker threads.
+    Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
+}
+
 std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
                         long frames) {
     std::string out;
@@ -425,7 +459,7 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     };
     w.BeginObject();
     w.Key("level");
-    w.String(levelId);
+    w.String(levelId.empty() ? runner.LevelId() : levelId);
     w.Key("frames");
     w.Int(frames);
     w.Key("gameSeconds");
@@ -457,6 +491,7 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     w.EndArray();
     strings("progress", record.Values("progress"));
     strings("sceneLoads", record.Values("scene"));
+    strings("scenesEntered", record.Values("entered"));
     strings("alerts", record.Values("alert"));
     const engine::Vector3 p = runner.PlayerPosition();
     w.Key("finalPosition");

@@ -1,7 +1,8 @@
 #pragma once
 
-// The level scene's scripted runs (`skyhop play ... --input SCRIPT --summary -`): the route-script
-// commands fed into the running scene at their fixed steps, and the record of what the scene did.
+// Scripted runs (`skyhop play ... --input SCRIPT --summary -`, `skyhop --headless --input SCRIPT`): the
+// route-script commands fed into whatever scene is active at their fixed steps, and the record of what
+// the scenes did.
 
 #include <cstdint>
 #include <memory>
@@ -30,9 +31,9 @@ class PlayRecord {
 public:
     struct Entry {
         double time = 0;
-        std::string kind;   // "state", "sound", "banner", "interstitial", "video", "analytics", "progress",
-                            // "scene", "alert", "script"
-        std::string value;  // the state's name, the clip, "show"/"hide", ...
+        std::string kind;  // "state", "sound", "banner", "interstitial", "video", "analytics", "progress",
+                           // "scene" (a load asked for), "entered" (a scene became active), "alert", "script"
+        std::string value;        // the state's name, the clip, "show"/"hide", ...
         std::int64_t number = 0;  // analytics: the "Through" value
         bool hasNumber = false;
     };
@@ -102,20 +103,28 @@ private:
     std::shared_ptr<PlayRecord> mRecord;
 };
 
-// Plays a route script into the level scene of an app and records what happens. Script time 0 is the
-// first fixed step after the level's load ended (the player can move, or the load-error alert is up);
-// a command at time T takes effect from fixed step round(T * 120) on. The run is over `extraSeconds`
-// after the script's end.
+// When script time 0 comes.
+enum class ScriptStart {
+    LevelLoaded,  // the first fixed step after the level scene's load ended
+    FirstFrame,   // the first fixed step after the first frame, whatever scene is active
+};
+
+// Plays a route script into the running scenes of an app and records what happens. Script time 0 is
+// set by `start`: for LevelLoaded the first fixed step after the level's load ended (the player can
+// move, or the load-error alert is up). A command at time T takes effect from fixed step round(T * 120)
+// on. Clicks go to the active scene; keys and looks to the level scene's player when there is one. The
+// run is over `extraSeconds` after the script's end. Build it before the first scene loads to hear the
+// progress keys that scene writes.
 class PlayScriptRunner {
 public:
     PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
                      Skyhop::Levels::RouteScript script, double extraSeconds,
-                     std::shared_ptr<PlayRecord> record);
+                     std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded);
     ~PlayScriptRunner();
     PlayScriptRunner(const PlayScriptRunner&) = delete;
     PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
 
-    // Finds the scene's controller; call after the scene is loaded, before the first frame.
+    // Finds the level scene's controller, if any; call after the scene is loaded, before the first frame.
     void Attach();
     // True once the script and the time after it have run.
     bool done() const { return mDone; }
@@ -127,6 +136,8 @@ public:
     long stepsRun() const { return mSteps; }
     // The player's position now (zeros without a player).
     engine::Vector3 PlayerPosition() const;
+    // The id of the level the level scene plays now ("" without one).
+    std::string LevelId() const;
     // The state now, when there is a level scene.
     std::string StateName() const;
     // Problems met while running the script (a widget not found, a screenshot not written).
@@ -149,6 +160,8 @@ private:
     Skyhop::Levels::RouteScript mScript;
     long mEndStep = 0;
     std::shared_ptr<PlayRecord> mRecord;
+    ScriptStart mStart;
+    std::string mActiveScene;
     std::vector<int> mHooks;
     std::size_t mNext = 0;
     long mSteps = 0;
@@ -164,8 +177,14 @@ private:
     std::vector<std::string> mProblems;
 };
 
-// The summary of a run as pretty JSON.
+// The summary of a run as pretty JSON (`levelId` empty when no one level was asked for).
 std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
                         long frames);
+
+// The ad and video networks of a scripted run: the house ads, every request filled after the usual wait,
+// shown by the log presenter, each call written to the record; analytics into the record; chunk meshes
+// built in the frame they are asked for. Undo with engine::Services::ResetAll and
+// Cubist::Chunk::SetBuildRunner(nullptr).
+void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record);
 
 }  // namespace skyhop::cli

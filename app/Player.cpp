@@ -1,13 +1,23 @@
-// The player: `skyhop [--headless] --scene NAME`, in a window when a display exists, headless otherwise.
+// The player: `skyhop [--headless] --scene NAME`, in a window when a display exists, headless otherwise;
+// with `--input SCRIPT`, a scripted run from that scene on the fixed clock that reports what happened.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/Commands.h"
+#include "app/PlayScript.h"
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Services.h"
+#include "engine/data/Files.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/SceneScreenshot.h"
+#include "tools/levels/RouteScript.h"
+#include "voxel/Chunk.h"
 
 namespace skyhop::cli {
 
@@ -23,6 +33,74 @@ bool DisplayPresent() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
     return false;
+}
+
+int ScriptFail(const std::string& message) {
+    std::fprintf(stderr, "skyhop: %s\n", message.c_str());
+    return 2;
+}
+
+// Runs the scenes from the first one with the script as the only input, then writes the summary.
+int RunScripted(const PlayerOptions& options, engine::GameLoopConfig config) {
+    Skyhop::Levels::RouteScript script;
+    if (!options.input.empty()) {
+        engine::Result<std::string> text = engine::Files::ReadText(options.input);
+        if (!text.ok()) return ScriptFail("can't read the script " + options.input + ": " + text.error());
+        engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
+        if (!parsed.ok()) return ScriptFail(options.input + ": " + parsed.error());
+        script = std::move(parsed).value();
+    }
+    config.clock = engine::GameLoopConfig::ClockMode::Fixed;
+    if (options.fixedDt > 0) config.fixedDeltaTime = options.fixedDt;
+
+    auto record = std::make_shared<PlayRecord>();
+    InstallScriptedServices(record);
+    std::signal(SIGINT, OnPlayerSignal);
+    std::signal(SIGTERM, OnPlayerSignal);
+    int code = 0;
+    {
+        engine::GameLoop loop(config);
+        // A summary on stdout must stay pure JSON.
+        const bool quiet = options.summary == "-";
+        if (!quiet) std::printf("skyhop: scripted run in %s\n", loop.Describe().c_str());
+        std::fflush(stdout);
+        engine::ScriptedInput scriptedInput;
+        scriptedInput.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
+        engine::Input::SetBackend(&scriptedInput);
+        {
+            // Built before the first scene so the progress keys start-up writes are heard.
+            PlayScriptRunner runner(
+                loop.app(), loop.mode() == engine::GameLoopMode::NullDevice ? nullptr : &loop, &scriptedInput,
+                std::move(script), options.seconds >= 0 ? options.seconds : 0, record,
+                ScriptStart::FirstFrame);
+            if (!engine::SceneManager::LoadSceneNow(options.scene)) {
+                code = ScriptFail("the scene '" + options.scene + "' could not be loaded");
+            } else {
+                runner.Attach();
+                long frames = 0;
+                while (!gStopPlayer) {
+                    const bool more = loop.Step();
+                    ++frames;
+                    if (!more || runner.done()) break;
+                }
+                const std::string summary = SummaryJson(*record, runner, "", frames);
+                if (options.summary == "-") {
+                    std::fwrite(summary.data(), 1, summary.size(), stdout);
+                } else if (!options.summary.empty()) {
+                    if (!engine::Files::WriteFileAtomic(options.summary, summary)) code = 1;
+                } else {
+                    PrintRunSummary(frames);
+                }
+                std::fflush(stdout);
+                engine::SceneManager::UnloadActiveScene();
+            }
+        }
+        if (engine::Input::backend() == &scriptedInput) engine::Input::SetBackend(nullptr);
+    }
+    Cubist::Chunk::SetBuildRunner(nullptr);
+    // The services hold ad objects with pending timers: let them go while every static is still there.
+    engine::Services::ResetAll();
+    return code;
 }
 
 int RunPlayer(const PlayerOptions& options) {
@@ -49,6 +127,8 @@ int RunPlayer(const PlayerOptions& options) {
     } else if (options.realtime) {
         config.clock = engine::GameLoopConfig::ClockMode::Real;
     }
+
+    if (!options.input.empty() || !options.summary.empty()) return RunScripted(options, config);
 
     // Ours before SDL starts: SDL then leaves SIGINT alone, and Ctrl+C ends every mode the same way.
     std::signal(SIGINT, OnPlayerSignal);
