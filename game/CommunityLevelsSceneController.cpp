@@ -83,13 +83,8 @@ void CommunityLevelsSceneController::Awake() {
                     return;
                 }
                 if (MessageAlertController* alert =
-                        self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable"))) {
-                    const engine::Ref<MessageAlertController> ref(alert);
-                    if (alert->OkButton)
-                        alert->OkButton->onClick.AddListener([ref] {
-                            if (ref) engine::Object::Destroy(ref->sceneObject());
-                        });
-                }
+                        self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
+                    alert->CloseOnOk();
                 self->HideWatchVideoPanel();
             });
     } else {

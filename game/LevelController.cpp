@@ -222,12 +222,7 @@ void LevelController::ApplyJumpButtonSize(float size) {
 void LevelController::ShowErrorLoadLevelAlert() {
     HideAllWidgets();
     MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred"));
-    if (!alert || !alert->OkButton) return;
-    engine::Ref<MessageAlertController> ref(alert);
-    alert->OkButton->onClick.AddListener([this, ref] {
-        if (ref) engine::Object::Destroy(ref->sceneObject());
-        LeaveTo(SceneUtils::MainScene);
-    });
+    if (alert) alert->CloseOnOk([this] { LeaveTo(SceneUtils::MainScene); });
 }
 
 MessageAlertController* LevelController::CreateAndShowAlert(const std::string& message) {
@@ -385,15 +380,8 @@ void LevelController::WireButtons() {
                     video.Show();
                     return;
                 }
-                if (MessageAlertController* alert =
-                        CreateAndShowAlert(Localised("rewarded_video_unavailable"))) {
-                    engine::Ref<MessageAlertController> ref(alert);
-                    if (alert->OkButton)
-                        alert->OkButton->onClick.AddListener([this, ref] {
-                            if (ref) engine::Object::Destroy(ref->sceneObject());
-                            ChangeStateHandle(State());
-                        });
-                }
+                if (MessageAlertController* alert = CreateAndShowAlert(Localised("rewarded_video_unavailable")))
+                    alert->CloseOnOk([this] { ChangeStateHandle(State()); });
                 if (RootCanvas) SetShown(RootCanvas->WatchVideoPanelController, false);
             });
         if (panel->OkButton) panel->OkButton->onClick.AddListener([this] { SetState(LevelUiState::Finish); });

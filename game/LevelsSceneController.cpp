@@ -56,13 +56,8 @@ void LevelsSceneController::Awake() {
                 return;
             }
             if (MessageAlertController* alert =
-                    self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable"))) {
-                const engine::Ref<MessageAlertController> ref(alert);
-                if (alert->OkButton)
-                    alert->OkButton->onClick.AddListener([ref] {
-                        if (ref) engine::Object::Destroy(ref->sceneObject());
-                    });
-            }
+                    self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
+                alert->CloseOnOk();
             self->HideWatchVideoPanel();
         });
 }

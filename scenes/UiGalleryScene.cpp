@@ -161,11 +161,7 @@ void UiGalleryController::Awake() {
             MessageAlertController* alert =
                 CommonTemplates::InstantiateBelowOverlay(CommonTemplates::MessageAlert(), screen);
             alert->MessageText->SetText("Level №: 12 passed. Уровень пройден!");
-            engine::Ref<MessageAlertController> ref(alert);
-            alert->OkButton->onClick.AddListener([this, ref] {
-                if (ref) engine::Object::Destroy(ref->sceneObject());
-                SetStatus("Message closed");
-            });
+            alert->CloseOnOk([this] { SetStatus("Message closed"); });
         });
     if (QuestionButton)
         QuestionButton->onClick.AddListener([this] {

@@ -22,4 +22,13 @@ MessageAlertController* MessageAlertController::Show(const engine::Template<Mess
     return made;
 }
 
+void MessageAlertController::CloseOnOk(std::function<void()> then) {
+    if (!OkButton) return;
+    const engine::Ref<MessageAlertController> self(this);
+    OkButton->onClick.AddListener([self, then = std::move(then)] {
+        if (self) engine::Object::Destroy(self->sceneObject());
+        if (then) then();
+    });
+}
+
 }  // namespace Skyhop

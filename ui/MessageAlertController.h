@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -19,6 +20,8 @@ public:
 
     // Removes the OK button's listeners.
     void OnDestroy() override;
+    // Adds an OK listener that destroys this alert, then runs `then` (if set); nothing without a button.
+    void CloseOnOk(std::function<void()> then = {});
 
     // Instantiates `alert` (set) under `canvas` (not null) showing `message`, just below `overlay` when that
     // is one of the canvas's children; null when the template makes nothing.
