@@ -31,8 +31,8 @@
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/Solver.h"
+#include "levels/LevelWorld.h"
+#include "levels/Solver.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {

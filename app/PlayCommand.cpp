@@ -23,7 +23,7 @@
 #include "game/SceneUtils.h"
 #include "services/ads/AdsController.h"
 #include "services/video/RewardedVideo.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/RouteScript.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {

@@ -17,7 +17,7 @@
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideoSdk.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/RouteScript.h"
 
 namespace engine {
 class App;

@@ -9,7 +9,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "tests/levels/LevelTestMaps.h"
-#include "tools/levels/Generator.h"
+#include "levels/Generator.h"
 
 using namespace Skyhop::Levels;
 using levels_test::Runway;

@@ -22,10 +22,10 @@
 #include "scenes/InitialScene.h"
 #include "services/video/RewardedVideoSdk.h"
 #include "tests/shell_menu/ShellFixture.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/RouteScript.h"
-#include "tools/levels/SolveCommand.h"
-#include "tools/levels/Solver.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+#include "levels/SolveCommand.h"
+#include "levels/Solver.h"
 #include "voxel/Chunk.h"
 
 namespace {

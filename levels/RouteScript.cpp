@@ -1,4 +1,4 @@
-#include "tools/levels/RouteScript.h"
+#include "levels/RouteScript.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <set>
 
-#include "tools/levels/Generator.h"
-#include "tools/levels/Random.h"
+#include "levels/Generator.h"
+#include "levels/Random.h"
 
 namespace Skyhop::Levels {
 

@@ -1,4 +1,4 @@
-#include "tools/levels/SolveCommand.h"
+#include "levels/SolveCommand.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
-#include "tools/levels/Generator.h"
-#include "tools/levels/Solver.h"
+#include "levels/Generator.h"
+#include "levels/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace Skyhop::Levels {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/Math.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
 
 namespace Skyhop::Levels {
 

@@ -1,10 +1,10 @@
-#include "tools/levels/ShippedLevels.h"
+#include "levels/ShippedLevels.h"
 
 #include <optional>
 #include <tuple>
 
 #include "engine/data/Json.h"
-#include "tools/levels/Generator.h"
+#include "levels/Generator.h"
 
 namespace Skyhop::Levels {
 

@@ -1,4 +1,4 @@
-#include "tools/levels/Solver.h"
+#include "levels/Solver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/data/Result.h"
-#include "tools/levels/Solver.h"
+#include "levels/Solver.h"
 #include "voxel/MapFile.h"
 
 namespace Skyhop::Levels {

@@ -1,4 +1,4 @@
-#include "tools/levels/LevelWorld.h"
+#include "levels/LevelWorld.h"
 
 #include <algorithm>
 #include <cmath>

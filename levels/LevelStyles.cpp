@@ -1,4 +1,4 @@
-#include "tools/levels/Generator.h"
+#include "levels/Generator.h"
 
 namespace Skyhop::Levels {
 

@@ -1,11 +1,11 @@
-#include "tools/levels/Generator.h"
+#include "levels/Generator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 
-#include "tools/levels/Random.h"
+#include "levels/Random.h"
 
 namespace Skyhop::Levels {
 

@@ -15,9 +15,9 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
-#include "tools/levels/Generator.h"
-#include "tools/levels/ShippedLevels.h"
-#include "tools/levels/Solver.h"
+#include "levels/Generator.h"
+#include "levels/ShippedLevels.h"
+#include "levels/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace fs = std::filesystem;
