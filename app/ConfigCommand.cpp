@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "packs/RemoteConfigReport.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 #include "services/common/PlatformSettings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/bridge/NativeBridge.h"
 #include "ui/ButtonExtentions.h"

@@ -15,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/MainMenuCameraRotation.h"
 #include "game/MainSceneController.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "scenes/MainScene.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelTerrain.h"

@@ -19,7 +19,7 @@
 #include "engine/platform/TestHarness.h"
 #include "engine/ui/UiTesting.h"
 #include "game/SceneUtils.h"
-#include "packs/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ads/AdSdk.h"
 #include "services/bridge/NativeBridge.h"

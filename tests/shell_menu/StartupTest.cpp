@@ -8,7 +8,7 @@
 #include "engine/data/Prefs.h"
 #include "game/InitialSceneController.h"
 #include "game/SceneUtils.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "scenes/InitialScene.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/ServiceStrings.h"

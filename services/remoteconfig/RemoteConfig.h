@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "packs/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 
 namespace Skyhop {
 

@@ -1,11 +1,11 @@
-#include "packs/RemoteConfigReport.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 #include <memory>
 #include <thread>
 
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "services/common/PlatformSettings.h"
 
 namespace Skyhop {

@@ -1,4 +1,4 @@
-#include "packs/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 #include <memory>
 #include <mutex>
