@@ -17,12 +17,12 @@
 #include "engine/platform/App.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UiTesting.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
+#include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
 #include "voxel/Chunk.h"
 

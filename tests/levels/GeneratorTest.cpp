@@ -3,10 +3,10 @@
 #include <cmath>
 #include <set>
 
-#include "tests/levels/LevelTestMaps.h"
 #include "levels/Generator.h"
 #include "levels/Random.h"
 #include "levels/SolveCommand.h"
+#include "tests/levels/LevelTestMaps.h"
 #include "voxel/MapTool.h"
 #include "voxel/VoxelUtils.h"
 

@@ -18,14 +18,14 @@
 #include "game/LevelController.h"
 #include "game/LevelInfoPanel.h"
 #include "game/LevelsManagerUtils.h"
-#include "packs/LocalPackItem.h"
-#include "scenes/InitialScene.h"
-#include "services/video/RewardedVideoSdk.h"
-#include "tests/shell_menu/ShellFixture.h"
 #include "levels/LevelWorld.h"
 #include "levels/RouteScript.h"
 #include "levels/SolveCommand.h"
 #include "levels/Solver.h"
+#include "packs/LocalPackItem.h"
+#include "scenes/InitialScene.h"
+#include "services/video/RewardedVideoSdk.h"
+#include "tests/shell_menu/ShellFixture.h"
 #include "voxel/Chunk.h"
 
 namespace {

@@ -15,9 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTesting.h"
 #include "game/LevelInfoPanel.h"
 #include "game/SceneUtils.h"
 #include "scenes/CommunityLevelsPacksScene.h"
@@ -26,6 +24,8 @@
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideo.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 
 namespace shelltest {
 

@@ -8,10 +8,10 @@
 #include "engine/data/Prefs.h"
 #include "game/InitialSceneController.h"
 #include "game/SceneUtils.h"
-#include "services/remoteconfig/RemoteConfig.h"
 #include "scenes/InitialScene.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/ServiceStrings.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace shelltest {
 namespace {

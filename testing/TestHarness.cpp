@@ -1,4 +1,4 @@
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 #include <cmath>
 #include <cstdlib>

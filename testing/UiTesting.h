@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 // Driving the UI from tests (and scripted runs) through engine::Input, the way a player would: clicks
 // and taps land on the screen position of a widget, so a hidden, covered or switched-off widget is

@@ -1,4 +1,4 @@
-#include "engine/ui/UiTesting.h"
+#include "testing/UiTesting.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
