@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,7 +15,6 @@
 #include "engine/data/Prefs.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/App.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
 #include "game/LevelsManagerUtils.h"

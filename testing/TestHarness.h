@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/App.h"
 
 namespace engine {
 

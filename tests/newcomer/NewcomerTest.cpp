@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/App.h"
 #include "engine/ui/Text.h"
 #include "game/LevelController.h"
 #include "game/LevelInfoPanel.h"

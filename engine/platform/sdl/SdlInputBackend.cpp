@@ -1,4 +1,4 @@
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/sdl/SdlInputBackend.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/App.h"
+#include "engine/core/App.h"
 
 #include <algorithm>
 #include <exception>
