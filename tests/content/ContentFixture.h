@@ -11,8 +11,8 @@
 #include "engine/data/Resources.h"
 #include "game/ConfigAssets.h"
 #include "game/LevelsList.h"
+#include "game/MainSeriesLists.h"
 #include "packs/LevelsPackInfo.h"
-#include "scenes/Levels2018Scene.h"
 #include "testing/TestHarness.h"
 
 namespace contenttest {

@@ -110,7 +110,8 @@ protected:
         Skyhop::RewardedVideo::Instance().Init();
         Skyhop::Analytics::Install(analytics);
         engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
-        engine::SceneManager::RegisterScene(Skyhop::Levels2018SceneName, Skyhop::BuildLevels2018Scene);
+        engine::SceneManager::RegisterScene(Skyhop::SceneUtils::Levels2018Scene,
+                                            Skyhop::BuildLevels2018Scene);
         engine::SceneManager::RegisterScene("CommunityLevelsScene", Skyhop::BuildCommunityLevelsScene);
         engine::SceneManager::RegisterScene("CommunityLevelsPacksScene",
                                             Skyhop::BuildCommunityLevelsPacksScene);

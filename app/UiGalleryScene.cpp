@@ -1,4 +1,4 @@
-#include "scenes/UiGalleryScene.h"
+#include "app/UiGalleryScene.h"
 
 #include <memory>
 

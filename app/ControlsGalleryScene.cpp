@@ -1,4 +1,4 @@
-#include "scenes/ControlsGalleryScene.h"
+#include "app/ControlsGalleryScene.h"
 
 #include <cstdio>
 
