@@ -5,8 +5,8 @@
 
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "services/remoteconfig/RemoteConfig.h"
 #include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace Skyhop {
 
