@@ -1,6 +1,7 @@
 #include "server/ContentServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -176,19 +177,28 @@ ContentServer::~ContentServer() {
 }
 
 bool ContentServer::Bind(std::string* error) {
+    // httplib listens with a backlog of 5, which drops connections when a crowd of players starts at
+    // once; the listening socket is caught while it is made and given a real backlog after the bind.
+    int listening = -1;
+    mHttp->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
+    bool bound;
     if (mOptions.port == 0) {
         mPort = mHttp->bind_to_any_port(mOptions.host);
-        if (mPort <= 0) {
-            if (error) *error = "cannot bind " + mOptions.host + " to any port";
-            return false;
-        }
-        return true;
+        bound = mPort > 0;
+    } else {
+        bound = mHttp->bind_to_port(mOptions.host, mOptions.port);
+        mPort = mOptions.port;
     }
-    if (!mHttp->bind_to_port(mOptions.host, mOptions.port)) {
-        if (error) *error = "cannot bind " + mOptions.host + ":" + std::to_string(mOptions.port);
+    mHttp->set_socket_options(httplib::default_socket_options);
+    if (!bound) {
+        if (error)
+            *error = "cannot listen on " + mOptions.host + ":" + (mOptions.port ? std::to_string(mOptions.port) : "any port");
         return false;
     }
-    mPort = mOptions.port;
+    if (listening >= 0) ::listen(listening, 1024);
     return true;
 }
 
@@ -211,6 +221,8 @@ void ContentServer::Routes() {
     mHttp->set_read_timeout(10, 0);
     mHttp->set_write_timeout(30, 0);
     mHttp->set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes; without this each answer waits on a delayed ACK.
+    mHttp->set_tcp_nodelay(true);
 
     // Every refusal carries a one-line reason, also those httplib makes itself (413, 404, 400).
     mHttp->set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -301,8 +313,9 @@ void ContentServer::Routes() {
         auto refuse = [&](int status, const std::string& reason) {
             res.status = status;
             res.set_content(OneLine(reason) + "\n", "text/plain; charset=utf-8");
-            LogLine("upload from " + req.remote_addr + " refused (" + std::to_string(status) + "): " +
-                    OneLine(reason));
+            if (mOptions.logUploads)
+                LogLine("upload from " + req.remote_addr + " refused (" + std::to_string(status) + "): " +
+                        OneLine(reason));
         };
         if (!mLimiter.Allow(req.remote_addr))
             return refuse(429, "too many uploads from this address; try again in a minute");
@@ -337,7 +350,8 @@ void ContentServer::Routes() {
         if (added.value().duplicate) body.Set("duplicate", true);
         res.status = 201;
         res.set_content(engine::json::Write(body) + "\n", "application/json");
-        LogLine("upload " + std::to_string(added.value().id) + " from " + req.remote_addr +
+        if (mOptions.logUploads)
+            LogLine("upload " + std::to_string(added.value().id) + " from " + req.remote_addr +
                 (added.value().duplicate ? " (already queued)" : " queued") + ", " +
                 std::to_string(form.map->size()) + " bytes");
     });

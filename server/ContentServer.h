@@ -27,6 +27,7 @@ struct ServerOptions {
     double uploadsPerMinute = 6;  // per sender address; 0 or less: no limit
     double uploadBurst = 10;
     int threads = 16;
+    bool logUploads = true;  // one line on stderr per upload taken or refused
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,

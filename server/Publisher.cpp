@@ -94,7 +94,10 @@ std::optional<fs::path> LocalArchiveOf(const fs::path& root, const std::string& 
 }  // namespace
 
 StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
-    mTemp = mTarget.parent_path() / ("." + mTarget.filename().string() + ".publish-tmp");
+    std::string name = ".";
+    name += mTarget.filename().string();
+    name += ".publish-tmp";
+    mTemp = mTarget.parent_path() / name;
 }
 
 StagedFile::~StagedFile() {

@@ -1,6 +1,6 @@
 // skyhop-sampleroot: the content root `make play` and the tests serve: two downloadable packs made with the
-// level generator (every level proven passable), their catalogue, the remote configuration and the
-// other-games list with its pictures. Packs are published the way the makers publish: as uploads,
+// level generator (every level proven passable), their catalogue, the remote configuration, the
+// other-games list with its pictures and the cross-promotion list. Packs are published the way the makers publish: as uploads,
 // approved and put through `publish`, so the sample root is what a real one looks like.
 #include <CLI/CLI.hpp>
 
@@ -66,6 +66,13 @@ bool WriteAnotherGames(const fs::path& source, const fs::path& root, const std::
     if (!engine::Files::WriteFileAtomic(root / "anothergames" / "another_games.json",
                                         engine::json::ToJson(served, true) + "\n"))
         return *error = "could not write anothergames/another_games.json", false;
+    // The cross-promotion list the start-up requests (the phone plug-in reads it; the desktop one only
+    // asks): the other games' application ids, one a line.
+    std::string promo;
+    for (const AnotherGameSetting& game : served.Games)
+        if (!game.AndroidPackage.empty()) promo += game.AndroidPackage + "\n";
+    if (!engine::Files::WriteFileAtomic(root / "ad/ads/compatibility/sky_hop.txt", promo))
+        return *error = "could not write the cross-promotion list", false;
     return true;
 }
 
