@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 
 #include "ServerFixture.h"
 #include "engine/data/Json.h"
+#include "tests/engine_net/TestServer.h"
 
 extern char** environ;
 
@@ -91,22 +90,8 @@ TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
     EXPECT_NE(again.out.find("no approved levels"), std::string::npos) << again.out;
 }
 
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 TEST_F(CliTest, TheServerProgramServesTheRootAndStopsOnTerm) {
-    const int port = FreePort();
+    const int port = engine::nettest::ClosedPort();  // free now; the server takes it
     ASSERT_GT(port, 0);
     std::vector<std::string> args = {SKYHOP_SERVER_BIN, "--root", root.string(), "--port", std::to_string(port),
                                      "--db", (dir / "review.db").string()};
