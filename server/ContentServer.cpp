@@ -230,7 +230,7 @@ void ContentServer::Routes() {
         std::string reason;
         switch (res.status) {
             case 404: reason = "not found"; break;
-            case 413: reason = "the upload is larger than 4 MiB and its form"; break;
+            case 413: reason = "the upload is larger than a 4 MiB map and its form"; break;
             case 416: reason = "the range is outside the file"; break;
             default: reason = "request refused (" + std::to_string(res.status) + ")"; break;
         }

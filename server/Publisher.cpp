@@ -91,13 +91,66 @@ std::optional<fs::path> LocalArchiveOf(const fs::path& root, const std::string& 
     return root / "packs" / name;
 }
 
+// What a publish is about to rename in, written once every new file is whole on disk: a publish that
+// dies half-way is finished by the next one (each file still under its hidden name is renamed in).
+struct PublishJournal {
+    std::string PackId;
+    std::vector<std::int64_t> Uploads;
+    std::vector<std::string> Files;  // relative to the root, in rename order
+
+    static constexpr auto JsonFields() {
+        using engine::json::Field;
+        return std::make_tuple(Field("PackId", &PublishJournal::PackId), Field("Uploads", &PublishJournal::Uploads),
+                               Field("Files", &PublishJournal::Files));
+    }
+};
+
+fs::path JournalPath(const fs::path& root) {
+    return root / ".skyhop" / "publish-journal.json";
+}
+
+// Finishes a publish that died after its journal was written; *note says so. Fails on a journal it
+// cannot trust, so nothing is guessed.
+Result<bool> FinishInterrupted(const fs::path& root, IReviewQueue& queue, std::string* note) {
+    const fs::path journalFile = JournalPath(root);
+    if (!fs::exists(journalFile)) return true;
+    auto text = engine::Files::ReadText(journalFile);
+    auto journal = text ? engine::json::Read<PublishJournal>(text.value())
+                        : Result<PublishJournal>::Failure(text.error());
+    if (!journal) return Result<bool>::Failure("an interrupted publish left " + journalFile.string() +
+                                               ", which cannot be read (" + journal.error() + "); look at it by hand");
+    for (const std::string& file : journal.value().Files) {
+        const fs::path relative(file);
+        bool safe = !file.empty() && relative.is_relative();
+        for (const auto& part : relative) safe = safe && part != ".." && part != ".";
+        if (!safe) return Result<bool>::Failure(journalFile.string() + " names " + file + "; look at it by hand");
+        const fs::path target = root / relative;
+        const fs::path temp = StagedFile::TempFor(target);
+        if (!fs::exists(temp)) continue;  // renamed in before the stop
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            return Result<bool>::Failure(SysError("cannot finish the interrupted publish: rename " + temp.string()));
+        SyncFolder(target.parent_path());
+    }
+    if (!queue.MarkPublished(journal.value().Uploads, journal.value().PackId))
+        return Result<bool>::Failure("cannot record the interrupted publish in the review queue");
+    std::error_code ec;
+    fs::remove(journalFile, ec);
+    SyncFolder(journalFile.parent_path());
+    if (note) *note = "finished the interrupted publish of " + journal.value().PackId;
+    return true;
+}
+
 }  // namespace
 
-StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+fs::path StagedFile::TempFor(const fs::path& target) {
     std::string name = ".";
-    name += mTarget.filename().string();
+    name += target.filename().string();
     name += ".publish-tmp";
-    mTemp = mTarget.parent_path() / name;
+    return target.parent_path() / name;
+}
+
+StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+    mTemp = TempFor(mTarget);
 }
 
 StagedFile::~StagedFile() {
@@ -151,6 +204,9 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
     PublishLock lock(root);
     if (!lock.Locked()) return R::Failure("another publish is running on " + root.string());
+    PublishResult result;
+    if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
+        return R::Failure(finished.error());
 
     auto config = ReadObject(root / RemoteConfigFile, false);
     if (!config) return R::Failure("remote configuration: " + config.error());
@@ -233,7 +289,6 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     auto zip = WritePackArchive(pack);
     if (!zip) return R::Failure(zip.error());
 
-    PublishResult result;
     result.version = oldVersion + 1;
     const std::string archiveName = request.packId + "-" + std::to_string(result.version) + ".zip";
     result.archive = base + "/packs/" + archiveName;
@@ -263,6 +318,16 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     const std::string configText = engine::json::Write(config.value(), true) + "\n";
     if (auto w = catalogueFile.Write(catalogueText); !w) return R::Failure(w.error());
     if (auto w = configFile.Write(configText); !w) return R::Failure(w.error());
+    PublishJournal journal;
+    journal.PackId = request.packId;
+    for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
+    journal.Files = {std::string("packs/") + archiveName, CatalogueFile, RemoteConfigFile};
+    if (!engine::Files::WriteFileAtomic(JournalPath(root), engine::json::ToJson(journal, true)))
+        return R::Failure("cannot write " + JournalPath(root).string());
+    // From here a failure leaves the hidden files for the next publish to finish.
+    archiveFile.Keep();
+    catalogueFile.Keep();
+    configFile.Keep();
 
     struct Step {
         const char* name;
@@ -273,10 +338,10 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         if (request.beforeRename) request.beforeRename(step.name);
         if (auto c = step.file->Commit(); !c) return R::Failure(c.error());
     }
-    std::vector<std::int64_t> published;
-    for (const UploadRecord& u : uploads) published.push_back(u.id);
-    if (!queue.MarkPublished(published, request.packId))
-        return R::Failure("published, but the review queue could not record it");
+    if (!queue.MarkPublished(journal.Uploads, request.packId))
+        return R::Failure("published, but the review queue could not record it (the next publish retries)");
+    std::error_code ec;
+    fs::remove(JournalPath(root), ec);
     return result;
 }
 

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!init->parsed() && !review->parsed() && !publishCmd->parsed() && !fs::is_directory(options.root)) {
+    if (!fs::is_directory(options.root)) {
         std::cerr << "skyhop-server: the root " << options.root.string() << " is not a folder\n";
         return 1;
     }
@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const PublishResult& r = result.value();
+        if (!r.recovered.empty()) std::cout << r.recovered << "\n";
         std::cout << "published " << publish.packId << " version " << r.version << ": " << r.levels << " levels ("
                   << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
         return 0;
