@@ -208,6 +208,8 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
         return R::Failure(finished.error());
 
+    if (!fs::exists(root / RemoteConfigFile))
+        return R::Failure(root.string() + " has no remote-config.json; make the root with skyhop-server init");
     auto config = ReadObject(root / RemoteConfigFile, false);
     if (!config) return R::Failure("remote configuration: " + config.error());
     auto catalogue = ReadObject(root / CatalogueFile, true);
