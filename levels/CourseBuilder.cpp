@@ -15,10 +15,11 @@ using engine::Vector3Int;
 
 const char* SetPieceName(SetPiece piece) {
     static constexpr const char* Names[SetPieceCount] = {
-        "hop",     "step up",      "drop",           "stones", "beam",        "hazard row",
-        "lava gap", "low wall",    "pillars",        "turn",   "stairs",      "spiral",
-        "zig-zag", "island fork",  "hazard corridor", "hazard floor", "wall run", "ice run",
-        "lower level", "flat finish", "summit finish", "fall finish"};
+        "hop",           "step up",    "drop",     "stones",      "beam",
+        "hazard row",    "lava gap",   "low wall", "pillars",     "turn",
+        "stairs",        "spiral",     "zig-zag",  "island fork", "hazard corridor",
+        "hazard floor",  "wall run",   "ice run",  "lower level", "flat finish",
+        "summit finish", "fall finish"};
     const int i = int(piece);
     return i >= 0 && i < SetPieceCount ? Names[i] : "?";
 }
@@ -182,26 +183,46 @@ private:
         mPieces.push_back(piece);
         ++mSinceTurn;
         switch (piece) {
-            case SetPiece::Hop: return Hop();
-            case SetPiece::StepUp: return StepUp();
-            case SetPiece::Drop: return Drop();
-            case SetPiece::Stones: return Stones(false);
-            case SetPiece::Beam: return Beam();
-            case SetPiece::HurtRow: return HurtRow();
-            case SetPiece::LavaGap: return Lava();
-            case SetPiece::Obstacle: return Obstacle();
-            case SetPiece::Pillars: return Stones(true);
-            case SetPiece::Turn: return Turn(NextHeading());
-            case SetPiece::Stairs: return Stairs(mRng.Range(3, 4 + mP.maxGap), false);
-            case SetPiece::Spiral: return Spiral();
-            case SetPiece::ZigZag: return ZigZag();
-            case SetPiece::Island: return Island();
-            case SetPiece::HazardCorridor: return Corridor();
-            case SetPiece::HazardFloor: return HazardFloor();
-            case SetPiece::WallRun: return WallRun();
-            case SetPiece::IceRun: return IceRun();
-            case SetPiece::LowerLevel: return LowerLevel();
-            default: return Hop();
+            case SetPiece::Hop:
+                return Hop();
+            case SetPiece::StepUp:
+                return StepUp();
+            case SetPiece::Drop:
+                return Drop();
+            case SetPiece::Stones:
+                return Stones(false);
+            case SetPiece::Beam:
+                return Beam();
+            case SetPiece::HurtRow:
+                return HurtRow();
+            case SetPiece::LavaGap:
+                return Lava();
+            case SetPiece::Obstacle:
+                return Obstacle();
+            case SetPiece::Pillars:
+                return Stones(true);
+            case SetPiece::Turn:
+                return Turn(NextHeading());
+            case SetPiece::Stairs:
+                return Stairs(mRng.Range(3, 4 + mP.maxGap), false);
+            case SetPiece::Spiral:
+                return Spiral();
+            case SetPiece::ZigZag:
+                return ZigZag();
+            case SetPiece::Island:
+                return Island();
+            case SetPiece::HazardCorridor:
+                return Corridor();
+            case SetPiece::HazardFloor:
+                return HazardFloor();
+            case SetPiece::WallRun:
+                return WallRun();
+            case SetPiece::IceRun:
+                return IceRun();
+            case SetPiece::LowerLevel:
+                return LowerLevel();
+            default:
+                return Hop();
         }
     }
 
@@ -512,7 +533,8 @@ private:
                 for (int dz = -r; dz <= r; ++dz) {
                     if (r == 2 && std::abs(dx) == 2 && std::abs(dz) == 2) continue;
                     Put(decor, {x + dx, y, z + dz}, mStyle.floor);
-                    if (std::abs(dx) < r && std::abs(dz) < r) Put(decor, {x + dx, y - 1, z + dz}, mStyle.pillar);
+                    if (std::abs(dx) < r && std::abs(dz) < r)
+                        Put(decor, {x + dx, y - 1, z + dz}, mStyle.pillar);
                 }
             Put(decor, {x, y - 1, z}, mStyle.pillar);
             Put(decor, {x, y - 2, z}, mStyle.pillar);

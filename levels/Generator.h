@@ -85,9 +85,9 @@ struct CourseParams {
     // Relative weights of the larger set pieces, picked among the patterns above.
     double stairs = 0, spiral = 0, zigzags = 0, islands = 0, corridor = 0, hazardFloor = 0, wallRun = 0,
            iceRun = 0, lowerLevel = 0;
-    std::vector<SetPiece> opening;        // laid first, in order (a group's new pieces), then the picks
+    std::vector<SetPiece> opening;           // laid first, in order (a group's new pieces), then the picks
     SetPiece finish = SetPiece::FlatFinish;  // FlatFinish, Summit or FallFinish
-    bool decoration = false;              // islands, trees and ruins well away from the route
+    bool decoration = false;                 // islands, trees and ruins well away from the route
 };
 // One set piece alone between the start and a flat finish (a finish piece: it ends a single hop), at
 // the severity of main-series `group`: for proving each piece on its own.
@@ -103,7 +103,7 @@ struct GeneratedLevel {
     std::string id;
     Cubist::MapFileObject map;
     SolveResult solution;
-    int attempts = 0;  // candidates made (1 when the first one passed)
+    int attempts = 0;              // candidates made (1 when the first one passed)
     std::vector<SetPiece> pieces;  // the route's set pieces in order, the finish last
     int headingChanges = 0;        // corners the route turns (each a quarter turn or more)
     int heightRange = 0;           // highest floor of the route over its lowest, blocks

@@ -337,8 +337,10 @@ int Pieces(int seeds, int jobs) {
             ++cells[i].built;
             LevelWorld world(layout.value().map);
             SolveResult r = Solve(world);
-            if (r.passable) ++cells[i].passable;
-            else if (std::getenv("SKYHOP_PIECE_WHY")) std::fprintf(stderr, "%s g%d: %s\n", SetPieceName(piece), group, r.reason.c_str());
+            if (r.passable)
+                ++cells[i].passable;
+            else if (std::getenv("SKYHOP_PIECE_WHY"))
+                std::fprintf(stderr, "%s g%d: %s\n", SetPieceName(piece), group, r.reason.c_str());
         }
     });
     int weak = 0;
@@ -353,8 +355,8 @@ int Pieces(int seeds, int jobs) {
         std::printf("%-16s %s %s\n", SetPieceName(SetPiece(p)), ok ? "ok  " : "WEAK", line.c_str());
         weak += !ok;
     }
-    std::printf("%d set pieces, %d weak (passable candidates of %d per group 1..%d)\n", SetPieceCount, weak, seeds,
-                GroupCount);
+    std::printf("%d set pieces, %d weak (passable candidates of %d per group 1..%d)\n", SetPieceCount, weak,
+                seeds, GroupCount);
     return weak ? 1 : 0;
 }
 
