@@ -334,7 +334,7 @@ private:
         const Dir first = NextHeading(), second = first == East ? West : East;
         for (Dir d : {first, North, second, North}) {
             Turn(d, 1);
-            Platform(PickGap(2), 0, 2, 2, 0, mStyle.accent, Thick());
+            if (mRng.Chance(0.5)) Platform(1, 0, 1, 1, 0, mStyle.accent, Thick());
         }
     }
     // `steps` steps up, each one block higher; a tower beside them a little taller than the top.

@@ -61,6 +61,9 @@ constexpr GroupPieces PieceTable[GroupCount] = {
     {3.0, 0.5, 1.0, 1.5, 1.0, 1.0, 1.4, 1.4, 0.4, 1.5, SetPiece::LowerLevel, SetPiece::FallFinish, 0.0, 0.5},
     {3.2, 0.5, 1.4, 1.6, 1.0, 1.2, 1.4, 1.4, 0.4, 1.0, SetPiece::Summit, SetPiece::Spiral, 0.5, 0.3},
 };
+// Macro moves a candidate gets before it is given up.
+constexpr int CandidateJobs = 4000;
+
 // Levels from a group's first that open with its new pieces.
 constexpr int IntroLevels = 6;
 
@@ -163,7 +166,13 @@ engine::Result<GeneratedLevel> GenerateLevel(const std::string& id, const Course
             continue;
         }
         LevelWorld world(layout.value().map);
-        SolveResult solved = Solve(world);
+        // The shipped routes take under a thousand macro moves; a candidate the search has not passed in
+        // a few times that is given up for the next seed (most of a slow build was spent proving that a
+        // few hopeless candidates were hopeless). The same search with the full budget finds the same
+        // route, so every shipped level still passes the plain solver.
+        SolveOptions options;
+        options.maxJobs = CandidateJobs;
+        SolveResult solved = Solve(world, options);
         if (!solved.passable) {
             last = "not passable: " + solved.reason;
             continue;
