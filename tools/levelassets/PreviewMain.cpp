@@ -66,7 +66,8 @@ void PruneStale(const fs::path& folder, const std::set<fs::path>& written) {
 // frame round each. Written as PNG; false (and a line on stderr) when it can't be.
 bool WriteSheet(const std::vector<std::string>& maps, const fs::path& file, int width, int height,
                 int columns) {
-    Skyhop::LevelAssets::LevelPreviewer previewer(width, height);
+    // A longer stretch of each course than the list pictures show: the sheet is about the route's shape.
+    Skyhop::LevelAssets::LevelPreviewer previewer(width, height, 60);
     if (!previewer.problem().empty()) {
         std::fprintf(stderr, "skyhop-levelpreview: no sheet: %s\n", previewer.problem().c_str());
         return false;
