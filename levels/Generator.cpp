@@ -59,7 +59,7 @@ constexpr GroupPieces PieceTable[GroupCount] = {
     {2.7, 0.6, 1.2, 1.3, 0.0, 1.0, 1.2, 0.0, 1.5, 0.0, SetPiece::Spiral, SetPiece::IceRun, 0.0, 0.0},
     {2.8, 0.6, 1.0, 1.4, 1.5, 0.8, 1.0, 1.5, 0.4, 0.0, SetPiece::Island, SetPiece::WallRun, 0.0, 0.0},
     {3.0, 0.5, 1.0, 1.5, 1.0, 1.0, 1.4, 1.4, 0.4, 1.5, SetPiece::LowerLevel, SetPiece::FallFinish, 0.0, 0.5},
-    {3.2, 0.5, 1.4, 1.6, 1.0, 1.2, 1.4, 1.4, 0.4, 1.0, SetPiece::Summit, SetPiece::Spiral, 0.5, 0.3},
+    {3.2, 0.5, 1.4, 1.6, 1.0, 1.6, 1.8, 1.4, 0.4, 1.0, SetPiece::Summit, SetPiece::Spiral, 0.5, 0.3},
 };
 // Macro moves a candidate gets before it is given up.
 constexpr int CandidateJobs = 4000;
