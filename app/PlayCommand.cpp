@@ -30,12 +30,6 @@ namespace skyhop::cli {
 
 namespace {
 
-std::atomic<bool> gStopPlay{false};
-
-extern "C" void OnPlaySignal(int) {
-    gStopPlay = true;
-}
-
 struct PlayArgs {
     std::string level;
     std::string levelFile;
@@ -49,68 +43,9 @@ struct PlayArgs {
     double fixedDt = 0;
 };
 
-// Headless without a script or a length still ends by itself.
-constexpr double DefaultHeadlessSeconds = 10;
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "skyhop play: %s\n", message.c_str());
     return 2;
-}
-
-// Opens the platform, plays the level scene until the run is over and reports it; the exit code.
-int PlayInLoop(const PlayArgs& args, const engine::GameLoopConfig& config,
-               const std::shared_ptr<Skyhop::ILevelInfo>& level, Skyhop::Levels::RouteScript script,
-               bool scripted, const std::shared_ptr<PlayRecord>& record) {
-    engine::GameLoop loop(config);
-    // A summary on stdout must stay pure JSON.
-    const bool quiet = args.summary == "-";
-    if (!quiet) std::printf("skyhop play: %s in %s\n", level->id().c_str(), loop.Describe().c_str());
-    std::fflush(stdout);
-
-    engine::ScriptedInput scriptedInput;
-    if (scripted) {
-        scriptedInput.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
-        engine::Input::SetBackend(&scriptedInput);
-    }
-
-    // What start-up does before any level is played: the banner loaded and hidden, the video started.
-    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-    Skyhop::RewardedVideo::Instance().Init();
-
-    Skyhop::Level::LevelController::CurrentLevelInfo = level;
-    if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene))
-        return Fail("the level scene is missing");
-
-    const bool bounded = scripted || loop.headless() || args.seconds >= 0;
-    const double extra = args.seconds >= 0 ? args.seconds : (scripted ? 0.0 : DefaultHeadlessSeconds);
-    PlayScriptRunner runner(loop.app(), loop.mode() == engine::GameLoopMode::NullDevice ? nullptr : &loop,
-                            scripted ? &scriptedInput : nullptr, std::move(script), extra, record);
-    runner.Attach();
-    long frames = 0;
-    while (!gStopPlay) {
-        const bool more = loop.Step();
-        ++frames;
-        if (!more || (bounded && runner.done())) break;
-    }
-
-    const std::string summary = SummaryJson(*record, runner, level->id(), frames);
-    int code = 0;
-    if (args.summary == "-") {
-        std::fwrite(summary.data(), 1, summary.size(), stdout);
-    } else if (!args.summary.empty()) {
-        if (!engine::Files::WriteFileAtomic(args.summary, summary)) code = 1;
-    } else if (!quiet) {
-        std::printf("skyhop play: ran %ld frames; the level is in %s, the player at (%.2f, %.2f, %.2f)\n",
-                    frames, runner.StateName().c_str(), runner.PlayerPosition().x, runner.PlayerPosition().y,
-                    runner.PlayerPosition().z);
-    }
-    std::fflush(stdout);
-    engine::SceneManager::UnloadActiveScene();
-    if (engine::Input::backend() == &scriptedInput) engine::Input::SetBackend(nullptr);
-    Cubist::Chunk::SetBuildRunner(nullptr);
-    engine::Application::SetPlatformOverride(std::nullopt);
-    return code;
 }
 
 int RunPlay(const PlayArgs& args) {
@@ -132,14 +67,8 @@ int RunPlay(const PlayArgs& args) {
 
     // The script.
     const bool scripted = !args.input.empty() || !args.summary.empty();
-    Skyhop::Levels::RouteScript script;
-    if (!args.input.empty()) {
-        engine::Result<std::string> text = engine::Files::ReadText(args.input);
-        if (!text.ok()) return Fail("can't read the script " + args.input + ": " + text.error());
-        engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
-        if (!parsed.ok()) return Fail(args.input + ": " + parsed.error());
-        script = std::move(parsed).value();
-    }
+    engine::Result<Skyhop::Levels::RouteScript> script = LoadRouteScript(args.input);
+    if (!script.ok()) return Fail(script.error());
 
     engine::GameLoopConfig config;
     if (!engine::ParseFrameSize(args.size, config.width, config.height))
@@ -154,9 +83,17 @@ int RunPlay(const PlayArgs& args) {
     if (scripted) InstallScriptedServices(record);
     if (args.mobile) engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
 
-    std::signal(SIGINT, OnPlaySignal);
-    std::signal(SIGTERM, OnPlaySignal);
-    const int code = PlayInLoop(args, config, level, std::move(script), scripted, record);
+    SceneRun run;
+    run.config = config;
+    run.summary = args.summary;
+    run.seconds = args.seconds;
+    run.levelId = level->id();
+    run.describe = level->id();
+    run.load = [level] {
+        Skyhop::Level::LevelController::CurrentLevelInfo = level;
+        return engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene);
+    };
+    const int code = RunSceneInLoop(run, std::move(script).value(), scripted, record);
     // The services hold ad objects with pending timers: let them go now, while every static they use is
     // still there, rather than in whatever order the process's exit picks.
     engine::Services::ResetAll();

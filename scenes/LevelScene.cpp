@@ -83,6 +83,20 @@ void AddBox(engine::Mesh& mesh, Vector3 c, Vector3 h) {
     }
 }
 
+engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
+    return engine::ui::CreateButton(grid, name, label);
+}
+
+engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std::string& text, int size,
+                        engine::Color color) {
+    engine::Text* t =
+        engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
+    t->SetBestFit(true, std::max(16, size / 2), size);
+    return t;
+}
+
+}  // namespace
+
 // The first-person arm: a sleeve, a wrist and a fist reaching in from the lower right, in camera space.
 engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     engine::SceneObject* hand = camera->CreateChild("Hand");
@@ -109,18 +123,6 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     return hand;
 }
 
-engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
-    return engine::ui::CreateButton(grid, name, label);
-}
-
-engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std::string& text, int size,
-                        engine::Color color) {
-    engine::Text* t =
-        engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
-    t->SetBestFit(true, std::max(16, size / 2), size);
-    return t;
-}
-
 // Two white bars: the pause symbol, drawn rather than typed so every font shows it.
 engine::Button* BuildPauseButton(engine::SceneObject* parent) {
     engine::Button* b = engine::ui::CreateButton(parent, "PauseButton", "");
@@ -133,6 +135,8 @@ engine::Button* BuildPauseButton(engine::SceneObject* parent) {
     }
     return b;
 }
+
+namespace {
 
 WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();

@@ -59,6 +59,11 @@ public:
     void OnDisable() override;
 };
 
+// The first-person arm under the player's camera object, in camera space; returns its object.
+engine::SceneObject* BuildHand(engine::SceneObject* camera);
+// The pause button (two white bars) at the top right of `parent`.
+engine::Button* BuildPauseButton(engine::SceneObject* parent);
+
 // The settings panel (camera sensitivity and jump button size on two pages) under `parent`, inactive.
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent);
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Scene.h"
 #include "scenes/AnotherGamesScene.h"
+#include "builder/BuildLevelContoller.h"
+#include "scenes/BuildLevelScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
@@ -25,6 +27,7 @@ void RegisterAllScenes() {
     engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
     engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
     engine::SceneManager::RegisterScene("LevelScene", Level::BuildLevelScene);
+    engine::SceneManager::RegisterScene(BuildingGame::BuildLevelContoller::SceneName, BuildingGame::BuildBuildLevelScene);
 }
 
 }  // namespace Skyhop

@@ -15,21 +15,13 @@ using engine::Vector3;
 engine::MeshPtr WireCube(float side, float bar) {
     auto mesh = std::make_shared<engine::Mesh>();
     const float h = side / 2;
-    auto add = [&](Vector3 centre, Vector3 size) {
-        engine::MeshPtr box = engine::CreateBoxMesh(size);
-        const int base = int(mesh->vertices.size());
-        for (Vector3 v : box->vertices) mesh->vertices.push_back(v + centre);
-        mesh->normals.insert(mesh->normals.end(), box->normals.begin(), box->normals.end());
-        mesh->uv.insert(mesh->uv.end(), box->uv.begin(), box->uv.end());
-        for (int i : box->triangles) mesh->triangles.push_back(base + i);
-    };
+    auto add = [&](Vector3 centre, Vector3 size) { engine::AppendBox(*mesh, centre, size); };
     for (float a : {-h, h})
         for (float b : {-h, h}) {
             add({0, a, b}, {side + bar, bar, bar});
             add({a, 0, b}, {bar, side + bar, bar});
             add({a, b, 0}, {bar, bar, side + bar});
         }
-    mesh->version = engine::Mesh::NextVersion();
     return mesh;
 }
 
