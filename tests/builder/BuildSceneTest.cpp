@@ -439,3 +439,25 @@ TEST(HelpSlides, StepRoundAtBothEndsAndRememberTheLastOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+TEST_F(BuilderScene, TheHelpShowsFourPicturedSlidesWithTheirTexts) {
+    Open(NewLevel(Course()));
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("HelpButton"));
+    for (int i = 1; i <= 4; ++i) {
+        const std::string slide = "HelpPanel/Panel/Slides/Slide" + std::to_string(i);
+        EXPECT_TRUE(Shown(slide.c_str())) << slide;
+        auto* picture = engine::ui::FindWidget(slide + "/Picture")->GetComponent<engine::RawImage>();
+        ASSERT_TRUE(picture->texture) << "no picture for " << slide << " (the build draws Help/BuilderHelp" << i << ")";
+        EXPECT_EQ(picture->texture->width(), 640);
+        EXPECT_FALSE(TextAt((slide + "/Text").c_str()).empty());
+        ASSERT_TRUE(Tap("HelpPanel/Panel/NextButton"));
+    }
+    EXPECT_TRUE(Shown("HelpPanel/Panel/Slides/Slide1"));  // round again
+}
+
+}  // namespace
