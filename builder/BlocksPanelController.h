@@ -9,6 +9,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiEvent.h"
 #include "voxel/BlockInfo.h"
@@ -25,11 +26,12 @@ struct SelectedBlock {
     Cubist::BlockInfo BlockInfo;
 };
 
-// A palette item's root; it only logs the UI's select and deselect notices.
-class BlockItem : public engine::Behaviour {
+// A palette item's root; it only logs the UI's select and deselect notices (the item's button has to sit
+// on the root for them to reach it).
+class BlockItem : public engine::Behaviour, public engine::ISelectHandler, public engine::IDeselectHandler {
 public:
-    void OnSelect();
-    void OnDeselect();
+    void OnSelect() override;
+    void OnDeselect() override;
 };
 
 // The block palette: one picture per kind, cut from the icon sheet row by row from the top left, in

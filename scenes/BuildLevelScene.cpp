@@ -143,17 +143,14 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     canvas.ExitButton = button(game, "ExitButton", Label("exit", "Exit"));
 }
 
-// One palette item: the kind's icon in a frame, pressed as a whole.
+// One palette item: the kind's icon, pressed as a whole.
 engine::Template<BlockItem> BlockItemTemplate() {
     return engine::Template<BlockItem>([](SceneObject* parent) {
         SceneObject* root = parent ? parent->CreateChild("BlockItem") : SceneObject::Create("BlockItem");
         engine::EnsureRectTransform(root);
         auto* picture = root->AddComponent<engine::RawImage>();
-        SceneObject* frame = engine::ui::CreateButton(root, "Frame", "")->sceneObject();
-        frame->GetComponent<engine::RectTransform>()->Stretch();
-        // The frame is clear in the middle so the picture under it shows; its edges light up when pressed.
-        if (auto* image = frame->GetComponent<engine::Image>()) image->color = Color(1, 1, 1, 0.18f);
-        (void)picture;
+        auto* button = root->AddComponent<engine::Button>();
+        button->targetGraphic = picture;
         return root->AddComponent<BlockItem>();
     });
 }
