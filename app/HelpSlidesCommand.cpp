@@ -8,13 +8,11 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "app/PlayScript.h"
+#include "app/RunFlags.h"
 #include "builder/BuildLevelContoller.h"
 #include "builder/BuildingLevelUtils.h"
 #include "builder/MyLevelsUtils.h"
-#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
 #include "engine/data/Files.h"
 #include "voxel/MapFile.h"
 
@@ -64,31 +62,20 @@ int Photograph(const fs::path& out, const Slide& slide) {
     if (!Skyhop::BuildingGame::BuildingLevelUtils::WriteToFile(map, Showcase().ToJson())) return 1;
 
     const fs::path picture = out / (std::string(slide.name) + ".png");
-    std::string text = slide.script;
-    text += "at 2.0 screenshot " + picture.string() + "\nat 2.1 end\n";
-    engine::Result<Skyhop::Levels::RouteScript> script = Skyhop::Levels::ParseRouteScript(text);
-    if (!script.ok()) {
-        std::fprintf(stderr, "skyhop helpslides: %s: %s\n", slide.name, script.error().c_str());
-        return 1;
-    }
-    SceneRun run;
-    run.config.display = engine::GameLoopConfig::Display::Headless;
-    run.config.width = 640;
-    run.config.height = 360;
-    run.config.clock = engine::GameLoopConfig::ClockMode::Fixed;
-    run.summary = (out / (std::string(slide.name) + ".summary.json")).string();
-    run.describe = slide.name;
-    run.load = [level] {
+    const fs::path scriptFile = engine::Files::CacheDir() / (std::string(slide.name) + ".script");
+    const std::string text =
+        std::string(slide.script) + "at 2.0 screenshot " + picture.string() + "\nat 2.1 end\n";
+    if (!engine::Files::WriteFileAtomic(scriptFile, text)) return 1;
+    RunFlags flags;
+    flags.headless = true;
+    flags.size = "640x360";
+    flags.input = scriptFile.string();
+    flags.summary = (engine::Files::CacheDir() / (std::string(slide.name) + ".summary.json")).string();
+    flags.mobile = true;  // the phone's layout: the slides explain the touch controls
+    const int code = RunWithFlags(flags, "helpslides", info.LevelFileName, slide.name, [level] {
         Skyhop::BuildingGame::BuildLevelContoller::CurrentLEvelInfo = level;
         return engine::SceneManager::LoadSceneNow(Skyhop::BuildingGame::BuildLevelContoller::SceneName);
-    };
-    auto record = std::make_shared<PlayRecord>();
-    InstallScriptedServices(record);
-    // The phone's layout: the slides explain the touch controls.
-    engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
-    const int code = RunSceneInLoop(run, std::move(script).value(), true, record);
-    engine::Services::ResetAll();
-    engine::Files::Delete(run.summary);
+    });
     if (code != 0 || !fs::exists(picture)) {
         std::fprintf(stderr, "skyhop helpslides: no picture for %s\n", slide.name);
         return 1;

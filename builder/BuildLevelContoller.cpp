@@ -302,36 +302,14 @@ void BuildLevelContoller::InitClickButtons() {
     if (c->PauseButton) c->PauseButton->onClick.AddListener([this] { SetState(UiState::Pause); });
     if (c->ResumeButton) c->ResumeButton->onClick.AddListener([this] { SetState(UiState::GamePlay); });
     if (c->ExitButton)
-        c->ExitButton->onClick.AddListener([this] {
-            YesNoAlertController* alert = CreateAndShowYesNoAlert(Localised("exit_without_save"));
-            if (!alert) return;
-            engine::Ref<engine::SceneObject> made(alert->sceneObject());
-            if (alert->NoButton)
-                alert->NoButton->onClick.AddListener([made] {
-                    if (made) engine::Object::Destroy(made.get());
-                });
-            if (alert->YesButton)
-                alert->YesButton->onClick.AddListener([this, made] {
-                    if (made) engine::Object::Destroy(made.get());
-                    LeaveToMyLevels();
-                });
-        });
+        c->ExitButton->onClick.AddListener([this] { Confirm(Localised("exit_without_save"), [this] { LeaveToMyLevels(); }); });
     if (c->ExitAndSaveButton)
         c->ExitAndSaveButton->onClick.AddListener([this] {
-            YesNoAlertController* alert = CreateAndShowYesNoAlert(Localised("exit_with_save"));
-            if (!alert) return;
-            engine::Ref<engine::SceneObject> made(alert->sceneObject());
-            if (alert->NoButton)
-                alert->NoButton->onClick.AddListener([made] {
-                    if (made) engine::Object::Destroy(made.get());
-                });
-            if (alert->YesButton)
-                alert->YesButton->onClick.AddListener([this, made] {
-                    if (made) engine::Object::Destroy(made.get());
-                    HideAll();
-                    SetHandShown(false);
-                    SaveAndExit();
-                });
+            Confirm(Localised("exit_with_save"), [this] {
+                HideAll();
+                SetHandShown(false);
+                SaveAndExit();
+            });
         });
     if (c->SetStartingPositionButton)
         c->SetStartingPositionButton->onClick.AddListener([this] {
@@ -538,13 +516,9 @@ MessageAlertController* BuildLevelContoller::CreateAndShowAlert(const std::strin
         engine::Log::Error("BuildLevelContoller: no alert template to show '" + message + "'", sceneObject());
         return nullptr;
     }
-    MessageAlertController* alert = RootCanvas->MessageAlertTemplate.Instantiate(RootCanvas->sceneObject());
-    if (!alert) return nullptr;
-    // Just beneath the transition cover (which moves up one).
-    if (RootCanvas->SceneTransitionController)
-        alert->transform().SetSiblingIndex(RootCanvas->SceneTransitionController->transform().GetSiblingIndex());
-    if (alert->MessageText) alert->MessageText->SetText(message);
-    return alert;
+    const engine::Transform* cover =
+        RootCanvas->SceneTransitionController ? &RootCanvas->SceneTransitionController->transform() : nullptr;
+    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(), cover, message);
 }
 
 YesNoAlertController* BuildLevelContoller::CreateAndShowYesNoAlert(const std::string& message) {
@@ -555,6 +529,21 @@ YesNoAlertController* BuildLevelContoller::CreateAndShowYesNoAlert(const std::st
     YesNoAlertController* alert = RootCanvas->YesNoAlertTemplate.Instantiate(RootCanvas->sceneObject());
     if (alert && alert->MessageText) alert->MessageText->SetText(message);
     return alert;
+}
+
+void BuildLevelContoller::Confirm(const std::string& message, std::function<void()> yes) {
+    YesNoAlertController* alert = CreateAndShowYesNoAlert(message);
+    if (!alert) return;
+    engine::Ref<engine::SceneObject> made(alert->sceneObject());
+    auto close = [made] {
+        if (made) engine::Object::Destroy(made.get());
+    };
+    if (alert->NoButton) alert->NoButton->onClick.AddListener(close);
+    if (alert->YesButton)
+        alert->YesButton->onClick.AddListener([close, yes = std::move(yes)] {
+            close();
+            yes();
+        });
 }
 
 void BuildLevelContoller::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {

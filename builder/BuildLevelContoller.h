@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,8 @@ private:
     void ShowErrorLoadLevelAlert();
     MessageAlertController* CreateAndShowAlert(const std::string& message);
     YesNoAlertController* CreateAndShowYesNoAlert(const std::string& message);
+    // A confirmation with `message`: No closes it; Yes closes it, then runs `yes`.
+    void Confirm(const std::string& message, std::function<void()> yes);
 
     void OnVoxelWillLoad(const Cubist::StartPositionInfo& start);
     void OnBlockSelected(const SelectedBlock& block);
