@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -18,10 +19,8 @@
 #include "engine/input/Input.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/App.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UiTesting.h"
 #include "builder/BuildingLevelUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
@@ -30,6 +29,7 @@
 #include "services/video/RewardedVideo.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
+#include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
 #include "ui/YesNoAlertController.h"
 #include "voxel/Chunk.h"

@@ -17,10 +17,10 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/GameLoop.h"
 #include "game/LevelController.h"
+#include "levels/RouteScript.h"
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideoSdk.h"
-#include "tools/levels/RouteScript.h"
 
 namespace engine {
 class App;

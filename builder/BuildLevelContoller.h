@@ -16,6 +16,7 @@
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
 #include "engine/kit/OnScreenControls.h"
+#include "game/SceneUtils.h"
 #include "voxel/CollisionDetector.h"
 #include "voxel/EditHistory.h"
 #include "voxel/FP_EditController.h"
@@ -33,8 +34,8 @@ namespace Skyhop::BuildingGame {
 // which find the terrain and the player through it.
 class BuildLevelContoller : public engine::Behaviour, public Cubist::IVoxelProxy {
 public:
-    static constexpr const char* SceneName = "BuildLevelScene";
-    static constexpr const char* MyLevelsSceneName = "BuildingGameMyLevelsScene";
+    static constexpr const char* SceneName = SceneUtils::BuildLevelScene;
+    static constexpr const char* MyLevelsSceneName = SceneUtils::BuildingGameMyLevelsScene;
 
     // The level the next building scene edits; the my-levels screen sets it, the scene clears it when it
     // goes.

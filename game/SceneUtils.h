@@ -8,10 +8,13 @@
 
 namespace Skyhop {
 
-// Scene names and the one way every screen starts a level.
+// Scene names (the scene list registers the game's scenes under them) and the one way every screen
+// starts a level.
 class SceneUtils {
 public:
+    static constexpr const char* InitialScene = "InitialScene";  // the first scene the game loads
     static constexpr const char* MainScene = "MainScene";
+    static constexpr const char* Levels2018Scene = "Levels2018Scene";
     static constexpr const char* CommunityLevelsPacksScene = "CommunityLevelsPacksScene";
     static constexpr const char* ExternalCommunityLevelsManagerScene = "ExternalCommunityLevelsManagerScene";
     static constexpr const char* BuildingGameMyLevelsScene = "BuildingGameMyLevelsScene";
@@ -20,6 +23,8 @@ public:
     static constexpr const char* AnotherGamesScene = "AnotherGamesScene";
     // The level scene's own name.
     static constexpr const char* LevelScene = "LevelScene";
+    // The level builder's scene (BuildLevelContoller::CurrentLEvelInfo is the level it edits).
+    static constexpr const char* BuildLevelScene = "BuildLevelScene";
 
     // Stores the level in LevelController::CurrentLevelInfo, then loads "LevelScene".
     static void LoadLevelScene(std::shared_ptr<ILevelInfo> level);

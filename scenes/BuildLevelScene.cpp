@@ -22,6 +22,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/BlockCatalogue.h"
 #include "game/HandController.h"
+#include "game/TerrainRenderDistance.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelScene.h"
