@@ -143,4 +143,24 @@ TEST_F(BuilderRun, AFileThatIsNoMapAndAFullShelfImportNothing) {
     EXPECT_EQ(Levels().size(), 10u);
 }
 
+TEST_F(BuilderRun, TheScreenshotShowsTheBuilderWithoutTouchingThePlayersLevels) {
+    const std::string shot = h.cacheDir() + "/builder.png";
+    RunResult r = Skyhop("screenshot --scene BuildLevelScene --size 640x360 --out '" + shot + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Texture2D picture;
+    engine::Result<std::vector<std::uint8_t>> png = engine::Files::ReadBytes(shot);
+    ASSERT_TRUE(png.ok());
+    ASSERT_TRUE(picture.LoadImage(png.value()));
+    EXPECT_EQ(picture.width(), 640);
+    // The crosshair's white bars in the middle.
+    int white = 0;
+    for (int y = 178; y <= 182; ++y)
+        for (int x = 318; x <= 322; ++x) {
+            const engine::Color32 p = picture.GetPixel32(x, y);
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    EXPECT_GE(white, 3);
+    EXPECT_TRUE(Levels().empty());
+}
+
 }  // namespace
