@@ -461,3 +461,31 @@ TEST_F(BuilderScene, TheHelpShowsFourPicturedSlidesWithTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The map is safe by then; a lost info file is still said, and the player stays to try again.
+TEST_F(BuilderScene, AnInfoFileThatCannotBeWrittenIsReportedNotPassedOver) {
+    std::shared_ptr<MyLevelInfo> level = NewLevel(Course());
+    const std::string info = FileText(InfoFile(*level));
+    Open(level);
+    auto token = Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Subscribe([](const std::string& f) {
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".map") engine::Files::Testing::FailNextWriteAfter(0);
+    });
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(Tap("YesButton"));
+    StepTransition();
+    Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Unsubscribe(token);
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_TRUE(requested.empty());
+    EXPECT_EQ(FileText(InfoFile(*level)), info);
+    EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Skyhop::StringsManager::Instance().GetString("error_has_occurred"));
+    StepTransition();  // the cover goes again
+    ASSERT_TRUE(Tap("OkButton"));
+    EXPECT_TRUE(Shown("PausePanel"));
+}
+
+}  // namespace
