@@ -11,19 +11,13 @@
 #include "builder/BuildLevelContoller.h"
 #include "builder/BuildingGameHelpController.h"
 #include "engine/data/Resources.h"
-#include "engine/kit/CameraLook.h"
-#include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
-#include "engine/physics/CharacterController.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/MeshShapes.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
 #include "game/BlockCatalogue.h"
-#include "game/HandController.h"
-#include "game/TerrainRenderDistance.h"
-#include "scenes/BlockTerrainSetup.h"
+#include "game/SceneUtils.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScreenParts.h"
@@ -230,38 +224,14 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
 void BuildBuildLevelScene(engine::Scene& scene) {
     const engine::Theme& theme = engine::Theme::Get();
 
-    SceneObject* player = scene.CreateObject("Player");
-    player->tag = "Player";
-    player->transform().SetPosition({0, 10, 0});
-    player->AddComponent<engine::CharacterController>();
-    auto* input = player->AddComponent<engine::KitInput>();
-    player->AddComponent<engine::FirstPersonMovement>();
-    player->AddComponent<engine::CameraLook>();
-    SceneObject* eyes = player->CreateChild("Camera");
-    eyes->tag = "MainCamera";
-    eyes->transform().SetLocalPosition({0, 0.7f, 0});
-    auto* camera = eyes->AddComponent<engine::Camera>();
-    camera->fieldOfView = 70;
-    camera->nearClipPlane = 0.1f;
-    player->AddComponent<Skyhop::Level::HandController>()->Hand = Skyhop::Level::BuildHand(eyes);
-
-    SceneObject* terrainObject = scene.CreateObject("Terrain");
-    auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
-    UseShippedBlocks(*terrain, "BuildLevelScene");
-    terrain->renderDistance = 48;
-    terrain->disposeDistance = 96;
-    terrain->RenderFinishTriggers = true;  // finish blocks are seen, aimed at and removed like the rest
-
+    Skyhop::Level::PlayWorld world = Skyhop::Level::BuildPlayWorld(scene, SceneUtils::BuildLevelScene);
+    SceneObject* player = world.player;
+    engine::KitInput* input = world.input;
+    Cubist::VoxelTerrain* terrain = world.terrain;
+    // Finish blocks are drawn, so they are seen, aimed at and removed like the rest.
     auto* tool = player->AddComponent<engine::FP_EditController>();
     tool->Terrain = terrain;
-    tool->mCamera = camera;
-
-    SceneObject* look = scene.CreateObject("RenderSettings");
-    auto* settings = look->AddComponent<engine::RenderSettings>();
-    auto* fog = look->AddComponent<Skyhop::Level::TerrainRenderDistance>();
-    fog->terrain = terrain;
-    fog->settings = settings;
-    fog->camera = camera;
+    tool->mCamera = world.camera;
 
     SceneObject* arrow = BuildStartArrow(scene);
     scene.CreateObject("BlockHighlight")->AddComponent<Cubist::BlockHighlight>()->tool = tool;
