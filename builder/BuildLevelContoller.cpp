@@ -9,7 +9,6 @@
 #include "engine/core/Services.h"
 #include "engine/data/Files.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Slider.h"
 #include "game/GlobalAppInfo.h"
 #include "game/HandController.h"
 #include "game/SceneUtils.h"
@@ -338,12 +337,9 @@ void BuildLevelContoller::InitClickButtons() {
         });
     if (c->SettingsController && c->SettingsController->BackButton)
         c->SettingsController->BackButton->onClick.AddListener([this] {
-            Skyhop::SettingsController* settings = RootCanvas ? RootCanvas->SettingsController.get() : nullptr;
-            if (settings && settings->CameraSensitivitySlider && settings->JumpButtonSizeSlider) {
-                const float v = settings->CameraSensitivitySlider->value();
-                const float s = settings->JumpButtonSizeSlider->value();
-                SettingsUtils::SetCameraSensitivity(v);
-                SettingsUtils::SetJumpButtonSize(s);
+            float v = 0, s = 0;
+            if (RootCanvas && RootCanvas->SettingsController &&
+                RootCanvas->SettingsController->StoreSliderValues(v, s)) {
                 UpdateCameraSensitivity(v);
                 UpdateJumpButtonSize(s);
             }
