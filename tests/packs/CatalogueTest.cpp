@@ -123,9 +123,10 @@ TEST_F(CatalogueTest, ReadsTheCatalogueForm) {
 
 TEST_F(CatalogueTest, RefusesItemsWhoseIdsCannotNameAFolder) {
     const std::string longId(300, 'a');
-    server.Put("packs/catalogue.json", std::string(R"({"Items":[{"id":"../x"},{"id":"/etc"},{"id":"a\u0000b"},)") +
-                                           R"({"id":""},{"id":")" + longId + R"("},{"id":"ok-pack_1"},)" +
-                                           R"({"id":")" + std::string(64, 'b') + R"("}]})");
+    server.Put("packs/catalogue.json",
+               std::string(R"({"Items":[{"id":"../x"},{"id":"/etc"},{"id":"a\u0000b"},)") +
+                   R"({"id":""},{"id":")" + longId + R"("},{"id":"ok-pack_1"},)" + R"({"id":")" +
+                   std::string(64, 'b') + R"("}]})");
     config.levelPacksPath = server.Url("/packs/catalogue.json");
     auto outcome = Await(repository.GetPacks());
     ASSERT_TRUE(outcome.value.has_value());

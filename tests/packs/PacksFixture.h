@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,7 +72,9 @@ public:
         server.stop();
         if (thread.joinable()) thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
     // Writes a file under the root.
     void Put(const std::string& path, const std::string& bytes) {
         std::filesystem::create_directories((root / path).parent_path());
@@ -130,6 +133,24 @@ inline std::string ZipBytes(const PackContent& pack) {
         std::filesystem::temp_directory_path() / ("skyhop-pack-" + std::to_string(::getpid()) + ".zip");
     std::string error;
     EXPECT_TRUE(Skyhop::PackArchive::Write(file, pack.manifest, pack.maps, &error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+// A zip of exactly these entries (name, bytes), for archives the writer would never make.
+inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("skyhop-raw-" + std::to_string(::getpid()) + ".zip");
+    int code = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    EXPECT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        EXPECT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(file);
