@@ -6,6 +6,7 @@
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
 #include "scenes/ControlsGalleryScene.h"
+#include "scenes/ExternalCommunityLevelsManagerScene.h"
 #include "scenes/InitialScene.h"
 #include "scenes/Levels2018Scene.h"
 #include "scenes/LevelScene.h"
@@ -22,6 +23,8 @@ void RegisterAllScenes() {
     engine::SceneManager::RegisterScene(Levels2018SceneName, BuildLevels2018Scene);
     engine::SceneManager::RegisterScene("CommunityLevelsScene", BuildCommunityLevelsScene);
     engine::SceneManager::RegisterScene("CommunityLevelsPacksScene", BuildCommunityLevelsPacksScene);
+    engine::SceneManager::RegisterScene(ExternalCommunityLevelsManagerSceneName,
+                                        BuildExternalCommunityLevelsManagerScene);
     engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
     engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
     engine::SceneManager::RegisterScene("LevelScene", Level::BuildLevelScene);
