@@ -1,7 +1,7 @@
 #include "packs/ExternalCommunityLevelsViewModel.h"
 
 #include "engine/core/Log.h"
-#include "game/LevelsManagerUtils.h"
+#include "packs/PackDownload.h"
 
 namespace Skyhop::Screen::ExternalCommunityLevels {
 
@@ -89,14 +89,9 @@ void ExternalCommunityLevelsViewModel::OnDownloadPackClick() {
     Emit(detailState(std::make_shared<DetailPackScreenState::LoadingState>(notifier)));
     notifier->Report(0.0f);
     // Not kept: leaving the screen does not cancel the download, which still stores the pack.
-    _levelPackLoader->Load(pack)
-        .FlatMap([saver, pack, notifier](std::shared_ptr<ILevelsList> levels) {
-            return saver->SavePack(pack, std::move(levels), notifier);
-        })
-        .ObserveOn(engine::Schedulers::MainThread())
+    DownloadAndStorePack(_levelPackLoader, saver, pack, notifier)
         .Subscribe(
-            [subject, detailState](LocalPackInfo stored) {
-                if (!stored.InitialLevelId.empty()) LevelsManagerUtils::UnlockLevel(stored.InitialLevelId);
+            [subject, detailState](LocalPackInfo) {
                 subject->OnNext(detailState(std::make_shared<DetailPackScreenState::DefaultState>()));
             },
             [subject, detailState, errorText, pack](engine::Error error) {
