@@ -29,8 +29,10 @@ bool RunUntil(Pred done, std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+}  // namespace
+
 // Only the command line waits for the remote configuration; the game reads whatever is there.
-void FetchRemoteConfig(const PacksCommandOptions& options, std::ostream& err) {
+void FetchRemoteConfigAndWait(const PacksCommandOptions& options, std::ostream& err) {
     const std::string address = options.remoteConfigUrl.empty() ? PlatformSettings::Current().RemoteConfigUrl
                                                                 : options.remoteConfigUrl;
     auto service = std::make_shared<HttpRemoteConfigService>(
@@ -42,8 +44,10 @@ void FetchRemoteConfig(const PacksCommandOptions& options, std::ostream& err) {
         err << "# no answer from " << address << " in time; using what is held\n";
 }
 
+namespace {
+
 std::optional<PacksWrapper> GetCatalogue(const PacksCommandOptions& options, std::ostream& err) {
-    FetchRemoteConfig(options, err);
+    FetchRemoteConfigAndWait(options, err);
     LocalPacksDataStorage storage;
     LevelPacksRepository repository(RemoteConfig::instance());
     LevelPacksListInteractor interactor(&repository, RemoteConfig::instance(), &storage);

@@ -126,7 +126,9 @@ void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene) {
 
     engine::RectTransform* content = engine::ui::CreateRect(safe, "ContentState");
     content->StretchWithMargins(0, 0, 0, 0);
-    engine::ScrollRect* list = parts::PackListView(content->sceneObject(), "Packs", 190, 116, 190, 112);
+    // Two columns of three: a whole page without scrolling.
+    engine::ScrollRect* list =
+        parts::GridScrollView(content->sceneObject(), "Packs", {520, 132}, 2, {24, 18}, 96, 116, 96, 116);
 
     engine::RectTransform* message = engine::ui::CreateRect(safe, "MessageState");
     message->StretchWithMargins(0, 0, 0, 0);
