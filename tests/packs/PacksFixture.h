@@ -34,14 +34,20 @@ public:
     std::string LevelUploadFolderName() const override { return "2.1.0_Android"; }
 };
 
-// A small valid level map: a floor, a start on it and a finish at the far end.
+// A small valid level map: a straight floor along +x, the start at its beginning facing along it, and a
+// finish cell at the far end that a player walking forward drops into.
 inline std::string MapText(int length = 3) {
     std::string common, finish;
     for (int x = 0; x < length; ++x)
         common += std::string(x ? "," : "") + R"({"id":1,"x":)" + std::to_string(x) + R"(,"y":0,"z":0})";
-    finish = R"({"id":2,"x":)" + std::to_string(length) + R"(,"y":0,"z":0})";
+    // A sunken finish strip, long enough to drop into while still walking.
+    for (int x = length; x < length + 4; ++x) {
+        common += R"(,{"id":1,"x":)" + std::to_string(x) + R"(,"y":-1,"z":0})";
+        finish +=
+            std::string(x > length ? "," : "") + R"({"id":21,"x":)" + std::to_string(x) + R"(,"y":0,"z":0})";
+    }
     return R"({"CommonBlocks":[)" + common + R"(],"FinishBlocks":[)" + finish +
-           R"(],"HurtBlocks":[],"StartPositionInfo":{"posX":0.5,"posY":1.9,"posZ":0.5,"rotY":90.0}})";
+           R"(],"HurtBlocks":[],"StartPositionInfo":{"posX":0.5,"posY":2.0,"posZ":0.5,"rotY":90.0}})";
 }
 
 // Static content on 127.0.0.1: the files of a temp folder, plus counts of the requests per path.
@@ -157,6 +163,26 @@ inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>&
     return bytes;
 }
 
+// Publishes a pack's archive as packs/<id>-<version>.zip and returns its catalogue entry.
+inline Skyhop::PackInfo Publish(ContentServer& server, const PackContent& pack, int version,
+                                const std::string& name = "") {
+    const std::string path = "packs/" + pack.manifest.PackId + "-" + std::to_string(version) + ".zip";
+    server.Put(path, ZipBytes(pack));
+    Skyhop::PackInfo info;
+    info.id = pack.manifest.PackId;
+    info.name = name.empty() ? pack.manifest.PackId : name;
+    info.androidPath = info.iOSPath = server.Url("/" + path);
+    info.version = version;
+    info.initialLevelId = pack.manifest.Levels.empty() ? "" : pack.manifest.Levels.front().id;
+    return info;
+}
+
+// Writes packs/catalogue.json with these packs; its address.
+inline std::string PutCatalogue(ContentServer& server, const std::vector<Skyhop::PackInfo>& packs) {
+    server.Put("packs/catalogue.json", engine::json::ToJson(Skyhop::PacksWrapper{packs}, true));
+    return server.Url("/packs/catalogue.json");
+}
+
 // Every path under folder, relative, sorted ("a/", "a/b.json"); folders end with "/".
 inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     std::vector<std::string> out;
@@ -205,23 +231,12 @@ class PacksTest : public ::testing::Test {
 protected:
     PacksTest() { engine::MainThreadQueue::MarkMainThread(); }
 
-    // Publishes a pack's archive as packs/<id>-<version>.zip and returns its catalogue entry.
     Skyhop::PackInfo Publish(const PackContent& pack, int version, const std::string& name = "") {
-        const std::string path = "packs/" + pack.manifest.PackId + "-" + std::to_string(version) + ".zip";
-        server.Put(path, ZipBytes(pack));
-        Skyhop::PackInfo info;
-        info.id = pack.manifest.PackId;
-        info.name = name.empty() ? pack.manifest.PackId : name;
-        info.androidPath = info.iOSPath = server.Url("/" + path);
-        info.version = version;
-        info.initialLevelId = pack.manifest.Levels.empty() ? "" : pack.manifest.Levels.front().id;
-        return info;
+        return packstest::Publish(server, pack, version, name);
     }
     // Writes the catalogue of these packs and points the remote configuration at it.
     void PutCatalogue(const std::vector<Skyhop::PackInfo>& packs, int version) {
-        Skyhop::PacksWrapper wrapper{packs};
-        server.Put("packs/catalogue.json", engine::json::ToJson(wrapper, true));
-        config.levelPacksPath = server.Url("/packs/catalogue.json");
+        config.levelPacksPath = packstest::PutCatalogue(server, packs);
         config.actualPacksVersion = version;
     }
     std::filesystem::path DataDir() const { return harness.dataDir(); }
