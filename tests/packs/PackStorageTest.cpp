@@ -193,9 +193,9 @@ TEST_F(PackStorageTest, HostileArchivesWriteNothing) {
         {"unknown format", withLevels([](PackContent& c) { c.manifest.Format = 7; }), "format 7"},
         {"too many levels", packstest::ZipBytes(MakePack("bad", 1001)), "more than 1000"},
         {"unpacks past 64 MiB",
-         packstest::ZipOf({{"manifest.json",
-                            R"({"Format":1,"PackId":"bad","Levels":[{"id":"bad_1","map":"big.json"}]})"},
-                           {"big.json", std::string((64u << 20) + 1, ' ')}}),
+         packstest::ZipOf(
+             {{"manifest.json", R"({"Format":1,"PackId":"bad","Levels":[{"id":"bad_1","map":"big.json"}]})"},
+              {"big.json", std::string((64u << 20) + 1, ' ')}}),
          "more than 64 MiB"},
     };
     const std::vector<std::string> before = Listing(DataDir());

@@ -16,6 +16,11 @@
 #include "game/LevelsManagerUtils.h"
 #include "packs/ExternalCommunityLevelsController.h"
 #include "packs/PackItemView.h"
+#include "packs/RemoteConfigService.h"
+#include "server/ContentServer.h"
+#include "server/PackArchive.h"
+#include "server/Publisher.h"
+#include "server/SqliteReviewQueue.h"
 #include "tests/packs/PacksFixture.h"
 #include "tests/shell_menu/ShellFixture.h"
 #include "voxel/Chunk.h"
@@ -31,6 +36,85 @@ using Skyhop::Screen::ExternalCommunityLevels::ExternalCommunityLevelsController
 constexpr const char* Screen = "ExternalCommunityLevelsManagerScene";
 constexpr const char* Panel = "Canvas/SafeArea/DetailLevelPack/Panel/";
 
+// skyhop-server itself, in this process, on a free loopback port over a fresh root; archives written by
+// the server's own archive writer, as its publish step writes them.
+class RealContentServer {
+public:
+    RealContentServer() {
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        dir = std::filesystem::temp_directory_path() /
+              ("skyhop-packs-server-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
+        root = dir / "root";
+        std::filesystem::create_directories(root);
+        auto queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
+        EXPECT_TRUE(queue) << queue.error();
+        Skyhop::Server::ServerOptions options;
+        options.root = root;
+        options.port = 0;
+        options.logUploads = false;
+        server = std::make_unique<Skyhop::Server::ContentServer>(options, queue.value());
+        std::string error;
+        EXPECT_TRUE(server->Bind(&error)) << error;
+        base = "http://127.0.0.1:" + std::to_string(server->Port());
+        auto init = Skyhop::Server::InitRoot(root, base, "https://policy.test/skyhop");
+        EXPECT_TRUE(init) << init.error();
+        thread = std::thread([this] { server->Run(); });
+        while (!server->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~RealContentServer() {
+        Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void Stop() {
+        if (server) server->Stop();
+        if (thread.joinable()) thread.join();
+    }
+    std::string Url(const std::string& path) const { return base + path; }
+    void Put(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories((root / path).parent_path());
+        std::ofstream(root / path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // Publishes packs/<id>-<version>.zip; its catalogue entry.
+    PackInfo Publish(const packstest::PackContent& content, int version, const std::string& name) {
+        Skyhop::Server::PackContent pack;
+        pack.packId = content.manifest.PackId;
+        for (std::size_t i = 0; i < content.manifest.Levels.size(); ++i) {
+            const auto& l = content.manifest.Levels[i];
+            pack.levels.push_back(
+                {{l.id, l.number, l.nextLevel, l.levelName, l.creatorName, ""}, content.maps[i]});
+        }
+        auto zip = Skyhop::Server::WritePackArchive(pack);
+        EXPECT_TRUE(zip) << zip.error();
+        const std::string path = "packs/" + pack.packId + "-" + std::to_string(version) + ".zip";
+        Put(path, zip.value());
+        PackInfo info;
+        info.id = pack.packId;
+        info.name = name;
+        info.androidPath = info.iOSPath = Url("/" + path);
+        info.version = version;
+        info.initialLevelId = pack.levels.front().info.id;
+        return info;
+    }
+    // The catalogue and the remote configuration naming it at `version`.
+    void PutCatalogue(const std::vector<PackInfo>& packs, int version) {
+        Put(Skyhop::Server::CatalogueFile, engine::json::ToJson(Skyhop::PacksWrapper{packs}, true));
+        Put(Skyhop::Server::RemoteConfigFile, R"({"LevelPacksPath": ")" + Url("/packs/catalogue.json") +
+                                                  R"(", "ActualPacksVersion": )" + std::to_string(version) +
+                                                  "}");
+    }
+    std::filesystem::path dir, root;
+    std::string base;
+
+private:
+    static int& Counter() {
+        static int counter = 0;
+        return counter;
+    }
+    std::unique_ptr<Skyhop::Server::ContentServer> server;
+    std::thread thread;
+};
+
 class PacksScreenTest : public shelltest::ShellTest {
 protected:
     PacksScreenTest() {
@@ -38,24 +122,36 @@ protected:
         Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
         strings = Skyhop::StringsManager::Instance().GetString("error_during_zip_operation");
     }
-    ~PacksScreenTest() override { Cubist::Chunk::SetBuildRunner(nullptr); }
+    ~PacksScreenTest() override {
+        engine::PlayerPrefs::RemoveListener(prefsToken);
+        Cubist::Chunk::SetBuildRunner(nullptr);
+    }
 
-    // The remote configuration names this server's catalogue at `version`.
-    void Configure(int version) {
-        ServeRemoteConfig(R"({"LevelPacksPath": ")" + server.Url("/packs/catalogue.json") +
-                          R"(", "ActualPacksVersion": )" + std::to_string(version) + "}");
+    // Publishes the catalogue at `version` and fetches the server's remote configuration as the game
+    // does at start-up, waiting for it (the game would not).
+    void Configure(const std::vector<PackInfo>& packs, int version) {
+        server.PutCatalogue(packs, version);
+        ASSERT_NO_FATAL_FAILURE(FetchRemoteConfig());
+        ASSERT_EQ(Skyhop::RemoteConfig::instance()->ActualPacksVersion(), version);
+    }
+    void FetchRemoteConfig() {
+        auto service = std::make_shared<Skyhop::HttpRemoteConfigService>(server.Url("/remote-config.json"),
+                                                                         "", std::chrono::seconds(5));
+        Skyhop::RemoteConfigService::Install(service);
+        service->FetchConfigs({}, {});
+        ASSERT_TRUE(StepUntil([&] { return service->fetchesDone() > 0; }));
     }
     // Seven packs: "sky" of three walkable levels, then six of one level each.
     std::vector<PackInfo> SevenPacks() {
-        std::vector<PackInfo> packs{
-            packstest::Publish(server, packstest::MakePack("sky", 3), 1, "Sky Steps")};
+        std::vector<PackInfo> packs{server.Publish(packstest::MakePack("sky", 3), 1, "Sky Steps")};
         for (int i = 2; i <= 7; ++i) {
             const std::string id = "p" + std::to_string(i);
-            packs.push_back(
-                packstest::Publish(server, packstest::MakePack(id, 1), 1, "Pack " + std::to_string(i)));
+            packs.push_back(server.Publish(packstest::MakePack(id, 1), 1, "Pack " + std::to_string(i)));
         }
         return packs;
     }
+    // How often the stored catalogue was replaced by a fetch.
+    int CatalogueFetches() const { return catalogueWrites; }
     // Frames until pred holds, on the real clock too (the network answers in real time).
     template <class Pred>
     bool StepUntil(Pred pred) {
@@ -134,19 +230,22 @@ protected:
         return std::filesystem::path(h.dataDir()) / "ExternalCommunityLevels" / id;
     }
 
-    packstest::ContentServer server;
+    RealContentServer server;
     std::string strings;
+    int catalogueWrites = 0;
+    int prefsToken = engine::PlayerPrefs::AddListener([this](engine::PrefsChange, const std::string& key) {
+        if (key == "current_packs_data") ++catalogueWrites;
+    });
 };
 
 TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     std::vector<PackInfo> packs = SevenPacks();
-    packstest::PutCatalogue(server, packs);
-    Configure(1);
+    ASSERT_NO_FATAL_FAILURE(Configure(packs, 1));
 
     // First start, nothing cached: the catalogue is fetched, seven packs make two pages.
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
-    EXPECT_EQ(server.Requests("/packs/catalogue.json"), 1);
+    EXPECT_EQ(CatalogueFetches(), 1);
     EXPECT_EQ(Titles(),
               (std::vector<std::string>{"Sky Steps", "Pack 2", "Pack 3", "Pack 4", "Pack 5", "Pack 6"}));
     EXPECT_TRUE(Shown("Canvas/SafeArea/NextButton"));
@@ -206,12 +305,11 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     EXPECT_TRUE(Skyhop::LevelsManagerUtils::HasAvailable("sky_2"));
 
     // The server raises the version: the catalogue is fetched again and Update replaces the folder.
-    packs[0] = packstest::Publish(server, packstest::MakePack("sky", 2), 2, "Sky Steps");
-    packstest::PutCatalogue(server, packs);
-    Configure(2);
+    packs[0] = server.Publish(packstest::MakePack("sky", 2), 2, "Sky Steps");
+    ASSERT_NO_FATAL_FAILURE(Configure(packs, 2));
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
-    EXPECT_EQ(server.Requests("/packs/catalogue.json"), 2);
+    EXPECT_EQ(CatalogueFetches(), 2);
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
     EXPECT_EQ(Buttons(), "PlayButton UpdatePackButton DeletePackButton");
     progress = DownloadShowingProgress("UpdatePackButton");
@@ -243,7 +341,9 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
 }
 
 TEST_F(PacksScreenTest, NoCatalogueShowsTheMessage) {
-    ServeRemoteConfig(R"({"LevelPacksPath": ")" + server.Url("/packs/none.json") + R"("})");
+    server.Put(Skyhop::Server::RemoteConfigFile,
+               R"({"LevelPacksPath": ")" + server.Url("/packs/none.json") + R"("})");
+    ASSERT_NO_FATAL_FAILURE(FetchRemoteConfig());
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return TextAt("Canvas/SafeArea/MessageState/MessageText") != "Loading…"; }));
     EXPECT_EQ(TextAt("Canvas/SafeArea/MessageState/MessageText"),
@@ -256,8 +356,7 @@ TEST_F(PacksScreenTest, NoCatalogueShowsTheMessage) {
 TEST_F(PacksScreenTest, SixPacksAreOnePageWithoutPaging) {
     std::vector<PackInfo> packs = SevenPacks();
     packs.pop_back();
-    packstest::PutCatalogue(server, packs);
-    Configure(1);
+    ASSERT_NO_FATAL_FAILURE(Configure(packs, 1));
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     EXPECT_EQ(Titles().size(), 6u);
@@ -268,8 +367,7 @@ TEST_F(PacksScreenTest, SixPacksAreOnePageWithoutPaging) {
 // A failed update shows the error; closing it deletes the older stored copy too.
 TEST_F(PacksScreenTest, FailedUpdateShowsTheErrorAndClosingItDeletesThePack) {
     std::vector<PackInfo> packs = SevenPacks();
-    packstest::PutCatalogue(server, packs);
-    Configure(1);
+    ASSERT_NO_FATAL_FAILURE(Configure(packs, 1));
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
@@ -279,8 +377,7 @@ TEST_F(PacksScreenTest, FailedUpdateShowsTheErrorAndClosingItDeletesThePack) {
     server.Put("packs/sky-2.zip", "<html>not an archive</html>");
     packs[0].version = 2;
     packs[0].androidPath = server.Url("/packs/sky-2.zip");
-    packstest::PutCatalogue(server, packs);
-    Configure(2);
+    ASSERT_NO_FATAL_FAILURE(Configure(packs, 2));
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
@@ -296,8 +393,7 @@ TEST_F(PacksScreenTest, FailedUpdateShowsTheErrorAndClosingItDeletesThePack) {
 
 // Leaving the screen does not stop a download: the pack is stored and its first level opened anyway.
 TEST_F(PacksScreenTest, ADownloadGoesOnAfterTheScreenIsLeft) {
-    packstest::PutCatalogue(server, SevenPacks());
-    Configure(1);
+    ASSERT_NO_FATAL_FAILURE(Configure(SevenPacks(), 1));
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
