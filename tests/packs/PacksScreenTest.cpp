@@ -242,8 +242,14 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     std::vector<PackInfo> packs = SevenPacks();
     ASSERT_NO_FATAL_FAILURE(Configure(packs, 1));
 
-    // First start, nothing cached: the catalogue is fetched, seven packs make two pages.
-    ASSERT_NO_FATAL_FAILURE(OpenScreen());
+    // From the main menu's chooser. First start, nothing cached: the catalogue is fetched, seven packs
+    // make two pages.
+    ASSERT_TRUE(h.LoadScene("MainScene"));
+    h.StepSeconds(0.5);
+    ASSERT_NO_FATAL_FAILURE(Press("Canvas/SafeArea/Menu/CommunityLevelsButton"));
+    ASSERT_NO_FATAL_FAILURE(Press("Canvas/SafeArea/LevelsAlert/Panel/ExternalLevelsButton"));
+    h.StepSeconds(1.0);
+    ASSERT_EQ(ActiveScene(), Screen);
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     EXPECT_EQ(CatalogueFetches(), 1);
     EXPECT_EQ(Titles(),
