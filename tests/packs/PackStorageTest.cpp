@@ -251,7 +251,7 @@ TEST_F(PackStorageTest, HostilePackIdsAndOversizedBodies) {
         EXPECT_NE(DownloadAndStore(hostile), "");
     }
     // Endless body: the download stops at the cap and nothing is kept.
-    server.server.Get("/huge.zip", [](const httplib::Request&, httplib::Response& res) {
+    server.http.server.Get("/huge.zip", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("application/zip", [](std::size_t, httplib::DataSink& sink) {
             static const std::string block(1 << 20, 'z');
             return sink.write(block.data(), block.size());
@@ -260,7 +260,7 @@ TEST_F(PackStorageTest, HostilePackIdsAndOversizedBodies) {
     pack.androidPath = server.Url("/huge.zip");
     EXPECT_NE(DownloadAndStore(pack).find("larger than the limit"), std::string::npos);
     // A body announced as too large is refused before it is fetched.
-    server.server.Get("/announced.zip", [](const httplib::Request&, httplib::Response& res) {
+    server.http.server.Get("/announced.zip", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string((64u << 20) + 1, 'z'), "application/zip");
     });
     pack.androidPath = server.Url("/announced.zip");

@@ -20,6 +20,7 @@
 #include "packs/PackArchive.h"
 #include "packs/PackInfo.h"
 #include "packs/RemoteConfig.h"
+#include "tests/services/LocalHttpServer.h"
 
 namespace packstest {
 
@@ -57,30 +58,18 @@ public:
         root = std::filesystem::temp_directory_path() /
                ("skyhop-packs-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
         std::filesystem::create_directories(root / "packs");
-        server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        http.server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
             std::lock_guard lock(mutex);
             requests.push_back(req.path);
         });
-        server.set_mount_point("/", root.string());
-        Start();
+        http.server.set_mount_point("/", root.string());
     }
     ~ContentServer() {
-        Stop();
+        http.Stop();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    void Start() {
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    void Stop() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
+    std::string Url(const std::string& path) const { return http.Url(path); }
     // Writes a file under the root.
     void Put(const std::string& path, const std::string& bytes) {
         std::filesystem::create_directories((root / path).parent_path());
@@ -93,15 +82,13 @@ public:
     }
 
     std::filesystem::path root;
-    httplib::Server server;
-    int port = 0;
+    servicestest::LocalHttpServer http;
 
 private:
     static int& Counter() {
         static int counter = 0;
         return counter;
     }
-    std::thread thread;
     std::mutex mutex;
     std::vector<std::string> requests;
 };
@@ -197,17 +184,7 @@ inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     return out;
 }
 
-// Runs the main-thread queue (one drain a "frame") until pred holds; false after ten seconds.
-template <class Pred>
-bool PumpUntil(Pred pred) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (engine::MainThreadQueue::Instance().Drain() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using servicestest::PumpUntil;
 
 // The result of a stream, waited for on the main-thread queue.
 template <class T>
