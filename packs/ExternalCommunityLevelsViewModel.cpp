@@ -46,6 +46,10 @@ void ExternalCommunityLevelsViewModel::Initialize() {
     _loadPacksDisposable = _levelPacksListInteractor->GetPacks().Subscribe(
         [this](PacksWrapper packs) {
             if (_disposed) return;
+            // No page to show: say so rather than keep "loading" up for ever.
+            if (packs.Items.empty())
+                return DispatchMessageState(_stringsManager ? _stringsManager->LevelsNotAvailable()
+                                                            : std::string());
             _contentPagesDelegate.Fill(packs.Items);
             DisplayPacks(_contentPagesDelegate.CurrentPageItems());
         },

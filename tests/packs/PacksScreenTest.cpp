@@ -359,6 +359,15 @@ TEST_F(PacksScreenTest, NoCatalogueShowsTheMessage) {
     EXPECT_TRUE(Shown("Canvas/SafeArea/BackButton"));
 }
 
+TEST_F(PacksScreenTest, AnEmptyCatalogueSaysThereAreNoLevels) {
+    ASSERT_NO_FATAL_FAILURE(Configure({}, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen());
+    ASSERT_TRUE(StepUntil([&] { return CatalogueFetches() == 1; }));
+    h.Step();
+    EXPECT_EQ(TextAt("Canvas/SafeArea/MessageState/MessageText"),
+              Skyhop::StringsManager::Instance().GetString("levels_not_available"));
+}
+
 TEST_F(PacksScreenTest, SixPacksAreOnePageWithoutPaging) {
     std::vector<PackInfo> packs = SevenPacks();
     packs.pop_back();
