@@ -78,7 +78,7 @@ void ExternalCommunityLevelsViewModel::OnNextClick() {
 
 void ExternalCommunityLevelsViewModel::OnDownloadPackClick() {
     std::shared_ptr<const DetailPackScreenState> detail = CurrentDetail();
-    if (!detail || !_levelPackLoader || !_levelPackSaver) return;
+    if (!detail || !_levelPackLoader || !_levelPackSaver || IsPackBeingStored(detail->Pack.id)) return;
     const PackInfo pack = detail->Pack;
     auto notifier = std::make_shared<ProgressNotifier>();
     // What the stream's steps reach: the subject outlives the view model, the rest is captured by value.
@@ -117,7 +117,8 @@ void ExternalCommunityLevelsViewModel::OnPlayPackClick() {
 
 void ExternalCommunityLevelsViewModel::OnDeletePackClick() {
     std::shared_ptr<const DetailPackScreenState> detail = CurrentDetail();
-    if (!detail || !_localLevelPacksManager) return;
+    // Deleting under a running download would leave it writing into a folder that is gone.
+    if (!detail || !_localLevelPacksManager || IsPackBeingStored(detail->Pack.id)) return;
     const PackInfo pack = detail->Pack;
     _localLevelPacksManager->DeletePack(pack.id);
     Emit(PackToDetailState(pack, std::make_shared<DetailPackScreenState::DefaultState>()));

@@ -56,13 +56,13 @@ public:
     void OnPreviousClick();
     void OnNextClick();
     // Downloads and stores the pack of the detail panel, showing progress; the download is not kept, so
-    // leaving the screen does not stop it.
+    // leaving the screen does not stop it. Ignored while that pack is already being stored.
     void OnDownloadPackClick();
     // The same as OnDownloadPackClick.
     void OnUpdatePackClick();
     // Leaves for the community levels screen with the stored pack.
     void OnPlayPackClick();
-    // Deletes the stored pack and shows the panel's default state.
+    // Deletes the stored pack and shows the panel's default state; ignored while it is being stored.
     void OnDeletePackClick();
     // Closes the error: the partly stored pack is deleted, as by OnDeletePackClick.
     void OnCloseErrorClick();
