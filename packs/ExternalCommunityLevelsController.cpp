@@ -14,7 +14,7 @@
 #include "packs/LevelPacksRepository.h"
 #include "packs/LocalLevelPacksManager.h"
 #include "packs/LocalPacksDataStorage.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop::Screen::ExternalCommunityLevels {

@@ -3,7 +3,7 @@
 #include "engine/async/Single.h"
 #include "packs/LevelPacksRepository.h"
 #include "packs/LocalPacksDataStorage.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace Skyhop {
 

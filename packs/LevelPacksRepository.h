@@ -2,7 +2,7 @@
 
 #include "engine/async/Single.h"
 #include "packs/PackInfo.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace Skyhop {
 

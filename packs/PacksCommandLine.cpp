@@ -10,7 +10,7 @@
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/LevelPacksListInteractor.h"
 #include "packs/PackDownload.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "services/common/PlatformSettings.h"
 
 namespace Skyhop {

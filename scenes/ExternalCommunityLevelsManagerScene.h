@@ -4,9 +4,6 @@
 
 namespace Skyhop {
 
-// The scene's name.
-inline constexpr const char* ExternalCommunityLevelsManagerSceneName = "ExternalCommunityLevelsManagerScene";
-
 // Builds "ExternalCommunityLevelsManagerScene": the downloadable packs six to a page with previous / next,
 // the full-screen message, and the detail panel (name; play, download, update, delete; progress; error).
 void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene);

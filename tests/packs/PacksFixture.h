@@ -16,10 +16,10 @@
 
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "packs/PackArchive.h"
 #include "packs/PackInfo.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "tests/services/LocalHttpServer.h"
 
 namespace packstest {

@@ -16,7 +16,7 @@
 #include "game/LevelsManagerUtils.h"
 #include "packs/ExternalCommunityLevelsController.h"
 #include "packs/PackItemView.h"
-#include "packs/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 #include "server/ContentServer.h"
 #include "server/PackArchive.h"
 #include "server/Publisher.h"
