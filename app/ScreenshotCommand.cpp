@@ -9,8 +9,8 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "packs/PacksCommandLine.h"
 #include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace skyhop::cli {
 
@@ -55,12 +55,10 @@ int RunScreenshot(ScreenshotArgs& args) {
     // game itself never waits for it.
     if (!args.remoteConfigUrl.empty() ||
         args.options.scene == Skyhop::SceneUtils::ExternalCommunityLevelsManagerScene) {
-        Skyhop::PacksCommandOptions remote;
-        remote.remoteConfigUrl = args.remoteConfigUrl;
         const float seconds = Skyhop::PlatformSettings::Current().RemoteConfigTimeoutSeconds;
-        remote.timeout =
+        const auto timeout =
             std::chrono::milliseconds(static_cast<long long>((seconds > 0 ? seconds : 10) * 1000));
-        Skyhop::FetchRemoteConfigAndWait(remote, std::cerr);
+        Skyhop::FetchRemoteConfigAndWait(args.remoteConfigUrl, timeout, std::cerr);
     }
     engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
     // Scenes with ads leave ad objects with pending timers in the services: let them go while the timers'

@@ -6,12 +6,11 @@
 #include <thread>
 
 #include "engine/core/Threads.h"
-#include "engine/data/Files.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/LevelPacksListInteractor.h"
 #include "packs/PackDownload.h"
 #include "services/remoteconfig/RemoteConfig.h"
-#include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace Skyhop {
 
@@ -29,25 +28,8 @@ bool RunUntil(Pred done, std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
-}  // namespace
-
-// Only the command line waits for the remote configuration; the game reads whatever is there.
-void FetchRemoteConfigAndWait(const PacksCommandOptions& options, std::ostream& err) {
-    const std::string address = options.remoteConfigUrl.empty() ? PlatformSettings::Current().RemoteConfigUrl
-                                                                : options.remoteConfigUrl;
-    auto service = std::make_shared<HttpRemoteConfigService>(
-        address, engine::Files::DataDir() / "remote_config.json", options.timeout);
-    RemoteConfigService::Install(service);
-    RemoteConfig::Initialize();
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout + std::chrono::seconds(1);
-    if (!RunUntil([&] { return service->fetchesDone() > 0; }, deadline))
-        err << "# no answer from " << address << " in time; using what is held\n";
-}
-
-namespace {
-
 std::optional<PacksWrapper> GetCatalogue(const PacksCommandOptions& options, std::ostream& err) {
-    FetchRemoteConfigAndWait(options, err);
+    FetchRemoteConfigAndWait(options.remoteConfigUrl, options.timeout, err);
     LocalPacksDataStorage storage;
     LevelPacksRepository repository(RemoteConfig::instance());
     LevelPacksListInteractor interactor(&repository, RemoteConfig::instance(), &storage);

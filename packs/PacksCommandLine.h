@@ -14,10 +14,6 @@ struct PacksCommandOptions {
     std::chrono::milliseconds timeout{10000};
 };
 
-// Fetches the remote configuration as the game would and waits for the answer (at most the timeout),
-// so what runs next reads the server's values; a line on err when none came.
-void FetchRemoteConfigAndWait(const PacksCommandOptions& options, std::ostream& err);
-
 // Prints the catalogue as the screen gets it, one pack a line: id, version, stored state, name.
 // 0 with a catalogue, 1 without one.
 int RunPacksList(const PacksCommandOptions& options, std::ostream& out, std::ostream& err);
