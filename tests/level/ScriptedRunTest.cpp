@@ -178,7 +178,7 @@ TEST_F(ScriptedRun, FallingOutFailsOnceAndAgainAfterARestartClick) {
                      "at 7 hold forward\n"
                      "at 12 end\n");
     EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "GamePlay", "Fail"}));
-    EXPECT_EQ(s.sounds, (std::vector<std::string>{"FallsSound", "FallsSound"}));
+    EXPECT_EQ(OnlyHazards(s.sounds), (std::vector<std::string>{"FallsSound", "FallsSound"}));
     EXPECT_EQ(s.interstitials, 0);
     EXPECT_TRUE(s.problems.empty()) << s.problems.front();
 }
@@ -200,7 +200,7 @@ TEST_F(ScriptedRun, AFinishedVideoPassesAFailedLevelWithoutAnInterstitial) {
                      "at 10.5 end\n",
                      "--mobile");
     EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "Finish"}));
-    EXPECT_EQ(s.sounds, std::vector<std::string>{"FizzSound"});
+    EXPECT_EQ(OnlyHazards(s.sounds), std::vector<std::string>{"FizzSound"});
     EXPECT_EQ(s.rewardedVideo, (std::vector<std::string>{"ready", "show", "Finished"}));
     EXPECT_EQ(s.interstitials, 0);
     ASSERT_EQ(s.analytics.size(), 1u);
@@ -258,8 +258,9 @@ TEST_F(ScriptedRun, AScriptsScreenshotAndAMissingWidgetAreReported) {
     EXPECT_EQ(frame.height(), 180);
 }
 
-// The level scene's picture: sky at the top, blocks in the middle, the on-screen controls at the bottom.
-TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndControls) {
+// The level scene's picture on the desktop: sky at the top, blocks in the middle, no on-screen controls, and
+// the key-hint strip across the bottom for the first seconds.
+TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndKeyHints) {
     const std::string png = dir + "/level.png";
     // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
     // process layouts ("Tracer caught signal 11"); this run is about the picture, so it checks no leaks.
@@ -280,11 +281,13 @@ TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndControls) {
         for (int x = 220; x < 420; x += 4)
             if (!sky(frame.GetPixel(x, y))) ++blocks;
     EXPECT_GT(blocks, 200) << "the course ahead should fill the middle of the picture";
-    // The joystick's handle: a light grey disc at the bottom left, unlike the sky behind it.
-    const engine::Color handle = frame.GetPixel(85, 85);
-    EXPECT_FALSE(sky(handle));
-    EXPECT_GT(handle.r, 0.55f);
-    EXPECT_LT(std::fabs(handle.r - handle.b), 0.12f);
+    // Where a phone shows the joystick's light grey handle, the desktop sees the world: the sky there.
+    EXPECT_TRUE(sky(frame.GetPixel(85, 85)));
+    // The strip's dark band over the sky, just left of where its white letters start.
+    int dark = 0;
+    for (int x = 70; x < 120; x += 5)
+        if (const engine::Color c = frame.GetPixel(x, 30); c.b < 0.55f && c.r < 0.45f) ++dark;
+    EXPECT_GE(dark, 8) << "the key hints should darken the bottom of the view";
 }
 
 }  // namespace
