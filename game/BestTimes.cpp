@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/data/Format.h"
 #include "engine/data/Prefs.h"
+#include "game/LevelInfoPanel.h"
 
 namespace Skyhop {
 
@@ -31,6 +33,12 @@ bool BestTimes::Record(const std::string& levelId, float seconds) {
     if (best && *best <= seconds) return false;
     engine::PlayerPrefs::SetFloat(Key(levelId), seconds);
     return true;
+}
+
+std::string BestTimes::PassedOfTotal(int passed, int total) {
+    std::string pattern = LevelInfoPanel::Localised("passed_of_total");
+    if (pattern.empty()) pattern = "{0} / {1}";
+    return engine::FormatPattern(pattern, passed, total);
 }
 
 std::string BestTimes::Format(float seconds) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Skyhop {
 
@@ -18,6 +20,18 @@ public:
     static std::optional<float> Get(const std::string& levelId);
     // Records a finish in `seconds`; stores it only when there was no best or it is faster. True when stored.
     static bool Record(const std::string& levelId, float seconds);
+    // True when the player has finished the level (it has a best time); a video skip is no pass.
+    static bool Passed(const std::string& levelId) { return Get(levelId).has_value(); }
+    // How many of `levels` the player has finished (null entries count as not passed).
+    template <class Level>
+    static int PassedCount(const std::vector<std::shared_ptr<Level>>& levels) {
+        int passed = 0;
+        for (const auto& level : levels)
+            if (level && Passed(level->id())) ++passed;
+        return passed;
+    }
+    // "{0} / {1} passed" of the localised "passed_of_total" filled in ("3 / 10 passed").
+    static std::string PassedOfTotal(int passed, int total);
     // The time as the player reads it: "m:ss.cc" ("0:07.25", "12:03.40"); negatives read as 0.
     static std::string Format(float seconds);
 };

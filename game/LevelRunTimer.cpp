@@ -18,11 +18,15 @@ void LevelRunTimer::Start() {
 
 void LevelRunTimer::Update() {
     LevelController* c = controller.get();
+    // Presses before play starts (loading, a panel) do not start the clock.
+    if (c && input && (c->State() != LevelUiState::GamePlay || !c->loadEnded()))
+        mJumpPresses = input->JumpButton().pressCount();
     if (!c || mFinished || !c->loadEnded() || c->State() != LevelUiState::GamePlay) return;
     if (!mStarted) {
         engine::KitInput* in = input.get();
-        const bool moving = in && (in->movementInput() != engine::Vector3{} ||
-                                   in->held(engine::KitButton::Jump));
+        // A tap of Jump may be over before this frame's Update: the press count keeps it.
+        const bool jumped = in && in->JumpButton().pressCount() != mJumpPresses;
+        const bool moving = in && (in->movementInput() != engine::Vector3{} || jumped);
         if (!moving) return;
         mStarted = true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -47,6 +48,7 @@ private:
     float mElapsed = 0;
     bool mStarted = false, mFinished = false, mNewBest = false;
     std::optional<float> mBest;
+    std::uint32_t mJumpPresses = 0;
     engine::Ref<Cubist::CollisionDetector> mDetector;
     engine::SubscriptionToken mFinishToken, mRestartToken;
 };

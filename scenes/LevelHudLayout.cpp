@@ -65,10 +65,10 @@ void BuildLevelHud(engine::SceneObject* safe, LevelController& controller, engin
     if (controller.RootCanvas && controller.RootCanvas->PausePanel)
         if (engine::SceneObject* frame = controller.RootCanvas->PausePanel->Find("Frame")) {
             engine::Text* result = HudText(frame, "ResultText", theme.fontSizes.body, theme.colors.text);
-            result->rectTransform()->Place({0.5f, 1}, {-90, -136}, {680, 48});
+            result->rectTransform()->Place({0.5f, 1}, {0, -136}, {860, 48});
             hud->ResultText = result;
             engine::Text* best = HudText(frame, "NewBestText", theme.fontSizes.body, theme.colors.accent);
-            best->rectTransform()->Place({0.5f, 1}, {340, -136}, {200, 48});
+            best->rectTransform()->Place({0.5f, 1}, {330, -88}, {220, 44});  // beside the level's number
             best->SetText(LevelInfoPanel::Localised("new_best"));
             hud->NewBestText = best;
             if (engine::SceneObject* buttons = frame->Find("Buttons"))
