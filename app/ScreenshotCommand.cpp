@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <iostream>
 #include <memory>
 
 #include "app/Commands.h"
@@ -15,6 +16,8 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
+#include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace skyhop::cli {
 
@@ -25,6 +28,7 @@ struct ScreenshotArgs {
     std::string size = "1280x720";
     std::string safeArea;
     std::string level;  // the level scene's level: an id, a map file or "demo"
+    std::string remoteConfigUrl;
 };
 
 // Data and cache folders of one run, thrown away afterwards.
@@ -93,6 +97,15 @@ int RunScreenshot(ScreenshotArgs& args) {
         }
         Skyhop::BuildingGame::BuildLevelContoller::CurrentLEvelInfo = level.value();
     }
+    // A screen that shows server content is photographed with the server's configuration in hand: the
+    // game itself never waits for it.
+    if (!args.remoteConfigUrl.empty() ||
+        args.options.scene == Skyhop::SceneUtils::ExternalCommunityLevelsManagerScene) {
+        const float seconds = Skyhop::PlatformSettings::Current().RemoteConfigTimeoutSeconds;
+        const auto timeout =
+            std::chrono::milliseconds(static_cast<long long>((seconds > 0 ? seconds : 10) * 1000));
+        Skyhop::FetchRemoteConfigAndWait(args.remoteConfigUrl, timeout, std::cerr);
+    }
     engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
     // Scenes with ads leave ad objects with pending timers in the services: let them go while the timers'
     // own statics are still there, not in whatever order the exit picks.
@@ -117,6 +130,10 @@ const bool registered = RegisterCommand(
         sub.add_option("--level", args->level,
                        "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo); "
                        "BuildLevelScene's: your level's number (default: a new level)");
+        sub.add_option(
+            "--remote-config-url", args->remoteConfigUrl,
+            "Fetch the remote configuration from here first and wait for it (default: the setting, "
+            "for the downloadable packs screen)");
         return [args] { return RunScreenshot(*args); };
     });
 
