@@ -340,6 +340,17 @@ TEST_F(BuilderScene, UndoRedoButtonsAndKeys) {
 
 TEST_F(BuilderScene, DesktopKeysChooseKindsAndSwitchModes) {
     Open(NewLevel(Course()));
+    // Space and C fly while building; Space jumps again once testing.
+    ui.input().PressKey(engine::KeyCode::Space);
+    h.Step();
+    EXPECT_TRUE(input->held(KitButton::Up));
+    EXPECT_FALSE(input->held(KitButton::Jump));
+    ui.input().ReleaseKey(engine::KeyCode::Space);
+    ui.input().PressKey(engine::KeyCode::C);
+    h.Step();
+    EXPECT_TRUE(input->held(KitButton::Down));
+    ui.input().ReleaseKey(engine::KeyCode::C);
+    h.Step();
     ui.TapKey(engine::KeyCode::Alpha3);
     EXPECT_EQ(controller->CurrentBlockIndex(), 2);
     ui.TapKey(engine::KeyCode::B);
@@ -348,7 +359,12 @@ TEST_F(BuilderScene, DesktopKeysChooseKindsAndSwitchModes) {
     EXPECT_EQ(controller->State(), UiState::GamePlay);
     ui.TapKey(engine::KeyCode::F);
     EXPECT_EQ(controller->GameMode(), Mode::Passing);
-    EXPECT_FALSE(input->flightKeys);
+    ui.input().PressKey(engine::KeyCode::Space);
+    h.Step();
+    EXPECT_TRUE(input->held(KitButton::Jump));
+    EXPECT_FALSE(input->held(KitButton::Up));
+    ui.input().ReleaseKey(engine::KeyCode::Space);
+    h.Step();
     ui.TapKey(engine::KeyCode::Escape);
     EXPECT_EQ(controller->State(), UiState::Pause);
     ui.TapKey(engine::KeyCode::Escape);
