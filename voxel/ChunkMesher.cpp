@@ -238,20 +238,37 @@ MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<Mesh
     return MeshBuildResult::Complete;
 }
 
+// The side each mask bit stands for, and a mask with its bits moved to FaceDir order (bit d = side d), so a
+// cell's collider faces come out in key order and the collider needs no sort.
+constexpr engine::FaceDir kDirOfBit[6] = {engine::FaceDir::NegZ, engine::FaceDir::NegX, engine::FaceDir::PosZ,
+                                          engine::FaceDir::PosX, engine::FaceDir::PosY, engine::FaceDir::NegY};
+constexpr auto kDirMask = [] {
+    std::array<std::uint8_t, 64> t{};
+    for (unsigned m = 0; m < 64; ++m)
+        for (int f = 0; f < 6; ++f)
+            if (m & (1u << f)) t[m] |= std::uint8_t(1u << unsigned(kDirOfBit[f]));
+    return t;
+}();
+
+// Writes the quads of the collected cells in one pass. The lists grow once to their exact final size and are
+// then written in place: that costs a zero-store of each element first (std::vector value-initialises), but
+// appending instead (push_back, or insert() from generating iterators) measured 1.6-2x slower as a whole.
 void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>& kinds, MeshLists& out) {
-    // The lists grow once to their exact final size and are then written in place.
     const std::size_t v0 = out.vertices.size();
     const std::size_t u0 = out.uv.size();
     const std::size_t t0 = out.triangles.size();
     const std::size_t n0 = out.normals.size();
+    const std::size_t f0 = out.faces.size();
     out.vertices.resize(v0 + faces * 4);
     out.normals.resize(n0 + faces * 4);
     out.uv.resize(u0 + faces * 4);
     out.triangles.resize(t0 + faces * 6);
+    out.faces.resize(f0 + faces);
     engine::Vector3* vert = out.vertices.data() + v0;
     engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
     engine::Vector3* normal = out.normals.data() + n0;
+    engine::Face* face = out.faces.data() + f0;
     static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1},
                                                     {1, 0, 0},  {0, 1, 0},  {0, -1, 0}};
     int base = static_cast<int>(v0);
@@ -281,6 +298,12 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
             tri[3] = base + 2, tri[4] = base + 3, tri[5] = base;
             tri += 6;
             base += 4;
+        }
+        // The collider's faces in FaceDir order, so the chunk's faces come out in key order.
+        // Field by field: a whole-struct store goes through the stack and stalls on store forwarding.
+        for (unsigned m = kDirMask[e.mask]; m; m &= m - 1, ++face) {
+            face->cell.x = e.x, face->cell.y = e.y, face->cell.z = e.z;
+            face->dir = engine::FaceDir(std::countr_zero(m));
         }
     }
 }

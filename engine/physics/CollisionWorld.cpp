@@ -48,24 +48,6 @@ Vector3Int CellOfKey(std::uint64_t key) {
 
 }  // namespace
 
-Vector3 FaceNormal(FaceDir dir) {
-    switch (dir) {
-        case FaceDir::PosX:
-            return {1, 0, 0};
-        case FaceDir::NegX:
-            return {-1, 0, 0};
-        case FaceDir::PosY:
-            return {0, 1, 0};
-        case FaceDir::NegY:
-            return {0, -1, 0};
-        case FaceDir::PosZ:
-            return {0, 0, 1};
-        case FaceDir::NegZ:
-            return {0, 0, -1};
-    }
-    return {};
-}
-
 std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face> faces) {
     if (id == 0) return faces.size();
     RemoveBody(id);
@@ -105,7 +87,9 @@ CollisionWorld::PackedFaces CollisionWorld::Pack(std::span<const Face> faces) {
         const std::uint64_t key = Key(f.cell, f.dir);
         if (packed.keys.empty() || packed.keys.back() != key) packed.keys.push_back(key);
     }
-    std::sort(packed.keys.begin(), packed.keys.end());
+    // Builders that emit faces in cell order (the chunk mesher) hand them over sorted already.
+    if (!std::is_sorted(packed.keys.begin(), packed.keys.end()))
+        std::sort(packed.keys.begin(), packed.keys.end());
     packed.keys.erase(std::unique(packed.keys.begin(), packed.keys.end()), packed.keys.end());
     if (packed.keys.empty()) return packed;
     packed.minCell = packed.maxCell = CellOfKey(packed.keys.front());

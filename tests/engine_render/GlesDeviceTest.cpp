@@ -10,7 +10,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
+#include "engine/physics/CellMesh.h"
 #include "engine/render/GlesDevice.h"
+#include "engine/render/MeshPacking.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
@@ -171,6 +173,41 @@ TEST_F(GlesDeviceTest, FacesTowardTheLightAreBrighter) {
     EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {255, 255, 255, 255}));
     list.environment.lightDirection = {0, 0, -1};
     EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {102, 102, 102, 255}));
+}
+
+TEST_F(GlesDeviceTest, PackedGridMeshDrawsLikeItsFloatLists) {
+    // Two blocks seen from above and in front, lit from the side: every face shows a different light.
+    std::vector<Vector3Int> cells = {{0, 0, 0}, {1, 0, 0}};
+    MeshPtr lists = CellMesh::MakeMesh(cells);
+    lists->SetUVs(std::vector<Vector2>(lists->vertices.size(), Vector2{0.5f, 0.5f}));
+    lists->RecalculateNormals();
+    auto packed = std::make_shared<Mesh>(*lists);
+    PackedMesh stream;
+    ASSERT_TRUE(PackGridMesh(packed->vertices, packed->uv, packed->normals, packed->triangles, {}, stream));
+    packed->SetPacked(std::move(stream));
+    ASSERT_TRUE(packed->HasPacked());
+    DrawList list;
+    list.environment.sky = false;
+    list.environment.fog = false;
+    list.environment.ambientColor = Color(0.3f, 0.3f, 0.3f);
+    list.environment.lightColor = Color(0.7f, 0.7f, 0.7f);
+    list.environment.lightDirection = Vector3{0.4f, -0.8f, 0.5f}.normalized();
+    list.camera.backgroundColor = Color::black();
+    list.camera.position = {1, 2.5f, -3};
+    list.camera.rotation = Quaternion::Euler(30, 0, 0);
+    auto texture = std::make_shared<Texture2D>(4, 4, Color32{200, 180, 160, 255});
+    list.meshes.push_back({lists, Matrix4x4::TRS({0, 0, 0}, {}, {1, 1, 1}), texture, Color::white()});
+    const Texture2D plain = Render(list);
+    list.meshes[0].mesh = packed;
+    const Texture2D fromPacked = Render(list);
+    int covered = 0;
+    for (int y = 0; y < H; y += 3)
+        for (int x = 0; x < W; x += 3) {
+            const Color32 a = plain.GetPixel32(x, y);
+            covered += a.r != 0;
+            ASSERT_TRUE(Near(fromPacked.GetPixel32(x, y), a, 2)) << x << ", " << y;
+        }
+    EXPECT_GT(covered, 20) << "the blocks are in view";
 }
 
 TEST_F(GlesDeviceTest, FogTurnsFarMeshesIntoTheFogColour) {
