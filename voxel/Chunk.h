@@ -10,7 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 #include "voxel/Block.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"

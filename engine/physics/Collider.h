@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/CollisionWorld.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 
 namespace engine {
 

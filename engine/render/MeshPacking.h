@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/physics/CellMesh.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 #include "engine/render/MeshPacking.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/ScreenCapture.h"

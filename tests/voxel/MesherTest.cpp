@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 #include "voxel/ChunkMath.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"

@@ -1,4 +1,4 @@
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/GlObjects.h"
+#include "engine/render/gles/GlObjects.h"
 #include "engine/render/Projection.h"
 
 namespace engine {
