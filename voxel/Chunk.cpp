@@ -281,7 +281,7 @@ void Chunk::Refresh() {
             if (job->withCollider)
                 job->colliderFaces =
                     engine::PrepareColliderFaces(std::move(l.faces), l.vertices.size(), l.triangles.size());
-            engine::PackGridMesh(l.vertices, l.uv, l.normals, l.triangles, {}, job->packed);
+            engine::PackGridMesh(l.vertices, l.uv, l.normals, l.triangles, l.shade, job->packed);
         }
         engine::MainThreadQueue::Instance().Post([job] {
             if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);

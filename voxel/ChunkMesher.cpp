@@ -157,11 +157,12 @@ static_assert(SpreadBits(0b10100011) == 0x0100010000000101ull);
 // nothing. Bit z + 1 holds cell z; bits 0 and size + 1 are the empty border.
 constexpr int kMaxRowBits = 62;
 
+struct Row {
+    std::uint64_t occ, opq, trn, mis;
+};
+
 MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
                              const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
-    struct Row {
-        std::uint64_t occ, opq, trn, mis;
-    };
     const int p = size + 2;
     scratch.rows.assign(std::size_t(p) * p * sizeof(Row) / sizeof(std::uint64_t), 0);
     Row* rows = reinterpret_cast<Row*>(scratch.rows.data());
@@ -250,25 +251,117 @@ constexpr auto kDirMask = [] {
     return t;
 }();
 
+// Corner shade and edges. Around a cell, its 27-cell neighbourhood is held twice, so that any layer of it is a
+// few shifts away: `x` with bit (dx + 1) * 9 + (dy + 1) * 3 + (dz + 1), `z` with bit (dz + 1) * 9 + (dx + 1)
+// * 3 + (dy + 1). A face reads two 3x3 layers of it: the one it looks into, whose cells beside and diagonal
+// to each corner darken that corner (ambient occlusion), and its block's own layer, where an empty cell
+// across an edge means the surface turns a convex edge into air there, which the shader draws as a darker
+// line. In a layer, bit (ds + 1) * 3 + (dt + 1) is the cell at offset (ds, dt) along the face's two axes:
+// (y, z) for x faces, (x, z) for y faces, (x, y) for z faces, as the shader reads them.
+struct Around {
+    std::uint32_t x, z;
+};
+
+// Face order of the mask bits: the axis of the face's normal and the layer (0, 1, 2 for -1, 0, +1) it
+// looks into.
+constexpr int kFaceAxis[6] = {2, 0, 2, 0, 1, 1};
+constexpr int kFaceLayer[6] = {0, 0, 2, 2, 2, 0};
+
+inline std::uint32_t Layer(const Around& a, int axis, int level) {
+    if (axis == 0) return (a.x >> (level * 9)) & 511;
+    if (axis == 2) return (a.z >> (level * 9)) & 511;
+    const int at = level * 3;
+    return ((a.x >> at) & 7) | ((a.x >> (9 + at)) & 7) << 3 | ((a.x >> (18 + at)) & 7) << 6;
+}
+
+// Per face and layer pattern: the four corners' shade bytes (see MeshLists::shade), darkness from the layer
+// in front, edge flags from the (open cells of the) block's layer.
+struct ShadeTables {
+    std::uint32_t dark[6][512];
+    std::uint32_t edge[6][512];
+};
+constexpr ShadeTables MakeShadeTables() {
+    ShadeTables t{};
+    for (int f = 0; f < 6; ++f) {
+        const int axis = kFaceAxis[f];
+        const int s = axis == 0 ? 1 : 0, tt = axis == 2 ? 1 : 2;
+        for (unsigned layer = 0; layer < 512; ++layer) {
+            std::uint32_t dark = 0, edge = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int ds = kCorners[f][k][s] ? 1 : -1, dt = kCorners[f][k][tt] ? 1 : -1;
+                auto at = [layer](int a, int b) { return (layer >> ((a + 1) * 3 + (b + 1))) & 1u; };
+                const unsigned s1 = at(ds, 0), s2 = at(0, dt), d = at(ds, dt);
+                const unsigned ao = (s1 & s2) ? 3 : s1 + s2 + d;
+                dark |= ao << (8 * k);
+                edge |= (s1 << 2 | s2 << 3) << (8 * k);
+            }
+            t.dark[f][layer] = dark;
+            t.edge[f][layer] = edge;
+        }
+    }
+    return t;
+}
+constexpr ShadeTables kShade = MakeShadeTables();
+
+// Which of the 27 neighbours lie inside the chunk, in both orders, by the 3-bit masks of valid offsets.
+struct InsideTables {
+    std::uint32_t x[512], z[512];
+};
+constexpr InsideTables MakeInside() {
+    InsideTables t{};
+    for (unsigned vx = 0; vx < 8; ++vx)
+        for (unsigned vy = 0; vy < 8; ++vy)
+            for (unsigned vz = 0; vz < 8; ++vz) {
+                std::uint32_t mx = 0, mz = 0;
+                for (int dx = 0; dx < 3; ++dx)
+                    for (int dy = 0; dy < 3; ++dy)
+                        for (int dz = 0; dz < 3; ++dz)
+                            if ((vx >> dx & 1) && (vy >> dy & 1) && (vz >> dz & 1)) {
+                                mx |= 1u << (dx * 9 + dy * 3 + dz);
+                                mz |= 1u << (dz * 9 + dx * 3 + dy);
+                            }
+                t.x[(vx << 6) | (vy << 3) | vz] = mx;
+                t.z[(vx << 6) | (vy << 3) | vz] = mz;
+            }
+    return t;
+}
+constexpr InsideTables kInside = MakeInside();
+
+// The neighbourhood from the nine z groups around a cell (bit dz of group (dx, dy) is cell (dx, dy, dz)).
+// The z order is only made for cells with a z face: most cells of a level show their top and sides.
+inline Around FromGroups(const std::uint32_t (&g)[9], bool withZ) {
+    Around a{0, 0};
+    for (int i = 0; i < 9; ++i) a.x |= g[i] << (i * 3);
+    if (withZ)
+        for (int i = 0; i < 9; ++i) a.z |= ((g[i] * 0x10101u) & 0x40201u) << i;  // bit dz to dz * 9
+    return a;
+}
+constexpr unsigned kZFaces = 0b101;  // front and back in mask order
+
 // Writes the quads of the collected cells in one pass. The lists grow once to their exact final size and are
 // then written in place: that costs a zero-store of each element first (std::vector value-initialises), but
 // appending instead (push_back, or insert() from generating iterators) measured 1.6-2x slower as a whole.
-void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>& kinds, MeshLists& out) {
+template <class AroundOf>
+void Emit(const Scratch& scratch, int size, std::size_t faces, const std::vector<MeshKind>& kinds,
+          MeshLists& out, const AroundOf& around) {
     const std::size_t v0 = out.vertices.size();
     const std::size_t u0 = out.uv.size();
     const std::size_t t0 = out.triangles.size();
     const std::size_t n0 = out.normals.size();
     const std::size_t f0 = out.faces.size();
+    const std::size_t s0 = out.shade.size();
     out.vertices.resize(v0 + faces * 4);
     out.normals.resize(n0 + faces * 4);
     out.uv.resize(u0 + faces * 4);
     out.triangles.resize(t0 + faces * 6);
     out.faces.resize(f0 + faces);
+    out.shade.resize(s0 + faces * 4);
     engine::Vector3* vert = out.vertices.data() + v0;
     engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
     engine::Vector3* normal = out.normals.data() + n0;
     engine::Face* face = out.faces.data() + f0;
+    std::uint8_t* shade = out.shade.data() + s0;
     static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1},
                                                     {1, 0, 0},  {0, 1, 0},  {0, -1, 0}};
     int base = static_cast<int>(v0);
@@ -283,6 +376,12 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
     for (const Entry& e : scratch.entries) {
         const MeshKind& kind = kinds[e.kind];
         const engine::Vector3 at{float(e.x), float(e.y), float(e.z)};
+        // Cells outside the chunk count as empty for the darkness and as filled for edges, so chunk seams
+        // show no line.
+        const Around occupied = around(e);
+        auto valid = [size](int v) { return unsigned(v > 0) | 2u | (unsigned(v < size - 1) << 2); };
+        const unsigned in = (valid(e.x) << 6) | (valid(e.y) << 3) | valid(e.z);
+        const Around open{~occupied.x & kInside.x[in], ~occupied.z & kInside.z[in]};
         for (unsigned m = e.mask; m; m &= m - 1) {
             const int f = std::countr_zero(m);
             const auto& corner = corners[std::size_t(f)];
@@ -297,6 +396,10 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
             tri[0] = base, tri[1] = base + 1, tri[2] = base + 2;
             tri[3] = base + 2, tri[4] = base + 3, tri[5] = base;
             tri += 6;
+            const std::uint32_t corners4 = kShade.dark[f][Layer(occupied, kFaceAxis[f], kFaceLayer[f])] |
+                                           kShade.edge[f][Layer(open, kFaceAxis[f], 1)];
+            std::memcpy(shade, &corners4, 4);  // corner k in byte k: little-endian order
+            shade += 4;
             base += 4;
         }
         // The collider's faces in FaceDir order, so the chunk's faces come out in key order.
@@ -316,7 +419,31 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
     std::size_t faces = 0;
     const MeshBuildResult result = byRow ? CollectByRow(size, cells, kinds, visible, scratch, faces)
                                          : CollectByCell(size, cells, kinds, visible, scratch, faces);
-    if (result != MeshBuildResult::Abandoned) Emit(scratch, faces, kinds, out);
+    if (result == MeshBuildResult::Abandoned) return result;
+    const int p = size + 2;
+    if (byRow) {
+        const Row* rows = reinterpret_cast<const Row*>(scratch.rows.data());
+        Emit(scratch, size, faces, kinds, out, [rows, p](const Entry& e) {
+            std::uint32_t g[9];
+            for (int dx = 0; dx < 3; ++dx)
+                for (int dy = 0; dy < 3; ++dy)
+                    g[dx * 3 + dy] = std::uint32_t((rows[(e.x + dx) * p + (e.y + dy)].occ >> e.z) & 7);
+            return FromGroups(g, e.mask & kZFaces);
+        });
+    } else {
+        const std::uint8_t* grid = scratch.grid.data();
+        const int pp = p * p;
+        Emit(scratch, size, faces, kinds, out, [grid, p, pp](const Entry& e) {
+            std::uint32_t g[9];
+            for (int dx = 0; dx < 3; ++dx)
+                for (int dy = 0; dy < 3; ++dy) {
+                    const std::uint8_t* c = grid + (e.x + dx) * pp + (e.y + dy) * p + e.z;
+                    g[dx * 3 + dy] = unsigned(c[0] != Empty) | unsigned(c[1] != Empty) << 1 |
+                                     unsigned(c[2] != Empty) << 2;
+                }
+            return FromGroups(g, e.mask & kZFaces);
+        });
+    }
     return result;
 }
 

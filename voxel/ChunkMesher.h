@@ -29,6 +29,10 @@ struct MeshLists {
     std::vector<engine::Vector2> uv;
     std::vector<engine::Vector3> normals;
     std::vector<engine::Face> faces;  // in cell order (x, y, z), each cell's sides in FaceDir order
+    // One byte per vertex for the GPU stream: corner darkness 0..3 (bits 0-1, from the cells beside and
+    // diagonal to the corner in front of the face) and whether the face's edges at that corner turn
+    // convexly into air (bit 2 along the first of its plane's axes, bit 3 along the second).
+    std::vector<std::uint8_t> shade;
 };
 
 // How a build ended.

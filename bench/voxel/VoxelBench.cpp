@@ -152,6 +152,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
             lists.uv.clear();
             lists.normals.clear();
             lists.faces.clear();
+            lists.shade.clear();
         }
         ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
         faces = lists.vertices.size() / 4;
@@ -214,7 +215,7 @@ void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
     const std::size_t faces = lists.vertices.size() / 4;
     engine::PackedMesh packed;
     for (auto _ : state) {
-        engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, {}, packed);
+        engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
         benchmark::DoNotOptimize(packed.vertices.data());
     }
     const double floatBytes = double(lists.vertices.size() * sizeof(engine::Vector3) +

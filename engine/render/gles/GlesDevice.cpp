@@ -67,8 +67,12 @@ void main() {
 }
 )";
 
-// Packed grid meshes (chunks): whole positions and a side index per vertex, 16-bit uvs. The side gives the
-// normal, so the light is the same as the float path's.
+// Packed grid meshes (chunks): whole positions and a side index per vertex, 16-bit uvs, and a shade per
+// corner. So that steps and edges read at a glance, each side has its own brightness (top brightest, bottom
+// darkest), corners darken with the blocks around them, and an edge where the surface turns into air gets a
+// thin darker line. The line needs the spot within the face: the fraction of the mesh-space position along
+// the face's two axes ((y, z) for x sides, (x, z) for y, (x, y) for z); the corner flags, the same on both
+// corners of an edge, interpolate to that edge's flag near it.
 const char* GridVertexShader = R"(#version 300 es
 layout(location = 0) in vec4 aPacked;
 layout(location = 1) in vec2 aUv;
@@ -78,8 +82,14 @@ uniform mat3 uNormalMatrix;
 out vec2 vUv;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vLocal;
+out vec2 vEdge;
+out float vShade;
+flat out int vSide;
 const vec3 kNormals[6] = vec3[6](vec3(1.0, 0.0, 0.0), vec3(-1.0, 0.0, 0.0), vec3(0.0, 1.0, 0.0),
                                  vec3(0.0, -1.0, 0.0), vec3(0.0, 0.0, 1.0), vec3(0.0, 0.0, -1.0));
+const float kSideLight[6] = float[6](0.84, 0.84, 1.0, 0.55, 0.7, 0.7);
+const float kCorner[4] = float[4](1.0, 0.8, 0.66, 0.52);
 void main() {
     int info = int(aPacked.w + 0.5);
     int side = min(info & 7, 5);
@@ -87,6 +97,10 @@ void main() {
     vUv = aUv;
     vNormal = uNormalMatrix * kNormals[side];
     vWorld = world.xyz;
+    vLocal = aPacked.xyz;
+    vEdge = vec2(float((info >> 5) & 1), float((info >> 6) & 1));
+    vShade = kSideLight[side] * kCorner[(info >> 3) & 3];
+    vSide = side;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -96,6 +110,10 @@ precision highp float;
 in vec2 vUv;
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vLocal;
+in vec2 vEdge;
+in float vShade;
+flat in int vSide;
 uniform sampler2D uTexture;
 uniform vec4 uTint;
 uniform vec3 uToLight;
@@ -111,10 +129,16 @@ void main() {
     if (c.a < uAlphaClip) discard;
     vec3 n = normalize(vNormal);
     c.rgb *= min(uAmbient + uLightColor * max(dot(n, uToLight), 0.0), vec3(1.0));
+    vec2 st = vSide < 2 ? vLocal.yz : (vSide < 4 ? vLocal.xz : vLocal.xy);
+    vec2 f = fract(st);
+    vec2 d = min(f, 1.0 - f);
+    vec2 line = vec2(1.0) - smoothstep(vec2(0.02), vec2(0.06), d);
+    float edge = max(line.x * vEdge.x, line.y * vEdge.y);
+    c.rgb *= vShade * (1.0 - 0.45 * edge);
     if (uFogRange.y > 0.0) {
-        float d = distance(vWorld, uCameraPosition);
-        float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f);
+        float dist = distance(vWorld, uCameraPosition);
+        float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, fog);
     }
     fragColor = c;
 }
@@ -238,6 +262,9 @@ struct GlesDevice::Impl {
     void DrawUi(const UiDrawList& ui, int width, int height, RenderStats& stats);
 };
 
+// Meshes are plain data any code may change, so the device keeps its copy keyed by the mesh's address and
+// re-uploads when the version moves; lists are checked before the upload because a bad index would make
+// the GPU read outside the buffer, which GL does not report.
 MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh, RenderStats& stats) {
     auto it = meshes.find(mesh.get());
     // An expired owner means the address now belongs to a new mesh: start over.
