@@ -251,15 +251,14 @@ constexpr auto kDirMask = [] {
     return t;
 }();
 
-// Corner shade and edges. Around a cell, its 27-cell neighbourhood is held twice, so that any layer of it is a
-// few shifts away: `x` with bit (dx + 1) * 9 + (dy + 1) * 3 + (dz + 1), `z` with bit (dz + 1) * 9 + (dx + 1)
-// * 3 + (dy + 1). A face reads two 3x3 layers of it: the one it looks into, whose cells beside and diagonal
-// to each corner darken that corner (ambient occlusion), and its block's own layer, where an empty cell
-// across an edge means the surface turns a convex edge into air there, which the shader draws as a darker
-// line. In a layer, bit (ds + 1) * 3 + (dt + 1) is the cell at offset (ds, dt) along the face's two axes:
-// (y, z) for x faces, (x, z) for y faces, (x, y) for z faces, as the shader reads them.
+// Corner shade and edges. Around a cell, its 27-cell neighbourhood is held in three words, one per axis, so
+// that any 3x3 layer of it is one shift and mask away: word a has bit (da + 1) * 9 + (ds + 1) * 3 + (dt + 1),
+// where (s, t) are the face plane's axes for that normal axis: (y, z) for x, (x, z) for y, (x, y) for z, as
+// the shader reads them. A face reads two layers: the one it looks into, whose cells beside and diagonal to
+// each corner darken that corner (ambient occlusion), and its block's own, where an empty cell across an
+// edge means the surface turns a convex edge into air there, which the shader draws as a darker line.
 struct Around {
-    std::uint32_t x, z;
+    std::uint32_t w[3];
 };
 
 // Face order of the mask bits: the axis of the face's normal and the layer (0, 1, 2 for -1, 0, +1) it
@@ -268,17 +267,15 @@ constexpr int kFaceAxis[6] = {2, 0, 2, 0, 1, 1};
 constexpr int kFaceLayer[6] = {0, 0, 2, 2, 2, 0};
 
 inline std::uint32_t Layer(const Around& a, int axis, int level) {
-    if (axis == 0) return (a.x >> (level * 9)) & 511;
-    if (axis == 2) return (a.z >> (level * 9)) & 511;
-    const int at = level * 3;
-    return ((a.x >> at) & 7) | ((a.x >> (9 + at)) & 7) << 3 | ((a.x >> (18 + at)) & 7) << 6;
+    return (a.w[axis] >> (level * 9)) & 511;
 }
 
-// Per face and layer pattern: the four corners' shade bytes (see MeshLists::shade), darkness from the layer
-// in front, edge flags from the (open cells of the) block's layer.
+// Per face and layer pattern, two bits per corner (corner k at bits 2k): its darkness from the layer in
+// front, and its edge flags from the (open cells of the) block's layer. Bytes, so the tables stay in the
+// first-level cache beside the lists being written.
 struct ShadeTables {
-    std::uint32_t dark[6][512];
-    std::uint32_t edge[6][512];
+    std::uint8_t dark[6][512];
+    std::uint8_t edge[6][512];
 };
 constexpr ShadeTables MakeShadeTables() {
     ShadeTables t{};
@@ -286,57 +283,67 @@ constexpr ShadeTables MakeShadeTables() {
         const int axis = kFaceAxis[f];
         const int s = axis == 0 ? 1 : 0, tt = axis == 2 ? 1 : 2;
         for (unsigned layer = 0; layer < 512; ++layer) {
-            std::uint32_t dark = 0, edge = 0;
+            unsigned dark = 0, edge = 0;
             for (int k = 0; k < 4; ++k) {
                 const int ds = kCorners[f][k][s] ? 1 : -1, dt = kCorners[f][k][tt] ? 1 : -1;
                 auto at = [layer](int a, int b) { return (layer >> ((a + 1) * 3 + (b + 1))) & 1u; };
                 const unsigned s1 = at(ds, 0), s2 = at(0, dt), d = at(ds, dt);
                 const unsigned ao = (s1 & s2) ? 3 : s1 + s2 + d;
-                dark |= ao << (8 * k);
-                edge |= (s1 << 2 | s2 << 3) << (8 * k);
+                dark |= ao << (2 * k);
+                edge |= (s1 | s2 << 1) << (2 * k);
             }
-            t.dark[f][layer] = dark;
-            t.edge[f][layer] = edge;
+            t.dark[f][layer] = std::uint8_t(dark);
+            t.edge[f][layer] = std::uint8_t(edge);
         }
     }
     return t;
 }
 constexpr ShadeTables kShade = MakeShadeTables();
 
-// Which of the 27 neighbours lie inside the chunk, in both orders, by the 3-bit masks of valid offsets.
+// Two bits per corner spread to the low bits of one byte per corner (corner k in byte k).
+constexpr auto kSpread = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < 4; ++k) t[v] |= ((v >> (2 * k)) & 3u) << (8 * k);
+    return t;
+}();
+
+// Bit of cell (dx, dy, dz) (each 0..2) in the word of each axis.
+constexpr int WordBit(int axis, int dx, int dy, int dz) {
+    return axis == 0 ? dx * 9 + dy * 3 + dz : axis == 1 ? dy * 9 + dx * 3 + dz : dz * 9 + dx * 3 + dy;
+}
+
+// Which of the 27 neighbours lie inside the chunk, in each word's order, by the 3-bit masks of valid offsets.
 struct InsideTables {
-    std::uint32_t x[512], z[512];
+    std::uint32_t w[3][512];
 };
 constexpr InsideTables MakeInside() {
     InsideTables t{};
     for (unsigned vx = 0; vx < 8; ++vx)
         for (unsigned vy = 0; vy < 8; ++vy)
-            for (unsigned vz = 0; vz < 8; ++vz) {
-                std::uint32_t mx = 0, mz = 0;
+            for (unsigned vz = 0; vz < 8; ++vz)
                 for (int dx = 0; dx < 3; ++dx)
                     for (int dy = 0; dy < 3; ++dy)
                         for (int dz = 0; dz < 3; ++dz)
-                            if ((vx >> dx & 1) && (vy >> dy & 1) && (vz >> dz & 1)) {
-                                mx |= 1u << (dx * 9 + dy * 3 + dz);
-                                mz |= 1u << (dz * 9 + dx * 3 + dy);
-                            }
-                t.x[(vx << 6) | (vy << 3) | vz] = mx;
-                t.z[(vx << 6) | (vy << 3) | vz] = mz;
-            }
+                            if ((vx >> dx & 1) && (vy >> dy & 1) && (vz >> dz & 1))
+                                for (int a = 0; a < 3; ++a)
+                                    t.w[a][(vx << 6) | (vy << 3) | vz] |= 1u << WordBit(a, dx, dy, dz);
     return t;
 }
 constexpr InsideTables kInside = MakeInside();
 
-// The neighbourhood from the nine z groups around a cell (bit dz of group (dx, dy) is cell (dx, dy, dz)).
-// The z order is only made for cells with a z face: most cells of a level show their top and sides.
-inline Around FromGroups(const std::uint32_t (&g)[9], bool withZ) {
-    Around a{0, 0};
-    for (int i = 0; i < 9; ++i) a.x |= g[i] << (i * 3);
-    if (withZ)
-        for (int i = 0; i < 9; ++i) a.z |= ((g[i] * 0x10101u) & 0x40201u) << i;  // bit dz to dz * 9
+// The neighbourhood from the nine z groups around a cell (bit dz of group dx * 3 + dy is cell (dx, dy, dz)).
+inline Around FromGroups(const std::uint32_t (&g)[9]) {
+    Around a{{0, 0, 0}};
+    for (int dx = 0; dx < 3; ++dx)
+        for (int dy = 0; dy < 3; ++dy) {
+            const std::uint32_t group = g[dx * 3 + dy];
+            a.w[0] |= group << (dx * 9 + dy * 3);
+            a.w[1] |= group << (dy * 9 + dx * 3);
+            a.w[2] |= ((group * 0x10101u) & 0x40201u) << (dx * 3 + dy);  // bit dz to dz * 9
+        }
     return a;
 }
-constexpr unsigned kZFaces = 0b101;  // front and back in mask order
 
 // Writes the quads of the collected cells in one pass. The lists grow once to their exact final size and are
 // then written in place: that costs a zero-store of each element first (std::vector value-initialises), but
@@ -381,7 +388,8 @@ void Emit(const Scratch& scratch, int size, std::size_t faces, const std::vector
         const Around occupied = around(e);
         auto valid = [size](int v) { return unsigned(v > 0) | 2u | (unsigned(v < size - 1) << 2); };
         const unsigned in = (valid(e.x) << 6) | (valid(e.y) << 3) | valid(e.z);
-        const Around open{~occupied.x & kInside.x[in], ~occupied.z & kInside.z[in]};
+        const Around open{{~occupied.w[0] & kInside.w[0][in], ~occupied.w[1] & kInside.w[1][in],
+                           ~occupied.w[2] & kInside.w[2][in]}};
         for (unsigned m = e.mask; m; m &= m - 1) {
             const int f = std::countr_zero(m);
             const auto& corner = corners[std::size_t(f)];
@@ -396,8 +404,9 @@ void Emit(const Scratch& scratch, int size, std::size_t faces, const std::vector
             tri[0] = base, tri[1] = base + 1, tri[2] = base + 2;
             tri[3] = base + 2, tri[4] = base + 3, tri[5] = base;
             tri += 6;
-            const std::uint32_t corners4 = kShade.dark[f][Layer(occupied, kFaceAxis[f], kFaceLayer[f])] |
-                                           kShade.edge[f][Layer(open, kFaceAxis[f], 1)];
+            const std::uint32_t corners4 =
+                kSpread[kShade.dark[f][Layer(occupied, kFaceAxis[f], kFaceLayer[f])]] |
+                kSpread[kShade.edge[f][Layer(open, kFaceAxis[f], 1)]] << 2;
             std::memcpy(shade, &corners4, 4);  // corner k in byte k: little-endian order
             shade += 4;
             base += 4;
@@ -428,7 +437,7 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
             for (int dx = 0; dx < 3; ++dx)
                 for (int dy = 0; dy < 3; ++dy)
                     g[dx * 3 + dy] = std::uint32_t((rows[(e.x + dx) * p + (e.y + dy)].occ >> e.z) & 7);
-            return FromGroups(g, e.mask & kZFaces);
+            return FromGroups(g);
         });
     } else {
         const std::uint8_t* grid = scratch.grid.data();
@@ -441,7 +450,7 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
                     g[dx * 3 + dy] = unsigned(c[0] != Empty) | unsigned(c[1] != Empty) << 1 |
                                      unsigned(c[2] != Empty) << 2;
                 }
-            return FromGroups(g, e.mask & kZFaces);
+            return FromGroups(g);
         });
     }
     return result;
