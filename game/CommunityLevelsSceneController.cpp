@@ -13,6 +13,7 @@
 #include "game/LevelsListUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
@@ -176,16 +177,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
     if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
     std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
     if (LevelsManagerUtils::HasAvailable(*level)) {
-        const engine::Ref<CommunityLevelsSceneController> self(this);
-        auto open = [self, level] {
-            if (!self) return;
-            SetShown(self->LoadingText, true);
-            SceneUtils::LoadLevelScene(level);
-        };
-        if (SceneTransitionController)
-            SceneTransitionController->PlayAppearAnimation(open);
-        else
-            open();
+        ScreenChange::LoadLevelAfterTransition(SceneTransitionController, LoadingText, level, sceneObject());
         return;
     }
     if (!WatchVideoPanelController) return;
@@ -194,17 +186,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
 }
 
 void CommunityLevelsSceneController::LeaveTo(const char* sceneName) {
-    const engine::Ref<CommunityLevelsSceneController> self(this);
-    const std::string name(sceneName);
-    auto leave = [self, name] {
-        if (!self) return;
-        SetShown(self->LoadingText, true);
-        SceneUtils::LoadScene(name);
-    };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    ScreenChange::LoadSceneAfterTransition(SceneTransitionController, LoadingText, sceneName, sceneObject());
 }
 
 void CommunityLevelsSceneController::ShowResultFinishedHandle() {

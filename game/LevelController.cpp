@@ -9,6 +9,7 @@
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "services/ads/AdsController.h"
 #include "services/analytics/AnalyticsUtils.h"
@@ -255,19 +256,13 @@ void LevelController::SetShown(const engine::Ref<engine::SceneObject>& object, b
     if (object) object->SetActive(shown);
 }
 
-void LevelController::ShowLoadingText() {
-    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
-}
-
 void LevelController::LeaveTo(const std::string& scene) {
-    auto leave = [this, scene] {
-        ShowLoadingText();
-        SceneUtils::LoadScene(scene);
-    };
-    if (RootCanvas && RootCanvas->SceneTransitionController)
-        RootCanvas->SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    if (!RootCanvas) {
+        ScreenChange::LoadSceneAfterTransition({}, {}, scene, sceneObject());
+        return;
+    }
+    ScreenChange::LoadSceneAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText, scene,
+                                           sceneObject());
 }
 
 void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
@@ -344,15 +339,15 @@ void LevelController::WireButtons() {
     if (c->NextLevelButton)
         c->NextLevelButton->onClick.AddListener([this] {
             auto next = [this] {
-                ShowLoadingText();
                 std::shared_ptr<ILevelInfo> level = _levelInfo ? _levelInfo->nextLevel() : nullptr;
                 if (level)
                     SceneUtils::LoadLevelScene(std::move(level));
                 else
                     SceneUtils::LoadScene(SceneUtils::CompletePassingLevelScene);
             };
-            if (RootCanvas && RootCanvas->SceneTransitionController)
-                RootCanvas->SceneTransitionController->PlayAppearAnimation(next);
+            if (RootCanvas)
+                ScreenChange::LeaveAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
+                                                   sceneObject(), next);
             else
                 next();
         });

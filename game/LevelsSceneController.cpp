@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/ScrollRectUtils.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
@@ -88,12 +89,9 @@ void LevelsSceneController::Start() {
 
     if (BackButton)
         BackButton->onClick.AddListener([self] {
-            if (!self || !self->SceneTransitionController) return;
-            self->SceneTransitionController->PlayAppearAnimation([self] {
-                if (!self) return;
-                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                SceneUtils::LoadScene(SceneUtils::MainScene);
-            });
+            if (!self) return;
+            ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                   SceneUtils::MainScene, self->sceneObject());
         });
 
     ScrollRectUtils::ScrollToTop(ScrollRect.get());
@@ -104,16 +102,7 @@ void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {
     if (!item || !item->LevelInfo) return;
     std::shared_ptr<ILevelInfo> level = item->LevelInfo;
     if (LevelsManagerUtils::HasAvailable(*level)) {
-        if (!SceneTransitionController) {
-            SceneUtils::LoadLevelScene(level);
-            return;
-        }
-        const engine::Ref<LevelsSceneController> self(this);
-        SceneTransitionController->PlayAppearAnimation([self, level] {
-            if (!self) return;
-            if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-            SceneUtils::LoadLevelScene(level);
-        });
+        ScreenChange::LoadLevelAfterTransition(SceneTransitionController, LoadingText, level, sceneObject());
         return;
     }
     _lastClickedLevelInfo = item;
