@@ -231,15 +231,9 @@ MessageAlertController* LevelController::CreateAndShowAlert(const std::string& m
         engine::Log::Error("LevelController: no alert template to show '" + message + "'", sceneObject());
         return nullptr;
     }
-    engine::SceneObject* canvas = RootCanvas->sceneObject();
-    MessageAlertController* alert = RootCanvas->MessageAlertTemplate.Instantiate(canvas);
-    if (!alert) return nullptr;
-    // Above every panel, below the transition overlay (which moves up one).
-    if (RootCanvas->SceneTransitionController)
-        alert->transform().SetSiblingIndex(
-            RootCanvas->SceneTransitionController->transform().GetSiblingIndex());
-    if (alert->MessageText) alert->MessageText->SetText(message);
-    return alert;
+    const engine::Ref<SceneTransitionController>& overlay = RootCanvas->SceneTransitionController;
+    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(),
+                                        overlay ? &overlay->transform() : nullptr, message);
 }
 
 void LevelController::SetCharacterControllerEnabled(bool enabled) {
@@ -362,25 +356,14 @@ void LevelController::WireButtons() {
                 RootCanvas->WatchVideoPanelController->SetQuestionState();
         });
 
-    if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get()) {
-        if (panel->NoButton)
-            panel->NoButton->onClick.AddListener([this] {
-                HideAllWidgets();
-                ChangeStateHandle(State());
-            });
-        if (panel->YesButton)
-            panel->YesButton->onClick.AddListener([this] {
-                RewardedVideo& video = RewardedVideo::Instance();
-                if (video.IsReady()) {
-                    video.Show();
-                    return;
-                }
-                if (MessageAlertController* alert = CreateAndShowAlert(Localised("rewarded_video_unavailable")))
-                    alert->CloseOnOk([this] { ChangeStateHandle(State()); });
-                if (RootCanvas) SetShown(RootCanvas->WatchVideoPanelController, false);
-            });
-        if (panel->OkButton) panel->OkButton->onClick.AddListener([this] { SetState(LevelUiState::Finish); });
-    }
+    if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get())
+        panel->Wire({[this] {
+                         HideAllWidgets();
+                         ChangeStateHandle(State());
+                     },
+                     [this] { SetState(LevelUiState::Finish); },
+                     [this](const std::string& message) { return CreateAndShowAlert(message); },
+                     [this] { ChangeStateHandle(State()); }});
 
     if (c->ShareButton)
         c->ShareButton->onClick.AddListener([this] {

@@ -47,20 +47,9 @@ void LevelsSceneController::Awake() {
     auto hide = [self] {
         if (self) self->HideWatchVideoPanel();
     };
-    if (WatchVideoPanelController->NoButton) WatchVideoPanelController->NoButton->onClick.AddListener(hide);
-    if (WatchVideoPanelController->OkButton) WatchVideoPanelController->OkButton->onClick.AddListener(hide);
-    if (WatchVideoPanelController->YesButton)
-        WatchVideoPanelController->YesButton->onClick.AddListener([self] {
-            if (!self) return;
-            if (RewardedVideo::Instance().IsReady()) {
-                RewardedVideo::Instance().Show();
-                return;
-            }
-            if (MessageAlertController* alert =
-                    self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
-                alert->CloseOnOk();
-            self->HideWatchVideoPanel();
-        });
+    WatchVideoPanelController->Wire({hide, hide, [self](const std::string& message) {
+                                         return self ? self->CreateAndShowAlert(message) : nullptr;
+                                     }});
 }
 
 void LevelsSceneController::Start() {
