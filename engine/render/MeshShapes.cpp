@@ -6,7 +6,7 @@
 
 namespace engine {
 
-MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats) {
+MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats, Vector3 centre) {
     std::vector<Vector3> v, n;
     std::vector<Vector2> uv;
     std::vector<int> t;
@@ -16,7 +16,9 @@ MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats) {
         Vector3 up = nr.y != 0 ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
         const Vector3 right = Vector3::Cross(up, forward);
         up = Vector3::Cross(forward, right);
-        auto corner = [&](Vector3 p) { return Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f; };
+        auto corner = [&](Vector3 p) {
+            return centre + Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f;
+        };
         const int base = int(v.size());
         v.push_back(corner(nr - right - up));
         v.push_back(corner(nr - right + up));

@@ -34,5 +34,18 @@ TEST(BoxMesh, SixFacesOnTheBoxSurfaceWithOutwardNormalsAgreeingWithTheWinding) {
     }
 }
 
+TEST(BoxMesh, ACentredBoxIsTheOriginBoxMovedThere) {
+    const Vector3 size{0.09f, 0.09f, 0.28f}, centre{-0.5f, 0.25f, 2};
+    MeshPtr origin = CreateBoxMesh(size), moved = CreateBoxMesh(size, 1, centre);
+    ASSERT_EQ(moved->vertices.size(), origin->vertices.size());
+    for (std::size_t i = 0; i < origin->vertices.size(); ++i) {
+        EXPECT_NEAR(moved->vertices[i].x, origin->vertices[i].x + centre.x, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(moved->vertices[i].y, origin->vertices[i].y + centre.y, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(moved->vertices[i].z, origin->vertices[i].z + centre.z, 1e-6f) << "vertex " << i;
+    }
+    EXPECT_EQ(moved->triangles, origin->triangles);
+    EXPECT_EQ(moved->normals.size(), origin->normals.size());
+}
+
 }  // namespace
 }  // namespace engine
