@@ -25,10 +25,8 @@ std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
 namespace {
 
 // Each test starts with nothing handed over, as a fresh run of the game does.
-const bool registered =
-    (engine::Services::RegisterReset("CommunityLevelsSceneController.currentLevels",
-                                     [] { CommunityLevelsSceneController::currentLevels.reset(); }),
-     true);
+const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels",
+                                  [] { CommunityLevelsSceneController::currentLevels.reset(); });
 
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
@@ -38,7 +36,6 @@ void SetShown(const engine::Ref<T>& widget, bool shown) {
 }  // namespace
 
 void CommunityLevelsSceneController::Awake() {
-    (void)registered;
     const engine::Ref<CommunityLevelsSceneController> self(this);
     SetShown(ErrorText, false);
 
@@ -72,9 +69,12 @@ void CommunityLevelsSceneController::Awake() {
         auto hide = [self] {
             if (self) self->HideWatchVideoPanel();
         };
-        WatchVideoPanelController->Wire({hide, hide, [self](const std::string& message) {
+        WatchVideoPanelController->Wire({hide,
+                                         hide,
+                                         [self](const std::string& message) {
                                              return self ? self->CreateAndShowAlert(message) : nullptr;
-                                         }});
+                                         },
+                                         {}});
     } else {
         engine::Log::Error("CommunityLevelsSceneController: no watch-video panel", sceneObject());
     }

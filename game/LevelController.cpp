@@ -26,9 +26,8 @@ std::shared_ptr<ILevelInfo> LevelController::CurrentLevelInfo;
 
 namespace {
 // Each test starts without a level chosen, as a fresh run of the game does.
-const bool registered = (engine::Services::RegisterReset("LevelController.CurrentLevelInfo",
-                                                         [] { LevelController::CurrentLevelInfo.reset(); }),
-                         true);
+const engine::ResetHook resetHook("LevelController.CurrentLevelInfo",
+                                  [] { LevelController::CurrentLevelInfo.reset(); });
 
 std::string Localised(const char* key) {
     return StringsManager::Instance().GetString(key);
@@ -57,7 +56,6 @@ void LevelController::SetState(LevelUiState state) {
 }
 
 void LevelController::Awake() {
-    (void)registered;
     _levelInfo = CurrentLevelInfo;
 
     _adsController = GetComponent<AdsControllerSceneObject>();

@@ -47,9 +47,11 @@ void LevelsSceneController::Awake() {
     auto hide = [self] {
         if (self) self->HideWatchVideoPanel();
     };
-    WatchVideoPanelController->Wire({hide, hide, [self](const std::string& message) {
-                                         return self ? self->CreateAndShowAlert(message) : nullptr;
-                                     }});
+    WatchVideoPanelController->Wire(
+        {hide,
+         hide,
+         [self](const std::string& message) { return self ? self->CreateAndShowAlert(message) : nullptr; },
+         {}});
 }
 
 void LevelsSceneController::Start() {

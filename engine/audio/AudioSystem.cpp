@@ -41,8 +41,7 @@ struct AudioData {
 
 AudioData& Data() {
     static AudioData data;
-    static bool registered = (Services::RegisterReset("AudioSystem", [] { AudioSystem::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("AudioSystem", [] { AudioSystem::Reset(); });
     return data;
 }
 

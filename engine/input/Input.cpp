@@ -41,8 +41,7 @@ struct InputData {
 
 InputData& Data() {
     static InputData data;
-    static bool registered = (Services::RegisterReset("Input", [] { Input::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Input", [] { Input::Reset(); });
     return data;
 }
 

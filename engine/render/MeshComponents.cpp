@@ -25,9 +25,7 @@ struct BatchBook {
 
 BatchBook& Book() {
     static BatchBook book;
-    static bool registered =
-        (Services::RegisterReset("StaticBatching", [] { StaticBatching::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("StaticBatching", [] { StaticBatching::Reset(); });
     return book;
 }
 

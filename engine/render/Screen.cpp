@@ -14,8 +14,7 @@ struct ScreenState {
 
 ScreenState& S() {
     static ScreenState s;
-    static bool registered = (Services::RegisterReset("Screen", [] { Screen::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Screen", [] { Screen::Reset(); });
     return s;
 }
 }  // namespace
