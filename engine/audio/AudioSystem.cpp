@@ -214,10 +214,6 @@ Event<const AudioPlayRecord&>& AudioSystem::OnPlay() {
 const std::vector<AudioPlayRecord>& AudioSystem::playedLog() {
     return Data().log;
 }
-void AudioSystem::ClearPlayedLog() {
-    Data().log.clear();
-}
-
 std::vector<std::string> AudioSystem::PlayingClipNames() {
     Prune();
     std::vector<std::string> names;

@@ -283,9 +283,6 @@ Vector2 Input::screenSize() {
 const InputState& Input::state() {
     return Data().current;
 }
-const InputState& Input::previousState() {
-    return Data().previous;
-}
 InputRequests Input::requests() {
     return Data().requests;
 }

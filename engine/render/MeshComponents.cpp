@@ -118,12 +118,6 @@ std::size_t StaticBatching::combineCount() {
     return Book().combines;
 }
 
-std::size_t StaticBatching::batchedCount() {
-    std::size_t n = 0;
-    for (const auto& [ptr, r] : Book().records) n += (r.object && r.batched) ? 1 : 0;
-    return n;
-}
-
 void StaticBatching::Reset() {
     BatchBook& book = Book();
     book.records.clear();

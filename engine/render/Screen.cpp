@@ -35,10 +35,6 @@ Rect Screen::safeArea() {
     return Rect{0, 0, float(s.width), float(s.height)};
 }
 
-bool Screen::hasSafeAreaOverride() {
-    return S().safeArea.has_value();
-}
-
 void Screen::SetSize(int width, int height) {
     S().width = width > 0 ? width : 1;
     S().height = height > 0 ? height : 1;

@@ -45,10 +45,6 @@ NativeValue NativePlugin::Get(const std::string& field) const {
     return it->second;
 }
 
-bool NativePlugin::HasMethod(const std::string& method) const {
-    return mMethods.count(method) != 0;
-}
-
 void NativeBridge::Register(std::shared_ptr<NativePlugin> plugin) {
     if (!plugin) return;
     auto& r = TheRegistry();
