@@ -7,6 +7,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/UiFactory.h"
 #include "game/StringsManager.h"
+#include "ui/ButtonClickSound.h"
 
 namespace Skyhop::CommonTemplates {
 
@@ -122,6 +123,7 @@ ScreenCanvas CreateScreenCanvas(const std::string& name) {
     s.safeAreaController = root->AddComponent<SafeAreaController>();
     s.safeAreaController->Rects.push_back(s.safeArea);
     s.transition = TransitionOverlay().Instantiate(root);
+    root->AddComponent<ButtonClickSound>();
     return s;
 }
 

@@ -25,6 +25,7 @@
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelHudLayout.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
@@ -52,29 +53,6 @@ engine::AudioClipPtr LoadSound(const char* path, const char* name) {
     return engine::AudioClip::LoadFromMemory(*bytes, name);
 }
 
-// The first-person arm: a sleeve, a wrist and a fist reaching in from the lower right, in camera space.
-engine::SceneObject* BuildHand(engine::SceneObject* camera) {
-    auto part = [](engine::SceneObject* o, engine::MeshPtr mesh, const std::shared_ptr<engine::Material>& m) {
-        o->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
-        o->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(m);
-    };
-    engine::SceneObject* hand = camera->CreateChild("Hand");
-    hand->transform().SetLocalPosition({0.30f, -0.27f, 0.36f});
-    hand->transform().SetLocalEulerAngles({10, -14, 0});
-    auto sleeve = std::make_shared<engine::Material>("Sleeve");
-    sleeve->color = {0.20f, 0.42f, 0.78f, 1};
-    part(hand, engine::CreateBoxMesh({0.09f, 0.09f, 0.28f}, 1, {0, 0, 0.02f}), sleeve);
-
-    engine::SceneObject* fist = hand->CreateChild("Fist");
-    fist->transform().SetLocalPosition({0, 0.003f, 0.20f});
-    auto skin = std::make_shared<engine::Material>("Skin");
-    skin->color = {0.93f, 0.74f, 0.60f, 1};
-    part(fist, engine::CreateBoxMesh({0.084f, 0.08f, 0.084f}), skin);
-    part(fist->CreateChild("Thumb"),
-         engine::CreateBoxMesh({0.03f, 0.036f, 0.06f}, 1, {-0.034f, 0.012f, 0.012f}), skin);
-    return hand;
-}
-
 engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
     return engine::ui::CreateButton(grid, name, label);
 }
@@ -85,6 +63,32 @@ engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std
         engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
     t->SetBestFit(true, std::max(16, size / 2), size);
     return t;
+}
+
+}  // namespace
+
+// The first-person arm: a sleeve, a wrist and a fist reaching in from the lower right, in camera space.
+engine::SceneObject* BuildHand(engine::SceneObject* camera) {
+    engine::SceneObject* hand = camera->CreateChild("Hand");
+    hand->transform().SetLocalPosition({0.30f, -0.27f, 0.36f});
+    hand->transform().SetLocalEulerAngles({10, -14, 0});
+    auto mesh = std::make_shared<engine::Mesh>();
+    engine::AppendBox(*mesh, {0, 0, 0.02f}, {0.09f, 0.09f, 0.28f});
+    auto sleeve = std::make_shared<engine::Material>("Sleeve");
+    sleeve->color = {0.20f, 0.42f, 0.78f, 1};
+    hand->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    hand->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(sleeve);
+
+    engine::SceneObject* fist = hand->CreateChild("Fist");
+    fist->transform().SetLocalPosition({0, 0.003f, 0.20f});
+    auto fistMesh = std::make_shared<engine::Mesh>();
+    engine::AppendBox(*fistMesh, {0, 0, 0}, {0.084f, 0.08f, 0.084f});
+    engine::AppendBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.03f, 0.036f, 0.06f});  // the thumb
+    auto skin = std::make_shared<engine::Material>("Skin");
+    skin->color = {0.93f, 0.74f, 0.60f, 1};
+    fist->AddComponent<engine::MeshFilter>()->SetSharedMesh(fistMesh);
+    fist->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(skin);
+    return hand;
 }
 
 // Two white bars: the pause symbol, drawn rather than typed so every font shows it.
@@ -99,6 +103,8 @@ engine::Button* BuildPauseButton(engine::SceneObject* parent) {
     }
     return b;
 }
+
+namespace {
 
 WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
@@ -224,36 +230,46 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     return settings;
 }
 
-void BuildLevelScene(engine::Scene& scene) {
+PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
+    PlayWorld world;
     // The player, put somewhere harmless until the map's start is known.
     engine::SceneObject* player = scene.CreateObject("Player");
     player->tag = "Player";
     player->transform().SetPosition({0, 10, 0});
     player->AddComponent<engine::CharacterController>();
-    auto* input = player->AddComponent<engine::KitInput>();
+    world.input = player->AddComponent<engine::KitInput>();
     player->AddComponent<engine::FirstPersonMovement>();
     player->AddComponent<engine::CameraLook>();
     engine::SceneObject* eyes = player->CreateChild("Camera");
     eyes->tag = "MainCamera";
     eyes->transform().SetLocalPosition({0, 0.7f, 0});
-    auto* camera = eyes->AddComponent<engine::Camera>();
-    camera->fieldOfView = 70;
-    camera->nearClipPlane = 0.1f;
+    world.camera = eyes->AddComponent<engine::Camera>();
+    world.camera->fieldOfView = 70;
+    world.camera->nearClipPlane = 0.1f;
     player->AddComponent<HandController>()->Hand = BuildHand(eyes);
+    world.player = player;
 
     engine::SceneObject* terrainObject = scene.CreateObject("Terrain");
-    auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
-    UseShippedBlocks(*terrain, SceneUtils::LevelScene);
-    terrain->renderDistance = 48;
-    terrain->disposeDistance = 96;
-    terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
+    world.terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
+    UseShippedBlocks(*world.terrain, sceneName);
+    world.terrain->renderDistance = 48;
+    world.terrain->disposeDistance = 96;
+    world.terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
 
     engine::SceneObject* look = scene.CreateObject("RenderSettings");
     auto* settings = look->AddComponent<engine::RenderSettings>();
     auto* fog = look->AddComponent<TerrainRenderDistance>();
-    fog->terrain = terrain;
+    fog->terrain = world.terrain;
     fog->settings = settings;
-    fog->camera = camera;
+    fog->camera = world.camera;
+    return world;
+}
+
+void BuildLevelScene(engine::Scene& scene) {
+    PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
+    engine::SceneObject* player = world.player;
+    engine::KitInput* input = world.input;
+    Cubist::VoxelTerrain* terrain = world.terrain;
 
     // The canvas comes before the controller so the controller's Awake finds every widget in place.
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
@@ -295,6 +311,7 @@ void BuildLevelScene(engine::Scene& scene) {
     level->AddComponent<Larkspur::Components::Ads::AdsControllerSceneObject>();
     level->AddComponent<engine::AudioSource>();
     level->AddComponent<LevelDesktopControls>()->controller = controller;
+    BuildLevelHud(safe, *controller, *input, *player->GetComponent<engine::FirstPersonMovement>(), controls);
 }
 
 }  // namespace Skyhop::Level

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats, Vector3 centre) {
+MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats) {
     std::vector<Vector3> v, n;
     std::vector<Vector2> uv;
     std::vector<int> t;
@@ -16,9 +16,7 @@ MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats, Vector3 centre) {
         Vector3 up = nr.y != 0 ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
         const Vector3 right = Vector3::Cross(up, forward);
         up = Vector3::Cross(forward, right);
-        auto corner = [&](Vector3 p) {
-            return centre + Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f;
-        };
+        auto corner = [&](Vector3 p) { return Vector3{p.x * size.x, p.y * size.y, p.z * size.z} * 0.5f; };
         const int base = int(v.size());
         v.push_back(corner(nr - right - up));
         v.push_back(corner(nr - right + up));
@@ -34,6 +32,16 @@ MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats, Vector3 centre) {
     mesh->SetTriangles(std::move(t));
     mesh->SetNormals(std::move(n));
     return mesh;
+}
+
+void AppendBox(Mesh& mesh, Vector3 centre, Vector3 size) {
+    MeshPtr box = CreateBoxMesh(size);
+    const int base = int(mesh.vertices.size());
+    for (Vector3 v : box->vertices) mesh.vertices.push_back(v + centre);
+    mesh.normals.insert(mesh.normals.end(), box->normals.begin(), box->normals.end());
+    mesh.uv.insert(mesh.uv.end(), box->uv.begin(), box->uv.end());
+    for (int i : box->triangles) mesh.triangles.push_back(base + i);
+    mesh.version = Mesh::NextVersion();
 }
 
 }  // namespace engine

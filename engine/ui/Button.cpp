@@ -1,10 +1,24 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Services.h"
+
 namespace engine {
 
-void Button::OnPointerClick(PointerEventData&) {
-    if (!IsInteractable()) return;
+Event<Button&>& Button::AnyPressed() {
+    static Event<Button&> event;
+    static const engine::ResetHook resetHook("Button::AnyPressed", [] { event.Clear(); });
+    return event;
+}
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    AnyPressed().Invoke(*this);
     onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
 }
 
 }  // namespace engine
