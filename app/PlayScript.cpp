@@ -26,6 +26,7 @@
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
+#include "ui/YesNoAlertController.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {
@@ -265,6 +266,10 @@ void PlayScriptRunner::WatchScene() {
     });
 }
 
+bool PlayScriptRunner::quitRequested() const {
+    return mApp.quitRequested();
+}
+
 void PlayScriptRunner::OnFrameEnd() {
     // A next level reloads the scene: follow the new controller.
     WatchScene();
@@ -276,6 +281,12 @@ void PlayScriptRunner::OnFrameEnd() {
     if (engine::Scene* scene = active) {
         for (Skyhop::MessageAlertController* alert :
              scene->FindObjectsOfType<Skyhop::MessageAlertController>()) {
+            engine::Ref<engine::Component> ref(alert);
+            if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
+            mSeenAlerts.push_back(ref);
+            mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
+        }
+        for (Skyhop::YesNoAlertController* alert : scene->FindObjectsOfType<Skyhop::YesNoAlertController>()) {
             engine::Ref<engine::Component> ref(alert);
             if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
             mSeenAlerts.push_back(ref);
@@ -401,6 +412,18 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
                 mRecord->Add("script", "click " + c.text);
             break;
         }
+        case RouteCommandKind::Key: {
+            const std::optional<engine::KeyCode> key = engine::KeyCodeFromName(c.text);
+            if (!key)
+                Problem("key: no key named '" + c.text + "'");
+            else if (!mInput)
+                Problem("key: this run has no scripted input");
+            else {
+                mInput->TapKey(*key);
+                mRecord->Add("script", "key " + c.text);
+            }
+            break;
+        }
         case RouteCommandKind::Background:
             mRecord->Add("script", "background");
             engine::AudioSystem::SetPaused(true);
@@ -501,6 +524,8 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     strings("sceneLoads", record.Values("scene"));
     strings("scenesEntered", record.Values("entered"));
     strings("alerts", record.Values("alert"));
+    w.Key("quitRequested");
+    w.Bool(runner.quitRequested());
     const engine::Vector3 p = runner.PlayerPosition();
     w.Key("finalPosition");
     w.BeginArray();

@@ -296,6 +296,7 @@ void BuildLevelScene(engine::Scene& scene) {
 
     // The canvas comes before the controller so the controller's Awake finds every widget in place.
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (screen.keys) screen.keys->SetEnabled(false);  // LevelDesktopControls knows the states
     engine::SceneObject* canvasObject = screen.canvas->sceneObject();
     engine::SceneObject* safe = screen.safeArea->sceneObject();
     auto* canvas = canvasObject->AddComponent<LevelRootCanvasController>();
