@@ -20,13 +20,17 @@
 namespace Skyhop {
 
 std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
+std::string CommunityLevelsSceneController::currentPackName;
 
 namespace {
 
 // Each test starts with nothing handed over, as a fresh run of the game does.
 const bool registered =
     (engine::Services::RegisterReset("CommunityLevelsSceneController.currentLevels",
-                                     [] { CommunityLevelsSceneController::currentLevels.reset(); }),
+                                     [] {
+                                         CommunityLevelsSceneController::currentLevels.reset();
+                                         CommunityLevelsSceneController::currentPackName.clear();
+                                     }),
      true);
 
 template <class T>
@@ -54,6 +58,7 @@ void CommunityLevelsSceneController::Awake() {
         });
     });
 
+    if (TitleText && !currentPackName.empty()) TitleText->SetText(currentPackName);
     if (currentLevels) {
         _pagesBundle = LevelsPagesBundle::Split(currentLevels->levels(), LevelsPerPage);
         LoadPage(0);
@@ -242,6 +247,7 @@ void CommunityLevelsSceneController::OnDestroy() {
     ButtonExtentions::DisposeOnClick(PreviousButton);
     ButtonExtentions::DisposeOnClick(NextButton);
     currentLevels = nullptr;
+    currentPackName.clear();
 }
 
 }  // namespace Skyhop

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
 #include "game/ScrollRectUtils.h"
@@ -41,6 +42,11 @@ void CommunityLevelsPacksController::Start() {
                 break;
             }
             if (item->TitleText) item->TitleText->SetText(Packs[index].Name);
+            if (item->PassedText && Packs[index].Levels) {
+                const auto& levels = Packs[index].Levels->Levels;
+                item->PassedText->SetText(
+                    BestTimes::PassedOfTotal(BestTimes::PassedCount(levels), int(levels.size())));
+            }
             if (item->Button)
                 item->Button->onClick.AddListener([self, index] {
                     if (self && index < self->Packs.size()) self->OpenPack(self->Packs[index]);
@@ -54,10 +60,11 @@ void CommunityLevelsPacksController::Start() {
 void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
     std::shared_ptr<LevelsList> levels = pack.Levels;
     const engine::Ref<CommunityLevelsPacksController> self(this);
-    auto open = [self, levels] {
+    auto open = [self, levels, name = pack.Name] {
         if (!self) return;
         if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
         CommunityLevelsSceneController::currentLevels = levels;
+        CommunityLevelsSceneController::currentPackName = name;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
     };
     if (SceneTransitionController)

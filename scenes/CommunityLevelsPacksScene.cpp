@@ -1,5 +1,7 @@
 #include "scenes/CommunityLevelsPacksScene.h"
 
+#include <array>
+
 #include <iterator>
 
 #include "engine/core/Log.h"
@@ -46,20 +48,29 @@ engine::Template<LocalPackItem> PackItemTemplate() {
         stripe->raycastTarget = false;
         stripe->rectTransform()->Place({0, 0.5f}, {18, 0}, {96, 88});
         stripe->rectTransform()->pivot = {0, 0.5f};
-        parts::BlocksPlaceholder(stripe->sceneObject(), 20);
+        // Each built-in pack its own course in miniature: stair, towers, gap, bridge, peak, steps down.
+        static constexpr std::array<std::array<int, 3>, 6> Shapes{
+            {{1, 2, 3}, {3, 1, 3}, {2, 0, 3}, {2, 2, 2}, {1, 3, 1}, {3, 2, 1}}};
+        parts::BlockColumns(stripe->sceneObject(), 20, Shapes[index % Shapes.size()]);
 
         engine::Text* title = engine::ui::CreateText(root, "TitleText", "", theme.fontSizes.heading,
                                                      engine::TextAnchor::MiddleLeft, theme.colors.text);
-        title->rectTransform()->StretchWithMargins(140, 8, 90, 8);
+        title->rectTransform()->StretchWithMargins(140, 40, 90, 8);
         title->SetBestFit(true, 20, theme.fontSizes.heading);
         engine::Text* chevron = engine::ui::CreateText(root, "Chevron", "›", theme.fontSizes.title,
                                                        engine::TextAnchor::MiddleCenter, theme.colors.accent);
         chevron->rectTransform()->Place({1, 0.5f}, {-24, 0}, {60, 100});
         chevron->rectTransform()->pivot = {1, 0.5f};
 
+        engine::Text* passed = engine::ui::CreateText(root, "PassedText", "", theme.fontSizes.small,
+                                                      engine::TextAnchor::MiddleLeft, theme.colors.textDim);
+        passed->rectTransform()->StretchWithMargins(140, 8, 90, 80);
+        passed->raycastTarget = false;
+
         auto* item = root->AddComponent<LocalPackItem>();
         item->Button = button;
         item->TitleText = title;
+        item->PassedText = passed;
         return item;
     });
 }

@@ -1,5 +1,7 @@
 #include "scenes/LevelScreenParts.h"
 
+#include <array>
+
 #include <algorithm>
 #include <memory>
 
@@ -126,6 +128,10 @@ engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen) {
 
 void BlocksPlaceholder(SceneObject* parent, float cube) {
     // A stair of one, two and three blocks with the finish block on top: every course in a nutshell.
+    BlockColumns(parent, cube, {1, 2, 3});
+}
+
+void BlockColumns(SceneObject* parent, float cube, std::array<int, 3> heights) {
     const Color grass{0.36f, 0.66f, 0.30f, 1}, grassTop{0.52f, 0.80f, 0.40f, 1};
     const Color dirt{0.50f, 0.36f, 0.24f, 1}, dirtTop{0.60f, 0.45f, 0.31f, 1};
     const Color finish{0.93f, 0.74f, 0.20f, 1}, finishTop{1.00f, 0.88f, 0.45f, 1};
@@ -133,11 +139,16 @@ void BlocksPlaceholder(SceneObject* parent, float cube) {
     const float side = 3 * cube + 2 * gap;
     engine::RectTransform* stair = engine::ui::CreateRect(parent, "Blocks");
     stair->Place({0.5f, 0.5f}, {0, 0}, {side, side});
+    // The finish crowns the last of the tallest columns.
+    int goal = 0;
+    for (int column = 0; column < 3; ++column)
+        if (heights[std::size_t(column)] >= heights[std::size_t(goal)]) goal = column;
     int made = 0;
     for (int column = 0; column < 3; ++column) {
-        for (int row = 0; row <= column; ++row) {
-            const bool top = row == column;
-            const bool gold = top && column == 2;
+        const int height = std::clamp(heights[std::size_t(column)], 0, 3);
+        for (int row = 0; row < height; ++row) {
+            const bool top = row == height - 1;
+            const bool gold = top && column == goal;
             const Color body = gold ? finish : (top ? grass : dirt);
             const Color face = gold ? finishTop : (top ? grassTop : dirtTop);
             engine::Image* block =
