@@ -3,6 +3,7 @@
 #include <array>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/render/Texture2D.h"
@@ -268,6 +269,58 @@ WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::strin
     controller->WatchVideoQuestionStringId = questionKey;
     controller->VideoHasBeenWatchedStringId = doneKey;
     return controller;
+}
+
+PackItemParts PackItem(SceneObject* parent) {
+    // Each pack gets its own colour stripe, so the list does not read as one grey block.
+    static constexpr Color StripeColors[] = {{0.24f, 0.62f, 0.30f, 1},
+                                             {0.22f, 0.56f, 0.92f, 1},
+                                             {0.86f, 0.50f, 0.14f, 1},
+                                             {0.64f, 0.24f, 0.52f, 1},
+                                             {0.80f, 0.24f, 0.30f, 1}};
+    const engine::Theme& theme = engine::Theme::Get();
+    const std::size_t index = parent ? std::size_t(parent->childCount()) : 0;
+    SceneObject* root = parent ? parent->CreateChild("PackItem") : SceneObject::Create("PackItem");
+    engine::RectTransform* rt = engine::EnsureRectTransform(root);
+    rt->sizeDelta = {0, 124};
+    auto* frame = root->AddComponent<engine::Image>();
+    frame->sprite = theme.panelSprite;
+    frame->type = engine::Image::Type::Sliced;
+    auto* button = root->AddComponent<engine::Button>();
+    button->targetGraphic = frame;
+
+    engine::Image* stripe = engine::ui::CreateSpriteImage(root, "Stripe", theme.roundSprite, true);
+    stripe->color = StripeColors[index % std::size(StripeColors)];
+    stripe->raycastTarget = false;
+    stripe->rectTransform()->Place({0, 0.5f}, {18, 0}, {96, 88});
+    stripe->rectTransform()->pivot = {0, 0.5f};
+    // And its own course in miniature: stair, towers, gap, bridge, peak, steps down.
+    static constexpr std::array<std::array<int, 3>, 6> Shapes{
+        {{1, 2, 3}, {3, 1, 3}, {2, 0, 3}, {2, 2, 2}, {1, 3, 1}, {3, 2, 1}}};
+    BlockColumns(stripe->sceneObject(), 20, Shapes[index % Shapes.size()]);
+
+    engine::Text* title = engine::ui::CreateText(root, "TitleText", "", theme.fontSizes.heading,
+                                                 engine::TextAnchor::MiddleLeft, theme.colors.text);
+    title->rectTransform()->StretchWithMargins(140, 40, 90, 8);
+    title->SetBestFit(true, 20, theme.fontSizes.heading);
+    engine::Text* chevron = engine::ui::CreateText(root, "Chevron", "›", theme.fontSizes.title,
+                                                   engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    chevron->rectTransform()->Place({1, 0.5f}, {-24, 0}, {60, 100});
+    chevron->rectTransform()->pivot = {1, 0.5f};
+    engine::Text* passed = engine::ui::CreateText(root, "PassedText", "", theme.fontSizes.small,
+                                                  engine::TextAnchor::MiddleLeft, theme.colors.textDim);
+    passed->rectTransform()->StretchWithMargins(140, 8, 90, 80);
+    passed->raycastTarget = false;
+    return {root, button, title, passed};
+}
+
+engine::ScrollRect* PackListView(SceneObject* parent, const std::string& name, float left, float bottom,
+                                 float right, float top) {
+    engine::ScrollRect* list = engine::ui::CreateScrollView(parent, name);
+    list->rectTransform()->StretchWithMargins(left, bottom, right, top);
+    if (auto* viewport = list->viewport ? list->viewport->GetComponent<engine::Image>() : nullptr)
+        viewport->color = Color(1, 1, 1, 0);
+    return list;
 }
 
 }  // namespace Skyhop::LevelScreenParts
