@@ -319,7 +319,9 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
     eyes->tag = "MainCamera";
     eyes->transform().SetLocalPosition({0, 0.7f, 0});
     world.camera = eyes->AddComponent<engine::Camera>();
-    world.camera->fieldOfView = 70;
+    // The player's field of view and mouse look, as the settings keep them (70°, not inverted, at first).
+    world.camera->fieldOfView = SettingsUtils::GetFieldOfView();
+    world.input->invertMouseY = SettingsUtils::GetInvertMouseY();
     world.camera->nearClipPlane = 0.1f;
     player->AddComponent<HandController>()->Hand = BuildHand(eyes);
     world.player = player;
@@ -372,11 +374,9 @@ void BuildLevelScene(engine::Scene& scene) {
     canvas->SharePanelController = share;
     canvas->SettingsController = BuildSettingsPanel(safe);
     if (auto* desktop = canvas->SettingsController->GetComponent<DesktopSettingsController>()) {
-        desktop->camera = camera;
+        desktop->camera = world.camera;
         desktop->input = input;
     }
-    camera->fieldOfView = SettingsUtils::GetFieldOfView();
-    input->invertMouseY = SettingsUtils::GetInvertMouseY();
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->SceneTransitionController = screen.transition;
     engine::Text* loading =
