@@ -10,7 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/render/GlObjects.h"
+#include "engine/render/gles/GlObjects.h"
 
 namespace engine {
 
