@@ -7,6 +7,7 @@
 #include "game/BestTimes.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/ScrollRectUtils.h"
 #include "ui/ButtonExtentions.h"
 
@@ -16,12 +17,9 @@ void CommunityLevelsPacksController::Awake() {
     const engine::Ref<CommunityLevelsPacksController> self(this);
     if (BackButton)
         BackButton->onClick.AddListener([self] {
-            if (!self || !self->SceneTransitionController) return;
-            self->SceneTransitionController->PlayAppearAnimation([self] {
-                if (!self) return;
-                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                SceneUtils::LoadScene(SceneUtils::MainScene);
-            });
+            if (!self) return;
+            ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                   SceneUtils::MainScene, self->sceneObject());
         });
 }
 
@@ -59,18 +57,12 @@ void CommunityLevelsPacksController::Start() {
 
 void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
     std::shared_ptr<LevelsList> levels = pack.Levels;
-    const engine::Ref<CommunityLevelsPacksController> self(this);
-    auto open = [self, levels, name = pack.Name] {
-        if (!self) return;
-        if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+    auto enter = [levels, name = pack.Name] {
         CommunityLevelsSceneController::currentLevels = levels;
         CommunityLevelsSceneController::currentPackName = name;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
     };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(open);
-    else
-        open();
+    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), enter);
 }
 
 void CommunityLevelsPacksController::OnDestroy() {

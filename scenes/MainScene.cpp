@@ -162,7 +162,7 @@ void BuildMainScene(engine::Scene& scene) {
     menu->VersionText = version;
     menu->LevelsAlert = BuildLevelsAlert(safe, *menu);
     menu->SharePanelController = SharePanelTemplate::SharePanel().Instantiate(safe);
-    menu->LoadingText = MenuLayout::CreateLoadingText(screen);
+    menu->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
     auto* extras = canvasObject->AddComponent<MainMenuDesktop>();
     extras->SettingsButton = settingsButton;
@@ -171,7 +171,8 @@ void BuildMainScene(engine::Scene& scene) {
     extras->MakeAlert = [screen] {
         return CommonTemplates::InstantiateBelowOverlay(CommonTemplates::YesNoAlert(), screen);
     };
-    if (screen.keys && desktop) screen.keys->onNothingToClose = [extras = engine::Ref<MainMenuDesktop>(extras)] {
+    if (screen.keys && desktop)
+        screen.keys->onNothingToClose = [extras = engine::Ref<MainMenuDesktop>(extras)] {
             if (extras) extras->AskToQuit();
         };
 }
