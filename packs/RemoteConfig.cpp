@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/data/Format.h"
+#include "services/bridge/DesktopUpload.h"
 #include "services/common/PlatformSettings.h"
 #include "services/common/ServiceReset.h"
 
@@ -17,6 +18,7 @@ constexpr const char* kActualPacksVersionKey = "ActualPacksVersion";
 constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
 constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
+constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
 
 std::recursive_mutex gMutex;
 std::unique_ptr<RemoteConfig> gInstance;
@@ -36,6 +38,8 @@ void RemoteConfig::Initialize() {
     std::lock_guard lock(gMutex);
     if (_initialized) return;
     gInstance.reset(new RemoteConfig());
+    // Read at each upload, so a fetch that lands later still counts.
+    DesktopUpload::SetAddressSource([] { return RemoteConfig::instance()->LevelUploadUrl(); });
     RemoteConfigService::Get().FetchConfigs(gInstance->userAttributes, gInstance->appAttributes);
     _initialized = true;
 }
@@ -63,6 +67,12 @@ std::string RemoteConfig::LevelUploadFolderName() const {
     std::string folder = RemoteConfigService::Get().appConfig().GetString(kLevelUploadFolderNameKey,
                                                                           kDefaultLevelUploadFolderName);
     return engine::FormatPattern("{0}_{1}", folder, engine::Application::platformName());
+}
+
+std::string RemoteConfig::LevelUploadUrl() const {
+    RemoteAppConfig config = RemoteConfigService::Get().appConfig();
+    return DesktopUpload::AddressFrom(config.GetString(kLevelUploadUrlKey, ""),
+                                      config.GetString(kLevelPacksPathKey, ""));
 }
 
 }  // namespace Skyhop

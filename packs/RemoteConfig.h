@@ -36,9 +36,13 @@ public:
     int ActualPacksVersion() const override;
     // "LevelUploadFolderName" (default "2.1.0") and the platform name joined by "{0}_{1}".
     std::string LevelUploadFolderName() const override;
+    // Where the desktop upload plug-in posts levels: "LevelUploadUrl", else the origin of LevelPacksPath
+    // + "/api/uploads"; empty when neither is an http(s) address.
+    std::string LevelUploadUrl() const;
 
-    // The application-load hook: once per process, makes the instance and starts one fetch, never waiting
-    // for it. The app's start-up runs it; game code does not.
+    // The application-load hook: once per process, makes the instance, points the desktop upload plug-in
+    // at LevelUploadUrl and starts one fetch, never waiting for it. The app's start-up runs it; game code
+    // does not.
     static void Initialize();
 
 private:
