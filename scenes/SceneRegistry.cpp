@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "scenes/AnotherGamesScene.h"
+#include "scenes/BuildingGameMyLevelsScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
@@ -25,6 +26,7 @@ void RegisterAllScenes() {
     engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
     engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
     engine::SceneManager::RegisterScene("LevelScene", Level::BuildLevelScene);
+    engine::SceneManager::RegisterScene(BuildingGameMyLevelsSceneName, BuildBuildingGameMyLevelsScene);
 }
 
 }  // namespace Skyhop
