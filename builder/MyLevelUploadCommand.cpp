@@ -56,7 +56,10 @@ void FetchRemoteConfig(const MyLevelUploadOptions& options, std::ostream& err) {
     auto service = std::make_shared<HttpRemoteConfigService>(
         address, engine::Files::DataDir() / "remote_config.json", options.configTimeout);
     RemoteConfigService::Install(service);
-    RemoteConfig::Initialize();
+    if (RemoteConfig::IsInitialized())
+        service->FetchConfigs({}, {});
+    else
+        RemoteConfig::Initialize();
     if (!PumpUntil([&] { return service->fetchesDone() > 0; },
                    std::chrono::steady_clock::now() + options.configTimeout + std::chrono::seconds(1)))
         err << "skyhop mylevels upload: no remote configuration from " << address << " in time; using what is held\n";

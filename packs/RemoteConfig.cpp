@@ -44,6 +44,11 @@ void RemoteConfig::Initialize() {
     _initialized = true;
 }
 
+bool RemoteConfig::IsInitialized() {
+    std::lock_guard lock(gMutex);
+    return _initialized;
+}
+
 RemoteConfig* RemoteConfig::instance() {
     std::lock_guard lock(gMutex);
     if (!_initialized) Initialize();

@@ -44,6 +44,8 @@ public:
     // at LevelUploadUrl and starts one fetch, never waiting for it. The app's start-up runs it; game code
     // does not.
     static void Initialize();
+    // True once Initialize has run (a command that installs its own service then fetches by itself).
+    static bool IsInitialized();
 
 private:
     RemoteConfig() = default;
