@@ -29,7 +29,7 @@ constexpr Color UploadColor{0.22f, 0.46f, 0.78f, 1};
 constexpr Color DeleteColor{0.78f, 0.26f, 0.22f, 1};
 // The look of an item without a preview.
 constexpr Color NoPreviewColor{0.16f, 0.22f, 0.34f, 1};
-constexpr Vector2 ItemSize{220, 170};
+constexpr Vector2 ItemSize{228, 144};  // the preview's 200 x 126 shape
 
 engine::Text* PlacedText(SceneObject* parent, const char* name, const std::string& text, int size,
                          engine::TextAnchor anchor, Color color, Vector2 at, Vector2 position, Vector2 box) {
@@ -60,31 +60,33 @@ SceneObject* ModalPanel(SceneObject* parent, const char* name, Vector2 size, Sce
 
 LevelActionsController* ActionsPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    // Along the bottom, over the create button: the list stays in sight.
-    engine::Image* panel = engine::ui::CreatePanel(parent, "LevelActions");
-    engine::RectTransform* rt = panel->rectTransform();
+    // Along the bottom, over the create button: the list stays in sight. An opaque backing, so the button
+    // under it does not show through the panel's frame.
+    engine::Image* backing = engine::ui::CreateImage(parent, "LevelActions", theme.colors.background);
+    engine::RectTransform* rt = backing->rectTransform();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 0};
     rt->pivot = {0.5f, 0};
-    rt->sizeDelta = {-32, 112};
-    rt->anchoredPosition = {0, 8};
-    SceneObject* box = panel->sceneObject();
+    rt->sizeDelta = {-32, 120};
+    rt->anchoredPosition = {0, 4};
+    engine::ui::CreatePanel(backing->sceneObject(), "Frame")->raycastTarget = false;
+    SceneObject* box = backing->sceneObject();
     auto* actions = box->AddComponent<LevelActionsController>();
     engine::Text* name = PlacedText(box, "LevelNameText", "", theme.fontSizes.body,
-                                    engine::TextAnchor::MiddleLeft, theme.colors.accent, {0, 0.5f}, {190, 0},
-                                    {320, 80});
+                                    engine::TextAnchor::MiddleLeft, theme.colors.accent, {0, 0.5f}, {28, 0},
+                                    {260, 80});
     name->SetBestFit(true, 18, theme.fontSizes.body);
     actions->LevelNameText = name;
     const Vector2 size{210, 84};
-    actions->PlayButton = PlacedButton(box, "PlayButton", Label("edit_level", "Edit"), {1, 0.5f}, {-830, 0},
-                                       size, &CreateColor);
+    actions->CancelButton =
+        PlacedButton(box, "CancelButton", Label("cancel", "Cancel"), {1, 0.5f}, {-24, 0}, size);
+    actions->DeleteLevelButton = PlacedButton(box, "DeleteLevelButton", Label("delete", "Delete"), {1, 0.5f},
+                                              {-250, 0}, size, &DeleteColor);
     actions->UploadToServerButton = PlacedButton(box, "UploadToServerButton",
                                                  Label("upload_to_server", "Send for review"), {1, 0.5f},
-                                                 {-600, 0}, {250, 84}, &UploadColor);
-    actions->DeleteLevelButton = PlacedButton(box, "DeleteLevelButton", Label("delete", "Delete"), {1, 0.5f},
-                                              {-365, 0}, size, &DeleteColor);
-    actions->CancelButton =
-        PlacedButton(box, "CancelButton", Label("cancel", "Cancel"), {1, 0.5f}, {-130, 0}, size);
+                                                 {-476, 0}, {250, 84}, &UploadColor);
+    actions->PlayButton = PlacedButton(box, "PlayButton", Label("edit_level", "Edit"), {1, 0.5f}, {-742, 0},
+                                       size, &CreateColor);
     return actions;
 }
 
@@ -128,12 +130,12 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
     upload->LevelVerifyProbabilityText =
         PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body, engine::TextAnchor::MiddleCenter,
                    theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
-    upload->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0, 0}, {170, 80}, {260, 88});
+    upload->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0, 0}, {40, 40}, {260, 88});
     upload->TermsOfUseButton =
-        PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"), {0.5f, 0}, {0, 80},
+        PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"), {0.5f, 0}, {0, 40},
                      {300, 88});
     upload->UploadButton =
-        PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-170, 80}, {260, 88}, &CreateColor);
+        PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-40, 40}, {260, 88}, &CreateColor);
 
     // Over the whole form while the upload runs: it swallows every press, so the form can't be left or
     // sent twice before the answer.
