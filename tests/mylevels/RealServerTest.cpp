@@ -66,8 +66,14 @@ protected:
         EXPECT_TRUE(Shown(Form)) << Alert();
         return {made, map};
     }
+    // Types into the form's fields as a player does (a press focuses a field), then sends.
     void Send(const std::string& name, const std::string& description, const std::string& nick) {
-        Fill(name, description, nick);
+        for (auto [field, text] : {std::pair{"LevelNameInputField", name}, std::pair{"ShortDescriptionInputField", description},
+                                   std::pair{"YourNameInputField", nick}}) {
+            Click(std::string(Form) + "/Panel/" + field);
+            Input(field)->SetText("");
+            ui.Type(text);
+        }
         Click(std::string(Form) + "/Panel/UploadButton");
         ASSERT_TRUE(WaitForAnswer());
     }
