@@ -259,7 +259,11 @@ void BuildingGameMyLevelsSceneController::OnPlay() {
 
 void BuildingGameMyLevelsSceneController::OnDelete() {
     if (!_selectedLevel) return;
-    MyLevelsUtils::DeleteLevel(*_selectedLevel);
+    // A delete that failed part-way stays listed, so it can be tried again.
+    if (!MyLevelsUtils::DeleteLevel(*_selectedLevel)) {
+        ShowAlertClosedOnOk(Localised("error_has_occurred"));
+        return;
+    }
     if (_selectedLevelItem) engine::Object::Destroy(_selectedLevelItem->sceneObject());
     SetMainState();
 }
