@@ -9,7 +9,8 @@
 namespace {
 
 const bool registered = skyhop::cli::RegisterCommand(
-    "mylevels upload", "Sends one of your levels for review, as the my-levels screen does", [](CLI::App& sub) {
+    "mylevels upload", "Sends one of your levels for review, as the my-levels screen does",
+    [](CLI::App& sub) {
         auto options = std::make_shared<Skyhop::BuildingGame::MyLevelUploadOptions>();
         sub.add_option("N", options->levelNumber, "The level's number (as in \"My level N\")")->required();
         sub.add_option("--name", options->levelName, "The level's name")->required();

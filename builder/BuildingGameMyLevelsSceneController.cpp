@@ -83,13 +83,15 @@ void BuildingGameMyLevelsSceneController::Awake() {
         SetShown(self->HelpPanelController, true);
     });
     OnClick(CreateLevelButton, on(&BuildingGameMyLevelsSceneController::OnCreateLevel));
-    if (HelpPanelController) OnClick(HelpPanelController->BackButton, on(&BuildingGameMyLevelsSceneController::SetMainState));
+    if (HelpPanelController)
+        OnClick(HelpPanelController->BackButton, on(&BuildingGameMyLevelsSceneController::SetMainState));
     if (LevelActionsController) {
         OnClick(LevelActionsController->CancelButton, [self] {
             if (self) SetShown(self->LevelActionsController, false);
         });
         OnClick(LevelActionsController->PlayButton, on(&BuildingGameMyLevelsSceneController::OnPlay));
-        OnClick(LevelActionsController->DeleteLevelButton, on(&BuildingGameMyLevelsSceneController::OnDelete));
+        OnClick(LevelActionsController->DeleteLevelButton,
+                on(&BuildingGameMyLevelsSceneController::OnDelete));
         OnClick(LevelActionsController->UploadToServerButton,
                 on(&BuildingGameMyLevelsSceneController::OnUploadToServer));
     } else {
@@ -212,9 +214,9 @@ void BuildingGameMyLevelsSceneController::OnItemClick(const std::shared_ptr<MyLe
 MessageAlertController* BuildingGameMyLevelsSceneController::CreateAndShowAlert(const std::string& message) {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
     if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error("BuildingGameMyLevelsSceneController: no alert template or canvas to show '" +
-                               message + "'",
-                           sceneObject());
+        engine::Log::Error(
+            "BuildingGameMyLevelsSceneController: no alert template or canvas to show '" + message + "'",
+            sceneObject());
         return nullptr;
     }
     return MessageAlertController::Show(
@@ -318,7 +320,8 @@ void BuildingGameMyLevelsSceneController::OnUpload() {
     StartTask(StartUploadLevel(levelName, nickName, description));
 }
 
-engine::Task BuildingGameMyLevelsSceneController::StartUploadLevel(std::string levelname, std::string nickname,
+engine::Task BuildingGameMyLevelsSceneController::StartUploadLevel(std::string levelname,
+                                                                   std::string nickname,
                                                                    std::string shortDescription) {
     co_await engine::Seconds{kUploadStartDelaySeconds};
     UploadLevelInfo info;
@@ -340,7 +343,8 @@ engine::Task BuildingGameMyLevelsSceneController::StartUploadLevel(std::string l
         [self](const std::string& message) {
             if (!self) return;
             self->_uploading = false;
-            if (self->UploadLevelController) SetShown(self->UploadLevelController->LevelUploadingPanel, false);
+            if (self->UploadLevelController)
+                SetShown(self->UploadLevelController->LevelUploadingPanel, false);
             self->ShowAlertClosedOnOk(message);
         },
         [self, level, item, nickname](const MyLevelInfo& uploaded) {
@@ -349,7 +353,8 @@ engine::Task BuildingGameMyLevelsSceneController::StartUploadLevel(std::string l
             level->Uploaded = true;
             if (!self) return;
             self->_uploading = false;
-            if (self->UploadLevelController) SetShown(self->UploadLevelController->LevelUploadingPanel, false);
+            if (self->UploadLevelController)
+                SetShown(self->UploadLevelController->LevelUploadingPanel, false);
             if (item) SetShown(item->UploadedMark, true);
             const engine::Ref<BuildingGameMyLevelsSceneController> screen = self;
             if (MessageAlertController* alert = self->CreateAndShowAlert(Localised("succesfull_uploading")))

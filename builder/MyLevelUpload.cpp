@@ -9,7 +9,8 @@
 namespace Skyhop::BuildingGame::MyLevelUpload {
 
 void Start(const MyLevelInfo& level, const UploadLevelInfo& uploadInfo, const std::string& folderName,
-           std::function<void(const std::string& message)> error, std::function<void(const MyLevelInfo&)> success) {
+           std::function<void(const std::string& message)> error,
+           std::function<void(const MyLevelInfo&)> success) {
     engine::Result<std::filesystem::path> mapFile = MyLevelsUtils::MapFilePath(level);
     // A name that is no level's has no map file; the bridge then reports the failure like a missing file.
     std::filesystem::path path = mapFile.ok() ? mapFile.value() : std::filesystem::path();
@@ -27,7 +28,8 @@ bool RecordSuccess(const MyLevelInfo& level, const std::string& nickName) {
         return false;
     }
     if (!engine::Files::Exists(infoFile.value())) {
-        engine::Log::Warning("Uploaded level " + level.LevelFileName + " was deleted meanwhile; nothing to mark");
+        engine::Log::Warning("Uploaded level " + level.LevelFileName +
+                             " was deleted meanwhile; nothing to mark");
         return false;
     }
     // The file may have changed since the upload began (the builder saves the last position into it).

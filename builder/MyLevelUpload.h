@@ -16,7 +16,8 @@ inline constexpr const char* LastNickNameKey = "last_nick_name";
 // exactly one callback runs, on the main thread. `level` is copied here, so the answer belongs to the level
 // the upload was started for.
 void Start(const MyLevelInfo& level, const UploadLevelInfo& uploadInfo, const std::string& folderName,
-           std::function<void(const std::string& message)> error, std::function<void(const MyLevelInfo&)> success);
+           std::function<void(const std::string& message)> error,
+           std::function<void(const MyLevelInfo&)> success);
 
 // What a successful upload leaves: the level's info file, as it is on disk now, says Uploaded (a level
 // deleted meanwhile stays deleted), and the nickname is kept for the next form. False (logged) when the

@@ -51,8 +51,8 @@ std::optional<MyLevelInfo> FindLevel(std::int32_t number, bool& listed) {
 }
 
 void FetchRemoteConfig(const MyLevelUploadOptions& options, std::ostream& err) {
-    const std::string address =
-        options.remoteConfigUrl.empty() ? PlatformSettings::Current().RemoteConfigUrl : options.remoteConfigUrl;
+    const std::string address = options.remoteConfigUrl.empty() ? PlatformSettings::Current().RemoteConfigUrl
+                                                                : options.remoteConfigUrl;
     auto service = std::make_shared<HttpRemoteConfigService>(
         address, engine::Files::DataDir() / "remote_config.json", options.configTimeout);
     RemoteConfigService::Install(service);
@@ -62,7 +62,8 @@ void FetchRemoteConfig(const MyLevelUploadOptions& options, std::ostream& err) {
         RemoteConfig::Initialize();
     if (!PumpUntil([&] { return service->fetchesDone() > 0; },
                    std::chrono::steady_clock::now() + options.configTimeout + std::chrono::seconds(1)))
-        err << "skyhop mylevels upload: no remote configuration from " << address << " in time; using what is held\n";
+        err << "skyhop mylevels upload: no remote configuration from " << address
+            << " in time; using what is held\n";
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
     }
     // The screen offers no upload for a level that went up already.
     if (level->Uploaded) {
-        err << "skyhop mylevels upload: level " << options.levelNumber << " has already been sent for review\n";
+        err << "skyhop mylevels upload: level " << options.levelNumber
+            << " has already been sent for review\n";
         return 1;
     }
     if (options.nickName.empty()) {
@@ -95,7 +97,8 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
         return 1;
     }
     std::optional<std::string> refusal;
-    LevelValidationUtils::Validate(*level, [] {}, [&](const std::string& message) { refusal = message; });
+    LevelValidationUtils::Validate(
+        *level, [] {}, [&](const std::string& message) { refusal = message; });
     if (refusal) {
         err << *refusal << "\n";
         return 1;
@@ -117,9 +120,12 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
             if (!MyLevelUpload::RecordSuccess(done, options.nickName))
                 err << "skyhop mylevels upload: the level went up, but its info file could not be updated\n";
         });
-    // The plug-in answers within its own time limit; the margin only guards against a plug-in that never does.
-    const auto deadline = std::chrono::steady_clock::now() + DesktopUpload::Timeout() + std::chrono::seconds(10);
-    if (!PumpUntil([&] { return uploaded || failure.has_value(); }, deadline)) failure = Localised("error_has_occurred");
+    // The plug-in answers within its own time limit; the margin only guards against a plug-in that never
+    // does.
+    const auto deadline =
+        std::chrono::steady_clock::now() + DesktopUpload::Timeout() + std::chrono::seconds(10);
+    if (!PumpUntil([&] { return uploaded || failure.has_value(); }, deadline))
+        failure = Localised("error_has_occurred");
     if (!uploaded) {
         err << *failure << "\n";
         return 1;

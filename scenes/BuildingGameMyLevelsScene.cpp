@@ -72,9 +72,9 @@ LevelActionsController* ActionsPanel(SceneObject* parent) {
     engine::ui::CreatePanel(backing->sceneObject(), "Frame")->raycastTarget = false;
     SceneObject* box = backing->sceneObject();
     auto* actions = box->AddComponent<LevelActionsController>();
-    engine::Text* name = PlacedText(box, "LevelNameText", "", theme.fontSizes.body,
-                                    engine::TextAnchor::MiddleLeft, theme.colors.accent, {0, 0.5f}, {28, 0},
-                                    {260, 80});
+    engine::Text* name =
+        PlacedText(box, "LevelNameText", "", theme.fontSizes.body, engine::TextAnchor::MiddleLeft,
+                   theme.colors.accent, {0, 0.5f}, {28, 0}, {260, 80});
     name->SetBestFit(true, 18, theme.fontSizes.body);
     actions->LevelNameText = name;
     const Vector2 size{210, 84};
@@ -82,9 +82,9 @@ LevelActionsController* ActionsPanel(SceneObject* parent) {
         PlacedButton(box, "CancelButton", Label("cancel", "Cancel"), {1, 0.5f}, {-24, 0}, size);
     actions->DeleteLevelButton = PlacedButton(box, "DeleteLevelButton", Label("delete", "Delete"), {1, 0.5f},
                                               {-250, 0}, size, &DeleteColor);
-    actions->UploadToServerButton = PlacedButton(box, "UploadToServerButton",
-                                                 Label("upload_to_server", "Send for review"), {1, 0.5f},
-                                                 {-476, 0}, {250, 84}, &UploadColor);
+    actions->UploadToServerButton =
+        PlacedButton(box, "UploadToServerButton", Label("upload_to_server", "Send for review"), {1, 0.5f},
+                     {-476, 0}, {250, 84}, &UploadColor);
     actions->PlayButton = PlacedButton(box, "PlayButton", Label("edit_level", "Edit"), {1, 0.5f}, {-742, 0},
                                        size, &CreateColor);
     return actions;
@@ -97,9 +97,9 @@ HelpPanelController* HelpPanel(SceneObject* parent) {
     auto* help = root->AddComponent<HelpPanelController>();
     PlacedText(box, "Title", Label("help", "Help"), theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
                theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
-    engine::Text* text = PlacedText(box, "HelpText", Label("my_levels_help_text", ""), theme.fontSizes.body,
-                                    engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10},
-                                    {880, 300});
+    engine::Text* text =
+        PlacedText(box, "HelpText", Label("my_levels_help_text", ""), theme.fontSizes.body,
+                   engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {880, 300});
     text->SetBestFit(true, 18, theme.fontSizes.body);
     help->HelpText = text;
     help->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
@@ -118,24 +118,25 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
     SceneObject* box = nullptr;
     SceneObject* root = ModalPanel(parent, "UploadLevelPanel", {1000, 640}, &box);
     auto* upload = root->AddComponent<UploadLevelController>();
-    PlacedText(box, "Title", Label("upload_level_title", "Send your level for review"), theme.fontSizes.heading,
-               engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1}, {0, -52}, {920, 64})
+    PlacedText(box, "Title", Label("upload_level_title", "Send your level for review"),
+               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1},
+               {0, -52}, {920, 64})
         ->SetBestFit(true, 24, theme.fontSizes.heading);
     upload->LevelNameInputField = Field(box, "LevelNameInputField", Label("level_name", "Level name"), -140);
     upload->ShortDescriptionInputField =
         Field(box, "ShortDescriptionInputField", Label("short_description", "Short description"), -236);
     upload->ShortDescriptionInputField->characterLimit = 200;
-    upload->YourNameInputField = Field(box, "YourNameInputField", Label("your_nickname", "Your nickname"), -332);
+    upload->YourNameInputField =
+        Field(box, "YourNameInputField", Label("your_nickname", "Your nickname"), -332);
     upload->YourNameInputField->characterLimit = 32;
     upload->LevelVerifyProbabilityText =
-        PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body, engine::TextAnchor::MiddleCenter,
-                   theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
+        PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body,
+                   engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
     upload->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0, 0}, {40, 40}, {260, 88});
-    upload->TermsOfUseButton =
-        PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"), {0.5f, 0}, {0, 40},
-                     {300, 88});
-    upload->UploadButton =
-        PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-40, 40}, {260, 88}, &CreateColor);
+    upload->TermsOfUseButton = PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"),
+                                            {0.5f, 0}, {0, 40}, {300, 88});
+    upload->UploadButton = PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-40, 40},
+                                        {260, 88}, &CreateColor);
 
     // Over the whole form while the upload runs: it swallows every press, so the form can't be left or
     // sent twice before the answer.
@@ -155,8 +156,8 @@ TermsOfUseBuildingGameController* TermsPanel(SceneObject* parent) {
     auto* terms = root->AddComponent<TermsOfUseBuildingGameController>();
     PlacedText(box, "Title", Label("terms_of_use", "Terms of use"), theme.fontSizes.heading,
                engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
-    PlacedText(box, "Text", Label("terms_of_use_text", ""), theme.fontSizes.body, engine::TextAnchor::UpperLeft,
-               theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340})
+    PlacedText(box, "Text", Label("terms_of_use_text", ""), theme.fontSizes.body,
+               engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340})
         ->SetBestFit(true, 18, theme.fontSizes.body);
     terms->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
     return terms;
@@ -183,8 +184,9 @@ engine::Template<MyLevelItem> MyLevelItemTemplate() {
         rt->pivot = {0.5f, 0};
         rt->sizeDelta = {0, 44};
         rt->anchoredPosition = {0, 0};
-        engine::Text* title = engine::ui::CreateText(strip->sceneObject(), "TitleText", "", theme.fontSizes.small,
-                                                     engine::TextAnchor::MiddleCenter, theme.colors.text);
+        engine::Text* title =
+            engine::ui::CreateText(strip->sceneObject(), "TitleText", "", theme.fontSizes.small,
+                                   engine::TextAnchor::MiddleCenter, theme.colors.text);
         title->SetBestFit(true, 16, theme.fontSizes.small);
         title->raycastTarget = false;
 
@@ -192,9 +194,9 @@ engine::Template<MyLevelItem> MyLevelItemTemplate() {
         mark->color = Color(0.22f, 0.64f, 0.34f, 0.92f);
         mark->raycastTarget = false;
         mark->rectTransform()->Place({0.5f, 1}, {0, -6}, {200, 34});
-        engine::Text* uploaded =
-            engine::ui::CreateText(mark->sceneObject(), "UploadedText", Label("level_uploaded", "Sent for review"),
-                                   18, engine::TextAnchor::MiddleCenter, theme.colors.text);
+        engine::Text* uploaded = engine::ui::CreateText(mark->sceneObject(), "UploadedText",
+                                                        Label("level_uploaded", "Sent for review"), 18,
+                                                        engine::TextAnchor::MiddleCenter, theme.colors.text);
         uploaded->SetBestFit(true, 12, 18);
         uploaded->raycastTarget = false;
 
@@ -218,12 +220,13 @@ void BuildBuildingGameMyLevelsScene(engine::Scene& scene) {
     engine::Button* back = parts::HeaderButton(safe, "BackButton", Label("back", "Back"), true);
     parts::HeaderTitle(safe, Label("my_levels", "My levels"));
     engine::Button* help = parts::HeaderButton(safe, "HelpButton", Label("help", "Help"), false);
-    engine::ScrollRect* levels = parts::GridScrollView(safe, "Levels", ItemSize, 5, {16, 16}, 24, 112, 24, 116);
+    engine::ScrollRect* levels =
+        parts::GridScrollView(safe, "Levels", ItemSize, 5, {16, 16}, 24, 112, 24, 116);
     engine::Button* create = PlacedButton(safe, "CreateLevelButton", Label("create_level", "Create level"),
                                           {0.5f, 0}, {0, 16}, {380, 88}, &CreateColor);
-    engine::Text* empty = PlacedText(safe, "EmplyLevelsHelpText", Label("empty_levels_help", ""),
-                                     theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.textDim,
-                                     {0.5f, 0.5f}, {0, 0}, {1000, 220});
+    engine::Text* empty =
+        PlacedText(safe, "EmplyLevelsHelpText", Label("empty_levels_help", ""), theme.fontSizes.heading,
+                   engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 0.5f}, {0, 0}, {1000, 220});
     empty->SetBestFit(true, 20, theme.fontSizes.heading);
 
     LevelActionsController* actions = ActionsPanel(safe);

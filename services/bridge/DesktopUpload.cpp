@@ -24,7 +24,8 @@ struct Source {
 
 Source& TheSource() {
     static Source s;
-    static const bool resetRegistered = RegisterServiceReset([] { DesktopUpload::SetAddressSource(nullptr); });
+    static const bool resetRegistered =
+        RegisterServiceReset([] { DesktopUpload::SetAddressSource(nullptr); });
     (void)resetRegistered;
     return s;
 }
@@ -54,7 +55,8 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-void AppendField(std::string& body, std::string_view boundary, std::string_view name, std::string_view value) {
+void AppendField(std::string& body, std::string_view boundary, std::string_view name,
+                 std::string_view value) {
     body += "--";
     body += boundary;
     body += "\r\nContent-Disposition: form-data; name=\"";
@@ -66,9 +68,9 @@ void AppendField(std::string& body, std::string_view boundary, std::string_view 
 
 bool Contains(const DesktopUploadRequest& u, const std::string& needle) {
     std::string_view map(reinterpret_cast<const char*>(u.map.data()), u.map.size());
-    for (std::string_view text : {map, std::string_view(u.fileName), std::string_view(u.nickName),
-                                  std::string_view(u.levelName), std::string_view(u.description),
-                                  std::string_view(u.folder)})
+    for (std::string_view text :
+         {map, std::string_view(u.fileName), std::string_view(u.nickName), std::string_view(u.levelName),
+          std::string_view(u.description), std::string_view(u.folder)})
         if (text.find(needle) != std::string_view::npos) return true;
     return false;
 }
@@ -139,7 +141,8 @@ std::string DesktopUpload::BoundaryFor(const DesktopUploadRequest& upload) {
     }
 }
 
-engine::WebRequest DesktopUpload::MakeRequest(const DesktopUploadRequest& upload, const std::string& address) {
+engine::WebRequest DesktopUpload::MakeRequest(const DesktopUploadRequest& upload,
+                                              const std::string& address) {
     std::string boundary = BoundaryFor(upload);
     engine::WebRequest request = engine::WebRequest::Post(address, MultipartBody(upload, boundary),
                                                           "multipart/form-data; boundary=" + boundary);
@@ -181,7 +184,8 @@ void DesktopUpload::Send(DesktopUploadRequest upload, std::function<void(bool up
         else if (!response.Ok())
             engine::Log::Warning("Level upload failed: " + response.error);
         else
-            engine::Log::Warning("Level upload: the server's answer (HTTP " + std::to_string(response.status) +
+            engine::Log::Warning("Level upload: the server's answer (HTTP " +
+                                 std::to_string(response.status) +
                                  ") carries no upload id; counted as failed");
         done(false);
     });

@@ -69,8 +69,8 @@ public:
             for (int waited = 0; waited < delayMs && !released; waited += 5)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             res.status = status;
-            res.set_content(status == 201 ? R"({"id": 7})" : "refused", status == 201 ? "application/json"
-                                                                                        : "text/plain");
+            res.set_content(status == 201 ? R"({"id": 7})" : "refused",
+                            status == 201 ? "application/json" : "text/plain");
         });
     }
     std::vector<Received> Seen() {
@@ -123,7 +123,8 @@ protected:
     // A level made on disk as the storage makes it (before the screen opens).
     MyLevelInfo MakeLevel(int number, bool uploaded = false) {
         MyLevelInfo made;
-        MyLevelsUtils::CreateLevel(number, [&](MyLevelsUtils::LevelPtr l) { made = *l; }, [] {});
+        MyLevelsUtils::CreateLevel(
+            number, [&](MyLevelsUtils::LevelPtr l) { made = *l; }, [] {});
         EXPECT_FALSE(made.LevelFileName.empty());
         if (uploaded) {
             made.Uploaded = true;

@@ -59,8 +59,9 @@ TEST_F(MyLevelsUploadTest, AnEmptyNicknameIsReportedBeforeAnEmptyLevelName) {
     struct Case {
         std::string levelName, nickName, alert;
     };
-    for (const Case& c : {Case{"", "", L("your_nickname_is_empty")}, Case{"Tower", "", L("your_nickname_is_empty")},
-                          Case{"", "Max", L("level_name_is_empty")}}) {
+    for (const Case& c :
+         {Case{"", "", L("your_nickname_is_empty")}, Case{"Tower", "", L("your_nickname_is_empty")},
+          Case{"", "Max", L("level_name_is_empty")}}) {
         Fill(c.levelName, "", c.nickName);
         Click(std::string(Form) + "/Panel/UploadButton");
         EXPECT_EQ(Alert(), c.alert) << c.levelName << "/" << c.nickName;

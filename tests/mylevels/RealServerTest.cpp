@@ -40,7 +40,7 @@ protected:
         while (!server->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
         auto service = std::make_shared<Skyhop::HttpRemoteConfigService>(base + "/remote-config.json",
-                                                                          fs::path(), std::chrono::seconds(5));
+                                                                         fs::path(), std::chrono::seconds(5));
         Skyhop::RemoteConfigService::Install(service);
         Skyhop::RemoteConfig::Initialize();
         EXPECT_TRUE(servicestest::PumpUntil([&] { return service->fetchesDone() > 0; }));
@@ -68,8 +68,9 @@ protected:
     }
     // Types into the form's fields as a player does (a press focuses a field), then sends.
     void Send(const std::string& name, const std::string& description, const std::string& nick) {
-        for (auto [field, text] : {std::pair{"LevelNameInputField", name}, std::pair{"ShortDescriptionInputField", description},
-                                   std::pair{"YourNameInputField", nick}}) {
+        for (auto [field, text] :
+             {std::pair{"LevelNameInputField", name}, std::pair{"ShortDescriptionInputField", description},
+              std::pair{"YourNameInputField", nick}}) {
             Click(std::string(Form) + "/Panel/" + field);
             Input(field)->SetText("");
             ui.Type(text);

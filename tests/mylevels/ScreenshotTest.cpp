@@ -57,7 +57,8 @@ TEST_F(MyLevelsScreenshotTest, ThreeLevelsShowTheirPreviews) {
     const std::vector<engine::Color32> colours{{220, 60, 40, 255}, {240, 200, 30, 255}, {150, 60, 200, 255}};
     for (int n = 1; n <= 3; ++n) {
         std::string fileName;
-        MyLevelsUtils::CreateLevel(n, [&](MyLevelsUtils::LevelPtr l) { fileName = l->LevelFileName; }, [] {});
+        MyLevelsUtils::CreateLevel(
+            n, [&](MyLevelsUtils::LevelPtr l) { fileName = l->LevelFileName; }, [] {});
         ASSERT_FALSE(fileName.empty());
         engine::Texture2D preview(200, 126, colours[std::size_t(n - 1)]);
         fs::create_directories(dir / "cache" / "MyLevelsPreviews");
@@ -77,7 +78,8 @@ TEST_F(MyLevelsScreenshotTest, ThreeLevelsShowTheirPreviews) {
     ASSERT_TRUE(bytes.ok());
     ASSERT_TRUE(shot.LoadImage(bytes.value()));
     // Each preview fills most of its 220 x 170 item (the title strip covers its bottom).
-    for (const engine::Color32& c : colours) EXPECT_GT(PixelsNear(shot, c), 20000) << int(c.r) << "," << int(c.g);
+    for (const engine::Color32& c : colours)
+        EXPECT_GT(PixelsNear(shot, c), 20000) << int(c.r) << "," << int(c.g);
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ class UploadCommandTest : public MyLevelsTest {
 protected:
     UploadCommandTest() {
         config.server.Get("/remote-config.json", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"LevelUploadFolderName": "3.0.0", "LevelUploadUrl": ")" + upload.Url() + "\"}",
-                            "application/json");
+            res.set_content(
+                R"({"LevelUploadFolderName": "3.0.0", "LevelUploadUrl": ")" + upload.Url() + "\"}",
+                "application/json");
         });
     }
     int Run(int number, const std::string& name, const std::string& nick) {
@@ -68,7 +69,8 @@ TEST_F(UploadCommandTest, RefusalsExitOneWithTheScreensMessage) {
         int status = 201;
     };
     for (const Case& c : {
-             Case{1, "Tower", "Maker", engine::FormatPattern("{0}. {1}", L("can_not_load_a_level"), L("level_small"))},
+             Case{1, "Tower", "Maker",
+                  engine::FormatPattern("{0}. {1}", L("can_not_load_a_level"), L("level_small"))},
              Case{2, "Tower", "", L("your_nickname_is_empty")},
              Case{2, "", "Maker", L("level_name_is_empty")},
              Case{9, "Tower", "Maker", "there is no level 9"},
