@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "packs/RemoteConfigReport.h"
 #include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace {
 

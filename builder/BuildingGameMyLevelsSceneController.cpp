@@ -14,7 +14,7 @@
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "services/bridge/UploadLevelInfo.h"
 #include "ui/ButtonExtentions.h"
 

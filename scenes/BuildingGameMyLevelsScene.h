@@ -8,9 +8,6 @@ namespace BuildingGame {
 class MyLevelItem;
 }
 
-// The my-levels screen's scene name.
-inline constexpr const char* BuildingGameMyLevelsSceneName = "BuildingGameMyLevelsScene";
-
 // Builds "BuildingGameMyLevelsScene": the header (back, title, help), the list of the player's levels
 // with their previews, the create button, the empty-list hint, the actions panel, the help panel, the
 // upload form with its busy overlay, the terms of use, the alert template, the loading text and the

@@ -23,29 +23,18 @@ namespace {
 
 std::mutex gLogMutex;
 
-// One line per event on stderr; client text is never logged raw, only sizes and our own words.
+// One line per event on stderr.
 void LogLine(const std::string& line) {
     std::lock_guard lock(gLogMutex);
     std::cerr << "skyhop-server: " << line << std::endl;
 }
 
+// A reason may quote the sender's text (a parser's message); it goes out and into the log as one line
+// without control characters.
 std::string OneLine(std::string text) {
     for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
     return text;
-}
-
-bool HasSegment(std::string_view path, std::string_view (&out)[64], std::size_t& count) {
-    count = 0;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (count == 64) return false;
-        out[count++] = path.substr(start, end - start);
-        start = end + 1;
-    }
-    return true;
 }
 
 struct FileInfo {
@@ -132,14 +121,13 @@ std::optional<fs::path> ResolveInRoot(const fs::path& root, std::string_view pat
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos ||
         path.find('\\') != std::string_view::npos)
         return std::nullopt;
-    std::string_view segments[64];
-    std::size_t count = 0;
-    if (!HasSegment(path, segments, count)) return std::nullopt;
     fs::path file = root;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string_view s = segments[i];
-        if (s.empty() || s[0] == '.') return std::nullopt;
-        file /= std::string(s);
+    for (std::size_t start = 1; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment[0] == '.') return std::nullopt;
+        file /= std::string(segment);
+        start = end + 1;
     }
     // A symbolic link inside the root must not lead out of it either.
     std::error_code ec;
@@ -230,7 +218,7 @@ void ContentServer::Routes() {
         std::string reason;
         switch (res.status) {
             case 404: reason = "not found"; break;
-            case 413: reason = "the upload is larger than 4 MiB and its form"; break;
+            case 413: reason = "the upload is larger than a 4 MiB map and its form"; break;
             case 416: reason = "the range is outside the file"; break;
             default: reason = "request refused (" + std::to_string(res.status) + ")"; break;
         }

@@ -91,13 +91,66 @@ std::optional<fs::path> LocalArchiveOf(const fs::path& root, const std::string& 
     return root / "packs" / name;
 }
 
+// What a publish is about to rename in, written once every new file is whole on disk: a publish that
+// dies half-way is finished by the next one (each file still under its hidden name is renamed in).
+struct PublishJournal {
+    std::string PackId;
+    std::vector<std::int64_t> Uploads;
+    std::vector<std::string> Files;  // relative to the root, in rename order
+
+    static constexpr auto JsonFields() {
+        using engine::json::Field;
+        return std::make_tuple(Field("PackId", &PublishJournal::PackId), Field("Uploads", &PublishJournal::Uploads),
+                               Field("Files", &PublishJournal::Files));
+    }
+};
+
+fs::path JournalPath(const fs::path& root) {
+    return root / ".skyhop" / "publish-journal.json";
+}
+
+// Finishes a publish that died after its journal was written; *note says so. Fails on a journal it
+// cannot trust, so nothing is guessed.
+Result<bool> FinishInterrupted(const fs::path& root, IReviewQueue& queue, std::string* note) {
+    const fs::path journalFile = JournalPath(root);
+    if (!fs::exists(journalFile)) return true;
+    auto text = engine::Files::ReadText(journalFile);
+    auto journal = text ? engine::json::Read<PublishJournal>(text.value())
+                        : Result<PublishJournal>::Failure(text.error());
+    if (!journal) return Result<bool>::Failure("an interrupted publish left " + journalFile.string() +
+                                               ", which cannot be read (" + journal.error() + "); look at it by hand");
+    for (const std::string& file : journal.value().Files) {
+        const fs::path relative(file);
+        bool safe = !file.empty() && relative.is_relative();
+        for (const auto& part : relative) safe = safe && part != ".." && part != ".";
+        if (!safe) return Result<bool>::Failure(journalFile.string() + " names " + file + "; look at it by hand");
+        const fs::path target = root / relative;
+        const fs::path temp = StagedFile::TempFor(target);
+        if (!fs::exists(temp)) continue;  // renamed in before the stop
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            return Result<bool>::Failure(SysError("cannot finish the interrupted publish: rename " + temp.string()));
+        SyncFolder(target.parent_path());
+    }
+    if (!queue.MarkPublished(journal.value().Uploads, journal.value().PackId))
+        return Result<bool>::Failure("cannot record the interrupted publish in the review queue");
+    std::error_code ec;
+    fs::remove(journalFile, ec);
+    SyncFolder(journalFile.parent_path());
+    if (note) *note = "finished the interrupted publish of " + journal.value().PackId;
+    return true;
+}
+
 }  // namespace
 
-StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+fs::path StagedFile::TempFor(const fs::path& target) {
     std::string name = ".";
-    name += mTarget.filename().string();
+    name += target.filename().string();
     name += ".publish-tmp";
-    mTemp = mTarget.parent_path() / name;
+    return target.parent_path() / name;
+}
+
+StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+    mTemp = TempFor(mTarget);
 }
 
 StagedFile::~StagedFile() {
@@ -151,17 +204,26 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
     PublishLock lock(root);
     if (!lock.Locked()) return R::Failure("another publish is running on " + root.string());
+    PublishResult result;
+    if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
+        return R::Failure(finished.error());
+    // What went wrong after an interrupted publish was finished says that too.
+    auto Fail = [&result](const std::string& why) {
+        return R::Failure(result.recovered.empty() ? why : result.recovered + "; then: " + why);
+    };
 
+    if (!fs::exists(root / RemoteConfigFile))
+        return Fail(root.string() + " has no remote-config.json; make the root with skyhop-server init");
     auto config = ReadObject(root / RemoteConfigFile, false);
-    if (!config) return R::Failure("remote configuration: " + config.error());
+    if (!config) return Fail("remote configuration: " + config.error());
     auto catalogue = ReadObject(root / CatalogueFile, true);
-    if (!catalogue) return R::Failure("catalogue: " + catalogue.error());
+    if (!catalogue) return Fail("catalogue: " + catalogue.error());
     Value& items = catalogue.value()["Items"];
     if (items.IsNull()) items = Value::MakeArray();
-    if (!items.IsArray()) return R::Failure("catalogue: \"Items\" is not an array");
+    if (!items.IsArray()) return Fail("catalogue: \"Items\" is not an array");
     const std::string base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(config.value()) : request.baseUrl);
     if (base.empty())
-        return R::Failure("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
+        return Fail("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
                           "/packs/catalogue.json)");
 
     // The uploads that go in.
@@ -170,7 +232,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         for (const UploadRecord& r : queue.List(UploadState::Approved)) {
             if (!r.publishedPack.empty()) continue;
             auto full = queue.Get(r.id);  // List leaves the map bytes out
-            if (!full) return R::Failure("upload " + std::to_string(r.id) + " vanished from the review queue");
+            if (!full) return Fail("upload " + std::to_string(r.id) + " vanished from the review queue");
             uploads.push_back(std::move(*full));
         }
     } else {
@@ -178,15 +240,15 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         for (std::int64_t id : request.from) {
             if (!seen.insert(id).second) continue;
             auto r = queue.Get(id);
-            if (!r) return R::Failure("there is no upload " + std::to_string(id));
+            if (!r) return Fail("there is no upload " + std::to_string(id));
             if (r->state != UploadState::Approved)
-                return R::Failure("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
+                return Fail("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
             if (r->publishedPack == request.packId)
-                return R::Failure("upload " + std::to_string(id) + " is already in " + request.packId);
+                return Fail("upload " + std::to_string(id) + " is already in " + request.packId);
             uploads.push_back(*r);
         }
     }
-    if (uploads.empty()) return R::Failure("no approved levels to publish");
+    if (uploads.empty()) return Fail("no approved levels to publish");
 
     // The pack as published so far, when it is in the catalogue.
     Value* entry = nullptr;
@@ -202,16 +264,16 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         oldVersion = version ? static_cast<int>(version->AsInt64()) : 0;
         const Value* path = entry->Find("androidPath");
         auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
-        if (!local) return R::Failure("the catalogue's address of " + request.packId + " names no archive here");
+        if (!local) return Fail("the catalogue's address of " + request.packId + " names no archive here");
         auto bytes = engine::Files::ReadText(*local);
-        if (!bytes) return R::Failure("the current archive of " + request.packId + ": " + bytes.error());
+        if (!bytes) return Fail("the current archive of " + request.packId + ": " + bytes.error());
         auto old = ReadPackArchive(bytes.value());
-        if (!old) return R::Failure("the current archive of " + request.packId + " is unusable: " + old.error());
+        if (!old) return Fail("the current archive of " + request.packId + " is unusable: " + old.error());
         pack.levels = std::move(old).value().levels;
     }
     const std::size_t before = pack.levels.size();
     if (before + uploads.size() > MaxPackLevels)
-        return R::Failure("a pack holds at most " + std::to_string(MaxPackLevels) + " levels");
+        return Fail("a pack holds at most " + std::to_string(MaxPackLevels) + " levels");
     std::set<std::string> ids;
     for (const PackLevel& level : pack.levels) ids.insert(level.info.id);
     int number = static_cast<int>(before);
@@ -231,9 +293,8 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         pack.levels[i].info.nextLevel = i + 1 < pack.levels.size() ? pack.levels[i + 1].info.id : "";
     }
     auto zip = WritePackArchive(pack);
-    if (!zip) return R::Failure(zip.error());
+    if (!zip) return Fail(zip.error());
 
-    PublishResult result;
     result.version = oldVersion + 1;
     const std::string archiveName = request.packId + "-" + std::to_string(result.version) + ".zip";
     result.archive = base + "/packs/" + archiveName;
@@ -258,11 +319,21 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     StagedFile archiveFile(root / "packs" / archiveName);
     StagedFile catalogueFile(root / CatalogueFile);
     StagedFile configFile(root / RemoteConfigFile);
-    if (auto w = archiveFile.Write(zip.value()); !w) return R::Failure(w.error());
+    if (auto w = archiveFile.Write(zip.value()); !w) return Fail(w.error());
     const std::string catalogueText = engine::json::Write(catalogue.value(), true) + "\n";
     const std::string configText = engine::json::Write(config.value(), true) + "\n";
-    if (auto w = catalogueFile.Write(catalogueText); !w) return R::Failure(w.error());
-    if (auto w = configFile.Write(configText); !w) return R::Failure(w.error());
+    if (auto w = catalogueFile.Write(catalogueText); !w) return Fail(w.error());
+    if (auto w = configFile.Write(configText); !w) return Fail(w.error());
+    PublishJournal journal;
+    journal.PackId = request.packId;
+    for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
+    journal.Files = {std::string("packs/") + archiveName, CatalogueFile, RemoteConfigFile};
+    if (!engine::Files::WriteFileAtomic(JournalPath(root), engine::json::ToJson(journal, true)))
+        return Fail("cannot write " + JournalPath(root).string());
+    // From here a failure leaves the hidden files for the next publish to finish.
+    archiveFile.Keep();
+    catalogueFile.Keep();
+    configFile.Keep();
 
     struct Step {
         const char* name;
@@ -271,12 +342,12 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     for (const Step& step : {Step{"archive", &archiveFile}, Step{"catalogue", &catalogueFile},
                              Step{"remote-config", &configFile}}) {
         if (request.beforeRename) request.beforeRename(step.name);
-        if (auto c = step.file->Commit(); !c) return R::Failure(c.error());
+        if (auto c = step.file->Commit(); !c) return Fail(c.error());
     }
-    std::vector<std::int64_t> published;
-    for (const UploadRecord& u : uploads) published.push_back(u.id);
-    if (!queue.MarkPublished(published, request.packId))
-        return R::Failure("published, but the review queue could not record it");
+    if (!queue.MarkPublished(journal.Uploads, request.packId))
+        return Fail("published, but the review queue could not record it (the next publish retries)");
+    std::error_code ec;
+    fs::remove(JournalPath(root), ec);
     return result;
 }
 

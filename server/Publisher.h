@@ -36,11 +36,14 @@ struct PublishResult {
     std::int64_t actualPacksVersion = 0;
     std::size_t levels = 0;        // levels in the pack now
     std::size_t added = 0;         // of them, from this publish
+    std::string recovered;         // set when an interrupted publish was finished first
 };
 
 // Publishes into root. The new files are written aside (hidden names) and renamed in one by one: the
 // archive, then the catalogue, then the remote configuration, so a crash at any point leaves every
-// file whole and a client never sees a raised version before the catalogue that goes with it.
+// file whole and a client never sees a raised version before the catalogue that goes with it. Once the
+// hidden files are whole a journal names them; a publish that finds one finishes that earlier publish
+// first.
 engine::Result<PublishResult> Publish(const std::filesystem::path& root, IReviewQueue& queue,
                                       const PublishRequest& request);
 
@@ -60,6 +63,10 @@ public:
     engine::Result<bool> Write(std::string_view bytes);
     // Renames it over the target and syncs the folder.
     engine::Result<bool> Commit();
+    // Leaves the hidden file in place even when Commit never comes (a journal names it now).
+    void Keep() { mWritten = false; }
+    // The hidden name a target is written under.
+    static std::filesystem::path TempFor(const std::filesystem::path& target);
 
 private:
     std::filesystem::path mTarget, mTemp;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -57,14 +59,18 @@ int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
         std::cerr << "skyhop-server: " << error << "\n";
         return 1;
     }
+    std::atomic<bool> finished{false};
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&signals, &sig);
+        // A stop before the accept loop runs would be lost, so it waits for the loop (or its end).
+        while (!finished && !server.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.Stop();
     });
     std::cerr << "skyhop-server: serving " << options.root.string() << " on http://" << options.host << ":"
               << server.Port() << " (uploads: POST " << UploadPath << ")" << std::endl;
     bool ok = server.Run();
+    finished = true;
     // Run also ends on its own (a socket error); the waiter then needs a signal to leave.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
@@ -135,7 +141,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!init->parsed() && !review->parsed() && !publishCmd->parsed() && !fs::is_directory(options.root)) {
+    if (!fs::is_directory(options.root)) {
         std::cerr << "skyhop-server: the root " << options.root.string() << " is not a folder\n";
         return 1;
     }
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const PublishResult& r = result.value();
+        if (!r.recovered.empty()) std::cout << r.recovered << "\n";
         std::cout << "published " << publish.packId << " version " << r.version << ": " << r.levels << " levels ("
                   << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
         return 0;

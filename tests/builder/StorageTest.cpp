@@ -19,8 +19,8 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
 #include "game/StringsManager.h"
+#include "testing/TestHarness.h"
 #include "voxel/VoxelTerrain.h"
 #include "voxel/VoxelUtils.h"
 

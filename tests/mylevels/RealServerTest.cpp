@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "builder/MyLevelUploadCommand.h"
-#include "packs/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "server/ContentServer.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"

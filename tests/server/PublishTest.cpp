@@ -122,47 +122,66 @@ TEST_F(PublishTest, WhatCannotBePublishedChangesNothing) {
 }
 
 // The process dies just before the named file would be renamed in.
-TEST_F(PublishTest, ACrashDuringPublishLeavesTheOldCatalogue) {
+class PublishCrashTest : public PublishTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PublishCrashTest, LeavesWholeFilesAndTheNextPublishFinishesIt) {
+    const std::string step = GetParam();
     UploadApproved(1);
     ASSERT_TRUE(Publish(root, *queue, {"hills", "Hills", {}, "", {}}));
     UploadApproved(1, 2);
     const std::string oldCatalogue = Read(root / "packs/catalogue.json");
     const std::string oldConfig = Read(root / "remote-config.json");
 
-    for (const char* step : {"archive", "catalogue"}) {
-        StopServer();  // the child must not inherit a running server's threads half-way
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            PublishRequest request{"hills", "Hills", {}, "", [step](std::string_view at) {
-                                       if (at == step) _exit(42);
-                                   }};
-            // SQLite connections must not cross a fork: the child opens its own.
-            auto own = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
-            if (!own) _exit(1);
-            (void)Publish(root, *own.value(), request);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 42) << step;
-        EXPECT_EQ(Read(root / "packs/catalogue.json"), oldCatalogue) << step;
-        EXPECT_EQ(Read(root / "remote-config.json"), oldConfig) << step;
-        EXPECT_FALSE(fs::exists(root / "packs/hills-2.zip") && std::string(step) == "archive") << step;
-        StartServer();
-        // What a client reads is still the old, whole catalogue.
-        EXPECT_EQ(Get("/packs/catalogue.json").body, oldCatalogue) << step;
+    StopServer();  // the child must not inherit a running server's threads half-way
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PublishRequest request{"hills", "Hills", {}, "", [step](std::string_view at) {
+                                   if (at == step) _exit(42);
+                               }};
+        // SQLite connections must not cross a fork: the child opens its own.
+        auto own = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
+        if (!own) _exit(1);
+        (void)Publish(root, *own.value(), request);
+        _exit(0);
     }
-    // The leftovers of the crashed runs are hidden and do not stop the next publish.
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    StartServer();
+
+    // Every file is whole; until the catalogue was renamed in, it is the old one, and the version has
+    // not risen in any case.
+    EXPECT_EQ(Read(root / "remote-config.json"), oldConfig);
+    auto served = Get("/packs/catalogue.json");
+    ASSERT_TRUE(served.Ok());
+    EXPECT_EQ(served.body, Read(root / "packs/catalogue.json"));
+    auto catalogue = engine::json::Parse(served.body);
+    ASSERT_TRUE(catalogue) << served.body;
+    if (step == "remote-config") EXPECT_EQ(Entry(catalogue.value(), "hills")->Find("version")->AsInt64(), 2);
+    else EXPECT_EQ(served.body, oldCatalogue);
+
+    // The next publish first finishes the interrupted one, then adds its own level once.
+    UploadApproved(1, 3);
     auto result = Publish(root, *queue, {"hills", "Hills", {}, "", {}});
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(result.value().version, 2);
-    EXPECT_EQ(ActualPacksVersion(), 2);
+    EXPECT_EQ(result.value().recovered, "finished the interrupted publish of hills");
+    EXPECT_EQ(result.value().version, 3);
+    EXPECT_EQ(result.value().added, 1u);
+    EXPECT_EQ(ActualPacksVersion(), 3);
+    auto pack = Archive(base + "/packs/hills-3.zip");
+    ASSERT_EQ(pack.levels.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pack.levels[i].mapText, SampleMap(i + 1));
     EXPECT_EQ(Archive(base + "/packs/hills-2.zip").levels.size(), 2u);
-    for (const auto& e : fs::recursive_directory_iterator(root))
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
         EXPECT_EQ(e.path().filename().string().find("publish-tmp"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename(), "publish-journal.json");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeEachRename, PublishCrashTest,
+                         ::testing::Values("archive", "catalogue", "remote-config"));
 
 }  // namespace
 }  // namespace servertest

@@ -2,9 +2,9 @@
 
 #include "ServerFixture.h"
 #include "engine/data/Json.h"
+#include "levels/Solver.h"
 #include "server/PackArchive.h"
 #include "server/TextUtils.h"
-#include "tools/levels/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace servertest {

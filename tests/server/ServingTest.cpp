@@ -9,9 +9,9 @@
 #include "ServerFixture.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Json.h"
-#include "packs/RemoteConfigService.h"
 #include "server/PackArchive.h"
 #include "server/TextUtils.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 
 namespace servertest {
 namespace {

@@ -12,11 +12,11 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/render/Texture2D.h"
+#include "levels/Generator.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 #include "server/TextUtils.h"
 #include "services/anothergames/AnotherGameData.h"
-#include "tools/levels/Generator.h"
 
 namespace fs = std::filesystem;
 using namespace Skyhop;

@@ -1,0 +1,83 @@
+#include "services/remoteconfig/RemoteConfig.h"
+
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Application.h"
+#include "engine/data/Format.h"
+#include "services/bridge/DesktopUpload.h"
+#include "services/common/PlatformSettings.h"
+#include "services/common/ServiceReset.h"
+
+namespace Skyhop {
+
+namespace {
+
+constexpr const char* kLevelPacksPathKey = "LevelPacksPath";
+constexpr const char* kActualPacksVersionKey = "ActualPacksVersion";
+constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
+constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
+constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
+constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
+
+std::recursive_mutex gMutex;
+std::unique_ptr<RemoteConfig> gInstance;
+
+}  // namespace
+
+bool RemoteConfig::_initialized = false;
+
+void RemoteConfig::Initialize() {
+    static const bool resetRegistered = RegisterServiceReset([] {
+        std::unique_ptr<RemoteConfig> old;
+        std::lock_guard lock(gMutex);
+        old = std::move(gInstance);
+        _initialized = false;
+    });
+    (void)resetRegistered;
+    std::lock_guard lock(gMutex);
+    if (_initialized) return;
+    gInstance.reset(new RemoteConfig());
+    // Read at each upload, so a fetch that lands later still counts.
+    DesktopUpload::SetAddressSource([] { return RemoteConfig::instance()->LevelUploadUrl(); });
+    RemoteConfigService::Get().FetchConfigs(gInstance->userAttributes, gInstance->appAttributes);
+    _initialized = true;
+}
+
+bool RemoteConfig::IsInitialized() {
+    std::lock_guard lock(gMutex);
+    return _initialized;
+}
+
+RemoteConfig* RemoteConfig::instance() {
+    std::lock_guard lock(gMutex);
+    if (!_initialized) Initialize();
+    return gInstance.get();
+}
+
+std::string RemoteConfig::LevelPacksPath() const {
+    return RemoteConfigService::Get().appConfig().GetString(kLevelPacksPathKey, "");
+}
+
+std::string RemoteConfig::PrivacyPolicy() const {
+    return RemoteConfigService::Get().appConfig().GetString(kPrivacyPolicyKey,
+                                                            PlatformSettings::Current().PrivacyPolicyUrl);
+}
+
+int RemoteConfig::ActualPacksVersion() const {
+    return RemoteConfigService::Get().appConfig().GetInt(kActualPacksVersionKey, 0);
+}
+
+std::string RemoteConfig::LevelUploadFolderName() const {
+    std::string folder = RemoteConfigService::Get().appConfig().GetString(kLevelUploadFolderNameKey,
+                                                                          kDefaultLevelUploadFolderName);
+    return engine::FormatPattern("{0}_{1}", folder, engine::Application::platformName());
+}
+
+std::string RemoteConfig::LevelUploadUrl() const {
+    RemoteAppConfig config = RemoteConfigService::Get().appConfig();
+    return DesktopUpload::AddressFrom(config.GetString(kLevelUploadUrlKey, ""),
+                                      config.GetString(kLevelPacksPathKey, ""));
+}
+
+}  // namespace Skyhop

@@ -1,0 +1,39 @@
+#include "services/remoteconfig/RemoteConfigReport.h"
+
+#include <memory>
+#include <thread>
+
+#include "engine/core/Threads.h"
+#include "engine/data/Files.h"
+#include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfig.h"
+
+namespace Skyhop {
+
+int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
+    const PlatformSettings& settings = PlatformSettings::Current();
+    const std::string address = url.empty() ? settings.RemoteConfigUrl : url;
+    auto service = std::make_shared<HttpRemoteConfigService>(
+        address, engine::Files::DataDir() / "remote_config.json", timeout);
+    RemoteConfigService::Install(service);
+    RemoteConfig::Initialize();
+
+    // Only this command waits: the game itself never does.
+    engine::MainThreadQueue::MarkMainThread();
+    const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(1);
+    while (service->fetchesDone() == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (engine::MainThreadQueue::Instance().Drain() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (service->fetchesDone() == 0)
+        out << "# no answer from " << address << " in time; showing what is held\n";
+
+    RemoteConfig* config = RemoteConfig::instance();
+    out << "LevelPacksPath: " << config->LevelPacksPath() << "\n";
+    out << "ActualPacksVersion: " << config->ActualPacksVersion() << "\n";
+    out << "PrivacyPolicy: " << config->PrivacyPolicy() << "\n";
+    out << "LevelUploadFolderName: " << config->LevelUploadFolderName() << "\n";
+    return 0;
+}
+
+}  // namespace Skyhop
