@@ -1,42 +1,19 @@
 #include "services/bridge/DesktopUpload.h"
 
-#include <mutex>
 #include <random>
 
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace Skyhop {
 
 namespace {
 
-constexpr const char* kUploadPath = "/api/uploads";
 constexpr float kDefaultTimeoutSeconds = 60;
 // The server's refusal reason goes to the log; a runaway body does not.
 constexpr std::size_t kReasonLogLimit = 200;
-
-struct Source {
-    std::mutex mutex;
-    DesktopUpload::AddressSource source;
-};
-
-Source& TheSource() {
-    static Source s;
-    static const bool resetRegistered =
-        RegisterServiceReset([] { DesktopUpload::SetAddressSource(nullptr); });
-    (void)resetRegistered;
-    return s;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool IsWebAddress(std::string_view url) {
-    return StartsWith(url, "http://") || StartsWith(url, "https://");
-}
 
 // A header parameter value must not end the quoted string or the header line.
 std::string QuotedSafe(std::string_view text) {
@@ -77,30 +54,8 @@ bool Contains(const DesktopUploadRequest& u, const std::string& needle) {
 
 }  // namespace
 
-std::string DesktopUpload::AddressFrom(std::string_view levelUploadUrl, std::string_view levelPacksPath) {
-    if (!levelUploadUrl.empty()) return IsWebAddress(levelUploadUrl) ? std::string(levelUploadUrl) : "";
-    if (!IsWebAddress(levelPacksPath)) return "";
-    std::size_t hostStart = levelPacksPath.find("://") + 3;
-    std::size_t hostEnd = levelPacksPath.find_first_of("/?#", hostStart);
-    std::string_view origin = levelPacksPath.substr(0, hostEnd);
-    if (origin.size() == hostStart) return "";
-    return std::string(origin) + kUploadPath;
-}
-
-void DesktopUpload::SetAddressSource(AddressSource source) {
-    auto& s = TheSource();
-    std::lock_guard lock(s.mutex);
-    s.source = std::move(source);
-}
-
 std::string DesktopUpload::Address() {
-    AddressSource source;
-    {
-        auto& s = TheSource();
-        std::lock_guard lock(s.mutex);
-        source = s.source;
-    }
-    return source ? source() : std::string();
+    return RemoteConfig::instance()->LevelUploadUrl();
 }
 
 std::chrono::milliseconds DesktopUpload::Timeout() {

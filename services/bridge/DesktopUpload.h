@@ -27,15 +27,7 @@ struct DesktopUploadRequest {
 
 class DesktopUpload {
 public:
-    using AddressSource = std::function<std::string()>;
-
-    // Where uploads go: levelUploadUrl when set, else scheme://host[:port] of levelPacksPath +
-    // "/api/uploads"; empty when neither gives an http(s) address.
-    static std::string AddressFrom(std::string_view levelUploadUrl, std::string_view levelPacksPath);
-    // Sets how the plug-in finds the upload address (remote configuration plugs itself in here; the
-    // services cannot reach it). nullptr removes it.
-    static void SetAddressSource(AddressSource source);
-    // The address from the source; empty without one.
+    // The address remote configuration gives now (RemoteConfig::LevelUploadUrl); empty without one.
     static std::string Address();
     // The request's time limit: the UploadTimeoutSeconds setting, 60 s when unset.
     static std::chrono::milliseconds Timeout();

@@ -5,7 +5,6 @@
 
 #include "engine/core/Application.h"
 #include "engine/data/Format.h"
-#include "services/bridge/DesktopUpload.h"
 #include "services/common/PlatformSettings.h"
 #include "services/common/ServiceReset.h"
 
@@ -19,6 +18,12 @@ constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
 constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
 constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
+// Where the content server takes uploads, beside the root it serves.
+constexpr const char* kUploadPath = "/api/uploads";
+
+bool IsWebAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
 
 std::recursive_mutex gMutex;
 std::unique_ptr<RemoteConfig> gInstance;
@@ -38,8 +43,6 @@ void RemoteConfig::Initialize() {
     std::lock_guard lock(gMutex);
     if (_initialized) return;
     gInstance.reset(new RemoteConfig());
-    // Read at each upload, so a fetch that lands later still counts.
-    DesktopUpload::SetAddressSource([] { return RemoteConfig::instance()->LevelUploadUrl(); });
     RemoteConfigService::Get().FetchConfigs(gInstance->userAttributes, gInstance->appAttributes);
     _initialized = true;
 }
@@ -76,8 +79,19 @@ std::string RemoteConfig::LevelUploadFolderName() const {
 
 std::string RemoteConfig::LevelUploadUrl() const {
     RemoteAppConfig config = RemoteConfigService::Get().appConfig();
-    return DesktopUpload::AddressFrom(config.GetString(kLevelUploadUrlKey, ""),
-                                      config.GetString(kLevelPacksPathKey, ""));
+    return LevelUploadUrlFrom(config.GetString(kLevelUploadUrlKey, ""),
+                              config.GetString(kLevelPacksPathKey, ""));
+}
+
+std::string RemoteConfig::LevelUploadUrlFrom(std::string_view levelUploadUrl,
+                                             std::string_view levelPacksPath) {
+    if (!levelUploadUrl.empty()) return IsWebAddress(levelUploadUrl) ? std::string(levelUploadUrl) : "";
+    if (!IsWebAddress(levelPacksPath)) return "";
+    const std::size_t hostStart = levelPacksPath.find("://") + 3;
+    const std::size_t hostEnd = levelPacksPath.find_first_of("/?#", hostStart);
+    const std::string_view origin = levelPacksPath.substr(0, hostEnd);
+    if (origin.size() == hostStart) return "";
+    return std::string(origin) + kUploadPath;
 }
 
 }  // namespace Skyhop

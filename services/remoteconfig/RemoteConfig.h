@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "services/remoteconfig/RemoteConfigService.h"
 
@@ -39,10 +40,12 @@ public:
     // Where the desktop upload plug-in posts levels: "LevelUploadUrl", else the origin of LevelPacksPath
     // + "/api/uploads"; empty when neither is an http(s) address.
     std::string LevelUploadUrl() const;
+    // The rule of LevelUploadUrl: levelUploadUrl when set (empty unless http(s)), else scheme://host[:port]
+    // of levelPacksPath + "/api/uploads".
+    static std::string LevelUploadUrlFrom(std::string_view levelUploadUrl, std::string_view levelPacksPath);
 
-    // The application-load hook: once per process, makes the instance, points the desktop upload plug-in
-    // at LevelUploadUrl and starts one fetch, never waiting for it. The app's start-up runs it; game code
-    // does not.
+    // The application-load hook: once per process, makes the instance and starts one fetch, never waiting
+    // for it. The app's start-up runs it; game code does not.
     static void Initialize();
     // True once Initialize has run (a command that installs its own service then fetches by itself).
     static bool IsInitialized();

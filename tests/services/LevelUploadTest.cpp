@@ -14,14 +14,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "services/remoteconfig/RemoteConfig.h"
-#include "services/remoteconfig/RemoteConfigService.h"
 #include "services/bridge/DesktopPlugins.h"
 #include "services/bridge/DesktopUpload.h"
 #include "services/bridge/FirebaseAndroidUtils.h"
 #include "services/bridge/JavaRunnable.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/ServiceStrings.h"
+#include "services/remoteconfig/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 
 namespace {
 
@@ -32,6 +32,18 @@ using servicestest::LocalHttpServer;
 using servicestest::PumpUntil;
 
 const std::string kFileName = "0123456789abcdef0123456789abcdef.map";
+
+// Remote configuration with a fixed document and no fetch.
+class FixedConfig : public IRemoteConfigService {
+public:
+    explicit FixedConfig(const std::string& json) {
+        auto parsed = engine::json::Parse(json);
+        if (parsed.ok()) values = std::make_shared<engine::json::Value>(std::move(parsed).value());
+    }
+    void FetchConfigs(const RemoteUserAttributes&, const RemoteAppAttributes&) override {}
+    RemoteAppConfig appConfig() const override { return RemoteAppConfig(values); }
+    std::shared_ptr<const engine::json::Value> values;
+};
 
 // What the test server saw of one upload.
 struct Received {
@@ -75,8 +87,10 @@ protected:
         WriteMap(std::string("{\"CommonBlocks\":[]}\n\x01\xff", 22));
     }
 
+    // Remote configuration naming `url` as the upload address (nothing at all for "-").
     void Address(const std::string& url) {
-        DesktopUpload::SetAddressSource([url] { return url; });
+        RemoteConfigService::Install(
+            std::make_shared<FixedConfig>(url == "-" ? "{}" : R"({"LevelUploadUrl": ")" + url + "\"}"));
     }
     void WriteMap(const std::string& bytes) {
         std::ofstream(mapFile, std::ios::binary) << bytes;
@@ -174,10 +188,7 @@ TEST_F(LevelUploadTest, EveryFailureReachesTheCallerAsTheErrorText) {
         status = c.status;
         answer = c.answer;
         delayMs = c.delayMs;
-        if (c.address == "-")
-            DesktopUpload::SetAddressSource(nullptr);
-        else
-            Address(c.address.empty() ? server.Url("/api/uploads") : c.address);
+        Address(c.address.empty() ? server.Url("/api/uploads") : c.address);
         harness.ClearLog();
         EXPECT_EQ(Upload().calls, std::vector<std::string>{"error <error_has_occurred>"}) << c.what;
         EXPECT_FALSE(harness.warnings().empty() && harness.errors().empty()) << c.what << " is logged";
@@ -236,7 +247,7 @@ TEST_F(LevelUploadTest, TheAddressComesFromRemoteConfiguration) {
              Case{"ftp://up.test/in", "http://127.0.0.1/c.json", ""},
              Case{"", "http://", ""},
          })
-        EXPECT_EQ(DesktopUpload::AddressFrom(c.uploadUrl, c.packsPath), c.expected)
+        EXPECT_EQ(RemoteConfig::LevelUploadUrlFrom(c.uploadUrl, c.packsPath), c.expected)
             << c.uploadUrl << " | " << c.packsPath;
 }
 
@@ -249,7 +260,6 @@ TEST_F(LevelUploadTest, RemoteConfigurationPointsThePluginAtItsUploadAddress) {
     auto service = std::make_shared<HttpRemoteConfigService>(
         config.Url("/remote-config.json"), std::filesystem::path(), std::chrono::seconds(5));
     RemoteConfigService::Install(service);
-    DesktopUpload::SetAddressSource(nullptr);
     RemoteConfig::Initialize();
     ASSERT_TRUE(PumpUntil([&] { return service->fetchesDone() > 0; }));
     EXPECT_EQ(DesktopUpload::Address(), server.Url("/api/uploads"));
