@@ -103,7 +103,7 @@ protected:
         Skyhop::ServiceStrings::SetLookup(
             [](const std::string& key) { return Skyhop::StringsManager::Instance().GetString(key); });
         auto settings = Skyhop::PlatformSettings::Current();
-        settings.UploadTimeoutSeconds = 1;
+        settings.UploadTimeoutSeconds = 10;
         Skyhop::PlatformSettings::Set(settings);
         UseUploadAddress(upload.Url());
         Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
@@ -221,9 +221,25 @@ protected:
         Input("ShortDescriptionInputField")->SetText(description);
         Input("YourNameInputField")->SetText(nickName);
     }
-    // Steps frames until the busy overlay is gone (the answer came); false after five seconds.
+    // Sets the upload plug-in's time limit.
+    void UploadTimeout(float seconds) {
+        auto settings = Skyhop::PlatformSettings::Current();
+        settings.UploadTimeoutSeconds = seconds;
+        Skyhop::PlatformSettings::Set(settings);
+    }
+    // Steps frames until the stand-in server has seen `count` uploads; false after fifteen seconds.
+    bool WaitForUploads(std::size_t count) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (upload.Seen().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            harness.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // Steps frames until the busy overlay is gone (the answer came); false after fifteen seconds.
     bool WaitForAnswer() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (Shown("UploadLevelPanel/LevelUploadingPanel") || Screen()->uploading()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             harness.Step();

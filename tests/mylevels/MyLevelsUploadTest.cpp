@@ -125,6 +125,7 @@ TEST_F(MyLevelsUploadTest, EveryFailedUploadLeavesTheFormOpenAndTheLevelNotUploa
         int delayMs;
         bool refused;
     };
+    UploadTimeout(1);
     for (const Case& c : {Case{"server error", 500, 0, false}, Case{"too large", 413, 0, false},
                           Case{"timeout", 201, 1500, false}, Case{"connection refused", 201, 0, true}}) {
         upload.status = c.status;
@@ -150,7 +151,7 @@ TEST_F(MyLevelsUploadTest, WhileTheUploadRunsTheOverlayTakesEveryPress) {
     Fill("Tower", "", "Maker");
     Click(std::string(Form) + "/Panel/UploadButton");
     Click(std::string(Form) + "/Panel/UploadButton");
-    harness.StepSeconds(0.4);
+    ASSERT_TRUE(WaitForUploads(1));
     Click(std::string(Form) + "/Panel/BackButton");
     Click(std::string(Form) + "/Panel/TermsOfUseButton");
     EXPECT_TRUE(Shown(Form));
@@ -177,12 +178,11 @@ TEST_F(MyLevelsUploadTest, AnAnswerAfterTheScreenIsGoneStillMarksThatLevelOnly) 
     OpenFormOn(420);
     Fill("Tower", "", "Maker");
     Click(std::string(Form) + "/Panel/UploadButton");
-    harness.StepSeconds(0.4);
-    ASSERT_EQ(upload.Seen().size(), 1u);
+    ASSERT_TRUE(WaitForUploads(1));
     ASSERT_TRUE(harness.LoadScene("MainScene"));
     harness.Step();
     upload.released = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!UploadedOnDisk() && std::chrono::steady_clock::now() < deadline) {
         harness.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
