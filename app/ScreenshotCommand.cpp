@@ -1,5 +1,6 @@
 // `skyhop screenshot --scene NAME --out FILE.png [--frames N] [--size WxH]`: a scene rendered offscreen.
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "app/Commands.h"
@@ -8,6 +9,8 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
+#include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace skyhop::cli {
 
@@ -18,6 +21,7 @@ struct ScreenshotArgs {
     std::string size = "1280x720";
     std::string safeArea;
     std::string level;  // the level scene's level: an id, a map file or "demo"
+    std::string remoteConfigUrl;
 };
 
 int RunScreenshot(ScreenshotArgs& args) {
@@ -47,6 +51,15 @@ int RunScreenshot(ScreenshotArgs& args) {
             Skyhop::Level::LevelController::CurrentLevelInfo = std::move(level).value();
         }
     }
+    // A screen that shows server content is photographed with the server's configuration in hand: the
+    // game itself never waits for it.
+    if (!args.remoteConfigUrl.empty() ||
+        args.options.scene == Skyhop::SceneUtils::ExternalCommunityLevelsManagerScene) {
+        const float seconds = Skyhop::PlatformSettings::Current().RemoteConfigTimeoutSeconds;
+        const auto timeout =
+            std::chrono::milliseconds(static_cast<long long>((seconds > 0 ? seconds : 10) * 1000));
+        Skyhop::FetchRemoteConfigAndWait(args.remoteConfigUrl, timeout, std::cerr);
+    }
     engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
     // Scenes with ads leave ad objects with pending timers in the services: let them go while the timers'
     // own statics are still there, not in whatever order the exit picks.
@@ -68,8 +81,13 @@ const bool registered = RegisterCommand(
         sub.add_option("--fixed-dt", args->options.fixedDeltaTime, "Seconds per frame (default: 1/60)")
             ->check(CLI::PositiveNumber);
         sub.add_option("--safe-area", args->safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
-        sub.add_option("--level", args->level,
-                       "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo)");
+        sub.add_option(
+            "--level", args->level,
+            "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo)");
+        sub.add_option(
+            "--remote-config-url", args->remoteConfigUrl,
+            "Fetch the remote configuration from here first and wait for it (default: the setting, "
+            "for the downloadable packs screen)");
         return [args] { return RunScreenshot(*args); };
     });
 

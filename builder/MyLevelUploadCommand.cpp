@@ -9,13 +9,11 @@
 #include "builder/MyLevelUpload.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Threads.h"
-#include "engine/data/Files.h"
 #include "game/StringsManager.h"
-#include "services/remoteconfig/RemoteConfig.h"
-#include "services/remoteconfig/RemoteConfigService.h"
 #include "services/bridge/DesktopUpload.h"
-#include "services/common/PlatformSettings.h"
 #include "services/common/ServiceStrings.h"
+#include "services/remoteconfig/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace Skyhop::BuildingGame {
 
@@ -48,22 +46,6 @@ std::optional<MyLevelInfo> FindLevel(std::int32_t number, bool& listed) {
         },
         [] {});
     return found;
-}
-
-void FetchRemoteConfig(const MyLevelUploadOptions& options, std::ostream& err) {
-    const std::string address = options.remoteConfigUrl.empty() ? PlatformSettings::Current().RemoteConfigUrl
-                                                                : options.remoteConfigUrl;
-    auto service = std::make_shared<HttpRemoteConfigService>(
-        address, engine::Files::DataDir() / "remote_config.json", options.configTimeout);
-    RemoteConfigService::Install(service);
-    if (RemoteConfig::IsInitialized())
-        service->FetchConfigs({}, {});
-    else
-        RemoteConfig::Initialize();
-    if (!PumpUntil([&] { return service->fetchesDone() > 0; },
-                   std::chrono::steady_clock::now() + options.configTimeout + std::chrono::seconds(1)))
-        err << "skyhop mylevels upload: no remote configuration from " << address
-            << " in time; using what is held\n";
 }
 
 }  // namespace
@@ -104,7 +86,7 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
         return 1;
     }
 
-    FetchRemoteConfig(options, err);
+    FetchRemoteConfigAndWait(options.remoteConfigUrl, options.configTimeout, err);
     const std::string folder = RemoteConfig::instance()->LevelUploadFolderName();
     UploadLevelInfo info;
     info.NickName = options.nickName;

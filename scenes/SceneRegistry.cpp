@@ -7,6 +7,7 @@
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
+#include "scenes/ExternalCommunityLevelsManagerScene.h"
 #include "scenes/InitialScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Levels2018Scene.h"
@@ -30,6 +31,7 @@ const SceneEntry GameScenes[] = {
     {SceneUtils::Levels2018Scene, BuildLevels2018Scene},
     {SceneUtils::CommunityLevelsScene, BuildCommunityLevelsScene},
     {SceneUtils::CommunityLevelsPacksScene, BuildCommunityLevelsPacksScene},
+    {SceneUtils::ExternalCommunityLevelsManagerScene, BuildExternalCommunityLevelsManagerScene},
     {SceneUtils::LevelScene, Level::BuildLevelScene},
     {SceneUtils::BuildingGameMyLevelsScene, BuildBuildingGameMyLevelsScene},
 };

@@ -85,11 +85,21 @@ struct Transfer {
     const std::function<void(float)>* onProgress = nullptr;
     float lastProgress = 0.0f;
     int status = 0;  // of the response being received
+    std::uint64_t maxBytes = 0;
+    std::uint64_t received = 0;  // body bytes of the wanted response
+    bool tooLarge = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
+    if (t->maxBytes > 0) {
+        t->received += bytes;
+        if (t->received > t->maxBytes) {
+            t->tooLarge = true;
+            return 0;  // ends the transfer before the rest is fetched
+        }
+    }
     if (t->file) return t->file->Write(data, bytes) ? bytes : 0;
     t->body->append(data, bytes);
     return bytes;
@@ -102,6 +112,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     // Every status line starts a new response (redirects, 100 Continue): keep only the last one's headers.
     if (line.starts_with("HTTP/")) {
         t->headers->clear();
+        t->received = 0;
         std::size_t space = line.find(' ');
         t->status =
             space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
@@ -194,6 +205,8 @@ const char* ToString(WebResult result) {
             return "FileError";
         case WebResult::Cancelled:
             return "Cancelled";
+        case WebResult::TooLarge:
+            return "TooLarge";
     }
     return "Unknown";
 }
@@ -241,6 +254,11 @@ WebRequest& WebRequest::SetConnectTimeout(std::chrono::milliseconds connect) {
     return *this;
 }
 
+WebRequest& WebRequest::SetMaxBytes(std::uint64_t bytes) {
+    maxBytes = bytes;
+    return *this;
+}
+
 namespace detail {
 
 void SubmitNetworkJob(std::function<void()> job) {
@@ -277,6 +295,7 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     transfer.file = target ? &*target : nullptr;
     transfer.headers = &response.headers;
     transfer.onProgress = &onProgress;
+    transfer.maxBytes = request.maxBytes;
 
     HeaderList headerList;
     for (const auto& [name, value] : request.headers) headerList.Add(name + ": " + value);
@@ -307,6 +326,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     if (headerList.list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.list);
+    if (request.maxBytes > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
     if (request.method == WebRequest::Method::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
@@ -316,6 +337,10 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
 
+    const std::string limit =
+        "the body is larger than the limit of " + std::to_string(request.maxBytes) + " bytes";
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && transfer.tooLarge))
+        return fail(WebResult::TooLarge, limit);
     if (code == CURLE_WRITE_ERROR && target) {
         int err = target->WriteErrno();
         return fail(WebResult::FileError, "could not write " + file->string() +

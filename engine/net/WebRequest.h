@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ enum class WebResult {
     Timeout,       // the connect or the total timeout ran out
     FileError,     // a download could not write its file
     Cancelled,     // disposed or shut down before the end
+    TooLarge,      // the body went past the request's maxBytes
 };
 
 // The word for a result kind ("Ok", "HttpError", ...).
@@ -57,6 +59,7 @@ struct WebRequest {
     std::string contentType;
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds timeout{30000};  // the whole transfer
+    std::uint64_t maxBytes = 0;                 // largest body accepted; 0: no limit
 
     // A GET of url.
     static WebRequest Get(std::string url);
@@ -68,6 +71,8 @@ struct WebRequest {
     WebRequest& SetTimeout(std::chrono::milliseconds total);
     // Sets the limit for establishing the connection.
     WebRequest& SetConnectTimeout(std::chrono::milliseconds connect);
+    // Refuses a body larger than bytes (announced or as it arrives); 0 lifts the limit.
+    WebRequest& SetMaxBytes(std::uint64_t bytes);
 
     // Each subscription sends the request; the response, failures included, arrives on the main thread.
     Single<WebResponse> Send() const;

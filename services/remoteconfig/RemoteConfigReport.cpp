@@ -10,24 +10,31 @@
 
 namespace Skyhop {
 
-int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
+bool FetchRemoteConfigAndWait(const std::string& url, std::chrono::milliseconds timeout, std::ostream& note) {
     const PlatformSettings& settings = PlatformSettings::Current();
     const std::string address = url.empty() ? settings.RemoteConfigUrl : url;
     auto service = std::make_shared<HttpRemoteConfigService>(
         address, engine::Files::DataDir() / "remote_config.json", timeout);
     RemoteConfigService::Install(service);
-    RemoteConfig::Initialize();
+    // Set up before (a test, a second command in one process): the new service fetches by itself.
+    if (RemoteConfig::IsInitialized())
+        service->FetchConfigs({}, {});
+    else
+        RemoteConfig::Initialize();
 
-    // Only this command waits: the game itself never does.
     engine::MainThreadQueue::MarkMainThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(1);
     while (service->fetchesDone() == 0 && std::chrono::steady_clock::now() < deadline) {
         if (engine::MainThreadQueue::Instance().Drain() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (service->fetchesDone() == 0)
-        out << "# no answer from " << address << " in time; showing what is held\n";
+    if (service->fetchesDone() > 0) return true;
+    note << "# no answer from " << address << " in time; showing what is held\n";
+    return false;
+}
 
+int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
+    FetchRemoteConfigAndWait(url, timeout, out);
     RemoteConfig* config = RemoteConfig::instance();
     out << "LevelPacksPath: " << config->LevelPacksPath() << "\n";
     out << "ActualPacksVersion: " << config->ActualPacksVersion() << "\n";
