@@ -3,8 +3,10 @@
 #include <exception>
 #include <vector>
 
+#include "builder/BuildLevelContoller.h"
 #include "builder/BuildingLevelUtils.h"
 #include "builder/LevelValidationUtils.h"
+#include "builder/MyLevelNumbers.h"
 #include "builder/MyLevelUpload.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Log.h"
@@ -14,16 +16,14 @@
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
-#include "services/remoteconfig/RemoteConfig.h"
 #include "services/bridge/UploadLevelInfo.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop::BuildingGame {
 
 namespace {
 
-// The alert of a full list is not localised.
-constexpr const char* kMaxLevelsText = "Max 10";
 // Lets the busy overlay show before the upload starts.
 constexpr float kUploadStartDelaySeconds = 0.2f;
 
@@ -234,16 +234,16 @@ engine::Task BuildingGameMyLevelsSceneController::CheckLevelsCountIfNeedDisplayH
 }
 
 void BuildingGameMyLevelsSceneController::OnCreateLevel() {
-    if (LevelItemsCount() >= MaxLevels) {
-        ShowAlertClosedOnOk(kMaxLevelsText);
+    if (LevelItemsCount() >= MyLevelNumbers::MaxLevels) {
+        ShowAlertClosedOnOk(MyLevelNumbers::MaxLevelsText);
         return;
     }
-    const int number = engine::PlayerPrefs::GetInt(MyLevelIncrementKey, 1);
+    const int number = MyLevelNumbers::Next();
     const engine::Ref<BuildingGameMyLevelsSceneController> self(this);
     MyLevelsUtils::CreateLevel(
         number,
         [self, number](MyLevelsUtils::LevelPtr level) {
-            engine::PlayerPrefs::SetInt(MyLevelIncrementKey, number + 1);
+            MyLevelNumbers::Used(number);
             if (!self) return;
             self->CreateLevelItem(level);
             SetShown(self->EmplyLevelsHelpText, false);
@@ -254,9 +254,16 @@ void BuildingGameMyLevelsSceneController::OnCreateLevel() {
 }
 
 void BuildingGameMyLevelsSceneController::OnPlay() {
-    if (!_selectedLevel) return;
-    ScreenChange::LoadSceneAfterTransition(SceneTransitionController, LoadingText, BuildLevelScene,
-                                           sceneObject());
+    if (!_selectedLevel || !SceneTransitionController) return;
+    // The level to edit is the one chosen when Play was pressed.
+    const std::shared_ptr<MyLevelInfo> level = _selectedLevel;
+    const engine::Ref<BuildingGameMyLevelsSceneController> self(this);
+    SceneTransitionController->PlayAppearAnimation([self, level] {
+        if (!self) return;
+        BuildLevelContoller::CurrentLEvelInfo = level;
+        SetShown(self->LoadingText, true);
+        SceneUtils::LoadScene(BuildLevelContoller::SceneName);
+    });
 }
 
 void BuildingGameMyLevelsSceneController::OnDelete() {

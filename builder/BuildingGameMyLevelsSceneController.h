@@ -21,17 +21,10 @@
 
 namespace Skyhop::BuildingGame {
 
-// The my-levels screen, the entrance to the builder: the player's levels (at most MaxLevels) with their
+// The my-levels screen, the entrance to the builder: the player's levels (at most ten) with their
 // previews; create, open in the builder, delete, and upload for review through the upload form.
 class BuildingGameMyLevelsSceneController : public engine::Behaviour {
 public:
-    // Most levels the list holds.
-    static constexpr int MaxLevels = 10;
-    // Preference: the number the next new level gets; it only ever rises.
-    static constexpr const char* MyLevelIncrementKey = "my_level_increment";
-    // The scene a level opens in.
-    static constexpr const char* BuildLevelScene = "BuildLevelScene";
-
     engine::Ref<engine::Button> BackButton;
     engine::Ref<engine::Button> CreateLevelButton;
     engine::Ref<engine::Button> HelpButton;

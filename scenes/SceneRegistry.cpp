@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "game/SceneUtils.h"
 #include "scenes/AnotherGamesScene.h"
+#include "scenes/BuildLevelScene.h"
 #include "scenes/BuildingGameMyLevelsScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
@@ -33,6 +34,7 @@ const SceneEntry GameScenes[] = {
     {SceneUtils::CommunityLevelsPacksScene, BuildCommunityLevelsPacksScene},
     {SceneUtils::ExternalCommunityLevelsManagerScene, BuildExternalCommunityLevelsManagerScene},
     {SceneUtils::LevelScene, Level::BuildLevelScene},
+    {SceneUtils::BuildLevelScene, BuildingGame::BuildBuildLevelScene},
     {SceneUtils::BuildingGameMyLevelsScene, BuildBuildingGameMyLevelsScene},
 };
 

@@ -1,10 +1,12 @@
 // The my-levels screen: the list with its previews, creating, opening and deleting levels, help and terms.
+#include "builder/BuildLevelContoller.h"
+#include "builder/MyLevelNumbers.h"
 #include "tests/mylevels/MyLevelsFixture.h"
 
 namespace {
 
 using namespace mylevelstest;
-using Skyhop::BuildingGame::BuildingGameMyLevelsSceneController;
+using Skyhop::BuildingGame::MyLevelNumbers;
 
 constexpr const char* Actions = "Canvas/SafeArea/LevelActions";
 
@@ -46,18 +48,18 @@ TEST_F(MyLevelsTest, NumbersKeepRisingAfterDeletesAndDeleteTakesMapInfoAndPrevie
 
     Click("Canvas/SafeArea/CreateLevelButton");
     EXPECT_EQ(Titles(), (std::vector<std::string>{L("my_level") + " 1", L("my_level") + " 3"}));
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(BuildingGameMyLevelsSceneController::MyLevelIncrementKey), 4);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey), 4);
 }
 
 TEST_F(MyLevelsTest, TheEleventhLevelIsRefusedWithTheFixedText) {
     for (int n = 1; n <= 10; ++n) MakeLevel(n);
-    engine::PlayerPrefs::SetInt(BuildingGameMyLevelsSceneController::MyLevelIncrementKey, 11);
+    engine::PlayerPrefs::SetInt(MyLevelNumbers::LevelIncrementKey, 11);
     Open();
     ASSERT_EQ(Items().size(), 10u);
     Click("Canvas/SafeArea/CreateLevelButton");
     EXPECT_EQ(Alert(), "Max 10");
     EXPECT_EQ(OnDisk().size(), 10u);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(BuildingGameMyLevelsSceneController::MyLevelIncrementKey), 11);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey), 11);
     CloseAlert();
     EXPECT_EQ(Alert(), "<none>");
 }
@@ -113,6 +115,22 @@ TEST_F(MyLevelsTest, HelpAndBackRestoreTheMainState) {
     EXPECT_EQ(Screen()->selectedLevel(), nullptr);
 }
 
+TEST_F(MyLevelsTest, PlayOpensTheChosenLevelInTheBuilder) {
+    MakeLevel(1);
+    MyLevelInfo second = MakeLevel(2);
+    Open();
+    ClickItemTitled(L("my_level") + " 2");
+    Click(std::string(Actions) + "/PlayButton");
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(requested, std::vector<std::string>{"BuildLevelScene"});
+    ASSERT_NE(harness.scene(), nullptr);
+    EXPECT_EQ(harness.scene()->name(), "BuildLevelScene");
+    auto* builder = harness.FindObjectOfType<Skyhop::BuildingGame::BuildLevelContoller>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_NE(builder->levelInfo(), nullptr);
+    EXPECT_EQ(builder->levelInfo()->LevelFileName, second.LevelFileName);
+}
+
 TEST_F(MyLevelsTest, BackLeavesForTheMainMenu) {
     Open();
     Click("Canvas/SafeArea/BackButton");
@@ -130,7 +148,7 @@ TEST_F(MyLevelsTest, AListingThatFailsShowsTheErrorAndNoHint) {
     CloseAlert();
     Click("Canvas/SafeArea/CreateLevelButton");
     EXPECT_EQ(Alert(), L("error_has_occurred")) << "creating fails the same way";
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(BuildingGameMyLevelsSceneController::MyLevelIncrementKey, 1), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey, 1), 1);
 }
 
 }  // namespace
