@@ -1,11 +1,14 @@
 // A level sent for review from the my-levels screen (and the shell) to skyhop-server's review queue.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include "builder/MyLevelUploadCommand.h"
-#include "services/remoteconfig/RemoteConfig.h"
 #include "server/ContentServer.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "tests/mylevels/MyLevelsFixture.h"
 
 namespace {
@@ -159,6 +162,41 @@ TEST_F(RealServerTest, TheShellCommandSendsALevelToo) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(queue->Get(listed[0].id)->upload.map, map);
     EXPECT_TRUE(UploadedOnDisk(level));
+}
+
+// The maker's loop from the shell, on the built binary: a map imported as a level, then sent for review.
+TEST_F(RealServerTest, ImportThenUploadFromTheShell) {
+    const std::string binary = std::string(SKYHOP_BUILD_DIR) + "/app/skyhop";
+    ASSERT_TRUE(fs::exists(binary)) << "build the skyhop target";
+    auto run = [&](const std::string& args) {
+        const std::string cmd = "'" + binary + "' --data-dir '" + harness.dataDir() + "' --cache-dir '" +
+                                harness.cacheDir() + "' " + args + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    Cubist::MapFileObject map;
+    for (int i = 0; i < 420; ++i) map.CommonBlocks.push_back({1, i % 20, 0, i / 20});
+    map.FinishBlocks.push_back({7, 0, 1, 25});
+    const fs::path file = fs::path(harness.cacheDir()) / "tower.json";
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(file, map.ToJson() + "\n"));
+
+    ASSERT_EQ(run("mylevels import '" + file.string() + "'"), 0);
+    auto levels = OnDisk();
+    ASSERT_EQ(levels.size(), 1u);
+    const std::string number = std::to_string(levels[0].LevelNumber);
+    EXPECT_EQ(run("mylevels upload " + number + " --name Tower --nickname Cy --remote-config-url " + base +
+                  "/remote-config.json"),
+              0);
+    auto listed = queue->List(std::nullopt);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(queue->Get(listed[0].id)->upload.map,
+              engine::Files::ReadText(MyLevels() / levels[0].LevelFileName).value_or("<none>"));
+    EXPECT_EQ(queue->Get(listed[0].id)->upload.nickName, "Cy");
+    EXPECT_TRUE(UploadedOnDisk(levels[0]));
+    EXPECT_EQ(run("mylevels upload " + number + " --name Tower --nickname Cy --remote-config-url " + base +
+                  "/remote-config.json"),
+              1)
+        << "an uploaded level is not sent again";
 }
 
 }  // namespace
