@@ -215,7 +215,7 @@ void BuildBuildingGameMyLevelsScene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loading = parts::LoadingText(screen);
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
     engine::Button* back = parts::HeaderButton(safe, "BackButton", Label("back", "Back"), true);
     parts::HeaderTitle(safe, Label("my_levels", "My levels"));

@@ -75,13 +75,10 @@ Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chu
       ChunkType(chunkType),
       blocks(chunkSize),
       mShared(std::make_shared<Shared>()) {
-    static bool registered = (engine::Services::RegisterReset("Cubist.Chunk",
-                                                              [] {
-                                                                  Chunk::_cachedPlayer = nullptr;
-                                                                  Chunk::SetBuildRunner(nullptr);
-                                                              }),
-                              true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Cubist.Chunk", [] {
+        Chunk::_cachedPlayer = nullptr;
+        Chunk::SetBuildRunner(nullptr);
+    });
     mShared->owner = this;
     m = std::make_shared<engine::Mesh>();
     m->MarkDynamic();
