@@ -17,6 +17,13 @@ constexpr const char* kActualPacksVersionKey = "ActualPacksVersion";
 constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
 constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
+constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
+// Where the content server takes uploads, beside the root it serves.
+constexpr const char* kUploadPath = "/api/uploads";
+
+bool IsWebAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
 
 std::recursive_mutex gMutex;
 std::unique_ptr<RemoteConfig> gInstance;
@@ -37,6 +44,11 @@ void RemoteConfig::Initialize() {
     gInstance.reset(new RemoteConfig());
     RemoteConfigService::Get().FetchConfigs(gInstance->userAttributes, gInstance->appAttributes);
     _initialized = true;
+}
+
+bool RemoteConfig::IsInitialized() {
+    std::lock_guard lock(gMutex);
+    return _initialized;
 }
 
 RemoteConfig* RemoteConfig::instance() {
@@ -62,6 +74,23 @@ std::string RemoteConfig::LevelUploadFolderName() const {
     std::string folder = RemoteConfigService::Get().appConfig().GetString(kLevelUploadFolderNameKey,
                                                                           kDefaultLevelUploadFolderName);
     return engine::FormatPattern("{0}_{1}", folder, engine::Application::platformName());
+}
+
+std::string RemoteConfig::LevelUploadUrl() const {
+    RemoteAppConfig config = RemoteConfigService::Get().appConfig();
+    return LevelUploadUrlFrom(config.GetString(kLevelUploadUrlKey, ""),
+                              config.GetString(kLevelPacksPathKey, ""));
+}
+
+std::string RemoteConfig::LevelUploadUrlFrom(std::string_view levelUploadUrl,
+                                             std::string_view levelPacksPath) {
+    if (!levelUploadUrl.empty()) return IsWebAddress(levelUploadUrl) ? std::string(levelUploadUrl) : "";
+    if (!IsWebAddress(levelPacksPath)) return "";
+    const std::size_t hostStart = levelPacksPath.find("://") + 3;
+    const std::size_t hostEnd = levelPacksPath.find_first_of("/?#", hostStart);
+    const std::string_view origin = levelPacksPath.substr(0, hostEnd);
+    if (origin.size() == hostStart) return "";
+    return std::string(origin) + kUploadPath;
 }
 
 }  // namespace Skyhop

@@ -16,7 +16,11 @@ bool FetchRemoteConfigAndWait(const std::string& url, std::chrono::milliseconds 
     auto service = std::make_shared<HttpRemoteConfigService>(
         address, engine::Files::DataDir() / "remote_config.json", timeout);
     RemoteConfigService::Install(service);
-    RemoteConfig::Initialize();
+    // Set up before (a test, a second command in one process): the new service fetches by itself.
+    if (RemoteConfig::IsInitialized())
+        service->FetchConfigs({}, {});
+    else
+        RemoteConfig::Initialize();
 
     engine::MainThreadQueue::MarkMainThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(1);
