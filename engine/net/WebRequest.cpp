@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,12 +85,20 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>>* headers = nullptr;
     const std::function<void(float)>* onProgress = nullptr;
     float lastProgress = 0.0f;
-    int status = 0;  // of the response being received
+    int status = 0;              // of the response being received
+    std::uint64_t maxBody = 0;   // 0: no limit
+    std::uint64_t received = 0;  // body bytes of the response being received
+    bool tooLarge = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
+    t->received += bytes;
+    if (t->maxBody && t->received > t->maxBody) {
+        t->tooLarge = true;
+        return 0;  // curl stops the transfer with a write error
+    }
     if (t->file) return t->file->Write(data, bytes) ? bytes : 0;
     t->body->append(data, bytes);
     return bytes;
@@ -102,6 +111,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     // Every status line starts a new response (redirects, 100 Continue): keep only the last one's headers.
     if (line.starts_with("HTTP/")) {
         t->headers->clear();
+        t->received = 0;
         std::size_t space = line.find(' ');
         t->status =
             space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
@@ -190,6 +200,8 @@ const char* ToString(WebResult result) {
             return "NetworkError";
         case WebResult::Timeout:
             return "Timeout";
+        case WebResult::TooLarge:
+            return "TooLarge";
         case WebResult::FileError:
             return "FileError";
         case WebResult::Cancelled:
@@ -241,6 +253,18 @@ WebRequest& WebRequest::SetConnectTimeout(std::chrono::milliseconds connect) {
     return *this;
 }
 
+WebRequest& WebRequest::SetMaxBodySize(std::uint64_t bytes) {
+    maxBodyBytes = bytes;
+    return *this;
+}
+
+std::chrono::milliseconds TimeoutFromSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return std::chrono::milliseconds(0);
+    const double maxSeconds = static_cast<double>(WebRequest::MaxTimeout.count()) / 1000.0;
+    if (seconds >= maxSeconds) return WebRequest::MaxTimeout;
+    return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000.0)));
+}
+
 namespace detail {
 
 void SubmitNetworkJob(std::function<void()> job) {
@@ -277,6 +301,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     transfer.file = target ? &*target : nullptr;
     transfer.headers = &response.headers;
     transfer.onProgress = &onProgress;
+    transfer.maxBody =
+        request.maxBodyBytes ? request.maxBodyBytes : (file ? 0 : WebRequest::DefaultMaxBodyBytes);
 
     HeaderList headerList;
     for (const auto& [name, value] : request.headers) headerList.Add(name + ": " + value);
@@ -296,8 +322,17 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    // curl takes 0 as "no limit"; every transfer here has a deadline.
+    auto bounded = [](std::chrono::milliseconds limit, std::chrono::milliseconds fallback) {
+        if (limit.count() <= 0) return static_cast<long>(fallback.count());
+        return static_cast<long>(std::min(limit, WebRequest::MaxTimeout).count());
+    };
+    const long totalMs = bounded(request.timeout, WebRequest{}.timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(totalMs, bounded(request.connectTimeout, WebRequest{}.connectTimeout)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalMs);
+    if (transfer.maxBody)  // refuses at once an answer that announces a larger length
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody));
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Skyhop");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -316,6 +351,10 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
 
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        return fail(WebResult::TooLarge,
+                    "the answer is larger than the limit of " + std::to_string(transfer.maxBody) + " bytes");
+    }
     if (code == CURLE_WRITE_ERROR && target) {
         int err = target->WriteErrno();
         return fail(WebResult::FileError, "could not write " + file->string() +

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@ enum class WebResult {
     HttpError,     // the server answered with a status of 400 or more
     NetworkError,  // no usable answer: refused, unreachable, unknown host, broken TLS, bad URL
     Timeout,       // the connect or the total timeout ran out
+    TooLarge,      // the body grew past the request's size limit
     FileError,     // a download could not write its file
     Cancelled,     // disposed or shut down before the end
 };
@@ -56,7 +58,12 @@ struct WebRequest {
     std::string body;
     std::string contentType;
     std::chrono::milliseconds connectTimeout{10000};
-    std::chrono::milliseconds timeout{30000};  // the whole transfer
+    std::chrono::milliseconds timeout{30000};  // the whole transfer; never unlimited (see MaxTimeout)
+    // Largest body accepted; 0 means the default: DefaultMaxBodyBytes in memory, no limit for a file.
+    std::uint64_t maxBodyBytes = 0;
+
+    static constexpr std::uint64_t DefaultMaxBodyBytes = 16u << 20;
+    static constexpr std::chrono::milliseconds MaxTimeout{std::chrono::hours(1)};
 
     // A GET of url.
     static WebRequest Get(std::string url);
@@ -68,6 +75,8 @@ struct WebRequest {
     WebRequest& SetTimeout(std::chrono::milliseconds total);
     // Sets the limit for establishing the connection.
     WebRequest& SetConnectTimeout(std::chrono::milliseconds connect);
+    // Sets the largest body accepted; a longer answer ends as TooLarge and nothing of it is kept.
+    WebRequest& SetMaxBodySize(std::uint64_t bytes);
 
     // Each subscription sends the request; the response, failures included, arrives on the main thread.
     Single<WebResponse> Send() const;
@@ -82,6 +91,10 @@ struct WebRequest {
     // Runs the request on the calling thread, blocking at most for the timeouts (tools and workers).
     WebResponse Perform() const;
 };
+
+// A timeout in seconds from a setting or a document as milliseconds: not finite or not positive gives 0
+// (the caller's default), anything past MaxTimeout gives MaxTimeout.
+std::chrono::milliseconds TimeoutFromSeconds(double seconds);
 
 namespace detail {
 // Runs a request on the calling thread. Stops early once cancel turns true. With a file, the body goes to it
