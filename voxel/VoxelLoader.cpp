@@ -52,6 +52,10 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
         const MapFileObject map = VoxelUtils::ReadMapFileObject(json);
         VoxelTerrain* terrain = Terrain();
         if (!terrain) throw std::runtime_error("no terrain to load the map into");
+        // Blocks without kinds would be an invisible world without collision.
+        if (!terrain->blockDictionary || terrain->blockDictionary->empty())
+            throw std::runtime_error(
+                "the terrain has no block kinds to draw the map with (see the block catalogue)");
         PlaceBlocks(*terrain, map);
         start = map.StartPositionInfo;
         _mStartPositionInfo = start;
