@@ -81,7 +81,7 @@ std::string OneLine(std::string text) {
 
 std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command,
                                      std::ostream& err) {
-    engine::Result<std::string> text = engine::Files::ReadText(file);
+    engine::Result<std::string> text = engine::Files::ReadRegularFile(file, MaxMapFileBytes);
     if (!text.ok()) {
         err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error())
             << "\n";
@@ -218,10 +218,32 @@ int Format(const std::filesystem::path& file, const std::optional<std::string>& 
         out << text;
         return out.good() ? 0 : 1;
     }
-    const std::filesystem::path target = output ? std::filesystem::path(*output) : file;
+    const std::filesystem::path given = output ? std::filesystem::path(*output) : file;
+    // Only a regular file (or a new one) is replaced; through a link, its target is, and the output says so.
+    std::filesystem::path target = given;
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(given, ec);
+    if (link) {
+        target = std::filesystem::weakly_canonical(given, ec);
+        if (ec) {
+            err << "skyhop map fmt: cannot follow the link " << given.string() << ": " << ec.message()
+                << " (nothing was written)\n";
+            return 1;
+        }
+    }
+    const std::string kind = engine::Files::KindOf(target);
+    if (kind != "a regular file" && kind != "nothing") {
+        err << "skyhop map fmt: " << target.string() << " is not a regular file (" << kind
+            << "); nothing was written\n";
+        return 1;
+    }
     if (!engine::Files::WriteFileAtomic(target, text)) {
         err << "skyhop map fmt: cannot write " << target.string() << " (nothing was changed)\n";
         return 1;
+    }
+    if (link) {
+        out << "wrote " << target.string() << " (through the link " << given.string() << ")\n";
+        return 0;
     }
     out << "wrote " << target.string() << "\n";
     return 0;
