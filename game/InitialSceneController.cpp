@@ -20,26 +20,10 @@
 
 namespace Skyhop {
 
-namespace {
-
-// The services sit below the game and reach the strings table only through this lookup. The table is
-// filled here, on the main thread, before any SDK thread can ask for a text.
-void PlugStringsIntoServices() {
-    try {
-        StringsManager::Instance();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("The strings table could not be read: ") + e.what());
-    }
-    ServiceStrings::SetLookup([](const std::string& key) {
-        std::string text = StringsManager::Instance().GetString(key);
-        return text.empty() ? key : text;
-    });
-}
-
-}  // namespace
-
 void InitialSceneController::Awake() {
-    PlugStringsIntoServices();
+    // The services sit below the game and reach the strings table only through its lookup; the table is
+    // filled here, on the main thread, before any SDK thread can ask for a text.
+    StringsManager::PrepareForRun();
     // What the engine's application-load hook does on a phone; running it twice is harmless.
     RemoteConfig::Initialize();
 

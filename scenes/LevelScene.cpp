@@ -286,6 +286,8 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
 }
 
 void BuildLevelScene(engine::Scene& scene) {
+    // `skyhop play` and `demo` come here without the start-up scene.
+    StringsManager::PrepareForRun();
     const engine::Theme& theme = engine::Theme::Get();
 
     // The player, put somewhere harmless until the map's start is known.

@@ -1,7 +1,12 @@
 // The level scene's overlays: the rewarded pass, the load-error alert, the level label, settings, sharing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/data/Resources.h"
 #include "engine/ui/Slider.h"
+#include "services/share/SharePanelController.h"
 #include "tests/level/LevelFixture.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SettingsUtils.h"
@@ -193,6 +198,36 @@ TEST_F(LevelScene, ShareShowsThePanelOverThePauseBackdropAndBackRestoresTheState
     ASSERT_TRUE(Tap("SharePanel/Panel/BackButton"));
     EXPECT_FALSE(Shown("SharePanel"));
     EXPECT_TRUE(Shown("ResumeButton") && Shown("StateText"));
+}
+
+// `skyhop play` and `demo` open the level scene without the start-up scene: the shared text is still the
+// localised one, not its key.
+TEST_F(LevelScene, ShareTextIsLocalisedWithoutTheStartUpScene) {
+    PlayMap(Walkway(5));
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("PausePanel/Frame/Buttons/ShareButton"));
+    h.Step();
+    auto* share = h.FindObjectOfType<Skyhop::SharePanelController>();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->shareText().rfind("I'm jumping across floating block worlds in Skyhop!", 0), 0u)
+        << share->shareText();
+}
+
+// A broken strings table is logged; the level scene still opens and plays, its labels without texts.
+TEST_F(LevelScene, ABrokenStringsTableDoesNotStopTheLevel) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = engine::Resources::Root();
+    const fs::path root = fs::path(h.cacheDir()) / "assets";
+    fs::create_directories(root);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "strings.xml")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    std::ofstream(root / "strings.xml") << "<resources><en><string name=\"pause\"></string></en></resources>";
+    engine::Resources::SetRoot(root);
+    PlayMap(Walkway(5));
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_TRUE(h.HasError("pause value IsNullOrEmpty")) << "the broken table is said in the log";
+    engine::Resources::SetRoot({});
 }
 
 TEST_F(LevelScene, RateOpensTheGamesStorePage) {
