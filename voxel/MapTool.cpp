@@ -80,7 +80,7 @@ std::string OneLine(std::string text) {
 }
 
 std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command,
-                                     std::ostream& err) {
+                                     std::ostream& err, bool playable) {
     engine::Result<std::string> text = engine::Files::ReadRegularFile(file, MaxMapFileBytes);
     if (!text.ok()) {
         err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error())
@@ -88,10 +88,13 @@ std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const ch
         return std::nullopt;
     }
     try {
-        return VoxelUtils::ReadMapFileObject(text.value());
+        return playable ? VoxelUtils::ReadPlayableMap(text.value())
+                        : VoxelUtils::ReadMapFileObject(text.value());
     } catch (const engine::json::JsonError& e) {
+        const std::string why = e.what();
         err << "skyhop map " << command << ": " << file.string()
-            << " is not a level map: " << OneLine(e.what()) << "\n";
+            << (why.rfind("not a playable map", 0) == 0 ? " is " : " is not a level map: ") << OneLine(why)
+            << "\n";
         return std::nullopt;
     }
 }
@@ -168,7 +171,7 @@ Catalogue LoadDefaultCatalogue() {
 
 int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out,
           std::ostream& err) {
-    std::optional<MapFileObject> map = ReadMap(file, "check", err);
+    std::optional<MapFileObject> map = ReadMap(file, "check", err, true);
     if (!map) return 1;
     const MapSummary s = Summarise(*map);
     static const char* kNames[] = {"CommonBlocks", "FinishBlocks", "HurtBlocks"};
@@ -211,7 +214,7 @@ int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::os
 
 int Format(const std::filesystem::path& file, const std::optional<std::string>& output, std::ostream& out,
            std::ostream& err) {
-    std::optional<MapFileObject> map = ReadMap(file, "fmt", err);
+    std::optional<MapFileObject> map = ReadMap(file, "fmt", err, false);
     if (!map) return 1;
     const std::string text = Canonical(*map).ToJson() + "\n";
     if (output && *output == "-") {

@@ -49,7 +49,7 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
     std::string failure;
     bool failed = false;
     try {
-        const MapFileObject map = VoxelUtils::ReadMapFileObject(json);
+        const MapFileObject map = VoxelUtils::ReadPlayableMap(json);
         VoxelTerrain* terrain = Terrain();
         if (!terrain) throw std::runtime_error("no terrain to load the map into");
         // Blocks without kinds would be an invisible world without collision.
