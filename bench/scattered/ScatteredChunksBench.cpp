@@ -39,6 +39,7 @@ struct Scattered {
             auto* terrain = scene.CreateObject("Terrain")->AddComponent<Cubist::VoxelTerrain>();
             terrain->blockDictionary = Catalogue();
             terrain->material = std::make_shared<engine::Material>("Atlas");
+            terrain->renderDistance = 150;  // a few dozen islands in view
             std::mt19937 rng(5);
             std::uniform_int_distribution<int> jitter(0, 15), height(0, 40);
             int placed = 0;

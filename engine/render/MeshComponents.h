@@ -13,22 +13,25 @@ namespace engine {
 
 class SceneObject;
 
-// Every live instance of a component type, so per-frame passes visit those and never walk whole scenes.
-// Order is not kept (removal swaps the last one in). Main thread only, like the components themselves.
+// Instances of a component type listed for per-frame passes, so those visit them and never walk whole
+// scenes. Order is not kept (removal swaps the last one in). Main thread only, like the components.
 template <class T>
 class InstanceRegistry {
 public:
+    static constexpr std::size_t NotListed = ~std::size_t{0};
     static const std::vector<T*>& All() { return List(); }
     static void Add(T* item, std::size_t& slot) {
+        if (slot != NotListed) return;
         slot = List().size();
         List().push_back(item);
     }
-    static void Remove(std::size_t slot, std::size_t T::*slotMember) {
+    static void Remove(std::size_t& slot, std::size_t T::*slotMember) {
         std::vector<T*>& list = List();
         if (slot >= list.size()) return;
         list[slot] = list.back();
         list[slot]->*slotMember = slot;
         list.pop_back();
+        slot = NotListed;
     }
 
 private:
@@ -53,8 +56,11 @@ private:
 // Draws its object's mesh filter with a material while enabled.
 class MeshRenderer : public Behaviour {
 public:
-    MeshRenderer() { InstanceRegistry<MeshRenderer>::Add(this, mSlot); }
+    MeshRenderer() = default;
     ~MeshRenderer() override { InstanceRegistry<MeshRenderer>::Remove(mSlot, &MeshRenderer::mSlot); }
+    // Listed for the renderer only while enabled on an active object: hidden chunks cost a frame nothing.
+    void OnEnable() override { InstanceRegistry<MeshRenderer>::Add(this, mSlot); }
+    void OnDisable() override { InstanceRegistry<MeshRenderer>::Remove(mSlot, &MeshRenderer::mSlot); }
     MeshRenderer(const MeshRenderer&) = delete;
     MeshRenderer& operator=(const MeshRenderer&) = delete;
     // The material (shared); null draws nothing.
@@ -67,7 +73,7 @@ public:
 private:
     friend class InstanceRegistry<MeshRenderer>;
     MaterialPtr mMaterial;
-    std::size_t mSlot = 0;
+    std::size_t mSlot = InstanceRegistry<MeshRenderer>::NotListed;
 };
 
 // A viewpoint for the 3D pass; the scene's main camera is the first enabled one tagged "MainCamera".
@@ -88,7 +94,7 @@ public:
 
 private:
     friend class InstanceRegistry<Camera>;
-    std::size_t mSlot = 0;
+    std::size_t mSlot = InstanceRegistry<Camera>::NotListed;
 };
 
 // Static batching as bookkeeping: which objects were handed to the engine's combiner, under which root.

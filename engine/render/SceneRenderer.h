@@ -28,13 +28,13 @@ public:
 
 private:
     friend class InstanceRegistry<RenderSettings>;
-    std::size_t mSlot = 0;
+    std::size_t mSlot = InstanceRegistry<RenderSettings>::NotListed;
 };
 
 // What one Fill found, for logs and tests.
 struct SceneRenderCounts {
     std::size_t meshes = 0;            // mesh draws added
-    std::size_t skippedRenderers = 0;  // renderers passed over: disabled, no material or no drawable mesh
+    std::size_t skippedRenderers = 0;  // enabled renderers passed over: no material or no drawable mesh
     std::size_t culled = 0;            // drawable meshes wholly beyond the camera's far clip plane
 };
 

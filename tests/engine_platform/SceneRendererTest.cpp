@@ -54,9 +54,9 @@ TEST_F(SceneRendererTest, OnlyEnabledRenderersOnActiveObjectsWithAMeshAndMateria
     ASSERT_EQ(list.meshes.size(), 1u);
     EXPECT_EQ(counts.meshes, 1u);
     EXPECT_EQ(list.meshes[0].tint, Color::red());
-    // Disabled, no material, no mesh and the empty mesh are passed over; inactive and destroyed objects
-    // are not even looked at.
-    EXPECT_EQ(counts.skippedRenderers, 4u);
+    // No material, no mesh and the empty mesh are passed over; disabled renderers, inactive and destroyed
+    // objects are not even looked at.
+    EXPECT_EQ(counts.skippedRenderers, 3u);
 
     // Turning things back on brings them into the next frame's list.
     parent->SetActive(true);
