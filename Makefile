@@ -16,13 +16,10 @@ debug: deps
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DSKYHOP_SANITIZE=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
-# With a display the game opens at its start-up scene; without one the autopilot plays 2018_1 headless.
+# The content server runs on 127.0.0.1 with the sample root while the game does (scripts/play). With a
+# display the game opens at its start-up scene; without one the autopilot plays 2018_1 headless.
 play: release
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		$(RELEASE_DIR)/app/skyhop; \
-	else \
-		$(RELEASE_DIR)/app/skyhop demo --level 2018_1; \
-	fi
+	@scripts/play $(RELEASE_DIR)
 
 test: debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)

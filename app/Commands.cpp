@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/platform/OpenUrl.h"
+#include "services/common/PlatformSettings.h"
 
 namespace skyhop::cli {
 
@@ -69,7 +70,7 @@ int RunCommandLine(int argc, char** argv) {
     // Set before the subcommands are added: they take it over, and so do theirs.
     cli.fallthrough();
     PlayerOptions player;
-    std::string dataDir, cacheDir;
+    std::string dataDir, cacheDir, remoteConfigUrl;
     cli.add_flag("--headless", player.headless, "Run without a window");
     cli.add_option("--scene", player.scene, "Scene to load first")->capture_default_str();
     cli.add_option("--frames", player.frames, "Frames to run (0: until stopped)")
@@ -87,6 +88,8 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "Persistent data folder (default: $XDG_DATA_HOME/skyhop)");
     cli.add_option("--cache-dir", cacheDir, "Cache folder (default: $XDG_CACHE_HOME/skyhop)");
+    cli.add_option("--remote-config-url", remoteConfigUrl,
+                   "Address of the remote configuration (default: the RemoteConfigUrl setting)");
 
     std::map<CLI::App*, CommandRun> runs;
     for (Registered& c : Commands()) {
@@ -100,6 +103,11 @@ int RunCommandLine(int argc, char** argv) {
         return cli.exit(e);
     }
     if (!PrepareFolders(dataDir, cacheDir)) return 2;
+    if (cli.count("--remote-config-url") > 0) {
+        Skyhop::PlatformSettings settings = Skyhop::PlatformSettings::Current();
+        settings.RemoteConfigUrl = remoteConfigUrl;
+        Skyhop::PlatformSettings::Set(std::move(settings));
+    }
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::OpenUrlWithSystem(url); });
 
     for (auto& [sub, run] : runs)

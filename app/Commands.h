@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/SceneUtils.h"
+
 // The `skyhop` command line. Adding a subcommand is one new file in app/ with one registration line:
 //
 //   static const bool registered = skyhop::cli::RegisterCommand("map", "Level map tools",
@@ -31,7 +33,7 @@ bool RegisterCommand(std::string name, std::string description, CommandSetup set
 // Options of the player (the run without a subcommand).
 struct PlayerOptions {
     bool headless = false;
-    std::string scene = "InitialScene";  // the start-up scene, which opens the main menu
+    std::string scene = Skyhop::SceneUtils::InitialScene;  // the start-up scene, which opens the main menu
     long frames = 180;     // 0: run until quit
     bool realtime = false;  // headless on the real clock, paced to the target frame rate
     bool framesGiven = false;  // --frames was on the command line (a window otherwise runs until closed)

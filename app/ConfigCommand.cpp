@@ -5,8 +5,8 @@
 
 #include "app/Commands.h"
 #include "engine/net/WebRequest.h"
-#include "packs/RemoteConfigReport.h"
 #include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace {
 

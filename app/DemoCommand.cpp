@@ -26,13 +26,13 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
+#include "levels/LevelWorld.h"
+#include "levels/Solver.h"
 #include "services/ads/AdPresenter.h"
 #include "services/ads/AdsController.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/Solver.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {

@@ -1,6 +1,7 @@
 // A tiny built-in scene so `make play` has something to run before the game's scenes exist.
 #include <string>
 
+#include "app/AppScenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -41,6 +42,8 @@ private:
     }
 };
 
+}  // namespace
+
 void BuildDemo(engine::Scene& scene) {
     engine::SceneObject* root = scene.CreateObject("Demo");
     engine::SceneObject* spinner = root->CreateChild("Spinner");
@@ -52,7 +55,4 @@ void BuildDemo(engine::Scene& scene) {
     scene.CreateObject("Player")->tag = "Player";
 }
 
-const bool registered = (engine::SceneManager::RegisterScene("Demo", BuildDemo), true);
-
-}  // namespace
 }  // namespace skyhop::cli

@@ -1,10 +1,10 @@
-// The game's scenes join the command's registry the way the Demo scene does.
-#include "scenes/SceneRegistry.h"
+// Every scene joins the command's registry from the one list in AppScenes.
+#include "app/AppScenes.h"
 #include "services/ui/ShareToast.h"
 
 namespace skyhop::cli {
 namespace {
-const bool registered = (Skyhop::RegisterAllScenes(), true);
+const bool registered = (RegisterAppScenes(), true);
 // Ads, videos and the share toast draw with the UI in the app (tests keep the log presenter).
 const bool serviceUi = (Skyhop::InstallServiceUi(), true);
 }  // namespace

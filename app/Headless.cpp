@@ -8,10 +8,10 @@
 #include <typeinfo>
 
 #include "app/Commands.h"
+#include "engine/core/App.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/App.h"
 
 namespace skyhop::cli {
 

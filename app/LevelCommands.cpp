@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/Commands.h"
-#include "tools/levels/SolveCommand.h"
+#include "levels/SolveCommand.h"
 
 namespace {
 

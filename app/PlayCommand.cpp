@@ -21,9 +21,9 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
+#include "levels/RouteScript.h"
 #include "services/ads/AdsController.h"
 #include "services/video/RewardedVideo.h"
-#include "tools/levels/RouteScript.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,15 +15,14 @@
 #include "engine/data/Prefs.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/App.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UiTesting.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
+#include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
 #include "voxel/Chunk.h"
 

@@ -14,10 +14,10 @@
 #include "engine/core/Ref.h"
 #include "engine/input/ScriptedInput.h"
 #include "game/LevelController.h"
+#include "levels/RouteScript.h"
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideoSdk.h"
-#include "tools/levels/RouteScript.h"
 
 namespace engine {
 class App;

@@ -16,7 +16,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/SceneScreenshot.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/RouteScript.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {

@@ -2,6 +2,7 @@
 // be looked at: `skyhop screenshot --scene RenderTest --out r.png`.
 #include <memory>
 
+#include "app/AppScenes.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshComponents.h"
@@ -31,6 +32,8 @@ public:
     float degreesPerSecond = 30;
     void Update() override { transform().Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
 };
+
+}  // namespace
 
 void BuildRenderTest(engine::Scene& scene) {
     engine::SceneObject* camera = scene.CreateObject("Main Camera");
@@ -71,7 +74,4 @@ void BuildRenderTest(engine::Scene& scene) {
     }
 }
 
-const bool registered = (engine::SceneManager::RegisterScene("RenderTest", BuildRenderTest), true);
-
-}  // namespace
 }  // namespace skyhop::cli

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "fuzz/FuzzInput.h"
-#include "packs/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto doc = Skyhop::HttpRemoteConfigService::ParseDocument(fuzzing::Text(data, size));

@@ -11,11 +11,11 @@
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "game/StringsManager.h"
-#include "packs/RemoteConfig.h"
 #include "services/ads/AdsController.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/bridge/FirebaseAndroidUtils.h"
 #include "services/common/ServiceStrings.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "services/video/RewardedVideo.h"
 
 namespace Skyhop {

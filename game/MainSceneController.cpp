@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
-#include "packs/RemoteConfig.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/bridge/NativeBridge.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
@@ -33,7 +33,7 @@ void MainSceneController::Awake() {
     else
         engine::Log::Error("MainSceneController: no share panel", sceneObject());
 
-    OnClick(LevelsButton, [this] { LoadSceneAfterTransition(Levels2018Scene); });
+    OnClick(LevelsButton, [this] { LoadSceneAfterTransition(SceneUtils::Levels2018Scene); });
     OnClick(BuildingGameButton, [this] { LoadSceneAfterTransition(SceneUtils::BuildingGameMyLevelsScene); });
     OnClick(CommunityLevelsButton, [this] {
         if (LevelsAlert) LevelsAlert->SetActive(true);

@@ -17,9 +17,6 @@ namespace Skyhop {
 // sets every field.
 class MainSceneController : public engine::Behaviour {
 public:
-    // The main series' level selection, which only the menu loads (so it has no SceneUtils constant).
-    static constexpr const char* Levels2018Scene = "Levels2018Scene";
-
     engine::Ref<engine::Button> LevelsButton;
     engine::Ref<engine::Button> CommunityLevelsButton;
     engine::Ref<engine::Button> BuildingGameButton;

@@ -8,10 +8,13 @@
 
 namespace Skyhop {
 
-// Scene names and the one way every screen starts a level.
+// Scene names (the scene list registers the game's scenes under them) and the one way every screen
+// starts a level.
 class SceneUtils {
 public:
+    static constexpr const char* InitialScene = "InitialScene";  // the first scene the game loads
     static constexpr const char* MainScene = "MainScene";
+    static constexpr const char* Levels2018Scene = "Levels2018Scene";
     static constexpr const char* CommunityLevelsPacksScene = "CommunityLevelsPacksScene";
     static constexpr const char* ExternalCommunityLevelsManagerScene = "ExternalCommunityLevelsManagerScene";
     static constexpr const char* BuildingGameMyLevelsScene = "BuildingGameMyLevelsScene";

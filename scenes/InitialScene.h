@@ -4,9 +4,6 @@
 
 namespace Skyhop {
 
-// The start-up scene's name: the first scene the game loads.
-inline constexpr const char* InitialSceneName = "InitialScene";
-
 // "InitialScene": no UI, only the start-up. An object "InitialSceneController" with its component, and a
 // camera that clears to the transition cover's colour for the one frame before the menu.
 void BuildInitialScene(engine::Scene& scene);

@@ -8,10 +8,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
-#include "engine/input/Input.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
@@ -20,7 +18,11 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
 #include "game/HandController.h"
+#include "game/LevelController.h"
+#include "game/LevelDesktopControls.h"
+#include "game/SceneUtils.h"
 #include "game/StringsManager.h"
+#include "game/TerrainRenderDistance.h"
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
@@ -217,33 +219,6 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
 
 }  // namespace
 
-void TerrainRenderDistance::Apply() {
-    if (!terrain) return;
-    const float distance = terrain->renderDistance;
-    if (settings) settings->renderDistance = distance;
-    // Chunks show while their centre is in range, so their far corners reach a chunk further.
-    if (camera) camera->farClipPlane = std::max(50.0f, distance + 2.0f * float(terrain->ChunkSize));
-}
-
-void LevelDesktopControls::Update() {
-    LevelController* c = controller.get();
-    if (!c) return;
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && c->RootCanvas) {
-        engine::Button* b = nullptr;
-        if (c->State() == LevelUiState::GamePlay) b = c->RootCanvas->PauseButton.get();
-        if (c->State() == LevelUiState::Pause) b = c->RootCanvas->ResumeButton.get();
-        // Only a button on screen: Esc never resumes from under an open panel or alert.
-        if (b && b->sceneObject()->activeInHierarchy() && b->IsInteractable()) b->onClick.Invoke();
-    }
-    const bool play = c->State() == LevelUiState::GamePlay && engine::Application::isFocused();
-    const engine::CursorLockMode want = play ? engine::CursorLockMode::Locked : engine::CursorLockMode::None;
-    if (engine::Cursor::lockState() != want) engine::Cursor::SetLockState(want);
-}
-
-void LevelDesktopControls::OnDisable() {
-    engine::Cursor::SetLockState(engine::CursorLockMode::None);
-}
-
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::SceneObject* root =
@@ -308,7 +283,7 @@ void BuildLevelScene(engine::Scene& scene) {
 
     engine::SceneObject* terrainObject = scene.CreateObject("Terrain");
     auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
-    UseShippedBlocks(*terrain, "LevelScene");
+    UseShippedBlocks(*terrain, SceneUtils::LevelScene);
     terrain->renderDistance = 48;
     terrain->disposeDistance = 96;
     terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
-#include "engine/render/SceneRenderer.h"
-#include "game/LevelController.h"
 #include "ui/SettingsController.h"
-#include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::Level {
 
@@ -33,31 +28,6 @@ namespace Skyhop::Level {
 //     SceneTransition              the transition overlay
 //     LoadingText                  above the overlay: it is shown once the screen is covered
 void BuildLevelScene(engine::Scene& scene);
-
-// Keeps the scene's fog and far end of the world at the terrain's render distance.
-class TerrainRenderDistance : public engine::Behaviour {
-public:
-    engine::Ref<Cubist::VoxelTerrain> terrain;
-    engine::Ref<engine::RenderSettings> settings;
-    engine::Ref<engine::Camera> camera;
-
-    // Copies the distance now.
-    void Apply();
-    void Awake() override { Apply(); }
-    void LateUpdate() override { Apply(); }
-};
-
-// The desktop's keys for the level scene: Esc does what the pause button does while playing and what the
-// resume button does in the pause menu (only while that button is on screen), and the cursor is captured
-// for mouse look only while playing.
-class LevelDesktopControls : public engine::Behaviour {
-public:
-    engine::Ref<LevelController> controller;
-
-    void Update() override;
-    // Frees the cursor.
-    void OnDisable() override;
-};
 
 // The settings panel (camera sensitivity and jump button size on two pages) under `parent`, inactive.
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent);

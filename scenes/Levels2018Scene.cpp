@@ -1,18 +1,15 @@
 #include "scenes/Levels2018Scene.h"
 
-#include <algorithm>
+#include <string>
 
-#include "engine/core/Log.h"
-#include "engine/data/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
-#include "game/ConfigAssets.h"
-#include "game/SceneUtils.h"
+#include "game/Levels2018Navigation.h"
+#include "game/MainSeriesLists.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelScreenParts.h"
-#include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
 
@@ -21,33 +18,10 @@ using engine::Color;
 using engine::SceneObject;
 namespace parts = LevelScreenParts;
 
-constexpr int GroupSize = 99;
-constexpr int MainSeriesCount = 722;
-
 // Easy greens through warm oranges to the hard purples of the last groups.
 constexpr Color GroupColors[GroupsLevelsController::GroupCount] = {
     {0.24f, 0.62f, 0.30f, 1}, {0.42f, 0.64f, 0.22f, 1}, {0.72f, 0.60f, 0.12f, 1}, {0.86f, 0.50f, 0.14f, 1},
     {0.86f, 0.36f, 0.18f, 1}, {0.80f, 0.24f, 0.30f, 1}, {0.64f, 0.24f, 0.52f, 1}, {0.42f, 0.28f, 0.70f, 1}};
-
-int GroupFirst(int group) {
-    return (group - 1) * GroupSize + 1;
-}
-int GroupLast(int group) {
-    return std::min(group * GroupSize, MainSeriesCount);
-}
-
-// The whole series made from its numbers, each level linked to the next.
-std::vector<std::shared_ptr<CommunityLevelInfo>> NumberedMainSeries() {
-    std::vector<std::shared_ptr<CommunityLevelInfo>> series(MainSeriesCount);
-    for (int n = MainSeriesCount; n >= 1; --n) {
-        auto info = std::make_shared<CommunityLevelInfo>();
-        info->Id = "2018_" + std::to_string(n);
-        info->Number = n;
-        if (n < MainSeriesCount) info->NextLevel.object = series[std::size_t(n)];
-        series[std::size_t(n - 1)] = std::move(info);
-    }
-    return series;
-}
 
 engine::Button* GroupButton(SceneObject* parent, int index) {
     engine::Button* button = parts::TintedButton(
@@ -59,78 +33,6 @@ engine::Button* GroupButton(SceneObject* parent, int index) {
     return button;
 }
 }  // namespace
-
-std::string MainSeriesListPath(int group) {
-    return "Levels/2018/Lists/Group_" + std::to_string(group);
-}
-
-std::array<std::shared_ptr<LevelsList>, GroupsLevelsController::GroupCount> MainSeriesGroupLists() {
-    std::array<std::shared_ptr<LevelsList>, GroupsLevelsController::GroupCount> lists;
-    std::vector<std::shared_ptr<CommunityLevelInfo>> numbered;
-    for (int group = 1; group <= GroupsLevelsController::GroupCount; ++group) {
-        const std::string path = MainSeriesListPath(group);
-        std::shared_ptr<LevelsList>& list = lists[std::size_t(group - 1)];
-        if (engine::Resources::Exists(path)) list = ConfigAssets::Load<LevelsList>(path);
-        if (list) continue;
-        engine::Log::Warning("Levels2018Scene: no level list at " + path +
-                             "; the group lists its levels by number");
-        if (numbered.empty()) numbered = NumberedMainSeries();
-        list = std::make_shared<LevelsList>();
-        list->Levels.assign(numbered.begin() + GroupFirst(group) - 1, numbered.begin() + GroupLast(group));
-    }
-    return lists;
-}
-
-void Levels2018Navigation::Awake() {
-    const engine::Ref<Levels2018Navigation> self(this);
-    if (Chooser) {
-        const auto buttons = Chooser->GroupButtons();
-        for (int i = 0; i < GroupsLevelsController::GroupCount; ++i)
-            if (buttons[std::size_t(i)])
-                buttons[std::size_t(i)]->onClick.AddListener([self, i] {
-                    if (self) self->ShowList(i);
-                });
-        if (Chooser->BackButton)
-            Chooser->BackButton->onClick.AddListener([self] {
-                if (!self || !self->SceneTransitionController) return;
-                self->SceneTransitionController->PlayAppearAnimation([self] {
-                    if (!self) return;
-                    if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                    SceneUtils::LoadScene(SceneUtils::MainScene);
-                });
-            });
-    } else {
-        engine::Log::Error("Levels2018Navigation: no group chooser", sceneObject());
-    }
-    for (const engine::Ref<engine::Button>& back : ListBackButtons)
-        if (back)
-            back->onClick.AddListener([self] {
-                if (self) self->ShowChooser();
-            });
-}
-
-void Levels2018Navigation::Start() {
-    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
-}
-
-void Levels2018Navigation::ShowList(int index) {
-    if (index < 0 || index >= GroupsLevelsController::GroupCount || !Lists[std::size_t(index)]) return;
-    if (Chooser) Chooser->sceneObject()->SetActive(false);
-    for (int i = 0; i < GroupsLevelsController::GroupCount; ++i)
-        if (Lists[std::size_t(i)]) Lists[std::size_t(i)]->sceneObject()->SetActive(i == index);
-    _shown = index;
-}
-
-void Levels2018Navigation::ShowChooser() {
-    for (const engine::Ref<LevelsSceneController>& list : Lists)
-        if (list) list->sceneObject()->SetActive(false);
-    if (Chooser) Chooser->sceneObject()->SetActive(true);
-    _shown = -1;
-}
-
-void Levels2018Navigation::OnDestroy() {
-    for (const engine::Ref<engine::Button>& back : ListBackButtons) ButtonExtentions::DisposeOnClick(back);
-}
 
 void BuildLevels2018Scene(engine::Scene& scene) {
     (void)scene;

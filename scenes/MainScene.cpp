@@ -6,6 +6,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/MainMenuCameraRotation.h"
 #include "game/MainSceneController.h"
+#include "game/SceneUtils.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/MenuLayout.h"
@@ -41,7 +42,7 @@ void BuildWorld(engine::Scene& scene) {
     scene.CreateObject("Player")->tag = "Player";
 
     auto* terrain = scene.CreateObject("Terrain")->AddComponent<Cubist::VoxelTerrain>();
-    UseShippedBlocks(*terrain, "MainScene");
+    UseShippedBlocks(*terrain, SceneUtils::MainScene);
     terrain->renderDistance = MenuRenderDistance;
     terrain->disposeDistance = 2 * MenuRenderDistance;
     terrain->RenderFinishTriggers = true;  // the finish block on the ruins is part of the view

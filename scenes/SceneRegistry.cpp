@@ -1,30 +1,41 @@
 #include "scenes/SceneRegistry.h"
 
 #include "engine/core/Scene.h"
+#include "game/SceneUtils.h"
 #include "scenes/AnotherGamesScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
-#include "scenes/ControlsGalleryScene.h"
 #include "scenes/InitialScene.h"
-#include "scenes/Levels2018Scene.h"
 #include "scenes/LevelScene.h"
+#include "scenes/Levels2018Scene.h"
 #include "scenes/MainScene.h"
-#include "scenes/UiGalleryScene.h"
 
 namespace Skyhop {
 
+namespace {
+
+struct SceneEntry {
+    const char* name;
+    void (*build)(engine::Scene&);
+};
+
+// Every scene of the game, under its SceneUtils name.
+const SceneEntry GameScenes[] = {
+    {SceneUtils::InitialScene, BuildInitialScene},
+    {SceneUtils::MainScene, BuildMainScene},
+    {SceneUtils::AnotherGamesScene, BuildAnotherGamesScene},
+    {SceneUtils::CompletePassingLevelScene, BuildCompletePassingLevelScene},
+    {SceneUtils::Levels2018Scene, BuildLevels2018Scene},
+    {SceneUtils::CommunityLevelsScene, BuildCommunityLevelsScene},
+    {SceneUtils::CommunityLevelsPacksScene, BuildCommunityLevelsPacksScene},
+    {SceneUtils::LevelScene, Level::BuildLevelScene},
+};
+
+}  // namespace
+
 void RegisterAllScenes() {
-    engine::SceneManager::RegisterScene(InitialSceneName, BuildInitialScene);
-    engine::SceneManager::RegisterScene("MainScene", BuildMainScene);
-    engine::SceneManager::RegisterScene("AnotherGamesScene", BuildAnotherGamesScene);
-    engine::SceneManager::RegisterScene("CompletePassingLevelScene", BuildCompletePassingLevelScene);
-    engine::SceneManager::RegisterScene(Levels2018SceneName, BuildLevels2018Scene);
-    engine::SceneManager::RegisterScene("CommunityLevelsScene", BuildCommunityLevelsScene);
-    engine::SceneManager::RegisterScene("CommunityLevelsPacksScene", BuildCommunityLevelsPacksScene);
-    engine::SceneManager::RegisterScene("UiGallery", BuildUiGallery);
-    engine::SceneManager::RegisterScene("ControlsGallery", BuildControlsGallery);
-    engine::SceneManager::RegisterScene("LevelScene", Level::BuildLevelScene);
+    for (const SceneEntry& e : GameScenes) engine::SceneManager::RegisterScene(e.name, e.build);
 }
 
 }  // namespace Skyhop

@@ -1,10 +1,10 @@
 // Cost of one frame of the core loop: many components with Update, and many waiting frame tasks.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
-#include "engine/platform/App.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "tools/levels/Generator.h"
-#include "tools/levels/Solver.h"
+#include "levels/Generator.h"
+#include "levels/Solver.h"
 
 using namespace Skyhop::Levels;
 

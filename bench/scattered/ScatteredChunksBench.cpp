@@ -8,7 +8,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/SceneRenderer.h"

@@ -205,24 +205,26 @@ Result<std::vector<uint8_t>> ReadBytes(const fs::path& path) {
     return ReadWhole<std::vector<uint8_t>>(path);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
-    return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes, std::string* error) {
+    return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           error);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
-    auto fail = [&](const std::string& step, int err) {
-        Log::Error("Files: cannot write " + path.string() + ": " + step + ": " + ErrnoText(err));
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* error) {
+    auto report = [&](std::string text) {
+        Log::Error("Files: " + text);
+        if (error) *error = std::move(text);
         return false;
+    };
+    auto fail = [&](const std::string& step, int err) {
+        return report("cannot write " + path.string() + ": " + step + ": " + ErrnoText(err));
     };
     if (path.filename().empty()) return fail("no file name", EINVAL);
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) {
-        Log::Error("Files: cannot write " + path.string() + ": cannot create its folder: " + ec.message());
-        return false;
-    }
+    if (ec) return report("cannot write " + path.string() + ": cannot create its folder: " + ec.message());
 
     // A hidden temp name in the same folder, so the rename stays on one file system.
     std::string tempName(1, '.');

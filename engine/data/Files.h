@@ -39,9 +39,10 @@ std::string KindOf(const std::filesystem::path& path);
 // Replaces the file's content all at once: writes a temp file in the same folder, fsyncs it, renames it
 // over the target and fsyncs the folder. Creates missing parent folders; a file replaced keeps its
 // permission bits. On any failure the old file is left as it was, the temp file is removed, the error is
-// logged and false is returned.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// logged and false is returned (with the logged text in `error` when given).
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                     std::string* error = nullptr);
 
 // Regular files directly in folder whose names match pattern ('*' any run, '?' one character), sorted by
 // name. A missing folder gives an empty list.

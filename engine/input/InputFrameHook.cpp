@@ -1,8 +1,8 @@
 #include "engine/input/InputFrameHook.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/App.h"
 
 namespace engine {
 

@@ -1,7 +1,5 @@
 #include "engine/platform/GameLoop.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,7 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrameHook.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/sdl/SdlInputBackend.h"
 #include "engine/render/GlesDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
@@ -78,12 +76,10 @@ void GameLoop::Open(const GameLoopConfig& config) {
     wc.width = config.width;
     wc.height = config.height;
     wc.vsync = config.vsync;
+    wc.fullscreenKey = true;
     if (!config.nullDevice) {
         std::string error;
         if (WantsWindow(config)) {
-            // An earlier headless window leaves SDL's driver hint on "offscreen"; a desktop window must not
-            // inherit it (SDL_VIDEODRIVER from the environment still wins).
-            if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
             mWindow = SdlWindow::Create(wc, &error);
             if (!mWindow) Log::Warning("GameLoop: no window (" + error + "), running headless");
         }
@@ -108,17 +104,8 @@ void GameLoop::Open(const GameLoopConfig& config) {
         const bool controllers = config.gameControllers.value_or(!mWindow->IsHeadless());
         mInput = std::make_unique<SdlInputBackend>(mWindow->Handle(), controllers);
         Input::SetBackend(mInput.get());
-        mRawHook = mWindow->AddRawEventHook([this](const SDL_Event& e) {
-            mInput->HandleEvent(e);
-            // Desktop and offscreen drivers both switch; one that refuses leaves a warning in the log.
-            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
-                mWindow->ToggleFullscreen();
-        });
-        if (!mWindow->IsHeadless()) {
-            float ddpi = 0;
-            if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(mWindow->Handle()), &ddpi, nullptr, nullptr) == 0)
-                Screen::SetDpi(ddpi);
-        }
+        mRawHook = mWindow->AddRawEventHook([this](const SDL_Event& e) { mInput->HandleEvent(e); });
+        if (const float dpi = mWindow->DisplayDpi(); dpi > 0) Screen::SetDpi(dpi);
     }
 
     mAudio = config.audio.value_or(mMode == GameLoopMode::Window);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/App.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
-#include "engine/platform/App.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderDevice.h"

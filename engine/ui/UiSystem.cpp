@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/App.h"
 #include "engine/core/Services.h"
-#include "engine/platform/App.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

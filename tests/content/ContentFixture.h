@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
 #include "game/ConfigAssets.h"
 #include "game/LevelsList.h"
+#include "game/MainSeriesLists.h"
 #include "packs/LevelsPackInfo.h"
-#include "scenes/Levels2018Scene.h"
+#include "testing/TestHarness.h"
 
 namespace contenttest {
 

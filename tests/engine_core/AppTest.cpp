@@ -11,7 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Threads.h"
 #include "engine/core/Time.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
 
 using engine::Application;

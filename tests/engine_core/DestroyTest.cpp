@@ -1,7 +1,7 @@
 // Deferred destruction: gone for references at once, removed at the end of the frame.
 #include <gtest/gtest.h>
 
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
 
 using engine::Object;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
 
 using engine::Object;

@@ -3,7 +3,7 @@
 
 #include "engine/core/Services.h"
 #include "engine/core/Template.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
 
 using engine::Object;

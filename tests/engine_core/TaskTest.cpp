@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Time.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
 
 using engine::Object;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 using engine::Quaternion;
 using engine::Scene;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/App.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrameHook.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/App.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/input/Input.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/sdl/SdlInputBackend.h"
 
 namespace engine {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/physics/CellMesh.h"
-#include "engine/platform/App.h"
 
 using namespace engine;
 

@@ -11,9 +11,9 @@
 #include "engine/core/Services.h"
 #include "engine/input/Input.h"
 #include "engine/platform/GameLoop.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_platform/PlatformScenes.h"
 
 namespace engine {

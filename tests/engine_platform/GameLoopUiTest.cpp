@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/GameLoop.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_platform/PlatformScenes.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/platform/TestHarness.h"
 #include "engine/render/SceneRenderer.h"
+#include "testing/TestHarness.h"
 #include "tests/engine_platform/PlatformScenes.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 namespace {
 

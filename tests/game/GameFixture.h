@@ -10,7 +10,7 @@
 
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 namespace gametest {
 

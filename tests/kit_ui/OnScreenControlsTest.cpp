@@ -8,11 +8,11 @@
 #include "engine/core/Scene.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/OnScreenControls.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiTesting.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 #include "ui/SettingsUtils.h"
 
 namespace {

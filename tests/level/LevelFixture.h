@@ -19,9 +19,7 @@
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UiTesting.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
@@ -33,6 +31,8 @@
 #include "services/common/PlatformSettings.h"
 #include "services/video/RewardedVideo.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 #include "voxel/Chunk.h"
 
 namespace leveltest {

@@ -12,7 +12,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 
 namespace leveltest {
 namespace {

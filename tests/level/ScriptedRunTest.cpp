@@ -13,8 +13,8 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/render/Texture2D.h"
+#include "testing/TestHarness.h"
 #include "tests/level/LevelFixture.h"
 
 namespace leveltest {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <set>
 
+#include "levels/Generator.h"
+#include "levels/Random.h"
+#include "levels/SolveCommand.h"
 #include "tests/levels/LevelTestMaps.h"
-#include "tools/levels/Generator.h"
-#include "tools/levels/Random.h"
-#include "tools/levels/SolveCommand.h"
 #include "voxel/MapTool.h"
 #include "voxel/VoxelUtils.h"
 

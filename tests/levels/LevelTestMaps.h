@@ -14,7 +14,7 @@
 #include "engine/kit/MovementModel.h"
 #include "engine/physics/CellMesh.h"
 #include "engine/physics/CollisionWorld.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/RouteScript.h"
 #include "voxel/MapFile.h"
 
 namespace levels_test {

@@ -8,8 +8,8 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
+#include "levels/Generator.h"
 #include "tests/levels/LevelTestMaps.h"
-#include "tools/levels/Generator.h"
 
 using namespace Skyhop::Levels;
 using levels_test::Runway;

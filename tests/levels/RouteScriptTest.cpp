@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tools/levels/Random.h"
-#include "tools/levels/RouteScript.h"
+#include "levels/Random.h"
+#include "levels/RouteScript.h"
 
 using namespace Skyhop::Levels;
 

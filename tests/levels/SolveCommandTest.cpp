@@ -4,11 +4,11 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+#include "levels/SolveCommand.h"
+#include "levels/Solver.h"
 #include "tests/levels/LevelTestMaps.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/RouteScript.h"
-#include "tools/levels/SolveCommand.h"
-#include "tools/levels/Solver.h"
 
 using namespace Skyhop::Levels;
 using engine::Vector3Int;

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/kit/KitInput.h"
-#include "engine/platform/App.h"
 #include "engine/ui/Text.h"
 #include "game/LevelController.h"
 #include "game/LevelInfoPanel.h"
 #include "game/LevelsManagerUtils.h"
+#include "game/SceneUtils.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+#include "levels/SolveCommand.h"
+#include "levels/Solver.h"
 #include "packs/LocalPackItem.h"
-#include "scenes/InitialScene.h"
 #include "services/video/RewardedVideoSdk.h"
 #include "tests/shell_menu/ShellFixture.h"
-#include "tools/levels/LevelWorld.h"
-#include "tools/levels/RouteScript.h"
-#include "tools/levels/SolveCommand.h"
-#include "tools/levels/Solver.h"
 #include "voxel/Chunk.h"
 
 namespace {
@@ -167,7 +167,7 @@ protected:
 
     // Start-up from a fresh data folder to the main menu, uncovered.
     void StartUp() {
-        ASSERT_TRUE(h.LoadScene(Skyhop::InitialSceneName));
+        ASSERT_TRUE(h.LoadScene(Skyhop::SceneUtils::InitialScene));
         h.Step();
         ASSERT_EQ(ActiveScene(), "MainScene") << "start-up should end on the main menu";
         h.StepSeconds(0.5);

@@ -13,8 +13,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Services.h"
 #include "engine/data/Files.h"
-#include "packs/RemoteConfig.h"
-#include "packs/RemoteConfigReport.h"
+#include "services/remoteconfig/RemoteConfig.h"
+#include "services/remoteconfig/RemoteConfigReport.h"
 
 namespace {
 

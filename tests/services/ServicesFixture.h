@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Threads.h"
-#include "engine/platform/TestHarness.h"
 #include "services/common/FrameTimers.h"
 #include "services/common/PlatformSettings.h"
+#include "testing/TestHarness.h"
 
 namespace servicestest {
 

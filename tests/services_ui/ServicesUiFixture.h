@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/ui/UiFactory.h"
-#include "engine/ui/UiTesting.h"
 #include "scenes/CommonTemplates.h"
 #include "services/ads/HouseAdSdk.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 #include "tests/services/ServicesFixture.h"
 
 namespace servicesui {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ServicesUiFixture.h"
+#include "app/AppScenes.h"
 #include "engine/core/Time.h"
-#include "scenes/SceneRegistry.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/bridge/DesktopPlugins.h"
 #include "services/bridge/NativeBridge.h"
@@ -150,8 +150,8 @@ TEST_F(SharePanelUiTest, ControlsGalleryShowsTheControlsThePanelAndTheBanner) {
     Skyhop::PlatformSettings settings = servicestest::TestSettings();
     settings.HouseAds.Creatives = "Ads/HouseAds";
     Skyhop::PlatformSettings::Set(settings);
-    Skyhop::RegisterAllScenes();
-    ASSERT_TRUE(h.LoadScene("ControlsGallery"));
+    skyhop::cli::RegisterAppScenes();
+    ASSERT_TRUE(h.LoadScene(skyhop::cli::AppScenes::ControlsGallery));
     h.StepSeconds(0.5);
     EXPECT_NE(engine::ui::FindWidget("Canvas/SafeArea/PlayerControls/Joystick"), nullptr);
     for (const char* b :

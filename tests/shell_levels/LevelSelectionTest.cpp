@@ -7,8 +7,10 @@
 #include "engine/ui/Text.h"
 #include "game/GroupsLevelsController.h"
 #include "game/LevelController.h"
+#include "game/Levels2018Navigation.h"
 #include "game/LevelsManagerUtils.h"
-#include "scenes/Levels2018Scene.h"
+#include "game/MainSeriesLists.h"
+#include "game/SceneUtils.h"
 #include "tests/shell_levels/ShellLevelsFixture.h"
 
 namespace {
@@ -37,7 +39,7 @@ protected:
         Skyhop::LevelsManagerUtils::UnlockLevel("2018_1");
     }
     void OpenGroup(int group) {
-        Open(Skyhop::Levels2018SceneName);
+        Open(Skyhop::SceneUtils::Levels2018Scene);
         ClickAndSettle(GroupButtonPath(group));
         prefsWrites.clear();
     }
@@ -54,7 +56,7 @@ protected:
 };
 
 TEST_F(LevelSelectionTest, ChooserShowsTheEightGroupsByRange) {
-    Open(Skyhop::Levels2018SceneName);
+    Open(Skyhop::SceneUtils::Levels2018Scene);
     const char* labels[] = {"Levels 1-99",    "Levels 100-198", "Levels 199-297", "Levels 298-396",
                             "Levels 397-495", "Levels 496-594", "Levels 595-693", "Levels 694-722"};
     for (int group = 1; group <= 8; ++group) EXPECT_EQ(TextAt(GroupButtonPath(group)), labels[group - 1]);

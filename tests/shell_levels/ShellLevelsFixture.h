@@ -15,9 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTesting.h"
 #include "game/LevelInfoPanel.h"
 #include "game/SceneUtils.h"
 #include "scenes/CommunityLevelsPacksScene.h"
@@ -26,6 +24,8 @@
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideo.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 
 namespace shelltest {
 
@@ -110,7 +110,8 @@ protected:
         Skyhop::RewardedVideo::Instance().Init();
         Skyhop::Analytics::Install(analytics);
         engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
-        engine::SceneManager::RegisterScene(Skyhop::Levels2018SceneName, Skyhop::BuildLevels2018Scene);
+        engine::SceneManager::RegisterScene(Skyhop::SceneUtils::Levels2018Scene,
+                                            Skyhop::BuildLevels2018Scene);
         engine::SceneManager::RegisterScene("CommunityLevelsScene", Skyhop::BuildCommunityLevelsScene);
         engine::SceneManager::RegisterScene("CommunityLevelsPacksScene",
                                             Skyhop::BuildCommunityLevelsPacksScene);

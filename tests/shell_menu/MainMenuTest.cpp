@@ -15,8 +15,8 @@
 #include "engine/ui/Text.h"
 #include "game/MainMenuCameraRotation.h"
 #include "game/MainSceneController.h"
-#include "packs/RemoteConfig.h"
 #include "scenes/MainScene.h"
+#include "services/remoteconfig/RemoteConfig.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelTerrain.h"
 

@@ -16,15 +16,15 @@
 #include "engine/data/Json.h"
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
-#include "engine/ui/UiTesting.h"
 #include "game/SceneUtils.h"
-#include "packs/RemoteConfigService.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ads/AdSdk.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 
 namespace shelltest {
 

@@ -8,10 +8,9 @@
 #include "engine/data/Prefs.h"
 #include "game/InitialSceneController.h"
 #include "game/SceneUtils.h"
-#include "packs/RemoteConfig.h"
-#include "scenes/InitialScene.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/ServiceStrings.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 namespace shelltest {
 namespace {
@@ -24,7 +23,7 @@ protected:
     }
     // Runs the start-up scene's creation and first frame, at whose end the menu loads.
     void StartUp() {
-        ASSERT_TRUE(h.LoadScene(Skyhop::InitialSceneName));
+        ASSERT_TRUE(h.LoadScene(Skyhop::SceneUtils::InitialScene));
         h.Step();
     }
 };

@@ -1,8 +1,8 @@
 // The UiGallery scene end to end, the way other screens' tests will drive theirs.
 #include <gtest/gtest.h>
 
-#include "scenes/SceneRegistry.h"
-#include "scenes/UiGalleryScene.h"
+#include "app/AppScenes.h"
+#include "app/UiGalleryScene.h"
 #include "tests/ui/UiFixture.h"
 
 namespace uitest {
@@ -16,8 +16,8 @@ protected:
     ui::UiTestDriver ui{h};
 
     void SetUp() override {
-        Skyhop::RegisterAllScenes();
-        ASSERT_TRUE(h.LoadScene("UiGallery"));
+        skyhop::cli::RegisterAppScenes();
+        ASSERT_TRUE(h.LoadScene(skyhop::cli::AppScenes::UiGallery));
         h.StepSeconds(0.5);  // the cover fades away first
     }
     std::string Status() { return ui.TextOf("Canvas/SafeArea/Side/Status").value_or("?"); }

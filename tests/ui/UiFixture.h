@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/TestHarness.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiTesting.h"
+#include "testing/TestHarness.h"
+#include "testing/UiTesting.h"
 
 namespace uitest {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/data/Resources.h"
-#include "engine/platform/TestHarness.h"
+#include "testing/TestHarness.h"
 #include "voxel/MapTextAsset.h"
 
 namespace loadertest {

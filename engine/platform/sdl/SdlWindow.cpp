@@ -100,7 +100,12 @@ SdlWindow::SdlWindow() = default;
 std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowConfig& config, std::string* error) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->mDepthBits = config.depthBits;
-    if (config.headless) {
+    w->mFullscreenKey = config.fullscreenKey;
+    if (!config.headless) {
+        // An earlier headless window leaves SDL's driver hint on "offscreen"; a desktop window must not
+        // inherit it.
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    } else {
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
             const char* current = SDL_GetCurrentVideoDriver();
             if (!current || std::strcmp(current, "offscreen") != 0)
@@ -223,6 +228,13 @@ void SdlWindow::Swap() {
     SDL_GL_SwapWindow(mWindow);
 }
 
+float SdlWindow::DisplayDpi() const {
+    if (mHeadless || !mWindow) return 0;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(mWindow), &ddpi, nullptr, nullptr) != 0) return 0;
+    return ddpi;
+}
+
 std::vector<WindowEvent> SdlWindow::PollEvents() {
     std::vector<WindowEvent> out;
     SDL_Event e;
@@ -232,6 +244,10 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
             auto hooks = mHooks;
             for (auto& [token, hook] : hooks) hook(e);
         }
+        // Desktop and offscreen drivers both switch; one that refuses leaves a warning in the log.
+        if (mFullscreenKey && e.type == SDL_KEYDOWN && !e.key.repeat &&
+            e.key.keysym.scancode == SDL_SCANCODE_F11)
+            ToggleFullscreen();
         if (e.type == SDL_QUIT) {
             out.push_back({WindowEventType::Quit});
             continue;

@@ -26,6 +26,8 @@ struct WindowConfig {
     // Waits for the display on Swap; ignored where unsupported.
     bool vsync = true;
     int depthBits = 24;
+    // F11 switches between fullscreen and a window (PollEvents sees the key after the raw hooks).
+    bool fullscreenKey = false;
 };
 
 // Window happenings the frame loop cares about, as plain data.
@@ -68,7 +70,8 @@ private:
 class SdlWindow {
 public:
     // Opens the window and makes its context current. Null (and a log line, the reason in *error) when
-    // SDL, the window or a GLES 3.0 context cannot be had.
+    // SDL, the window or a GLES 3.0 context cannot be had. A desktop window made while SDL video is down
+    // ignores the "offscreen" driver an earlier headless window chose (SDL_VIDEODRIVER still wins).
     static std::unique_ptr<SdlWindow> Create(const WindowConfig& config, std::string* error = nullptr);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -90,6 +93,8 @@ public:
     bool IsFullscreen() const;
     // True when the window was made with the offscreen driver.
     bool IsHeadless() const { return mHeadless; }
+    // The diagonal dots per inch of the window's display; 0 when unknown or headless.
+    float DisplayDpi() const;
     // Presents the frame drawn since the last swap.
     void Swap();
     // Drains SDL's event queue: every event goes to the raw hooks, and the window ones come back as
@@ -112,6 +117,7 @@ private:
     SDL_Window* mWindow = nullptr;
     std::uint32_t mWindowId = 0;
     bool mHeadless = false;
+    bool mFullscreenKey = false;
     bool mVideoHeld = false;
     int mDepthBits = 24;
     std::unique_ptr<SdlGlContext> mContext;

@@ -1,0 +1,62 @@
+#include "game/Levels2018Navigation.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/SceneUtils.h"
+#include "ui/ButtonExtentions.h"
+
+namespace Skyhop {
+
+void Levels2018Navigation::Awake() {
+    const engine::Ref<Levels2018Navigation> self(this);
+    if (Chooser) {
+        const auto buttons = Chooser->GroupButtons();
+        for (int i = 0; i < GroupsLevelsController::GroupCount; ++i)
+            if (buttons[std::size_t(i)])
+                buttons[std::size_t(i)]->onClick.AddListener([self, i] {
+                    if (self) self->ShowList(i);
+                });
+        if (Chooser->BackButton)
+            Chooser->BackButton->onClick.AddListener([self] {
+                if (!self || !self->SceneTransitionController) return;
+                self->SceneTransitionController->PlayAppearAnimation([self] {
+                    if (!self) return;
+                    if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+                    SceneUtils::LoadScene(SceneUtils::MainScene);
+                });
+            });
+    } else {
+        engine::Log::Error("Levels2018Navigation: no group chooser", sceneObject());
+    }
+    for (const engine::Ref<engine::Button>& back : ListBackButtons)
+        if (back)
+            back->onClick.AddListener([self] {
+                if (self) self->ShowChooser();
+            });
+}
+
+void Levels2018Navigation::Start() {
+    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+}
+
+void Levels2018Navigation::ShowList(int index) {
+    if (index < 0 || index >= GroupsLevelsController::GroupCount || !Lists[std::size_t(index)]) return;
+    if (Chooser) Chooser->sceneObject()->SetActive(false);
+    for (int i = 0; i < GroupsLevelsController::GroupCount; ++i)
+        if (Lists[std::size_t(i)]) Lists[std::size_t(i)]->sceneObject()->SetActive(i == index);
+    _shown = index;
+}
+
+void Levels2018Navigation::ShowChooser() {
+    for (const engine::Ref<LevelsSceneController>& list : Lists)
+        if (list) list->sceneObject()->SetActive(false);
+    if (Chooser) Chooser->sceneObject()->SetActive(true);
+    _shown = -1;
+}
+
+void Levels2018Navigation::OnDestroy() {
+    for (const engine::Ref<engine::Button>& back : ListBackButtons) ButtonExtentions::DisposeOnClick(back);
+}
+
+}  // namespace Skyhop

@@ -1,0 +1,384 @@
+#include "server/Publisher.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "engine/data/Files.h"
+#include "engine/data/Json.h"
+#include "server/ContentServer.h"
+#include "server/PackArchive.h"
+#include "server/TextUtils.h"
+
+namespace fs = std::filesystem;
+using engine::json::Value;
+
+namespace Skyhop::Server {
+
+namespace {
+
+template <class T>
+using Result = engine::Result<T>;
+
+std::string SysError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+bool SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Only one publish at a time per root; the lock dies with the process, so a crash leaves none behind.
+class PublishLock {
+public:
+    explicit PublishLock(const fs::path& root) {
+        std::error_code ec;
+        fs::create_directories(root / ".skyhop", ec);
+        mFd = ::open((root / ".skyhop" / "publish.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        mLocked = mFd >= 0 && ::flock(mFd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~PublishLock() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    bool Locked() const { return mLocked; }
+
+private:
+    int mFd = -1;
+    bool mLocked = false;
+};
+
+Result<Value> ReadObject(const fs::path& file, bool mayBeMissing) {
+    if (mayBeMissing && !fs::exists(file)) return Value::MakeObject();
+    auto text = engine::Files::ReadText(file);
+    if (!text) return Result<Value>::Failure(text.error());
+    auto value = engine::json::Parse(text.value());
+    if (!value) return Result<Value>::Failure(file.string() + " is not JSON: " + value.error());
+    if (!value.value().IsObject()) return Result<Value>::Failure(file.string() + " is not a JSON object");
+    return std::move(value).value();
+}
+
+std::string TrimSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+// The base URL the root's addresses were made from, out of LevelPacksPath.
+std::string BaseFromConfig(const Value& config) {
+    const Value* path = config.Find("LevelPacksPath");
+    if (!path || !path->IsString()) return {};
+    const std::string suffix = std::string("/") + CatalogueFile;
+    const std::string& url = path->AsString();
+    if (url.size() <= suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    return url.substr(0, url.size() - suffix.size());
+}
+
+// The archive file under root/packs that a catalogue address names, by its last segment only.
+std::optional<fs::path> LocalArchiveOf(const fs::path& root, const std::string& url) {
+    std::size_t slash = url.rfind('/');
+    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".zip") != 0 ||
+        !IsValidId(name.substr(0, name.size() - 4)))
+        return std::nullopt;
+    return root / "packs" / name;
+}
+
+// What a publish is about to rename in, written once every new file is whole on disk: a publish that
+// dies half-way is finished by the next one (each file still under its hidden name is renamed in).
+struct PublishJournal {
+    std::string PackId;
+    std::vector<std::int64_t> Uploads;
+    std::vector<std::string> Files;  // relative to the root, in rename order
+
+    static constexpr auto JsonFields() {
+        using engine::json::Field;
+        return std::make_tuple(Field("PackId", &PublishJournal::PackId), Field("Uploads", &PublishJournal::Uploads),
+                               Field("Files", &PublishJournal::Files));
+    }
+};
+
+fs::path JournalPath(const fs::path& root) {
+    return root / ".skyhop" / "publish-journal.json";
+}
+
+// Finishes a publish that died after its journal was written; *note says so. Fails on a journal it
+// cannot trust, so nothing is guessed.
+Result<bool> FinishInterrupted(const fs::path& root, IReviewQueue& queue, std::string* note) {
+    const fs::path journalFile = JournalPath(root);
+    if (!fs::exists(journalFile)) return true;
+    auto text = engine::Files::ReadText(journalFile);
+    auto journal = text ? engine::json::Read<PublishJournal>(text.value())
+                        : Result<PublishJournal>::Failure(text.error());
+    if (!journal) return Result<bool>::Failure("an interrupted publish left " + journalFile.string() +
+                                               ", which cannot be read (" + journal.error() + "); look at it by hand");
+    for (const std::string& file : journal.value().Files) {
+        const fs::path relative(file);
+        bool safe = !file.empty() && relative.is_relative();
+        for (const auto& part : relative) safe = safe && part != ".." && part != ".";
+        if (!safe) return Result<bool>::Failure(journalFile.string() + " names " + file + "; look at it by hand");
+        const fs::path target = root / relative;
+        const fs::path temp = StagedFile::TempFor(target);
+        if (!fs::exists(temp)) continue;  // renamed in before the stop
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            return Result<bool>::Failure(SysError("cannot finish the interrupted publish: rename " + temp.string()));
+        SyncFolder(target.parent_path());
+    }
+    if (!queue.MarkPublished(journal.value().Uploads, journal.value().PackId))
+        return Result<bool>::Failure("cannot record the interrupted publish in the review queue");
+    std::error_code ec;
+    fs::remove(journalFile, ec);
+    SyncFolder(journalFile.parent_path());
+    if (note) *note = "finished the interrupted publish of " + journal.value().PackId;
+    return true;
+}
+
+}  // namespace
+
+fs::path StagedFile::TempFor(const fs::path& target) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".publish-tmp";
+    return target.parent_path() / name;
+}
+
+StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+    mTemp = TempFor(mTarget);
+}
+
+StagedFile::~StagedFile() {
+    if (mWritten) {
+        std::error_code ec;
+        fs::remove(mTemp, ec);
+    }
+}
+
+Result<bool> StagedFile::Write(std::string_view bytes) {
+    std::error_code ec;
+    fs::create_directories(mTarget.parent_path(), ec);
+    int fd = ::open(mTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Result<bool>::Failure(SysError("cannot write " + mTemp.string()));
+    mWritten = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string why = SysError("cannot write " + mTemp.string());
+            ::close(fd);
+            return Result<bool>::Failure(why);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::string why = SysError("cannot sync " + mTemp.string());
+        ::close(fd);
+        return Result<bool>::Failure(why);
+    }
+    ::close(fd);
+    return true;
+}
+
+Result<bool> StagedFile::Commit() {
+    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0)
+        return Result<bool>::Failure(SysError("cannot rename " + mTemp.string() + " to " + mTarget.string()));
+    mWritten = false;
+    SyncFolder(mTarget.parent_path());
+    return true;
+}
+
+Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const PublishRequest& request) {
+    using R = Result<PublishResult>;
+    if (!IsValidId(request.packId) || request.packId.size() > MaxPublishedPackId)
+        return R::Failure("the pack id must be 1 to 48 of letters, digits, '-' and '_'");
+    if (request.name.empty() || !IsValidUtf8(request.name) || Utf8Length(request.name) > 200)
+        return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
+    PublishLock lock(root);
+    if (!lock.Locked()) return R::Failure("another publish is running on " + root.string());
+    PublishResult result;
+    if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
+        return R::Failure(finished.error());
+    // What went wrong after an interrupted publish was finished says that too.
+    auto Fail = [&result](const std::string& why) {
+        return R::Failure(result.recovered.empty() ? why : result.recovered + "; then: " + why);
+    };
+
+    if (!fs::exists(root / RemoteConfigFile))
+        return Fail(root.string() + " has no remote-config.json; make the root with skyhop-server init");
+    auto config = ReadObject(root / RemoteConfigFile, false);
+    if (!config) return Fail("remote configuration: " + config.error());
+    auto catalogue = ReadObject(root / CatalogueFile, true);
+    if (!catalogue) return Fail("catalogue: " + catalogue.error());
+    Value& items = catalogue.value()["Items"];
+    if (items.IsNull()) items = Value::MakeArray();
+    if (!items.IsArray()) return Fail("catalogue: \"Items\" is not an array");
+    const std::string base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(config.value()) : request.baseUrl);
+    if (base.empty())
+        return Fail("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
+                          "/packs/catalogue.json)");
+
+    // The uploads that go in.
+    std::vector<UploadRecord> uploads;
+    if (request.from.empty()) {
+        for (const UploadRecord& r : queue.List(UploadState::Approved)) {
+            if (!r.publishedPack.empty()) continue;
+            auto full = queue.Get(r.id);  // List leaves the map bytes out
+            if (!full) return Fail("upload " + std::to_string(r.id) + " vanished from the review queue");
+            uploads.push_back(std::move(*full));
+        }
+    } else {
+        std::set<std::int64_t> seen;
+        for (std::int64_t id : request.from) {
+            if (!seen.insert(id).second) continue;
+            auto r = queue.Get(id);
+            if (!r) return Fail("there is no upload " + std::to_string(id));
+            if (r->state != UploadState::Approved)
+                return Fail("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
+            if (r->publishedPack == request.packId)
+                return Fail("upload " + std::to_string(id) + " is already in " + request.packId);
+            uploads.push_back(*r);
+        }
+    }
+    if (uploads.empty()) return Fail("no approved levels to publish");
+
+    // The pack as published so far, when it is in the catalogue.
+    Value* entry = nullptr;
+    for (Value& item : items.Items()) {
+        const Value* id = item.Find("id");
+        if (id && id->IsString() && id->AsString() == request.packId) entry = &item;
+    }
+    PackContent pack;
+    pack.packId = request.packId;
+    int oldVersion = 0;
+    if (entry) {
+        const Value* version = entry->Find("version");
+        oldVersion = version ? static_cast<int>(version->AsInt64()) : 0;
+        const Value* path = entry->Find("androidPath");
+        auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
+        if (!local) return Fail("the catalogue's address of " + request.packId + " names no archive here");
+        auto bytes = engine::Files::ReadText(*local);
+        if (!bytes) return Fail("the current archive of " + request.packId + ": " + bytes.error());
+        auto old = ReadPackArchive(bytes.value());
+        if (!old) return Fail("the current archive of " + request.packId + " is unusable: " + old.error());
+        pack.levels = std::move(old).value().levels;
+    }
+    const std::size_t before = pack.levels.size();
+    if (before + uploads.size() > MaxPackLevels)
+        return Fail("a pack holds at most " + std::to_string(MaxPackLevels) + " levels");
+    std::set<std::string> ids;
+    for (const PackLevel& level : pack.levels) ids.insert(level.info.id);
+    int number = static_cast<int>(before);
+    for (const UploadRecord& u : uploads) {
+        PackLevel level;
+        std::string id;
+        do id = request.packId + "_" + std::to_string(++number);
+        while (!ids.insert(id).second);
+        level.info.id = id;
+        level.info.levelName = u.upload.levelName;
+        level.info.creatorName = u.upload.nickName;
+        level.mapText = u.upload.map;
+        pack.levels.push_back(std::move(level));
+    }
+    for (std::size_t i = 0; i < pack.levels.size(); ++i) {
+        pack.levels[i].info.number = static_cast<int>(i + 1);
+        pack.levels[i].info.nextLevel = i + 1 < pack.levels.size() ? pack.levels[i + 1].info.id : "";
+    }
+    auto zip = WritePackArchive(pack);
+    if (!zip) return Fail(zip.error());
+
+    result.version = oldVersion + 1;
+    const std::string archiveName = request.packId + "-" + std::to_string(result.version) + ".zip";
+    result.archive = base + "/packs/" + archiveName;
+    result.levels = pack.levels.size();
+    result.added = uploads.size();
+
+    Value newEntry = entry ? *entry : Value::MakeObject();
+    newEntry.Set("id", request.packId);
+    newEntry.Set("name", request.name);
+    newEntry.Set("androidPath", result.archive);
+    newEntry.Set("iOSPath", result.archive);
+    newEntry.Set("version", result.version);
+    newEntry.Set("initialLevelId", pack.levels.front().info.id);
+    newEntry.Set("sha256", Sha256Hex(zip.value()));
+    if (entry) *entry = std::move(newEntry);
+    else items.Push(std::move(newEntry));
+
+    const Value* actual = config.value().Find("ActualPacksVersion");
+    result.actualPacksVersion = (actual && actual->IsInteger() ? actual->AsInt64() : 0) + 1;
+    config.value().Set("ActualPacksVersion", result.actualPacksVersion);
+
+    StagedFile archiveFile(root / "packs" / archiveName);
+    StagedFile catalogueFile(root / CatalogueFile);
+    StagedFile configFile(root / RemoteConfigFile);
+    if (auto w = archiveFile.Write(zip.value()); !w) return Fail(w.error());
+    const std::string catalogueText = engine::json::Write(catalogue.value(), true) + "\n";
+    const std::string configText = engine::json::Write(config.value(), true) + "\n";
+    if (auto w = catalogueFile.Write(catalogueText); !w) return Fail(w.error());
+    if (auto w = configFile.Write(configText); !w) return Fail(w.error());
+    PublishJournal journal;
+    journal.PackId = request.packId;
+    for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
+    journal.Files = {std::string("packs/") + archiveName, CatalogueFile, RemoteConfigFile};
+    if (!engine::Files::WriteFileAtomic(JournalPath(root), engine::json::ToJson(journal, true)))
+        return Fail("cannot write " + JournalPath(root).string());
+    // From here a failure leaves the hidden files for the next publish to finish.
+    archiveFile.Keep();
+    catalogueFile.Keep();
+    configFile.Keep();
+
+    struct Step {
+        const char* name;
+        StagedFile* file;
+    };
+    for (const Step& step : {Step{"archive", &archiveFile}, Step{"catalogue", &catalogueFile},
+                             Step{"remote-config", &configFile}}) {
+        if (request.beforeRename) request.beforeRename(step.name);
+        if (auto c = step.file->Commit(); !c) return Fail(c.error());
+    }
+    if (!queue.MarkPublished(journal.Uploads, request.packId))
+        return Fail("published, but the review queue could not record it (the next publish retries)");
+    std::error_code ec;
+    fs::remove(JournalPath(root), ec);
+    return result;
+}
+
+Result<std::vector<std::string>> InitRoot(const fs::path& root, const std::string& baseUrl,
+                                          const std::string& privacyPolicyUrl) {
+    using R = Result<std::vector<std::string>>;
+    const std::string base = TrimSlash(baseUrl);
+    if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0)
+        return R::Failure("the base URL must start with http:// or https://");
+    std::vector<std::string> written;
+    if (!fs::exists(root / RemoteConfigFile)) {
+        Value config = Value::MakeObject();
+        config.Set("LevelPacksPath", base + "/" + CatalogueFile);
+        config.Set("ActualPacksVersion", 0);
+        config.Set("PrivacyPolicyAndroid", privacyPolicyUrl);
+        config.Set("LevelUploadFolderName", "2.1.0");
+        config.Set("LevelUploadUrl", base + UploadPath);
+        StagedFile file(root / RemoteConfigFile);
+        if (auto w = file.Write(engine::json::Write(config, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto c = file.Commit(); !c) return R::Failure(c.error());
+        written.push_back(RemoteConfigFile);
+    }
+    if (!fs::exists(root / CatalogueFile)) {
+        Value catalogue = Value::MakeObject();
+        catalogue.Set("Items", Value::MakeArray());
+        StagedFile file(root / CatalogueFile);
+        if (auto w = file.Write(engine::json::Write(catalogue, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto c = file.Commit(); !c) return R::Failure(c.error());
+        written.push_back(CatalogueFile);
+    }
+    return written;
+}
+
+}  // namespace Skyhop::Server

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/Result.h"
+
+// The queue of uploaded levels waiting for review. Only this interface is seen by the server and the
+// review commands, so a store other than SQLite (PostgreSQL, once one machine is outgrown) can stand in.
+
+namespace Skyhop::Server {
+
+enum class UploadState { Pending, Approved, Rejected };
+
+// "pending", "approved", "rejected".
+const char* ToString(UploadState state);
+// The state of a word, or nothing.
+std::optional<UploadState> ParseUploadState(std::string_view word);
+
+// What an upload brings, as the form sent it (checked before it reaches the queue).
+struct NewUpload {
+    std::string map;  // the map file bytes
+    std::string fileName;
+    std::string nickName;
+    std::string levelName;
+    std::string description;
+    std::string folder;
+    std::string address;  // the sender's address, for the reviewer
+};
+
+// One upload in the queue.
+struct UploadRecord {
+    std::int64_t id = 0;
+    NewUpload upload;
+    std::int64_t receivedAt = 0;  // seconds since 1970, UTC
+    std::int64_t size = 0;        // bytes of the map
+    std::string sha256;           // of the map bytes
+    UploadState state = UploadState::Pending;
+    std::string why;            // the reviewer's reason, when given
+    std::string publishedPack;  // the pack it went into, empty while unpublished
+};
+
+// The outcome of adding: the id, and whether an identical upload was already queued.
+struct AddedUpload {
+    std::int64_t id = 0;
+    bool duplicate = false;
+};
+
+class IReviewQueue {
+public:
+    virtual ~IReviewQueue() = default;
+    // Stores an upload as pending; the same file name with the same bytes again gives the first one's id.
+    virtual engine::Result<AddedUpload> Add(const NewUpload& upload, std::int64_t receivedAt) = 0;
+    // Uploads in id order, without their map bytes; only those in state when given.
+    virtual std::vector<UploadRecord> List(std::optional<UploadState> state = std::nullopt) = 0;
+    // One upload with its map bytes, or nothing.
+    virtual std::optional<UploadRecord> Get(std::int64_t id) = 0;
+    // Sets the state (and the reason); false when there is no such upload.
+    virtual bool SetState(std::int64_t id, UploadState state, const std::string& why) = 0;
+    // Records that these uploads went into a pack.
+    virtual bool MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) = 0;
+    // How many uploads are stored.
+    virtual std::int64_t Count() = 0;
+};
+
+}  // namespace Skyhop::Server

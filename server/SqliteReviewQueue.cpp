@@ -1,0 +1,215 @@
+#include "server/SqliteReviewQueue.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "server/TextUtils.h"
+
+namespace Skyhop::Server {
+
+namespace {
+
+// One prepared statement, finalised on every path out.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr); }
+    ~Statement() { sqlite3_finalize(mStmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return mStmt != nullptr; }
+    void Bind(int i, std::string_view text) {
+        sqlite3_bind_text(mStmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void BindBlob(int i, std::string_view bytes) {
+        sqlite3_bind_blob(mStmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(int i, std::int64_t value) { sqlite3_bind_int64(mStmt, i, value); }
+    int Step() { return sqlite3_step(mStmt); }
+    void Reset() {
+        sqlite3_reset(mStmt);
+        sqlite3_clear_bindings(mStmt);
+    }
+    std::int64_t Int(int col) { return sqlite3_column_int64(mStmt, col); }
+    std::string Text(int col) {
+        const void* p = sqlite3_column_blob(mStmt, col);
+        int n = sqlite3_column_bytes(mStmt, col);
+        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS uploads (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    file_name TEXT NOT NULL,
+    nick_name TEXT NOT NULL,
+    level_name TEXT NOT NULL,
+    description TEXT NOT NULL,
+    folder TEXT NOT NULL,
+    address TEXT NOT NULL,
+    received_at INTEGER NOT NULL,
+    size INTEGER NOT NULL,
+    sha256 TEXT NOT NULL,
+    state TEXT NOT NULL DEFAULT 'pending',
+    why TEXT NOT NULL DEFAULT '',
+    published_pack TEXT NOT NULL DEFAULT '',
+    map BLOB NOT NULL,
+    UNIQUE (file_name, sha256)
+);
+)sql";
+
+constexpr const char* kColumns =
+    "id, file_name, nick_name, level_name, description, folder, address, received_at, size, sha256, state, "
+    "why, published_pack";
+
+UploadRecord ReadRow(Statement& s) {
+    UploadRecord r;
+    r.id = s.Int(0);
+    r.upload.fileName = s.Text(1);
+    r.upload.nickName = s.Text(2);
+    r.upload.levelName = s.Text(3);
+    r.upload.description = s.Text(4);
+    r.upload.folder = s.Text(5);
+    r.upload.address = s.Text(6);
+    r.receivedAt = s.Int(7);
+    r.size = s.Int(8);
+    r.sha256 = s.Text(9);
+    r.state = ParseUploadState(s.Text(10)).value_or(UploadState::Pending);
+    r.why = s.Text(11);
+    r.publishedPack = s.Text(12);
+    return r;
+}
+
+}  // namespace
+
+const char* ToString(UploadState state) {
+    switch (state) {
+        case UploadState::Pending: return "pending";
+        case UploadState::Approved: return "approved";
+        case UploadState::Rejected: return "rejected";
+    }
+    return "pending";
+}
+
+std::optional<UploadState> ParseUploadState(std::string_view word) {
+    if (word == "pending") return UploadState::Pending;
+    if (word == "approved") return UploadState::Approved;
+    if (word == "rejected") return UploadState::Rejected;
+    return std::nullopt;
+}
+
+engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const std::filesystem::path& file) {
+    using R = engine::Result<std::shared_ptr<SqliteReviewQueue>>;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return R::Failure("review queue " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    char* err = nullptr;
+    std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return R::Failure("review queue " + file.string() + ": " + why);
+    }
+    return std::shared_ptr<SqliteReviewQueue>(new SqliteReviewQueue(db));
+}
+
+SqliteReviewQueue::~SqliteReviewQueue() {
+    sqlite3_close(mDb);
+}
+
+engine::Result<AddedUpload> SqliteReviewQueue::Add(const NewUpload& u, std::int64_t receivedAt) {
+    using R = engine::Result<AddedUpload>;
+    const std::string digest = Sha256Hex(u.map);
+    std::lock_guard lock(mMutex);
+    Statement insert(mDb,
+                     "INSERT INTO uploads (file_name, nick_name, level_name, description, folder, address, "
+                     "received_at, size, sha256, map) VALUES (?,?,?,?,?,?,?,?,?,?) "
+                     "ON CONFLICT (file_name, sha256) DO NOTHING");
+    if (!insert) return R::Failure(std::string("review queue: ") + sqlite3_errmsg(mDb));
+    insert.Bind(1, u.fileName);
+    insert.Bind(2, u.nickName);
+    insert.Bind(3, u.levelName);
+    insert.Bind(4, u.description);
+    insert.Bind(5, u.folder);
+    insert.Bind(6, u.address);
+    insert.Bind(7, receivedAt);
+    insert.Bind(8, static_cast<std::int64_t>(u.map.size()));
+    insert.Bind(9, digest);
+    insert.BindBlob(10, u.map);
+    if (insert.Step() != SQLITE_DONE) return R::Failure(std::string("review queue: ") + sqlite3_errmsg(mDb));
+    if (sqlite3_changes(mDb) == 1) return AddedUpload{sqlite3_last_insert_rowid(mDb), false};
+    Statement find(mDb, "SELECT id FROM uploads WHERE file_name = ? AND sha256 = ?");
+    find.Bind(1, u.fileName);
+    find.Bind(2, digest);
+    if (find.Step() != SQLITE_ROW) return R::Failure(std::string("review queue: ") + sqlite3_errmsg(mDb));
+    return AddedUpload{find.Int(0), true};
+}
+
+std::vector<UploadRecord> SqliteReviewQueue::List(std::optional<UploadState> state) {
+    std::lock_guard lock(mMutex);
+    std::string sql = std::string("SELECT ") + kColumns + " FROM uploads" +
+                      (state ? " WHERE state = ?" : "") + " ORDER BY id";
+    Statement s(mDb, sql.c_str());
+    std::vector<UploadRecord> out;
+    if (!s) return out;
+    if (state) s.Bind(1, std::string_view(ToString(*state)));
+    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    return out;
+}
+
+std::optional<UploadRecord> SqliteReviewQueue::Get(std::int64_t id) {
+    std::lock_guard lock(mMutex);
+    std::string sql = std::string("SELECT ") + kColumns + ", map FROM uploads WHERE id = ?";
+    Statement s(mDb, sql.c_str());
+    if (!s) return std::nullopt;
+    s.Bind(1, id);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    UploadRecord r = ReadRow(s);
+    r.upload.map = s.Text(13);
+    return r;
+}
+
+bool SqliteReviewQueue::SetState(std::int64_t id, UploadState state, const std::string& why) {
+    std::lock_guard lock(mMutex);
+    Statement s(mDb, "UPDATE uploads SET state = ?, why = ? WHERE id = ?");
+    if (!s) return false;
+    s.Bind(1, std::string_view(ToString(state)));
+    s.Bind(2, why);
+    s.Bind(3, id);
+    return s.Step() == SQLITE_DONE && sqlite3_changes(mDb) == 1;
+}
+
+bool SqliteReviewQueue::MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) {
+    std::lock_guard lock(mMutex);
+    if (sqlite3_exec(mDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    Statement s(mDb, "UPDATE uploads SET published_pack = ? WHERE id = ?");
+    bool ok = static_cast<bool>(s);
+    for (std::int64_t id : ids) {
+        if (!ok) break;
+        s.Bind(1, packId);
+        s.Bind(2, id);
+        ok = s.Step() == SQLITE_DONE;
+        s.Reset();
+    }
+    sqlite3_exec(mDb, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+std::int64_t SqliteReviewQueue::Count() {
+    std::lock_guard lock(mMutex);
+    Statement s(mDb, "SELECT COUNT(*) FROM uploads");
+    return s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+}
+
+}  // namespace Skyhop::Server

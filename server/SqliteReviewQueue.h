@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "server/ReviewQueue.h"
+
+struct sqlite3;
+
+namespace Skyhop::Server {
+
+// The review queue in one SQLite file (WAL, one connection guarded by a mutex: the server's threads
+// share it). Statements are prepared with bound values only.
+class SqliteReviewQueue : public IReviewQueue {
+public:
+    // Opens or creates the database (and its folder); why it failed otherwise.
+    static engine::Result<std::shared_ptr<SqliteReviewQueue>> Open(const std::filesystem::path& file);
+    ~SqliteReviewQueue() override;
+
+    engine::Result<AddedUpload> Add(const NewUpload& upload, std::int64_t receivedAt) override;
+    std::vector<UploadRecord> List(std::optional<UploadState> state) override;
+    std::optional<UploadRecord> Get(std::int64_t id) override;
+    bool SetState(std::int64_t id, UploadState state, const std::string& why) override;
+    bool MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) override;
+    std::int64_t Count() override;
+
+private:
+    explicit SqliteReviewQueue(sqlite3* db) : mDb(db) {}
+    sqlite3* mDb;
+    std::mutex mMutex;
+};
+
+}  // namespace Skyhop::Server

@@ -1,0 +1,80 @@
+#include "server/UploadForm.h"
+
+#include "server/PackArchive.h"
+#include "server/TextUtils.h"
+
+namespace Skyhop::Server {
+
+namespace {
+
+bool IsBlank(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A folder name is only a label here, but one that looks like a path is refused all the same.
+bool IsFolderName(const std::string& s) {
+    if (s.empty() || s.size() > 64 || s == "." || s == ".." || s.find("..") != std::string::npos) return false;
+    for (char c : s) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                  c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsLevelFileName(const std::string& name) {
+    if (name.size() != 36 || name.compare(32, 4, ".map") != 0) return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::optional<UploadRefusal> CheckUpload(const UploadForm& form) {
+    struct Text {
+        const char* name;
+        const std::optional<std::string>& value;
+        bool mayBeEmpty;
+    };
+    const Text texts[] = {{"fileName", form.fileName, false},   {"nickName", form.nickName, false},
+                          {"levelName", form.levelName, false}, {"description", form.description, true},
+                          {"folder", form.folder, false}};
+    if (!form.map) return UploadRefusal{400, "missing field \"map\" (the map file part)"};
+    for (const Text& t : texts)
+        if (!t.value) return UploadRefusal{400, std::string("missing field \"") + t.name + "\""};
+    for (const Text& t : texts) {
+        if (!IsValidUtf8(*t.value)) return UploadRefusal{400, std::string("\"") + t.name + "\" is not valid UTF-8"};
+        if (Utf8Length(*t.value) > MaxTextCharacters)
+            return UploadRefusal{400, std::string("\"") + t.name + "\" is longer than 200 characters"};
+        if (!t.mayBeEmpty && IsBlank(*t.value))
+            return UploadRefusal{400, std::string("\"") + t.name + "\" is empty"};
+    }
+    if (!IsLevelFileName(*form.fileName))
+        return UploadRefusal{400, "\"fileName\" must be 32 lowercase hex digits and \".map\""};
+    if (form.mapFileName && !form.mapFileName->empty() && *form.mapFileName != *form.fileName)
+        return UploadRefusal{400, "the map part's filename differs from \"fileName\""};
+    if (!IsFolderName(*form.folder))
+        return UploadRefusal{400, "\"folder\" must be 1 to 64 of letters, digits, '-', '_' and '.'"};
+    if (form.map->size() > MaxMapBytes) return UploadRefusal{413, "the map is larger than 4 MiB"};
+    if (form.map->empty()) return UploadRefusal{400, "the map is empty"};
+    std::string why;
+    if (!IsLevelMap(*form.map, &why)) return UploadRefusal{422, "the map is not a level map: " + why};
+    return std::nullopt;
+}
+
+NewUpload ToNewUpload(const UploadForm& form, std::string address) {
+    NewUpload u;
+    u.map = form.map.value_or("");
+    u.fileName = form.fileName.value_or("");
+    u.nickName = form.nickName.value_or("");
+    u.levelName = form.levelName.value_or("");
+    u.description = form.description.value_or("");
+    u.folder = form.folder.value_or("");
+    u.address = std::move(address);
+    return u;
+}
+
+}  // namespace Skyhop::Server

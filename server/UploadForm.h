@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "server/ReviewQueue.h"
+
+// The upload form the desktop upload plug-in sends, and the checks every upload passes before anything
+// of it is stored.
+
+namespace Skyhop::Server {
+
+inline constexpr std::size_t MaxMapBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t MaxTextCharacters = 200;
+// Room for the text fields and the multipart framing around the largest map.
+inline constexpr std::size_t MaxUploadBodyBytes = MaxMapBytes + 64 * 1024;
+
+// The form's fields as received; a field that was not sent is nothing.
+struct UploadForm {
+    std::optional<std::string> map;          // the "map" file part's content
+    std::optional<std::string> mapFileName;  // that part's filename
+    std::optional<std::string> fileName, nickName, levelName, description, folder;
+};
+
+// Why an upload is refused: the HTTP status and a one-line reason for the sender.
+struct UploadRefusal {
+    int status = 400;
+    std::string reason;
+};
+
+// True when name is a level file name: 32 lowercase hex digits and ".map".
+bool IsLevelFileName(const std::string& name);
+// The upload to store, or why it is refused (a missing field, a bad name, text that is not UTF-8 or too
+// long, a map too large or not a level map).
+std::optional<UploadRefusal> CheckUpload(const UploadForm& form);
+// The stored form of a checked upload.
+NewUpload ToNewUpload(const UploadForm& form, std::string address);
+
+}  // namespace Skyhop::Server

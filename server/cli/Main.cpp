@@ -1,0 +1,215 @@
+// skyhop-server: serves a content root (remote configuration, catalogue, archives, other games) and takes
+// level uploads into the review queue; `review` and `publish` are the makers' side of that queue.
+#include <CLI/CLI.hpp>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "server/ContentServer.h"
+#include "server/Publisher.h"
+#include "server/SqliteReviewQueue.h"
+
+namespace fs = std::filesystem;
+using namespace Skyhop::Server;
+
+namespace {
+
+// Text from uploads, made safe for a terminal: control characters are shown as escapes.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Time(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char out[32];
+    std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%SZ", &tm);
+    return out;
+}
+
+int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
+    // Signals are taken by one thread that stops the server, so Ctrl-C and kill end it cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    ContentServer server(options, std::move(queue));
+    std::string error;
+    if (!server.Bind(&error)) {
+        std::cerr << "skyhop-server: " << error << "\n";
+        return 1;
+    }
+    std::atomic<bool> finished{false};
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        // A stop before the accept loop runs would be lost, so it waits for the loop (or its end).
+        while (!finished && !server.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.Stop();
+    });
+    std::cerr << "skyhop-server: serving " << options.root.string() << " on http://" << options.host << ":"
+              << server.Port() << " (uploads: POST " << UploadPath << ")" << std::endl;
+    bool ok = server.Run();
+    finished = true;
+    // Run also ends on its own (a socket error); the waiter then needs a signal to leave.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    std::cerr << "skyhop-server: stopped" << std::endl;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Skyhop content server: remote configuration, pack catalogue and archives, level uploads"};
+    app.require_subcommand(0, 1);
+    app.fallthrough();  // --root and --db may also follow the subcommand
+    ServerOptions options;
+    std::string root = ".", db;
+    app.add_option("--root", root, "The content root to serve (default: the current folder)");
+    app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
+    app.add_option("--port", options.port, "Port to listen on (0: any free port)")->capture_default_str();
+    app.add_option("--db", db, std::string("The review queue's SQLite file (default: ROOT/") + DefaultDbPath + ")");
+    app.add_option("--uploads-per-minute", options.uploadsPerMinute,
+                   "Uploads one address may send a minute, after a burst (0: no limit)")
+        ->capture_default_str();
+    app.add_option("--upload-burst", options.uploadBurst, "Uploads one address may send at once")
+        ->capture_default_str();
+    app.add_option("--threads", options.threads, "Worker threads")->capture_default_str();
+
+    auto* review = app.add_subcommand("review", "Look at and decide on uploaded levels");
+    review->require_subcommand(1);
+    std::string stateFilter;
+    auto* list = review->add_subcommand("list", "Lists the uploads");
+    list->add_option("--state", stateFilter, "Only pending, approved or rejected ones");
+    std::int64_t id = 0;
+    std::string mapOut, why;
+    auto* show = review->add_subcommand("show", "Shows one upload");
+    show->add_option("ID", id)->required();
+    show->add_option("--map-out", mapOut, "Writes the map bytes to this file");
+    auto* approve = review->add_subcommand("approve", "Approves an upload for publishing");
+    approve->add_option("ID", id)->required();
+    auto* reject = review->add_subcommand("reject", "Rejects an upload");
+    reject->add_option("ID", id)->required();
+    reject->add_option("--why", why, "The reason");
+
+    PublishRequest publish;
+    auto* publishCmd = app.add_subcommand("publish", "Makes approved levels into a pack and publishes it");
+    publishCmd->add_option("--pack", publish.packId, "Pack id")->required();
+    publishCmd->add_option("--name", publish.name, "Pack name shown to players")->required();
+    publishCmd->add_option("--from", publish.from, "Upload ids (default: every approved one not yet published)");
+    publishCmd->add_option("--base-url", publish.baseUrl,
+                           "Base of the published addresses (default: the one in remote-config.json)");
+
+    std::string baseUrl, privacy = "https://larkspur.example/skyhop/privacy-policy.html";
+    auto* init = app.add_subcommand("init", "Writes a remote configuration and an empty catalogue where missing");
+    init->add_option("--base-url", baseUrl, "Where the root is served from, e.g. http://127.0.0.1:8780")
+        ->required();
+    init->add_option("--privacy-policy", privacy, "PrivacyPolicyAndroid value")->capture_default_str();
+
+    CLI11_PARSE(app, argc, argv);
+    options.root = root;
+    const fs::path dbFile = db.empty() ? options.root / DefaultDbPath : fs::path(db);
+
+    if (init->parsed()) {
+        auto written = InitRoot(options.root, baseUrl, privacy);
+        if (!written) {
+            std::cerr << "skyhop-server init: " << written.error() << "\n";
+            return 1;
+        }
+        for (const auto& f : written.value()) std::cout << "wrote " << (options.root / f).string() << "\n";
+        return 0;
+    }
+
+    if (!fs::is_directory(options.root)) {
+        std::cerr << "skyhop-server: the root " << options.root.string() << " is not a folder\n";
+        return 1;
+    }
+    auto queue = SqliteReviewQueue::Open(dbFile);
+    if (!queue) {
+        std::cerr << "skyhop-server: " << queue.error() << "\n";
+        return 1;
+    }
+
+    if (list->parsed()) {
+        std::optional<UploadState> state;
+        if (!stateFilter.empty()) {
+            state = ParseUploadState(stateFilter);
+            if (!state) {
+                std::cerr << "skyhop-server review list: --state is pending, approved or rejected\n";
+                return 2;
+            }
+        }
+        for (const UploadRecord& r : queue.value()->List(state))
+            std::cout << r.id << "\t" << ToString(r.state) << "\t" << Time(r.receivedAt) << "\t" << r.size
+                      << "\t" << r.upload.fileName << "\t" << Printable(r.upload.nickName) << "\t"
+                      << Printable(r.upload.levelName)
+                      << (r.publishedPack.empty() ? "" : "\tin " + r.publishedPack) << "\n";
+        return 0;
+    }
+    if (show->parsed()) {
+        auto r = queue.value()->Get(id);
+        if (!r) {
+            std::cerr << "skyhop-server review show: there is no upload " << id << "\n";
+            return 1;
+        }
+        std::cout << "id: " << r->id << "\nstate: " << ToString(r->state) << "\nreceived: " << Time(r->receivedAt)
+                  << "\nfrom: " << r->upload.address << "\nfile: " << r->upload.fileName
+                  << "\nnickName: " << Printable(r->upload.nickName)
+                  << "\nlevelName: " << Printable(r->upload.levelName)
+                  << "\ndescription: " << Printable(r->upload.description)
+                  << "\nfolder: " << r->upload.folder << "\nsize: " << r->size << "\nsha256: " << r->sha256
+                  << "\nwhy: " << Printable(r->why) << "\npublished in: " << r->publishedPack << "\n";
+        if (!mapOut.empty()) {
+            std::ofstream out(mapOut, std::ios::binary);
+            out.write(r->upload.map.data(), static_cast<std::streamsize>(r->upload.map.size()));
+            if (!out) {
+                std::cerr << "skyhop-server review show: cannot write " << mapOut << "\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (approve->parsed() || reject->parsed()) {
+        const UploadState state = approve->parsed() ? UploadState::Approved : UploadState::Rejected;
+        if (!queue.value()->SetState(id, state, why)) {
+            std::cerr << "skyhop-server review: there is no upload " << id << "\n";
+            return 1;
+        }
+        std::cout << "upload " << id << ": " << ToString(state) << "\n";
+        return 0;
+    }
+    if (publishCmd->parsed()) {
+        auto result = Publish(options.root, *queue.value(), publish);
+        if (!result) {
+            std::cerr << "skyhop-server publish: " << result.error() << "\n";
+            return 1;
+        }
+        const PublishResult& r = result.value();
+        if (!r.recovered.empty()) std::cout << r.recovered << "\n";
+        std::cout << "published " << publish.packId << " version " << r.version << ": " << r.levels << " levels ("
+                  << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
+        return 0;
+    }
+    return Serve(options, queue.value());
+}

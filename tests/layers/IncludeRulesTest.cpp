@@ -1,0 +1,81 @@
+// The source tree keeps its layers: no folder includes one above it, no backend header leaks out of the
+// platform. The rules themselves are in IncludeRules.h.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/engine_data/TempDir.h"
+#include "tests/layers/IncludeRules.h"
+
+namespace {
+
+std::string Describe(const std::vector<layers::Violation>& violations) {
+    std::ostringstream s;
+    for (const layers::Violation& v : violations)
+        s << "\n  " << v.file << ": " << v.include << "  (" << v.rule << ")";
+    return s.str();
+}
+
+TEST(IncludeRules, TheSourceTreeIncludesOnlyDownward) {
+    const std::filesystem::path root = SKYHOP_SOURCE_DIR;
+    std::set<const layers::KnownException*> used;
+    const std::vector<layers::Violation> violations = layers::CheckTree(root, &used);
+    EXPECT_TRUE(violations.empty()) << "includes against the layers (fix them, or place the folder in "
+                                       "tests/layers/IncludeRules.h):"
+                                    << Describe(violations);
+    EXPECT_TRUE(layers::UnknownFolders(root).empty())
+        << "a source folder the layer list does not place: " << layers::UnknownFolders(root).front();
+    for (const layers::KnownException& e : layers::KnownExceptions)
+        if (!used.count(&e))
+            std::cout << "[ note ] the known exception " << e.file << " -> " << e.includes
+                      << " is no longer needed: delete it from tests/layers/IncludeRules.h\n";
+}
+
+// A small tree with one include of each kind, so the check is seen to catch what it must.
+class IncludeRulesTree : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((dir.path() / path).parent_path());
+        std::ofstream(dir.path() / path) << text;
+    }
+};
+
+TEST_F(IncludeRulesTree, UpwardAndBackendIncludesAreCaughtAndDownwardOnesPass) {
+    Write("engine/core/Clock.h", "#pragma once\n#include <vector>\n#include \"engine/core/Log.h\"\n");
+    Write("engine/core/Scene.cpp", "#include \"engine/ui/Canvas.h\"\n");         // core is the ground
+    Write("engine/ui/Canvas.cpp", "#include \"engine/platform/GameLoop.h\"\n");  // ui is below platform
+    Write("engine/input/Keys.cpp", "  #  include <SDL.h>\n");                    // a backend outside it
+    Write("engine/input/sdl/Keys.cpp", "#include <SDL.h>\n#include \"engine/input/Input.h\"\n");
+    Write("engine/platform/Loop.cpp", "#include <SDL2/SDL.h>\n#include \"engine/ui/Canvas.h\"\n");
+    Write("game/Menu.cpp", "#include \"scenes/MainScene.h\"\n#include \"Local.h\"\n");  // game under scenes
+    Write("scenes/MainScene.cpp", "#include \"game/Menu.h\"\n#include \"engine/kit/KitInput.h\"\n");
+    Write("voxel/Chunk.cpp", "#include \"game/Level.h\"\n");  // voxel under game
+    Write("app/main.cpp", "#include \"scenes/MainScene.h\"\n#include \"engine/platform/GameLoop.h\"\n");
+    Write("ui/Alert.cpp", "#include \"engine/platform/GameLoop.h\"\n");           // only the app drives it
+    Write("engine/physics/Collider.cpp", "#include \"engine/render/Mesh.h\"\n");  // a known exception
+
+    const std::vector<layers::Violation> expected = {
+        {"engine/core/Scene.cpp", "#include \"engine/ui/Canvas.h\"", "engine/core may not include engine/ui"},
+        {"engine/input/Keys.cpp", "  #  include <SDL.h>", "only the platform backends include SDL.h"},
+        {"engine/ui/Canvas.cpp", "#include \"engine/platform/GameLoop.h\"",
+         "engine/ui may not include engine/platform"},
+        {"game/Menu.cpp", "#include \"scenes/MainScene.h\"", "game may not include scenes"},
+        {"ui/Alert.cpp", "#include \"engine/platform/GameLoop.h\"", "ui may not include engine/platform"},
+        {"voxel/Chunk.cpp", "#include \"game/Level.h\"", "voxel may not include game"},
+    };
+    std::vector<layers::Violation> found = layers::CheckTree(dir.path());
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
+    EXPECT_EQ(found, expected) << "found:" << Describe(found);
+}
+
+TEST_F(IncludeRulesTree, AFolderTheRulesDoNotPlaceIsReported) {
+    Write("game/Menu.cpp", "");
+    Write("content/Levels.cpp", "");
+    Write("assets/Notes.h", "");  // shipped resources are not source
+    EXPECT_EQ(layers::UnknownFolders(dir.path()), std::vector<std::string>{"content"});
+}
+
+}  // namespace
