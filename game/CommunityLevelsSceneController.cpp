@@ -13,6 +13,7 @@
 #include "game/LevelsListUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
@@ -194,17 +195,8 @@ void CommunityLevelsSceneController::OnPlayClick() {
 }
 
 void CommunityLevelsSceneController::LeaveTo(const char* sceneName) {
-    const engine::Ref<CommunityLevelsSceneController> self(this);
-    const std::string name(sceneName);
-    auto leave = [self, name] {
-        if (!self) return;
-        SetShown(self->LoadingText, true);
-        SceneUtils::LoadScene(name);
-    };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    // The one guarded screen change: a scene this build lacks uncovers the screen again.
+    ScreenChange::LoadSceneAfterTransition(SceneTransitionController, LoadingText, sceneName, sceneObject());
 }
 
 void CommunityLevelsSceneController::ShowResultFinishedHandle() {
