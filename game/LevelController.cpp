@@ -238,7 +238,19 @@ MessageAlertController* LevelController::CreateAndShowAlert(const std::string& m
         alert->transform().SetSiblingIndex(
             RootCanvas->SceneTransitionController->transform().GetSiblingIndex());
     if (alert->MessageText) alert->MessageText->SetText(message);
+    std::erase_if(mAlerts, [](const engine::Ref<MessageAlertController>& a) { return !a; });
+    mAlerts.emplace_back(alert);
     return alert;
+}
+
+bool LevelController::PanelOrAlertShown() const {
+    for (const engine::Ref<MessageAlertController>& a : mAlerts)
+        if (a && a->sceneObject()->activeInHierarchy()) return true;
+    if (!RootCanvas) return false;
+    const LevelRootCanvasController& c = *RootCanvas;
+    auto shown = [](const auto& ref) { return ref && ref->sceneObject()->activeInHierarchy(); };
+    return (c.PausePanel && c.PausePanel->activeInHierarchy()) || shown(c.SettingsController) ||
+           shown(c.SharePanelController) || shown(c.WatchVideoPanelController);
 }
 
 void LevelController::SetCharacterControllerEnabled(bool enabled) {
@@ -380,7 +392,8 @@ void LevelController::WireButtons() {
                     video.Show();
                     return;
                 }
-                if (MessageAlertController* alert = CreateAndShowAlert(Localised("rewarded_video_unavailable")))
+                if (MessageAlertController* alert =
+                        CreateAndShowAlert(Localised("rewarded_video_unavailable")))
                     alert->CloseOnOk([this] { ChangeStateHandle(State()); });
                 if (RootCanvas) SetShown(RootCanvas->WatchVideoPanelController, false);
             });

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -57,6 +58,9 @@ public:
     bool triggered() const { return _triggered; }
     // True once the level's load ended: the map is in and the player can move, or it failed.
     bool loadEnded() const { return mLoadEnded; }
+    // True while an alert this controller showed, or one of the level's panels (pause, settings, share,
+    // watch-video), is on screen: the desktop cursor must be free then, whatever the state.
+    bool PanelOrAlertShown() const;
 
     // IVoxelProxy: the terrain and the player of the layout; the setters ignore their value.
     Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
@@ -122,6 +126,7 @@ private:
     ConcurrentEvent<>::Token mVideoFinishedToken = 0, mVideoFailedToken = 0;
     bool mVideoSubscribed = false;
     bool mLoadEnded = false;
+    std::vector<engine::Ref<MessageAlertController>> mAlerts;  // the alerts shown, while they last
 };
 
 }  // namespace Skyhop::Level

@@ -17,7 +17,9 @@ void LevelDesktopControls::Update() {
         // Only a button on screen: Esc never resumes from under an open panel or alert.
         if (b && b->sceneObject()->activeInHierarchy() && b->IsInteractable()) b->onClick.Invoke();
     }
-    const bool play = c->State() == LevelUiState::GamePlay && engine::Application::isFocused();
+    // An alert can come up while the state is still the play state (a failed load): it needs the cursor.
+    const bool play =
+        c->State() == LevelUiState::GamePlay && engine::Application::isFocused() && !c->PanelOrAlertShown();
     const engine::CursorLockMode want = play ? engine::CursorLockMode::Locked : engine::CursorLockMode::None;
     if (engine::Cursor::lockState() != want) engine::Cursor::SetLockState(want);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/data/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Slider.h"
 #include "services/share/SharePanelController.h"
 #include "tests/level/LevelFixture.h"
@@ -126,6 +127,9 @@ TEST_P(LoadError, ShowsTheErrorAlertWhoseOkLeadsToTheMainScene) {
     EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel") || Shown("PausePanel"));
     // The state is left as it was.
     EXPECT_EQ(State(), LevelUiState::GamePlay);
+    // Yet the cursor is free, so a desktop player can click the alert.
+    h.Step();
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::None);
 
     ASSERT_TRUE(Tap("MessageAlert/Panel/OkButton"));
     EXPECT_TRUE(h.scene()->FindObjectsOfType<Skyhop::MessageAlertController>().empty());
