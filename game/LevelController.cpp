@@ -291,7 +291,8 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
 }
 
 void LevelController::OnVoxelDidLoad() {
-    SetCharacterControllerEnabled(true);
+    // Paused (or ended) while the map loaded: the player stays still until the play state comes back.
+    SetCharacterControllerEnabled(_mState == LevelUiState::GamePlay);
     mLoadEnded = true;
 }
 

@@ -285,3 +285,26 @@ TEST_F(LevelScene, MainMenuLeavesForTheMainSceneOnceCovered) {
 
 }  // namespace
 }  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// Paused while the map still loads: the end of the load must not free the player under the pause menu.
+TEST_F(LevelScene, PausedDuringTheLoadTheLoadEndKeepsThePlayerStill) {
+    LevelController::CurrentLevelInfo = std::make_shared<Skyhop::TextLevelInfo>("2018_12", 12, Walkway(5));
+    ASSERT_TRUE(h.LoadScene("LevelScene"));
+    Refind();
+    h.Step(3);
+    ASSERT_FALSE(controller->loadEnded());
+    controller->SetState(LevelUiState::Pause);
+    for (int i = 0; i < 240 && !controller->loadEnded(); ++i) h.Step();
+    ASSERT_TRUE(controller->loadEnded());
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_FALSE(movement->enabled());
+    // Resuming frees it.
+    controller->SetState(LevelUiState::GamePlay);
+    EXPECT_TRUE(movement->enabled());
+}
+
+}  // namespace
+}  // namespace leveltest
