@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Slider.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
@@ -15,6 +16,8 @@
 #include "services/bridge/AndroidUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/SettingsUtils.h"
+#include "voxel/Chunk.h"
+#include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::Level {
 
@@ -125,6 +128,7 @@ void LevelController::LoadLevel() {
         engine::Log::Error("LevelController: level " + _levelInfo->id() + " has no map", sceneObject());
     SetCharacterControllerEnabled(false);
     mLoadEnded = true;
+    mLoadFailed = true;
     ShowErrorLoadLevelAlert();
 }
 
@@ -190,8 +194,8 @@ void LevelController::ChangeStateHandle(LevelUiState state) {
         }
     }
     // The stored state decides, not the one just drawn: re-applying an overlay's state never frees the
-    // player while a panel is up.
-    SetCharacterControllerEnabled(_mState == LevelUiState::GamePlay);
+    // player while a panel is up, nor before the load has ended.
+    SetCharacterControllerEnabled(PlayerMayMove());
 }
 
 void LevelController::HideAllWidgets() {
@@ -283,6 +287,7 @@ void LevelController::LeaveTo(const std::string& scene) {
 }
 
 void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
+    mStartPivot = {start.posX, start.posY, start.posZ};
     if (_playerCameraLook) _playerCameraLook->Reset();
     if (mTeleportation) {
         mTeleportation->UpdateStartPosition(start);
@@ -291,14 +296,39 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
 }
 
 void LevelController::OnVoxelDidLoad() {
-    // Paused (or ended) while the map loaded: the player stays still until the play state comes back.
-    SetCharacterControllerEnabled(_mState == LevelUiState::GamePlay);
+    StartTask(FinishLoadWhenTheStartIsSolid());
+}
+
+bool LevelController::StartChunksHaveColliders() const {
+    Cubist::VoxelTerrain* terrain = Terrain();
+    if (!terrain) return true;
+    for (const Cubist::Chunk* chunk : terrain->GetChunks(mStartPivot, 1))
+        if (chunk->ChunkType == Cubist::ChunkType::Common && chunk->dirty) return false;
+    return true;
+}
+
+engine::Task LevelController::FinishLoadWhenTheStartIsSolid() {
+    // Chunk colliders come from builds off the main thread; a player freed before the floor under the
+    // start has its collider falls through it (or sinks into it) on a busy machine.
+    const double giveUpAt = engine::Time::timeAsDouble() + 10.0;
+    co_await engine::Until{
+        [this, giveUpAt] { return StartChunksHaveColliders() || engine::Time::timeAsDouble() > giveUpAt; }};
+    if (!StartChunksHaveColliders())
+        engine::Log::Warning("LevelController: the chunks around the start are still unbuilt; playing on",
+                             sceneObject());
     mLoadEnded = true;
+    // Paused (or ended) while the map loaded: the player stays still until the play state comes back.
+    SetCharacterControllerEnabled(PlayerMayMove());
+}
+
+bool LevelController::PlayerMayMove() const {
+    return _mState == LevelUiState::GamePlay && mLoadEnded && !mLoadFailed;
 }
 
 void LevelController::OnVoxelErrorLoad() {
     SetCharacterControllerEnabled(false);
     mLoadEnded = true;
+    mLoadFailed = true;
     ShowErrorLoadLevelAlert();
 }
 

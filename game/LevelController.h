@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Task.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "game/LevelInfo.h"
@@ -96,6 +97,9 @@ private:
     void PlaySound(const engine::AudioClipPtr& clip);
     void WireButtons();
     void OnVoxelWillLoad(const Cubist::StartPositionInfo& start);
+    // Ends the load once the common chunks around the start have their colliders (or after a while).
+    engine::Task FinishLoadWhenTheStartIsSolid();
+    bool StartChunksHaveColliders() const;
     void OnVoxelDidLoad();
     void OnVoxelErrorLoad();
     void OnFinishTriggered();
@@ -126,6 +130,10 @@ private:
     ConcurrentEvent<>::Token mVideoFinishedToken = 0, mVideoFailedToken = 0;
     bool mVideoSubscribed = false;
     bool mLoadEnded = false;
+    bool mLoadFailed = false;
+    // The play state, after a load that ended well: only then does the player move.
+    bool PlayerMayMove() const;
+    engine::Vector3 mStartPivot;                               // where the load put the player
     std::vector<engine::Ref<MessageAlertController>> mAlerts;  // the alerts shown, while they last
 };
 

@@ -308,3 +308,33 @@ TEST_F(LevelScene, PausedDuringTheLoadTheLoadEndKeepsThePlayerStill) {
 
 }  // namespace
 }  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// Chunk builds run off the main thread; until the floor under the start has its collider the load is not
+// over for the player (it once fell through the start floor on a busy machine).
+TEST_F(LevelScene, TheLoadEndsOnlyOnceTheStartFloorHasItsCollider) {
+    std::vector<std::function<void()>> held;
+    Cubist::Chunk::SetBuildRunner([&](std::function<void()> job) { held.push_back(std::move(job)); });
+    LevelController::CurrentLevelInfo = std::make_shared<Skyhop::TextLevelInfo>("2018_12", 12, Walkway(5));
+    ASSERT_TRUE(h.LoadScene("LevelScene"));
+    Refind();
+    h.StepSeconds(2.0);  // well past the loader's one-second wait
+    EXPECT_FALSE(controller->loadEnded());
+    EXPECT_FALSE(movement->enabled());
+    ASSERT_FALSE(held.empty());
+    while (!held.empty()) {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& job : jobs) job();
+        h.Step();
+    }
+    for (int i = 0; i < 10 && !controller->loadEnded(); ++i) h.Step();
+    EXPECT_TRUE(controller->loadEnded());
+    EXPECT_TRUE(movement->enabled());
+    Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
+}
+
+}  // namespace
+}  // namespace leveltest
