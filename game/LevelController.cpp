@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
+#include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Slider.h"
 #include "game/GlobalAppInfo.h"
@@ -105,8 +106,19 @@ void LevelController::Awake() {
     ChangeStateHandle(State());
 
     RewardedVideo& video = RewardedVideo::Instance();
-    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([this] { ShowResultFailedHandle(); });
-    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([this] { ShowResultFinishedHandle(); });
+    // The service may report on its own thread: the answer goes to the main thread, to this controller
+    // only while it still exists.
+    const engine::Ref<LevelController> self(this);
+    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
+            if (self) self->ShowResultFailedHandle();
+        });
+    });
+    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
+            if (self) self->ShowResultFinishedHandle();
+        });
+    });
     mVideoSubscribed = true;
 }
 

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Slider.h"
@@ -61,6 +63,21 @@ TEST_F(FailedLevel, AWatchedVideoPassesTheLevelAndOkLeadsToFinishWithoutAnInters
     EXPECT_FALSE(Shown("WatchVideoPanel"));
     EXPECT_EQ(timeline.Count("interstitial shown"), 0);
     EXPECT_EQ(analytics->events.size(), 1u);
+}
+
+// The video service reports on its own thread: the level takes the answer on the main thread, in the next
+// frame, never on the service's thread.
+TEST_F(FailedLevel, AVideoAnswerFromAnotherThreadIsHandledOnTheMainThread) {
+    FailOnLava();
+    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
+    h.Step();
+    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
+    std::thread([this] { video->End(Skyhop::ShowResult::Finished); }).join();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_13")) << "nothing is done on the service's thread";
+    EXPECT_FALSE(Shown("VideoHasBeenWatched"));
+    h.Step();
+    EXPECT_TRUE(Shown("VideoHasBeenWatched"));
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
 }
 
 TEST_F(FailedLevel, NoVideoReadyShowsTheAlertAndItsOkGoesBackToTheFailWidgets) {
