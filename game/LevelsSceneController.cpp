@@ -52,6 +52,7 @@ void LevelsSceneController::Awake() {
         WatchVideoPanelController->YesButton->onClick.AddListener([self] {
             if (!self) return;
             if (RewardedVideo::Instance().IsReady()) {
+                self->_videoAsked = true;
                 RewardedVideo::Instance().Show();
                 return;
             }
@@ -123,9 +124,10 @@ void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {
 }
 
 void LevelsSceneController::ShowResultFinishedHandle() {
+    if (!_videoAsked) return;  // another list's video
+    _videoAsked = false;
     if (WatchVideoPanelController) WatchVideoPanelController->SetLevelPassedState();
     if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
-    // The item stays remembered: another finished video unlocks the same level again.
     const std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
     LevelsManagerUtils::UnlockLevel(level.get());
     _lastClickedLevelInfo->UpdateAvailableStatusText();
