@@ -7,7 +7,6 @@
 #include "engine/core/Services.h"
 #include "engine/core/Threads.h"
 #include "engine/core/Time.h"
-#include "engine/ui/Slider.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
@@ -331,6 +330,7 @@ engine::Task LevelController::FinishLoadWhenTheStartIsSolid() {
     mLoadEnded = true;
     // Paused (or ended) while the map loaded: the player stays still until the play state comes back.
     SetCharacterControllerEnabled(PlayerMayMove());
+    LevelReady.Invoke();
 }
 
 bool LevelController::PlayerMayMove() const {
@@ -389,6 +389,7 @@ void LevelController::WireButtons() {
                 if (RootCanvas && RootCanvas->SceneTransitionController)
                     RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
                 _triggered = false;
+                Restarted.Invoke();
             };
             if (RootCanvas && RootCanvas->SceneTransitionController)
                 RootCanvas->SceneTransitionController->PlayAppearAnimation(restart);
@@ -474,13 +475,9 @@ void LevelController::WireButtons() {
         });
     if (c->SettingsController && c->SettingsController->BackButton)
         c->SettingsController->BackButton->onClick.AddListener([this] {
-            Skyhop::SettingsController* settings =
-                RootCanvas ? RootCanvas->SettingsController.get() : nullptr;
-            if (settings && settings->CameraSensitivitySlider && settings->JumpButtonSizeSlider) {
-                const float sensitivity = settings->CameraSensitivitySlider->value();
-                const float size = settings->JumpButtonSizeSlider->value();
-                SettingsUtils::SetCameraSensitivity(sensitivity);
-                SettingsUtils::SetJumpButtonSize(size);
+            float sensitivity = 0, size = 0;
+            if (RootCanvas && RootCanvas->SettingsController &&
+                RootCanvas->SettingsController->StoreSliderValues(sensitivity, size)) {
                 if (_playerCameraLook) _playerCameraLook->sensitivity = sensitivity;
                 ApplyJumpButtonSize(size);
             }

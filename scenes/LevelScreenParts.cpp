@@ -1,6 +1,7 @@
 #include "scenes/LevelScreenParts.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/render/Texture2D.h"
@@ -202,11 +203,25 @@ engine::Template<LevelInfoPanel> LevelItemTemplate(LevelItemStyle style) {
         logo->preserveAspect = true;
         logo->raycastTarget = false;
 
+        // The passed mark shares the status line, at its far end.
+        engine::Text* passed = engine::ui::CreateText(root, "PassedText", "", theme.fontSizes.small,
+                                                      engine::TextAnchor::MiddleRight, theme.colors.accent);
+        passed->rectTransform()->anchorMin = status->rectTransform()->anchorMin;
+        passed->rectTransform()->anchorMax = status->rectTransform()->anchorMax;
+        passed->rectTransform()->pivot = status->rectTransform()->pivot;
+        passed->rectTransform()->sizeDelta = status->rectTransform()->sizeDelta;
+        passed->rectTransform()->anchoredPosition = status->rectTransform()->anchoredPosition;
+        passed->SetAlignment(style == LevelItemStyle::Card ? engine::TextAnchor::MiddleRight
+                                                           : engine::TextAnchor::UpperRight);
+        passed->raycastTarget = false;
+        passed->sceneObject()->SetActive(false);
+
         auto* item = root->AddComponent<LevelInfoPanel>();
         item->Button = button;
         item->TitleText = title;
         item->AvailableStatusText = status;
         item->LogoImage = logo;
+        item->PassedText = passed;
         return item;
     });
 }
@@ -243,6 +258,51 @@ WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::strin
     controller->WatchVideoQuestionStringId = questionKey;
     controller->VideoHasBeenWatchedStringId = doneKey;
     return controller;
+}
+
+PackItemParts PackItem(SceneObject* parent) {
+    // Each pack gets its own colour stripe, so the list does not read as one grey block.
+    static constexpr Color StripeColors[] = {{0.24f, 0.62f, 0.30f, 1},
+                                             {0.22f, 0.56f, 0.92f, 1},
+                                             {0.86f, 0.50f, 0.14f, 1},
+                                             {0.64f, 0.24f, 0.52f, 1},
+                                             {0.80f, 0.24f, 0.30f, 1}};
+    const engine::Theme& theme = engine::Theme::Get();
+    const std::size_t index = parent ? std::size_t(parent->childCount()) : 0;
+    SceneObject* root = parent ? parent->CreateChild("PackItem") : SceneObject::Create("PackItem");
+    engine::RectTransform* rt = engine::EnsureRectTransform(root);
+    rt->sizeDelta = {0, 124};
+    auto* frame = root->AddComponent<engine::Image>();
+    frame->sprite = theme.panelSprite;
+    frame->type = engine::Image::Type::Sliced;
+    auto* button = root->AddComponent<engine::Button>();
+    button->targetGraphic = frame;
+
+    engine::Image* stripe = engine::ui::CreateSpriteImage(root, "Stripe", theme.roundSprite, true);
+    stripe->color = StripeColors[index % std::size(StripeColors)];
+    stripe->raycastTarget = false;
+    stripe->rectTransform()->Place({0, 0.5f}, {18, 0}, {96, 88});
+    stripe->rectTransform()->pivot = {0, 0.5f};
+    BlocksPlaceholder(stripe->sceneObject(), 20);
+
+    engine::Text* title = engine::ui::CreateText(root, "TitleText", "", theme.fontSizes.heading,
+                                                 engine::TextAnchor::MiddleLeft, theme.colors.text);
+    title->rectTransform()->StretchWithMargins(140, 8, 90, 8);
+    title->SetBestFit(true, 20, theme.fontSizes.heading);
+    engine::Text* chevron = engine::ui::CreateText(root, "Chevron", "›", theme.fontSizes.title,
+                                                   engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    chevron->rectTransform()->Place({1, 0.5f}, {-24, 0}, {60, 100});
+    chevron->rectTransform()->pivot = {1, 0.5f};
+    return {root, button, title};
+}
+
+engine::ScrollRect* PackListView(SceneObject* parent, const std::string& name, float left, float bottom,
+                                 float right, float top) {
+    engine::ScrollRect* list = engine::ui::CreateScrollView(parent, name);
+    list->rectTransform()->StretchWithMargins(left, bottom, right, top);
+    if (auto* viewport = list->viewport ? list->viewport->GetComponent<engine::Image>() : nullptr)
+        viewport->color = Color(1, 1, 1, 0);
+    return list;
 }
 
 }  // namespace Skyhop::LevelScreenParts

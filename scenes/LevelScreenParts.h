@@ -46,6 +46,18 @@ enum class LevelItemStyle {
 // and the status text.
 engine::Template<LevelInfoPanel> LevelItemTemplate(LevelItemStyle style);
 
+// The visuals of a pack list item: a wide framed button with a colour stripe (by its index under
+// `parent`) and the title.
+struct PackItemParts {
+    engine::SceneObject* root = nullptr;
+    engine::Button* button = nullptr;
+    engine::Text* title = nullptr;
+};
+PackItemParts PackItem(engine::SceneObject* parent);
+// A centred column of wide pack items under `parent`, inset by the margins.
+engine::ScrollRect* PackListView(engine::SceneObject* parent, const std::string& name, float left, float bottom,
+                                 float right, float top);
+
 // A modal watch-video panel under `parent` (a dimmed backdrop that swallows presses, a panel with the
 // question, the confirmation and the yes / no / OK buttons) using the two string keys.
 WatchVideoPanelController* WatchVideoPanel(engine::SceneObject* parent, const std::string& questionKey,

@@ -3,9 +3,11 @@
 #include "engine/core/Scene.h"
 #include "game/SceneUtils.h"
 #include "scenes/AnotherGamesScene.h"
+#include "scenes/BuildLevelScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
+#include "scenes/ExternalCommunityLevelsManagerScene.h"
 #include "scenes/InitialScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Levels2018Scene.h"
@@ -29,7 +31,9 @@ const SceneEntry GameScenes[] = {
     {SceneUtils::Levels2018Scene, BuildLevels2018Scene},
     {SceneUtils::CommunityLevelsScene, BuildCommunityLevelsScene},
     {SceneUtils::CommunityLevelsPacksScene, BuildCommunityLevelsPacksScene},
+    {SceneUtils::ExternalCommunityLevelsManagerScene, BuildExternalCommunityLevelsManagerScene},
     {SceneUtils::LevelScene, Level::BuildLevelScene},
+    {SceneUtils::BuildLevelScene, BuildingGame::BuildBuildLevelScene},
 };
 
 }  // namespace

@@ -82,6 +82,10 @@ void DownloadCache::Remove(std::string_view url) const {
     std::filesystem::remove(UrlPath(mFolder, url), ec);
 }
 
+void DownloadCache::SetMaxBytes(std::uint64_t bytes) {
+    mMaxBytes = bytes;
+}
+
 void DownloadCache::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
     mConnectTimeout = connect;
     mTimeout = total;
@@ -90,8 +94,10 @@ void DownloadCache::SetTimeouts(std::chrono::milliseconds connect, std::chrono::
 Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_t version,
                                                    WebRequest::Progress progress) const {
     // The stream copies what it needs: it may well outlive this cache object.
-    auto request = std::make_shared<const WebRequest>(
-        WebRequest::Get(std::move(url)).SetConnectTimeout(mConnectTimeout).SetTimeout(mTimeout));
+    auto request = std::make_shared<const WebRequest>(WebRequest::Get(std::move(url))
+                                                          .SetConnectTimeout(mConnectTimeout)
+                                                          .SetTimeout(mTimeout)
+                                                          .SetMaxBytes(mMaxBytes));
     auto folder = mFolder;
     using Path = std::filesystem::path;
     return Single<Path>::Create([request, folder, version, progress](Emitter<Path> out) {

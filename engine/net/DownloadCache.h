@@ -34,11 +34,14 @@ public:
     void Remove(std::string_view url) const;
     // Limits for downloads made from now on.
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
+    // Refuses downloads larger than bytes from now on (0: no limit); nothing of such a body is kept.
+    void SetMaxBytes(std::uint64_t bytes);
 
 private:
     std::filesystem::path mFolder;
     std::chrono::milliseconds mConnectTimeout{10000};
     std::chrono::milliseconds mTimeout{120000};
+    std::uint64_t mMaxBytes = 0;
 };
 
 }  // namespace engine

@@ -85,19 +85,21 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>>* headers = nullptr;
     const std::function<void(float)>* onProgress = nullptr;
     float lastProgress = 0.0f;
-    int status = 0;              // of the response being received
-    std::uint64_t maxBody = 0;   // 0: no limit
-    std::uint64_t received = 0;  // body bytes of the response being received
+    int status = 0;  // of the response being received
+    std::uint64_t maxBytes = 0;
+    std::uint64_t received = 0;  // body bytes of the wanted response
     bool tooLarge = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
-    t->received += bytes;
-    if (t->maxBody && t->received > t->maxBody) {
-        t->tooLarge = true;
-        return 0;  // curl stops the transfer with a write error
+    if (t->maxBytes > 0) {
+        t->received += bytes;
+        if (t->received > t->maxBytes) {
+            t->tooLarge = true;
+            return 0;  // ends the transfer before the rest is fetched
+        }
     }
     if (t->file) return t->file->Write(data, bytes) ? bytes : 0;
     t->body->append(data, bytes);
@@ -253,8 +255,8 @@ WebRequest& WebRequest::SetConnectTimeout(std::chrono::milliseconds connect) {
     return *this;
 }
 
-WebRequest& WebRequest::SetMaxBodySize(std::uint64_t bytes) {
-    maxBodyBytes = bytes;
+WebRequest& WebRequest::SetMaxBytes(std::uint64_t bytes) {
+    maxBytes = bytes;
     return *this;
 }
 
@@ -301,8 +303,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     transfer.file = target ? &*target : nullptr;
     transfer.headers = &response.headers;
     transfer.onProgress = &onProgress;
-    transfer.maxBody =
-        request.maxBodyBytes ? request.maxBodyBytes : (file ? 0 : WebRequest::DefaultMaxBodyBytes);
+    // In memory a body always has a limit; a file only when the caller sets one.
+    transfer.maxBytes = request.maxBytes ? request.maxBytes : (file ? 0 : WebRequest::DefaultMaxBodyBytes);
 
     HeaderList headerList;
     for (const auto& [name, value] : request.headers) headerList.Add(name + ": " + value);
@@ -331,8 +333,6 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      std::min(totalMs, bounded(request.connectTimeout, WebRequest{}.connectTimeout)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalMs);
-    if (transfer.maxBody)  // refuses at once an answer that announces a larger length
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBody));
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Skyhop");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -342,6 +342,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     if (headerList.list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.list);
+    if (transfer.maxBytes > 0)  // refuses at once an answer that announces a larger length
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     if (request.method == WebRequest::Method::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
@@ -351,10 +353,10 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
 
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        return fail(WebResult::TooLarge,
-                    "the answer is larger than the limit of " + std::to_string(transfer.maxBody) + " bytes");
-    }
+    const std::string limit =
+        "the body is larger than the limit of " + std::to_string(transfer.maxBytes) + " bytes";
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && transfer.tooLarge))
+        return fail(WebResult::TooLarge, limit);
     if (code == CURLE_WRITE_ERROR && target) {
         int err = target->WriteErrno();
         return fail(WebResult::FileError, "could not write " + file->string() +

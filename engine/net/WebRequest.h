@@ -20,9 +20,9 @@ enum class WebResult {
     HttpError,     // the server answered with a status of 400 or more
     NetworkError,  // no usable answer: refused, unreachable, unknown host, broken TLS, bad URL
     Timeout,       // the connect or the total timeout ran out
-    TooLarge,      // the body grew past the request's size limit
     FileError,     // a download could not write its file
     Cancelled,     // disposed or shut down before the end
+    TooLarge,      // the body went past the request's maxBytes
 };
 
 // The word for a result kind ("Ok", "HttpError", ...).
@@ -59,8 +59,8 @@ struct WebRequest {
     std::string contentType;
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds timeout{30000};  // the whole transfer; never unlimited (see MaxTimeout)
-    // Largest body accepted; 0 means the default: DefaultMaxBodyBytes in memory, no limit for a file.
-    std::uint64_t maxBodyBytes = 0;
+    // Largest body accepted; 0: the default, DefaultMaxBodyBytes in memory and no limit for a file.
+    std::uint64_t maxBytes = 0;
 
     static constexpr std::uint64_t DefaultMaxBodyBytes = 16u << 20;
     static constexpr std::chrono::milliseconds MaxTimeout{std::chrono::hours(1)};
@@ -75,8 +75,8 @@ struct WebRequest {
     WebRequest& SetTimeout(std::chrono::milliseconds total);
     // Sets the limit for establishing the connection.
     WebRequest& SetConnectTimeout(std::chrono::milliseconds connect);
-    // Sets the largest body accepted; a longer answer ends as TooLarge and nothing of it is kept.
-    WebRequest& SetMaxBodySize(std::uint64_t bytes);
+    // Refuses a body larger than bytes (announced or as it arrives); 0: the default (see maxBytes).
+    WebRequest& SetMaxBytes(std::uint64_t bytes);
 
     // Each subscription sends the request; the response, failures included, arrives on the main thread.
     Single<WebResponse> Send() const;

@@ -47,7 +47,7 @@ std::string Escaped(const std::string& text) {
 
 }  // namespace
 
-int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
+bool FetchRemoteConfigAndWait(const std::string& url, std::chrono::milliseconds timeout, std::ostream& note) {
     const PlatformSettings& settings = PlatformSettings::Current();
     const std::string address = url.empty() ? settings.RemoteConfigUrl : url;
     auto service = std::make_shared<HttpRemoteConfigService>(
@@ -55,16 +55,19 @@ int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout,
     RemoteConfigService::Install(service);
     RemoteConfig::Initialize();
 
-    // Only this command waits: the game itself never does.
     engine::MainThreadQueue::MarkMainThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(1);
     while (service->fetchesDone() == 0 && std::chrono::steady_clock::now() < deadline) {
         if (engine::MainThreadQueue::Instance().Drain() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (service->fetchesDone() == 0)
-        out << "# no answer from " << Escaped(address) << " in time; showing what is held\n";
+    if (service->fetchesDone() > 0) return true;
+    note << "# no answer from " << Escaped(address) << " in time; showing what is held\n";
+    return false;
+}
 
+int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
+    FetchRemoteConfigAndWait(url, timeout, out);
     RemoteConfig* config = RemoteConfig::instance();
     out << "LevelPacksPath: " << Escaped(config->LevelPacksPath()) << "\n";
     out << "ActualPacksVersion: " << config->ActualPacksVersion() << "\n";

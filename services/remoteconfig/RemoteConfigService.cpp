@@ -115,7 +115,7 @@ void HttpRemoteConfigService::FetchConfigs(const RemoteUserAttributes&, const Re
         return;
     }
     auto request = engine::WebRequest::Get(mUrl);
-    request.SetMaxBodySize(RemoteConfigMaxBytes);
+    request.SetMaxBytes(RemoteConfigMaxBytes);
     if (mTimeout.count() > 0) request.SetTimeout(mTimeout).SetConnectTimeout(mTimeout);
     // The transfer runs on a network worker; the answer comes on the main thread and is applied there.
     std::shared_ptr<State> state = mState;

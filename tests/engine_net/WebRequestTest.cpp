@@ -150,12 +150,12 @@ TEST_F(WebRequestTest, BodiesPastTheSizeLimitEndAsTooLarge) {
         WebResult result;
     };
     const std::vector<Case> cases = {
-        {"endless body, 1 MiB cap", WebRequest::Get(server.Url("/endless")).SetMaxBodySize(1 << 20),
+        {"endless body, 1 MiB cap", WebRequest::Get(server.Url("/endless")).SetMaxBytes(1 << 20),
          WebResult::TooLarge},
         {"endless body, default cap", WebRequest::Get(server.Url("/endless")), WebResult::TooLarge},
-        {"announced length over the cap", WebRequest::Get(server.Url("/big")).SetMaxBodySize(1000),
+        {"announced length over the cap", WebRequest::Get(server.Url("/big")).SetMaxBytes(1000),
          WebResult::TooLarge},
-        {"exactly at the cap", WebRequest::Get(server.Url("/big")).SetMaxBodySize(512 * 1024), WebResult::Ok},
+        {"exactly at the cap", WebRequest::Get(server.Url("/big")).SetMaxBytes(512 * 1024), WebResult::Ok},
     };
     for (const auto& c : cases) {
         auto response = SendAndWait(WebRequest(c.request).SetTimeout(4s));
@@ -170,7 +170,7 @@ TEST_F(WebRequestTest, BodiesPastTheSizeLimitEndAsTooLarge) {
     auto file = folder.path / "pack.zip";
     std::optional<WebResponse> download;
     auto sub = WebRequest::Get(server.Url("/endless"))
-                   .SetMaxBodySize(1 << 20)
+                   .SetMaxBytes(1 << 20)
                    .SetTimeout(4s)
                    .DownloadToFile(file)
                    .Subscribe([&](WebResponse r) { download = std::move(r); });

@@ -1,0 +1,135 @@
+#include "packs/ExternalCommunityLevelUtils.h"
+
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/data/Files.h"
+#include "packs/PackInfo.h"
+
+namespace Skyhop {
+
+namespace {
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+bool IsFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+}  // namespace
+
+std::filesystem::path ExternalCommunityLevelUtils::GetExternalLevelsFolder() {
+    std::filesystem::path root = engine::Files::DataDir() / RootFolderName;
+    if (!IsFolder(root)) engine::Files::CreateDirectories(root);
+    return root;
+}
+
+std::optional<std::filesystem::path> ExternalCommunityLevelUtils::GetFolderOfPackPath(
+    const std::string& packId) {
+    if (!IsValidContentId(packId)) return std::nullopt;
+    return GetExternalLevelsFolder() / packId;
+}
+
+std::optional<std::filesystem::path> ExternalCommunityLevelUtils::GetFolderOfPack(const std::string& packId) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPackPath(packId);
+    if (!folder || !IsFolder(*folder)) return std::nullopt;
+    return folder;
+}
+
+std::optional<LocalPackInfo> ExternalCommunityLevelUtils::GetLocalPackInfo(const std::string& packId) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
+    if (!folder || !IsFile(*folder / InfoFileName)) return std::nullopt;
+    engine::Result<std::string> text = engine::Files::ReadText(*folder / InfoFileName);
+    if (!text) return std::nullopt;
+    engine::Result<LocalPackInfo> info = engine::json::Read<LocalPackInfo>(text.value());
+    if (!info) {
+        engine::Log::Warning("stored pack " + packId + ": info.json is unreadable: " + info.error());
+        return std::nullopt;
+    }
+    return std::move(info).value();
+}
+
+bool ExternalCommunityLevelUtils::WriteLocalPackInfo(
+    const LocalPackInfo& info, const std::optional<std::filesystem::path>& packFolderPath) {
+    if (!packFolderPath) return false;
+    return engine::Files::WriteFileAtomic(*packFolderPath / InfoFileName, engine::json::ToJson(info, false));
+}
+
+std::optional<std::string> ExternalCommunityLevelUtils::GetLevelData(const std::string& packId,
+                                                                     const std::string& id) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
+    if (!folder || !IsValidContentId(id)) return std::nullopt;
+    const std::filesystem::path file = *folder / DataFolderName / (id + ".json");
+    if (!IsFile(file)) return std::nullopt;
+    engine::Result<std::string> text = engine::Files::ReadText(file);
+    if (!text) return std::nullopt;
+    return std::move(text).value();
+}
+
+std::optional<ExternalLevelInfo> ExternalCommunityLevelUtils::GetLevelInfo(
+    const std::filesystem::path& packFolder, const std::string& id) {
+    if (!IsValidContentId(id)) return std::nullopt;
+    const std::filesystem::path file = packFolder / InfoFolderName / (id + ".json");
+    if (!IsFile(file)) return std::nullopt;
+    engine::Result<std::string> text = engine::Files::ReadText(file);
+    if (!text) return std::nullopt;
+    engine::Result<ExternalLevelInfo> info = engine::json::Read<ExternalLevelInfo>(text.value());
+    if (!info) {
+        engine::Log::Warning("stored level " + id + ": its info file is unreadable: " + info.error());
+        return std::nullopt;
+    }
+    return std::move(info).value();
+}
+
+std::shared_ptr<ExternalCommunityLevelInfo> ExternalCommunityLevelUtils::GetExternalCommunityLevelInfo(
+    const std::string& packId, const std::string& id, const std::shared_ptr<engine::Sprite>& defaultSprite) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
+    if (!folder) return nullptr;
+    // A pack cannot have more levels than info files, so a chain longer than that has looped.
+    const std::size_t limit = engine::Files::ListFiles(*folder / InfoFolderName, "*.json").size();
+    std::vector<ExternalLevelInfo> chain;
+    std::unordered_set<std::string> seen;
+    std::string next = id;
+    while (chain.size() < limit && !next.empty() && seen.insert(next).second) {
+        std::optional<ExternalLevelInfo> info = GetLevelInfo(*folder, next);
+        if (!info) break;
+        next = info->NextLevelId;
+        chain.push_back(std::move(*info));
+    }
+    if (chain.empty()) return nullptr;
+    if (!next.empty() && seen.count(next))
+        engine::Log::Warning("stored pack " + packId + ": the level chain comes back to " + next +
+                             "; it ends there");
+    // Built from the end, so each level is made with its successor and no call nests per level.
+    std::shared_ptr<ExternalCommunityLevelInfo> successor;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        successor = std::make_shared<ExternalCommunityLevelInfo>(packId, it->Id, it->Number, it->LevelName,
+                                                                 it->CreatorName, successor, defaultSprite);
+    return successor;
+}
+
+std::shared_ptr<ILevelsList> ExternalCommunityLevelUtils::GetPackLevels(
+    const std::string& packId, const std::shared_ptr<engine::Sprite>& defaultSprite) {
+    std::optional<LocalPackInfo> info = GetLocalPackInfo(packId);
+    if (!info) return nullptr;
+    std::shared_ptr<ExternalCommunityLevelInfo> first =
+        GetExternalCommunityLevelInfo(packId, info->InitialLevelId, defaultSprite);
+    if (!first) return nullptr;
+    std::vector<std::shared_ptr<ICommunityLevelInfo>> levels;
+    for (std::shared_ptr<ILevelInfo> level = first; level; level = level->nextLevel())
+        levels.push_back(std::static_pointer_cast<ExternalCommunityLevelInfo>(level));
+    return std::make_shared<ExternalLevelsList>(std::move(levels));
+}
+
+void ExternalCommunityLevelUtils::DeletePack(const std::string& packId) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPackPath(packId);
+    if (!folder) return;
+    std::error_code ec;
+    std::filesystem::remove_all(*folder, ec);
+    if (ec) engine::Log::Warning("stored pack " + packId + ": could not delete its folder: " + ec.message());
+}
+
+}  // namespace Skyhop

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/core/Services.h"
+#include "engine/data/Prefs.h"
+#include "game/LevelsManagerUtils.h"
+#include "packs/PacksCommandLine.h"
+#include "tests/packs/PacksFixture.h"
+
+namespace {
+
+class PacksCommandTest : public packstest::PacksTest {
+protected:
+    PacksCommandTest() {
+        options.timeout = std::chrono::seconds(5);
+        options.remoteConfigUrl = server.Url("/remote-config.json");
+    }
+    // Publishes the packs and a remote configuration naming their catalogue at `version`.
+    void Serve(const std::vector<Skyhop::PackInfo>& packs, int version) {
+        const std::string catalogue = packstest::PutCatalogue(server, packs);
+        server.Put("remote-config.json", R"({"LevelPacksPath": ")" + catalogue +
+                                             R"(", "ActualPacksVersion": )" + std::to_string(version) + "}");
+    }
+    // Each command runs in a process of its own: the services start clean (the folders stay).
+    int List() {
+        out.str("");
+        engine::Services::ResetAll();
+        return Skyhop::RunPacksList(options, out, err);
+    }
+    int Download(const std::string& id) {
+        out.str("");
+        engine::Services::ResetAll();
+        return Skyhop::RunPacksDownload(options, id, out, err);
+    }
+
+    Skyhop::PacksCommandOptions options;
+    std::ostringstream out, err;
+};
+
+TEST_F(PacksCommandTest, ListDownloadUpdateAndDelete) {
+    Skyhop::PackInfo hills = Publish(packstest::MakePack("hills", 3), 1, "Green Hills");
+    Serve({hills, Publish(packstest::MakePack("caves", 1), 1, "Deep Caves")}, 1);
+    ASSERT_EQ(List(), 0) << err.str();
+    EXPECT_EQ(out.str(), "hills\tv1\tnot stored\tGreen Hills\ncaves\tv1\tnot stored\tDeep Caves\n");
+
+    ASSERT_EQ(Download("hills"), 0) << err.str();
+    EXPECT_NE(out.str().find("storing 33%\nstoring 66%\nstoring 100%\nstored hills v1"), std::string::npos)
+        << out.str();
+    EXPECT_TRUE(Skyhop::LevelsManagerUtils::HasAvailable("hills_1"));
+    ASSERT_EQ(List(), 0);
+    EXPECT_NE(out.str().find("hills\tv1\tstored v1\tGreen Hills"), std::string::npos);
+
+    hills = Publish(packstest::MakePack("hills", 2), 2, "Green Hills");
+    Serve({hills}, 2);
+    ASSERT_EQ(List(), 0);
+    EXPECT_EQ(out.str(), "hills\tv2\tstored v1, update to v2\tGreen Hills\n");
+    ASSERT_EQ(Download("hills"), 0) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(PacksRoot() / "hills/Info/hills_3.json"));
+
+    out.str("");
+    EXPECT_EQ(Skyhop::RunPacksDelete("hills", out, err), 0);
+    EXPECT_EQ(out.str(), "deleted hills\n");
+    EXPECT_FALSE(std::filesystem::exists(PacksRoot() / "hills"));
+    EXPECT_EQ(Skyhop::RunPacksDelete("../data", out, err), 1);
+}
+
+TEST_F(PacksCommandTest, FailuresExitOne) {
+    Serve({Publish(packstest::MakePack("ok", 1), 1)}, 1);
+    EXPECT_EQ(Download("absent"), 1);
+    EXPECT_NE(err.str().find("no pack absent in the catalogue"), std::string::npos);
+    server.Put("packs/ok-1.zip", "truncated");
+    err.str("");
+    EXPECT_EQ(Download("ok"), 1);
+    EXPECT_NE(err.str().find("not a pack archive"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(PacksRoot() / "ok"));
+
+    // No catalogue ever fetched and none reachable.
+    engine::PlayerPrefs::DeleteAll();
+    options.remoteConfigUrl = server.Url("/missing.json");
+    std::filesystem::remove(DataDir() / "remote_config.json");
+    EXPECT_EQ(List(), 1);
+    EXPECT_NE(err.str().find("no pack catalogue"), std::string::npos);
+}
+
+}  // namespace
