@@ -69,6 +69,9 @@ bool RegisterWindowedPlayer(PlayerRun run) {
 int RunCommandLine(int argc, char** argv) {
     CLI::App cli{"Skyhop: a first-person block parkour game"};
     cli.require_subcommand(0, 1);
+    // Options a subcommand does not know pass up to here, so `skyhop level solve F --data-dir D` works.
+    // Set before the subcommands are added: they take it over, and so do theirs.
+    cli.fallthrough();
     PlayerOptions player;
     std::string dataDir, cacheDir, remoteConfigUrl;
     cli.add_flag("--headless", player.headless, "Run without a window");

@@ -308,6 +308,8 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
 }
 
 void BuildLevelScene(engine::Scene& scene) {
+    // `skyhop play` and `demo` come here without the start-up scene.
+    StringsManager::PrepareForRun();
     PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
     engine::SceneObject* player = world.player;
     engine::KitInput* input = world.input;

@@ -12,10 +12,6 @@ namespace Skyhop {
 
 namespace {
 
-constexpr const char* kLevelPacksPathKey = "LevelPacksPath";
-constexpr const char* kActualPacksVersionKey = "ActualPacksVersion";
-constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
-constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
 constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
 // Where the content server takes uploads, beside the root it serves.
@@ -58,21 +54,21 @@ RemoteConfig* RemoteConfig::instance() {
 }
 
 std::string RemoteConfig::LevelPacksPath() const {
-    return RemoteConfigService::Get().appConfig().GetString(kLevelPacksPathKey, "");
+    return RemoteConfigService::Get().appConfig().GetString(RemoteConfigKeys::LevelPacksPath, "");
 }
 
 std::string RemoteConfig::PrivacyPolicy() const {
-    return RemoteConfigService::Get().appConfig().GetString(kPrivacyPolicyKey,
+    return RemoteConfigService::Get().appConfig().GetString(RemoteConfigKeys::PrivacyPolicy,
                                                             PlatformSettings::Current().PrivacyPolicyUrl);
 }
 
 int RemoteConfig::ActualPacksVersion() const {
-    return RemoteConfigService::Get().appConfig().GetInt(kActualPacksVersionKey, 0);
+    return RemoteConfigService::Get().appConfig().GetInt(RemoteConfigKeys::ActualPacksVersion, 0);
 }
 
 std::string RemoteConfig::LevelUploadFolderName() const {
-    std::string folder = RemoteConfigService::Get().appConfig().GetString(kLevelUploadFolderNameKey,
-                                                                          kDefaultLevelUploadFolderName);
+    std::string folder = RemoteConfigService::Get().appConfig().GetString(
+        RemoteConfigKeys::LevelUploadFolderName, kDefaultLevelUploadFolderName);
     return engine::FormatPattern("{0}_{1}", folder, engine::Application::platformName());
 }
 

@@ -1,6 +1,5 @@
 // The `skyhop` command as players and scripts run it: headless scene runs, folders, exit codes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -40,7 +39,9 @@ RunResult Skyhop(const std::string& args) {
 class SkyhopCommand : public ::testing::Test {
 protected:
     engine::TestHarness h;  // only for its fresh temp folders
-    std::string Folders() const { return "--data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() + "'"; }
+    std::string Folders() const {
+        return "--data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() + "'";
+    }
 };
 
 TEST_F(SkyhopCommand, HeadlessRunsTheSceneForTheFramesAskedAndReportsIt) {
@@ -69,9 +70,26 @@ TEST_F(SkyhopCommand, BadArgumentsAndAnUnusableDataFolderFailWithoutRunning) {
     EXPECT_NE(Skyhop("--no-such-option").exitCode, 0);
     std::string file = h.dataDir() + "/not-a-folder";
     std::ofstream(file) << "x";
-    RunResult r = Skyhop("--headless --frames 1 --data-dir '" + file + "/sub' --cache-dir '" + h.cacheDir() + "'");
+    RunResult r =
+        Skyhop("--headless --frames 1 --data-dir '" + file + "/sub' --cache-dir '" + h.cacheDir() + "'");
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_EQ(r.out.find("ran "), std::string::npos) << r.out;
+}
+
+// As with git-style tools, the global options may come after the subcommand (and its own subcommand).
+TEST_F(SkyhopCommand, GlobalOptionsAreTakenAfterTheSubcommandToo) {
+    const std::string map = h.cacheDir() + "/level.json";
+    std::ofstream(map) << R"({"CommonBlocks": [{"id": 1, "x": 0, "y": 0, "z": 0}],
+        "StartPositionInfo": {"posX": 0.5, "posY": 1.9, "posZ": 0.5, "rotY": 0}})";
+    for (const std::string& command : {"map check '" + map + "'", "level solve '" + map + "'"}) {
+        const std::string data = h.dataDir() + "/after-" + std::to_string(command.size());
+        std::filesystem::create_directories(data);
+        RunResult r = Skyhop(command + " --data-dir '" + data + "' --cache-dir '" + h.cacheDir() + "'");
+        EXPECT_EQ(r.out.find("were not expected"), std::string::npos) << command << ": " << r.out;
+        EXPECT_TRUE(std::filesystem::exists(data + "/skyhop.log")) << command << ": the data folder is used";
+    }
+    EXPECT_EQ(Skyhop("map check '" + map + "' " + Folders()).exitCode, 0);
+    EXPECT_NE(Skyhop("map check '" + map + "' --no-such-option " + Folders()).exitCode, 0);
 }
 
 }  // namespace
