@@ -21,6 +21,7 @@
 #include "game/LevelController.h"
 #include "game/LevelDesktopControls.h"
 #include "game/SceneUtils.h"
+#include "game/StringsManager.h"
 #include "game/TerrainRenderDistance.h"
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"

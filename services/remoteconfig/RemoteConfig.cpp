@@ -13,7 +13,6 @@ namespace Skyhop {
 namespace {
 
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
-constexpr const char* kLevelUploadUrlKey = "LevelUploadUrl";
 // Where the content server takes uploads, beside the root it serves.
 constexpr const char* kUploadPath = "/api/uploads";
 
@@ -74,8 +73,8 @@ std::string RemoteConfig::LevelUploadFolderName() const {
 
 std::string RemoteConfig::LevelUploadUrl() const {
     RemoteAppConfig config = RemoteConfigService::Get().appConfig();
-    return LevelUploadUrlFrom(config.GetString(kLevelUploadUrlKey, ""),
-                              config.GetString(kLevelPacksPathKey, ""));
+    return LevelUploadUrlFrom(config.GetString(RemoteConfigKeys::LevelUploadUrl, ""),
+                              config.GetString(RemoteConfigKeys::LevelPacksPath, ""));
 }
 
 std::string RemoteConfig::LevelUploadUrlFrom(std::string_view levelUploadUrl,

@@ -95,7 +95,7 @@ engine::Result<engine::json::Value> HttpRemoteConfigService::ParseDocument(std::
     if (!doc.IsObject())
         return engine::Result<engine::json::Value>::Failure("the document is not a JSON object");
     for (const char* key : {RemoteConfigKeys::LevelPacksPath, RemoteConfigKeys::PrivacyPolicy,
-                            RemoteConfigKeys::LevelUploadFolderName}) {
+                            RemoteConfigKeys::LevelUploadFolderName, RemoteConfigKeys::LevelUploadUrl}) {
         const engine::json::Value* v = doc.Find(key);
         if (v && !v->IsString())
             return engine::Result<engine::json::Value>::Failure(std::string(key) + " is not a string");

@@ -23,6 +23,7 @@ inline constexpr const char* LevelPacksPath = "LevelPacksPath";                /
 inline constexpr const char* ActualPacksVersion = "ActualPacksVersion";        // a whole number, an int
 inline constexpr const char* PrivacyPolicy = "PrivacyPolicyAndroid";           // a string
 inline constexpr const char* LevelUploadFolderName = "LevelUploadFolderName";  // a string
+inline constexpr const char* LevelUploadUrl = "LevelUploadUrl";                // a string (ours)
 }  // namespace RemoteConfigKeys
 
 // The largest document accepted from the server.
