@@ -13,6 +13,7 @@
 #include "game/LevelsListUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
@@ -24,10 +25,8 @@ std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
 namespace {
 
 // Each test starts with nothing handed over, as a fresh run of the game does.
-const bool registered =
-    (engine::Services::RegisterReset("CommunityLevelsSceneController.currentLevels",
-                                     [] { CommunityLevelsSceneController::currentLevels.reset(); }),
-     true);
+const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels",
+                                  [] { CommunityLevelsSceneController::currentLevels.reset(); });
 
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
@@ -37,7 +36,6 @@ void SetShown(const engine::Ref<T>& widget, bool shown) {
 }  // namespace
 
 void CommunityLevelsSceneController::Awake() {
-    (void)registered;
     const engine::Ref<CommunityLevelsSceneController> self(this);
     SetShown(ErrorText, false);
 
@@ -71,22 +69,12 @@ void CommunityLevelsSceneController::Awake() {
         auto hide = [self] {
             if (self) self->HideWatchVideoPanel();
         };
-        if (WatchVideoPanelController->NoButton)
-            WatchVideoPanelController->NoButton->onClick.AddListener(hide);
-        if (WatchVideoPanelController->OkButton)
-            WatchVideoPanelController->OkButton->onClick.AddListener(hide);
-        if (WatchVideoPanelController->YesButton)
-            WatchVideoPanelController->YesButton->onClick.AddListener([self] {
-                if (!self) return;
-                if (RewardedVideo::Instance().IsReady()) {
-                    RewardedVideo::Instance().Show();
-                    return;
-                }
-                if (MessageAlertController* alert =
-                        self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
-                    alert->CloseOnOk();
-                self->HideWatchVideoPanel();
-            });
+        WatchVideoPanelController->Wire({hide,
+                                         hide,
+                                         [self](const std::string& message) {
+                                             return self ? self->CreateAndShowAlert(message) : nullptr;
+                                         },
+                                         {}});
     } else {
         engine::Log::Error("CommunityLevelsSceneController: no watch-video panel", sceneObject());
     }
@@ -176,16 +164,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
     if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
     std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
     if (LevelsManagerUtils::HasAvailable(*level)) {
-        const engine::Ref<CommunityLevelsSceneController> self(this);
-        auto open = [self, level] {
-            if (!self) return;
-            SetShown(self->LoadingText, true);
-            SceneUtils::LoadLevelScene(level);
-        };
-        if (SceneTransitionController)
-            SceneTransitionController->PlayAppearAnimation(open);
-        else
-            open();
+        ScreenChange::LoadLevelAfterTransition(SceneTransitionController, LoadingText, level, sceneObject());
         return;
     }
     if (!WatchVideoPanelController) return;
@@ -194,17 +173,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
 }
 
 void CommunityLevelsSceneController::LeaveTo(const char* sceneName) {
-    const engine::Ref<CommunityLevelsSceneController> self(this);
-    const std::string name(sceneName);
-    auto leave = [self, name] {
-        if (!self) return;
-        SetShown(self->LoadingText, true);
-        SceneUtils::LoadScene(name);
-    };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    ScreenChange::LoadSceneAfterTransition(SceneTransitionController, LoadingText, sceneName, sceneObject());
 }
 
 void CommunityLevelsSceneController::ShowResultFinishedHandle() {

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
@@ -19,12 +20,9 @@ void Levels2018Navigation::Awake() {
                 });
         if (Chooser->BackButton)
             Chooser->BackButton->onClick.AddListener([self] {
-                if (!self || !self->SceneTransitionController) return;
-                self->SceneTransitionController->PlayAppearAnimation([self] {
-                    if (!self) return;
-                    if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                    SceneUtils::LoadScene(SceneUtils::MainScene);
-                });
+                if (!self) return;
+                ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                       SceneUtils::MainScene, self->sceneObject());
             });
     } else {
         engine::Log::Error("Levels2018Navigation: no group chooser", sceneObject());

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/ScrollRectUtils.h"
 #include "ui/ButtonExtentions.h"
 
@@ -15,12 +16,9 @@ void CommunityLevelsPacksController::Awake() {
     const engine::Ref<CommunityLevelsPacksController> self(this);
     if (BackButton)
         BackButton->onClick.AddListener([self] {
-            if (!self || !self->SceneTransitionController) return;
-            self->SceneTransitionController->PlayAppearAnimation([self] {
-                if (!self) return;
-                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                SceneUtils::LoadScene(SceneUtils::MainScene);
-            });
+            if (!self) return;
+            ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                   SceneUtils::MainScene, self->sceneObject());
         });
 }
 
@@ -53,17 +51,10 @@ void CommunityLevelsPacksController::Start() {
 
 void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
     std::shared_ptr<LevelsList> levels = pack.Levels;
-    const engine::Ref<CommunityLevelsPacksController> self(this);
-    auto open = [self, levels] {
-        if (!self) return;
-        if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), [levels] {
         CommunityLevelsSceneController::currentLevels = levels;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
-    };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(open);
-    else
-        open();
+    });
 }
 
 void CommunityLevelsPacksController::OnDestroy() {

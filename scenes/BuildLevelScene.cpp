@@ -282,7 +282,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->YesNoAlertTemplate = CommonTemplates::YesNoAlert();
     canvas->SceneTransitionController = screen.transition;
-    canvas->LoadingText = LevelScreenParts::LoadingText(screen);
+    canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
     SceneObject* object = scene.CreateObject("BuildLevelController");
     // The loader places the map during the controller's creation: the teleporter must be there first.

@@ -1,7 +1,6 @@
 #include "scenes/LevelScene.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +14,13 @@
 #include "engine/kit/KitInput.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
 #include "game/HandController.h"
 #include "game/LevelController.h"
 #include "game/LevelDesktopControls.h"
 #include "game/SceneUtils.h"
-#include "game/StringsManager.h"
 #include "game/TerrainRenderDistance.h"
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
@@ -42,16 +41,7 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-// The localised text of a key, or the fallback when the table has none (or cannot be read at all).
-std::string Label(const char* key, const char* fallback) {
-    try {
-        std::string s = StringsManager::Instance().GetString(key);
-        return s.empty() ? fallback : s;
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("LevelScene: the strings table can't be read: ") + e.what());
-        return fallback;
-    }
-}
+using CommonTemplates::Label;
 
 // Seconds of the shipped sounds, loaded by resource path; null (logged) when missing.
 engine::AudioClipPtr LoadSound(const char* path, const char* name) {
@@ -61,29 +51,6 @@ engine::AudioClipPtr LoadSound(const char* path, const char* name) {
         return nullptr;
     }
     return engine::AudioClip::LoadFromMemory(*bytes, name);
-}
-
-// Appends an axis-aligned box (centre, half extents) with flat faces, front faces outwards.
-void AddBox(engine::Mesh& mesh, Vector3 c, Vector3 h) {
-    struct Face {
-        Vector3 n, u, v;  // u × v = n
-    };
-    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-    auto scale = [&](Vector3 a) { return Vector3{a.x * h.x, a.y * h.y, a.z * h.z}; };
-    for (const Face& f : faces) {
-        const Vector3 centre = c + scale(f.n);
-        const Vector3 u = scale(f.u), v = scale(f.v);
-        const int base = int(mesh.vertices.size());
-        mesh.vertices.push_back(centre - u - v);
-        mesh.vertices.push_back(centre + u - v);
-        mesh.vertices.push_back(centre + u + v);
-        mesh.vertices.push_back(centre - u + v);
-        for (int i = 0; i < 4; ++i) mesh.normals.push_back(f.n);
-        mesh.uv.insert(mesh.uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
 }
 
 engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
@@ -106,8 +73,7 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     hand->transform().SetLocalPosition({0.30f, -0.27f, 0.36f});
     hand->transform().SetLocalEulerAngles({10, -14, 0});
     auto mesh = std::make_shared<engine::Mesh>();
-    AddBox(*mesh, {0, 0, 0.02f}, {0.045f, 0.045f, 0.14f});
-    mesh->version = engine::Mesh::NextVersion();
+    engine::AppendBox(*mesh, {0, 0, 0.02f}, {0.09f, 0.09f, 0.28f});
     auto sleeve = std::make_shared<engine::Material>("Sleeve");
     sleeve->color = {0.20f, 0.42f, 0.78f, 1};
     hand->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
@@ -116,9 +82,8 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     engine::SceneObject* fist = hand->CreateChild("Fist");
     fist->transform().SetLocalPosition({0, 0.003f, 0.20f});
     auto fistMesh = std::make_shared<engine::Mesh>();
-    AddBox(*fistMesh, {0, 0, 0}, {0.042f, 0.04f, 0.042f});
-    AddBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.015f, 0.018f, 0.03f});  // the thumb
-    fistMesh->version = engine::Mesh::NextVersion();
+    engine::AppendBox(*fistMesh, {0, 0, 0}, {0.084f, 0.08f, 0.084f});
+    engine::AppendBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.03f, 0.036f, 0.06f});  // the thumb
     auto skin = std::make_shared<engine::Material>("Skin");
     skin->color = {0.93f, 0.74f, 0.60f, 1};
     fist->AddComponent<engine::MeshFilter>()->SetSharedMesh(fistMesh);
@@ -301,8 +266,6 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
 }
 
 void BuildLevelScene(engine::Scene& scene) {
-    const engine::Theme& theme = engine::Theme::Get();
-
     PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
     engine::SceneObject* player = world.player;
     engine::KitInput* input = world.input;
@@ -332,12 +295,7 @@ void BuildLevelScene(engine::Scene& scene) {
     canvas->SettingsController = BuildSettingsPanel(safe);
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->SceneTransitionController = screen.transition;
-    engine::Text* loading =
-        engine::ui::CreateText(canvasObject, "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
-    loading->raycastTarget = false;
-    loading->sceneObject()->SetActive(false);
-    canvas->LoadingText = loading;
+    canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
     engine::SceneObject* level = scene.CreateObject("LevelController");
     auto* controller = level->AddComponent<LevelController>();

@@ -8,7 +8,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
-#include "game/StringsManager.h"
 
 namespace Skyhop::LevelScreenParts {
 
@@ -40,11 +39,6 @@ engine::Image* Rounded(SceneObject* parent, const std::string& name, Color color
     return image;
 }
 }  // namespace
-
-std::string Label(const char* key, const char* fallback) {
-    std::string text = LevelInfoPanel::Localised(key);
-    return text.empty() ? std::string(fallback) : text;
-}
 
 void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen) {
     if (!screen.canvas) return;
@@ -113,16 +107,6 @@ engine::ScrollRect* GridScrollView(SceneObject* parent, const std::string& name,
     scroll->viewport = viewport->rectTransform();
     scroll->content = content;
     return scroll;
-}
-
-engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen) {
-    const engine::Theme& theme = engine::Theme::Get();
-    engine::Text* text =
-        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
-    text->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {800, 80});
-    text->sceneObject()->SetActive(false);
-    return text;
 }
 
 void BlocksPlaceholder(SceneObject* parent, float cube) {

@@ -15,8 +15,7 @@
 // item templates, the watch-video panel and the loading text over the transition overlay.
 namespace Skyhop::LevelScreenParts {
 
-// The localised text of `key`, or `fallback` when the strings have none.
-std::string Label(const char* key, const char* fallback);
+using CommonTemplates::Label;
 
 // A vertical sky gradient behind everything on the screen's canvas (its first child).
 void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen);
@@ -33,9 +32,6 @@ engine::Button* TintedButton(engine::SceneObject* parent, const std::string& nam
 engine::ScrollRect* GridScrollView(engine::SceneObject* parent, const std::string& name, engine::Vector2 cell,
                                    int columns, engine::Vector2 spacing, float left, float bottom,
                                    float right, float top);
-// The loading text, a child of the canvas after the transition overlay so it shows over the cover;
-// hidden until a screen shows it.
-engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen);
 
 // How a level item is laid out.
 enum class LevelItemStyle {

@@ -40,7 +40,7 @@ void BuildLevels2018Scene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loading = parts::LoadingText(screen);
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
     const std::string back = parts::Label("back", "Back");
 
     // The chooser: eight big coloured tiles, easy to hard.

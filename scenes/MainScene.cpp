@@ -152,7 +152,7 @@ void BuildMainScene(engine::Scene& scene) {
     menu->VersionText = version;
     menu->LevelsAlert = BuildLevelsAlert(safe, *menu);
     menu->SharePanelController = SharePanelTemplate::SharePanel().Instantiate(safe);
-    menu->LoadingText = MenuLayout::CreateLoadingText(screen);
+    menu->LoadingText = CommonTemplates::CreateLoadingText(screen);
 }
 
 }  // namespace Skyhop

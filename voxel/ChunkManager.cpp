@@ -11,10 +11,7 @@ namespace Cubist {
 engine::Ref<engine::Camera> ChunkManager::_camera;
 
 engine::Camera* ChunkManager::camera() {
-    static bool registered =
-        (engine::Services::RegisterReset("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; }),
-         true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; });
     if (!_camera) _camera = engine::Camera::main();
     return _camera.get();
 }

@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 
 namespace engine {
 
@@ -71,8 +71,6 @@ public:
     static SceneObject* BatchRoot(const SceneObject* obj);
     // Number of Combine calls that batched at least one object.
     static std::size_t combineCount();
-    // Number of objects alive and batched.
-    static std::size_t batchedCount();
     // Forgets everything (the test reset point; also registered with Services).
     static void Reset();
 };

@@ -211,13 +211,16 @@ TEST_F(CommunityLevelsTest, WithoutAPackTheErrorShowsAndBackAndBuildStillLead) {
     EXPECT_FALSE(Shown("Canvas/SafeArea/PreviousButton"));
     EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
     EXPECT_TRUE(Items().empty());
+    // The builder is not in this test: like a build without it, the screen uncovers again and stays.
     ClickAndSettle("Canvas/SafeArea/BuildYourLevelButton");
-    EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"});
-    EXPECT_TRUE(Shown("Canvas/LoadingText"));
-    // The scene asked for is not in this test, so the cover stays: start the screen again for back.
-    Open("CommunityLevelsScene");
+    EXPECT_TRUE(requested.empty());
+    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    harness.StepSeconds(0.5);
+    EXPECT_FALSE(Shown("Canvas/SceneTransition"));
+    engine::SceneManager::RegisterScene("MainScene", [](engine::Scene&) {});
     ClickAndSettle("Canvas/SafeArea/BackButton");
-    EXPECT_EQ(requested, (std::vector<std::string>{"BuildingGameMyLevelsScene", "MainScene"}));
+    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+    EXPECT_EQ(harness.scene()->name(), "MainScene");
 }
 
 TEST_F(CommunityLevelsTest, APackWithoutLevelsListsNothingAndSaysSo) {
