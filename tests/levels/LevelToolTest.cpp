@@ -113,11 +113,11 @@ TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
 
 TEST(LevelTool, EverySetPieceIsPassableOnItsOwn) {
     ToolRun r = Tool("--pieces 4");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
+        << r.out;
     for (int p = 0; p < SetPieceCount; ++p)
-        EXPECT_NE(r.output.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
+        EXPECT_NE(r.out.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
 }
 
 TEST(LevelTool, CheckNamesTheMapsThatFail) {
