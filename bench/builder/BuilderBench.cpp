@@ -138,7 +138,11 @@ void BM_Preview(benchmark::State& state) {
     std::vector<engine::Color32> screen(1280 * 720);
     for (std::size_t i = 0; i < screen.size(); ++i)
         screen[i] = {std::uint8_t(i * 7), std::uint8_t(i / 1280), std::uint8_t(i % 1280), 255};
-    engine::Texture2D small(BuildingLevelUtils::PreviewWidth, BuildingLevelUtils::PreviewHeight);
+    // What arg 1 encodes: the screen once scaled, so the encoder sees a real picture.
+    engine::Texture2D small(1280, 720);
+    small.SetPixels32(screen);
+    Skyhop::BuildingGame::TextureScale::ThreadedScale(small, BuildingLevelUtils::PreviewWidth,
+                                                      BuildingLevelUtils::PreviewHeight, true);
     for (auto _ : state) {
         if (state.range(0) != 1) {
             engine::Texture2D shot(1280, 720);
