@@ -21,12 +21,15 @@
 namespace Skyhop {
 
 std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
+std::string CommunityLevelsSceneController::currentPackName;
 
 namespace {
 
 // Each test starts with nothing handed over, as a fresh run of the game does.
-const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels",
-                                  [] { CommunityLevelsSceneController::currentLevels.reset(); });
+const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels", [] {
+    CommunityLevelsSceneController::currentLevels.reset();
+    CommunityLevelsSceneController::currentPackName.clear();
+});
 
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
@@ -52,6 +55,7 @@ void CommunityLevelsSceneController::Awake() {
         });
     });
 
+    if (TitleText && !currentPackName.empty()) TitleText->SetText(currentPackName);
     if (currentLevels) {
         _pagesBundle = LevelsPagesBundle::Split(currentLevels->levels(), LevelsPerPage);
         LoadPage(0);
@@ -211,6 +215,7 @@ void CommunityLevelsSceneController::OnDestroy() {
     ButtonExtentions::DisposeOnClick(PreviousButton);
     ButtonExtentions::DisposeOnClick(NextButton);
     currentLevels = nullptr;
+    currentPackName.clear();
 }
 
 }  // namespace Skyhop

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "ui/ButtonExtentions.h"
@@ -10,6 +11,13 @@
 namespace Skyhop {
 
 void Levels2018Navigation::Awake() {
+    for (std::size_t i = 0; i < GroupPassedTexts.size(); ++i) {
+        engine::Text* text = GroupPassedTexts[i].get();
+        const LevelsSceneController* list = Lists[i].get();
+        if (!text || !list || !list->Levels) continue;
+        const auto& levels = list->Levels->Levels;
+        text->SetText(BestTimes::PassedOfTotal(BestTimes::PassedCount(levels), int(levels.size())));
+    }
     const engine::Ref<Levels2018Navigation> self(this);
     if (Chooser) {
         const auto buttons = Chooser->GroupButtons();

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
@@ -39,6 +40,11 @@ void CommunityLevelsPacksController::Start() {
                 break;
             }
             if (item->TitleText) item->TitleText->SetText(Packs[index].Name);
+            if (item->PassedText && Packs[index].Levels) {
+                const auto& levels = Packs[index].Levels->Levels;
+                item->PassedText->SetText(
+                    BestTimes::PassedOfTotal(BestTimes::PassedCount(levels), int(levels.size())));
+            }
             if (item->Button)
                 item->Button->onClick.AddListener([self, index] {
                     if (self && index < self->Packs.size()) self->OpenPack(self->Packs[index]);
@@ -51,10 +57,12 @@ void CommunityLevelsPacksController::Start() {
 
 void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
     std::shared_ptr<LevelsList> levels = pack.Levels;
-    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), [levels] {
+    auto enter = [levels, name = pack.Name] {
         CommunityLevelsSceneController::currentLevels = levels;
+        CommunityLevelsSceneController::currentPackName = name;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
-    });
+    };
+    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), enter);
 }
 
 void CommunityLevelsPacksController::OnDestroy() {

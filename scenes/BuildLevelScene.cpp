@@ -240,6 +240,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     if (icons) icons->wrapMode = engine::TextureWrapMode::Repeat;
 
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (screen.keys) screen.keys->SetEnabled(false);  // BuildDesktopControls knows the builder's states
     SceneObject* canvasObject = screen.canvas->sceneObject();
     SceneObject* safe = screen.safeArea->sceneObject();
     auto* canvas = canvasObject->AddComponent<BuildLevelCanvasController>();

@@ -8,6 +8,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/StringsManager.h"
 #include "ui/ButtonClickSound.h"
+#include "ui/KeyboardNavigation.h"
 
 namespace Skyhop::CommonTemplates {
 
@@ -124,6 +125,8 @@ ScreenCanvas CreateScreenCanvas(const std::string& name) {
     s.safeAreaController->Rects.push_back(s.safeArea);
     s.transition = TransitionOverlay().Instantiate(root);
     root->AddComponent<ButtonClickSound>();
+    s.keys = root->AddComponent<MenuKeys>();
+    if (s.transition) s.keys->overlay = s.transition->sceneObject()->GetComponent<engine::CanvasGroup>();
     return s;
 }
 

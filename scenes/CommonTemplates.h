@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/SceneTransitionController.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SafeAreaController.h"
 #include "ui/YesNoAlertController.h"
@@ -39,6 +40,8 @@ struct ScreenCanvas {
     SafeAreaController* safeAreaController = nullptr;
     // The overlay, the canvas's last child.
     SceneTransitionController* transition = nullptr;
+    // Esc and Enter for the screen's buttons (the level scene drives its own and switches this off).
+    MenuKeys* keys = nullptr;
 };
 
 // A root object `name` with a Canvas (1280 × 720 reference), a SafeAreaController fitting a "SafeArea"

@@ -24,6 +24,7 @@ engine::Template<LocalPackItem> PackItemTemplate() {
         auto* item = visuals.root->AddComponent<LocalPackItem>();
         item->Button = visuals.button;
         item->TitleText = visuals.title;
+        item->PassedText = visuals.passed;
         return item;
     });
 }

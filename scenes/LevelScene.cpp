@@ -26,6 +26,7 @@
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelHudLayout.h"
+#include "ui/DesktopSettingsController.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
@@ -137,7 +138,7 @@ WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
 // One settings page: a heading, a slider and its value beside it.
 engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const std::string& heading,
                              const std::string& label, float min, float max, float value,
-                             engine::Text*& valueText) {
+                             engine::Text*& valueText, const char* sliderName = nullptr) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::SceneObject* page = engine::ui::CreateRect(pages, name)->sceneObject();
     engine::Text* h = PanelText(page, "Heading", heading, theme.fontSizes.heading, theme.colors.accent);
@@ -145,8 +146,10 @@ engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const
     engine::Text* l = PanelText(page, "Label", label, theme.fontSizes.body, theme.colors.textDim);
     l->rectTransform()->Place({0.5f, 1}, {0, -84}, {640, 50});
     engine::Slider* slider = engine::ui::CreateSlider(
-        page, name == std::string("Camera") ? "CameraSensitivitySlider" : "JumpButtonSizeSlider", min, max,
-        value);
+        page,
+        sliderName ? sliderName
+                   : (name == std::string("Camera") ? "CameraSensitivitySlider" : "JumpButtonSizeSlider"),
+        min, max, value);
     slider->rectTransform()->Place({0.5f, 1}, {-70, -170}, {460, theme.metrics.sliderHeight + 16});
     valueText = PanelText(page, "Value", "", theme.fontSizes.heading, theme.colors.text);
     valueText->rectTransform()->Place({0.5f, 1}, {250, -170}, {150, 64});
@@ -215,6 +218,42 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     settings->JumpButtonSizeValue = jumpText;
     settings->Slides = {pages->Find("Camera"), pages->Find("Controls")};
 
+    // The desktop's pages after them: sound, display (field of view, fullscreen), mouse.
+    auto* desktop = root->AddComponent<DesktopSettingsController>();
+    engine::Text* volumeText = nullptr;
+    engine::Text* fovText = nullptr;
+    desktop->MasterVolumeSlider = SettingsPage(pages, "Sound", Label("sound", "Sound"),
+                                               Label("master_volume", "Master volume"), 0, 1,
+                                               SettingsUtils::DefaultMasterVolume, volumeText, "MasterVolumeSlider");
+    desktop->MasterVolumeValue = volumeText;
+    desktop->FieldOfViewSlider = SettingsPage(pages, "Display", Label("display", "Display"),
+                                              Label("field_of_view", "Field of view"), SettingsUtils::MinFieldOfView,
+                                              SettingsUtils::MaxFieldOfView, SettingsUtils::DefaultFieldOfView,
+                                              fovText, "FieldOfViewSlider");
+    desktop->FieldOfViewSlider->SetWholeNumbers(true);
+    desktop->FieldOfViewValue = fovText;
+    auto toggle = [&](engine::SceneObject* page, const char* name, const std::string& label, float y) {
+        engine::Text* l = PanelText(page, (std::string(name) + "Label").c_str(), label, theme.fontSizes.body,
+                                    theme.colors.textDim);
+        l->rectTransform()->Place({0.5f, 1}, {-110, y}, {420, 60});
+        engine::Button* b = engine::ui::CreateButton(page, name, "");
+        b->rectTransform()->Place({0.5f, 1}, {210, y}, {180, 72});
+        return b;
+    };
+    desktop->FullscreenButton =
+        toggle(pages->Find("Display"), "FullscreenButton", Label("fullscreen", "Fullscreen"), -260);
+    engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
+    engine::Text* mouseHeading = PanelText(mouse, "Heading", Label("camera", "Camera"), theme.fontSizes.heading,
+                                           theme.colors.accent);
+    mouseHeading->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
+    desktop->InvertMouseYButton =
+        toggle(mouse, "InvertMouseYButton", Label("invert_mouse_y", "Invert mouse Y"), -130);
+    desktop->OnText = Label("on", "On");
+    desktop->OffText = Label("off", "Off");
+    settings->Slides.push_back(pages->Find("Sound"));
+    settings->Slides.push_back(pages->Find("Display"));
+    settings->Slides.push_back(mouse);
+
     const auto& m = theme.metrics;
     auto arrow = [&](const char* name, const char* text, Vector2 anchor, float x) {
         engine::Button* b = engine::ui::CreateButton(p, name, text);
@@ -226,6 +265,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
     back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
     settings->BackButton = back;
+    desktop->BackButton = back;
     root->SetActive(false);
     return settings;
 }
@@ -244,7 +284,9 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
     eyes->tag = "MainCamera";
     eyes->transform().SetLocalPosition({0, 0.7f, 0});
     world.camera = eyes->AddComponent<engine::Camera>();
-    world.camera->fieldOfView = 70;
+    // The player's field of view and mouse look, as the settings keep them (70°, not inverted, at first).
+    world.camera->fieldOfView = SettingsUtils::GetFieldOfView();
+    world.input->invertMouseY = SettingsUtils::GetInvertMouseY();
     world.camera->nearClipPlane = 0.1f;
     player->AddComponent<HandController>()->Hand = BuildHand(eyes);
     world.player = player;
@@ -273,6 +315,7 @@ void BuildLevelScene(engine::Scene& scene) {
 
     // The canvas comes before the controller so the controller's Awake finds every widget in place.
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (screen.keys) screen.keys->SetEnabled(false);  // LevelDesktopControls knows the states
     engine::SceneObject* canvasObject = screen.canvas->sceneObject();
     engine::SceneObject* safe = screen.safeArea->sceneObject();
     auto* canvas = canvasObject->AddComponent<LevelRootCanvasController>();
@@ -293,6 +336,10 @@ void BuildLevelScene(engine::Scene& scene) {
             backdrop->SetActive(false);  // the pause panel under it dims already
     canvas->SharePanelController = share;
     canvas->SettingsController = BuildSettingsPanel(safe);
+    if (auto* desktop = canvas->SettingsController->GetComponent<DesktopSettingsController>()) {
+        desktop->camera = world.camera;
+        desktop->input = input;
+    }
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->SceneTransitionController = screen.transition;
     canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);

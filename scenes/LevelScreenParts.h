@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <string>
 
 #include "engine/core/Math.h"
@@ -48,6 +50,7 @@ struct PackItemParts {
     engine::SceneObject* root = nullptr;
     engine::Button* button = nullptr;
     engine::Text* title = nullptr;
+    engine::Text* passed = nullptr;  // the small line under the title ("3 / 20 passed")
 };
 PackItemParts PackItem(engine::SceneObject* parent);
 // A centred column of wide pack items under `parent`, inset by the margins.
@@ -62,5 +65,8 @@ WatchVideoPanelController* WatchVideoPanel(engine::SceneObject* parent, const st
 // A placeholder picture for a level without one: a stair of blocks of `cube` canvas units, centred in
 // `parent`.
 void BlocksPlaceholder(engine::SceneObject* parent, float cube);
+// Three columns of blocks of the given heights (0..3) in a "Blocks" rect, the finish on the tallest: a
+// small picture of a course; the packs each get their own.
+void BlockColumns(engine::SceneObject* parent, float cube, std::array<int, 3> heights);
 
 }  // namespace Skyhop::LevelScreenParts

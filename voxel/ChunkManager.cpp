@@ -21,6 +21,7 @@ engine::Vector3 ChunkManager::centeredPosition() const {
     return transform().position() + engine::Vector3{half, half, half};
 }
 
+// Distances change slowly next to the frame rate: each chunk looks every updateRate seconds, not every frame.
 void ChunkManager::Update() {
     if (timer > 0) {
         timer -= engine::Time::deltaTime();
@@ -44,6 +45,7 @@ void ChunkManager::UpdateChunk() {
     if (inRange) {
         wasVisible = true;
     } else if (!dirty && wasVisible && destroyUnused && d > terrain.disposeDistance) {
+        // Only a chunk once shown and with no edit waiting is let go: one loaded far away keeps its blocks.
         parent->Delete();  // frees the chunk; parent is null afterwards
     }
 }

@@ -36,7 +36,8 @@ protected:
             r.err = "missing " + binary + " (build the skyhop target)";
             return r;
         }
-        const std::string cmd = "'" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
+        // GCC 12's leak checker can crash at exit beside Mesa's thread-local storage in runs that draw.
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
                                 "' " + args;
         return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
