@@ -37,29 +37,20 @@ std::optional<std::string> PlayableProblem(const MapFileObject& map) {
     return std::nullopt;
 }
 
+namespace {
+// A block takes about 70 bytes in the file form with small coordinates; reserving for all of them up
+// front keeps a big map's text from being copied over and over as it grows.
+constexpr std::size_t kBytesPerBlock = 80;
+}  // namespace
+
 std::string MapFileObject::ToJson() const {
-    std::string pretty = engine::json::ToJson(*this, true);
-    // The file form halves the writer's indentation: each run of four spaces, left to right, becomes two.
-    // A run of n spaces becomes n / 4 pairs plus the n % 4 left over, which is the same as replacing
-    // non-overlapping runs of four from the left.
-    // Done in place: the text only ever gets shorter.
-    std::size_t write = 0;
-    std::size_t i = 0;
-    const std::size_t n = pretty.size();
-    while (i < n) {
-        if (pretty[i] != ' ') {
-            pretty[write++] = pretty[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < n && pretty[end] == ' ') ++end;
-        const std::size_t run = end - i;
-        const std::size_t keep = run / 4 * 2 + run % 4;
-        for (std::size_t k = 0; k < keep; ++k) pretty[write++] = ' ';
-        i = end;
-    }
-    pretty.resize(write);
-    return pretty;
+    std::string text;
+    // One spare byte for the line feed the file adds.
+    text.reserve(256 + 1 + kBytesPerBlock * (CommonBlocks.size() + FinishBlocks.size() + HurtBlocks.size()));
+    // The file form indents two spaces per level (the engine's default pretty form uses four).
+    engine::json::Writer writer(text, true, 2);
+    engine::json::Codec<MapFileObject>::Write(writer, *this);
+    return text;
 }
 
 }  // namespace Cubist

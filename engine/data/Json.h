@@ -22,7 +22,7 @@
 // float member. A JSON null is accepted only by optional members and Value.
 //
 // Writing: pretty = members in declaration order, `"name": value`, one member or array element per line,
-// 4 spaces per nesting level, empty arrays `[]`, empty objects `{}`, no final line feed. Compact = no
+// 4 spaces per nesting level (a Writer may be given another width), empty arrays `[]`, empty objects `{}`, no final line feed. Compact = no
 // whitespace at all. Integers in plain decimal. Floats and doubles in the shortest text that reads back
 // to the same value (std::to_chars), with ".0" added when that text is a bare integer, so -0.0 stays
 // "-0.0" and reads back with its sign. NaN is written as 0.0 and +-infinity as the largest finite value
@@ -139,7 +139,8 @@ private:
 // Builds JSON text into one string; codecs call these in order and the writer adds the separators.
 class Writer {
 public:
-    Writer(std::string& out, bool pretty) : _out(out), _pretty(pretty) {}
+    // `indent`: spaces per nesting level of the pretty form.
+    Writer(std::string& out, bool pretty, int indent = 4) : _out(out), _pretty(pretty), _indent(indent) {}
 
     // Scalars: null, true/false, integers in plain decimal.
     void Null() { _out.append("null"); }
@@ -196,11 +197,12 @@ private:
     }
     void NewLine() {
         _out.push_back('\n');
-        _out.append(_empty.size() * 4, ' ');
+        _out.append(_empty.size() * std::size_t(_indent), ' ');
     }
 
     std::string& _out;
     bool _pretty;
+    int _indent;
     std::vector<bool> _empty;  // one per open container: nothing written into it yet
 };
 

@@ -1,6 +1,5 @@
 // The `skyhop` command as players and scripts run it: headless scene runs, folders, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,14 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;  // stdout and stderr together
-};
+using RunResult = engine::CommandRun;  // standard error folded into out
 
 // Runs the built binary with fixed arguments (no shell input comes from outside the test).
 RunResult Skyhop(const std::string& args) {
@@ -25,15 +22,7 @@ RunResult Skyhop(const std::string& args) {
         r.out = "missing " + binary + " (build the skyhop target)";
         return r;
     }
-    std::string cmd = "'" + binary + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return engine::RunCommand("'" + binary + "' " + args);
 }
 
 class SkyhopCommand : public ::testing::Test {

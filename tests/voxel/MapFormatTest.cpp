@@ -3,11 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/data/Files.h"
 #include "voxel/BlockInfo.h"
 #include "voxel/MapFile.h"
 #include "voxel/VoxelUtils.h"
@@ -277,20 +279,43 @@ TEST(BlockDictionary, ReadsFromJson) {
     EXPECT_EQ(dict.blocksInfo[1].blockName, "Block");
 }
 
+namespace {
+// The file form as it was first defined: the engine's four-space pretty form with each run of four
+// spaces, from the left, turned into two.
+std::string HalvedEngineForm(const MapFileObject& map) {
+    const std::string engineForm = engine::json::ToJson(map, true);
+    std::string halved;
+    for (std::size_t i = 0; i < engineForm.size();) {
+        if (engineForm.compare(i, 4, "    ") == 0) {
+            halved += "  ";
+            i += 4;
+        } else {
+            halved += engineForm[i++];
+        }
+    }
+    return halved;
+}
+}  // namespace
+
 TEST(MapFile, OnlyRunsOfFourSpacesAreHalved) {
     // A start at depth 1 sits under 4 spaces in the engine's form, a block field at depth 3 under 12.
     MapFileObject map;
     map.HurtBlocks = {{-7, 1, 2, 3}};
-    const std::string engineForm = engine::json::ToJson(map, true);
-    std::string expected;
-    for (std::size_t i = 0; i < engineForm.size();) {
-        if (engineForm.compare(i, 4, "    ") == 0) {
-            expected += "  ";
-            i += 4;
-        } else {
-            expected += engineForm[i++];
-        }
-    }
-    EXPECT_EQ(map.ToJson(), expected);
+    EXPECT_EQ(map.ToJson(), HalvedEngineForm(map));
     EXPECT_NE(map.ToJson().find("\n      \"id\": -7,\n"), std::string::npos);
+}
+
+TEST(MapFile, ShippedLevelIsWrittenByteForByteAsItsFile) {
+    // Shipped levels were written in the halved engine form; every layer and a set start take part.
+    const std::filesystem::path file = std::filesystem::path(SKYHOP_BUILD_DIR) / "assets/Levels/2018/2018_100.json";
+    engine::Result<std::string> text = engine::Files::ReadText(file);
+    if (!text.ok()) GTEST_SKIP() << "this build ships no levels: " << text.error();
+    MapFileObject map = VoxelUtils::ReadMapFileObject(text.value());
+    map.HurtBlocks.push_back({-7, -1, 2, -300});
+    map.StartPositionInfo.rotY = -0.0f;
+    ASSERT_FALSE(map.CommonBlocks.empty());
+    ASSERT_FALSE(map.FinishBlocks.empty());
+    EXPECT_EQ(map.ToJson(), HalvedEngineForm(map));
+    MapFileObject shipped = VoxelUtils::ReadMapFileObject(text.value());
+    EXPECT_EQ(shipped.ToJson() + "\n", text.value());
 }
