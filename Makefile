@@ -31,7 +31,7 @@ bench: release
 # build/fuzz/crashes/ and stop the run. Only this target needs clang (install-deps --fuzz).
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := map_text level_info strings_xml remote_config
+FUZZ_TARGETS := map_text level_info strings_xml remote_config pack_catalogue pack_archive
 fuzz:
 	scripts/install-deps --fuzz
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Release \
