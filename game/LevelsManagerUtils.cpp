@@ -2,13 +2,33 @@
 
 #include <stdexcept>
 
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/data/Prefs.h"
+#include "game/LevelInfoPanel.h"
+#include "ui/Toast.h"
 
 namespace Skyhop {
 
 namespace {
 std::string Key(const std::string& levelId) {
     return LevelsManagerUtils::LevelPrefix + levelId;
+}
+
+bool& ToldProgressNotSaved() {
+    static bool told = false;
+    static const engine::ResetHook resetHook("LevelsManagerUtils", [] { told = false; });
+    return told;
+}
+
+// The store logs every failed write; the player hears of it once a run, or a run of failures would bury
+// the screen in the same message.
+void TellIfNotSaved(const std::string& levelId) {
+    if (engine::PlayerPrefs::LastSetSaved() || ToldProgressNotSaved()) return;
+    engine::Log::Warning("LevelsManagerUtils: the unlock of level " + levelId + " was not saved");
+    std::string text = LevelInfoPanel::Localised("progress_not_saved");
+    if (text.empty()) text = "Your progress could not be saved.";
+    if (Toast::Show(text)) ToldProgressNotSaved() = true;
 }
 }  // namespace
 
@@ -22,6 +42,7 @@ bool LevelsManagerUtils::HasAvailable(const ILevelInfo& level) {
 
 void LevelsManagerUtils::UnlockLevel(const std::string& levelId) {
     engine::PlayerPrefs::SetString(Key(levelId), "{}");
+    TellIfNotSaved(levelId);
 }
 
 void LevelsManagerUtils::UnlockLevel(const ILevelInfo* level) {

@@ -17,7 +17,7 @@ public:
     static bool HasAvailable(const std::string& levelId);
     // True when this level is unlocked.
     static bool HasAvailable(const ILevelInfo& level);
-    // Unlocks the level with this id.
+    // Unlocks the level with this id; when that cannot be saved, the player is told once a run (a toast).
     static void UnlockLevel(const std::string& levelId);
     // Unlocks this level; throws std::invalid_argument("levelInfo is null") for a null level.
     static void UnlockLevel(const ILevelInfo* level);

@@ -177,6 +177,7 @@ struct Store {
     Db db;
     fs::path file;  // empty when in memory
     Stmt get, set, del, delAll;
+    bool lastSetSaved = true;
 
     int nextToken = 1;
     std::map<int, PlayerPrefs::Listener> listeners;
@@ -416,7 +417,7 @@ struct Store {
 
     template <class BindValue>
     void Set(std::string_view key, int type, const BindValue& bindValue) {
-        Run(
+        lastSetSaved = Run(
             &Store::set,
             [&](sqlite3_stmt* s) {
                 BindKey(s, key);
@@ -424,6 +425,7 @@ struct Store {
                 bindValue(s);
             },
             [](sqlite3_stmt*) {}, "saving a key");
+        lastSetSaved = lastSetSaved && !file.empty();
     }
 
     static void BindKey(sqlite3_stmt* s, std::string_view key) {
@@ -554,6 +556,11 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() {}
 
+bool PlayerPrefs::LastSetSaved() {
+    std::lock_guard lock(store().mutex);
+    return store().lastSetSaved;
+}
+
 int PlayerPrefs::AddListener(Listener listener) {
     std::lock_guard lock(store().mutex);
     int token = store().nextToken++;
@@ -570,6 +577,7 @@ void PlayerPrefs::ResetForTests() {
     std::lock_guard lock(store().mutex);
     store().Reset();
     store().listeners.clear();
+    store().lastSetSaved = true;
 }
 
 }  // namespace engine

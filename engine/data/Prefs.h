@@ -48,6 +48,9 @@ public:
     static void DeleteKey(std::string_view key);
     // Removes every key and commits.
     static void DeleteAll();
+    // True when the latest SetInt/SetFloat/SetString reached the file; false when it failed or the store is
+    // only in memory this run (the value then holds until the end of the run and is lost after it).
+    static bool LastSetSaved();
     // Kept for callers that save explicitly: every change is already committed.
     static void Save();
 

@@ -192,6 +192,7 @@ TEST_F(PrefsTest, UnwritablePlacesAreNotDamage) {
         const fs::path folder = place.path() / "data";
         ASSERT_TRUE(PlayerPrefs::Open(folder));
         PlayerPrefs::SetInt("LevelsUnlocked", 12);
+        EXPECT_TRUE(PlayerPrefs::LastSetSaved());
         PlayerPrefs::Close();
         const auto before = engine::Files::ReadBytes(folder / PlayerPrefs::FileName).value();
         c.spoil(folder);
@@ -205,6 +206,7 @@ TEST_F(PrefsTest, UnwritablePlacesAreNotDamage) {
             // The run goes on: changes hold until the end of it.
             PlayerPrefs::SetInt("LevelsUnlocked", 13);
             EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 13);
+            EXPECT_FALSE(PlayerPrefs::LastSetSaved()) << "the change lives only until the end of the run";
             PlayerPrefs::Close();
         }
         fs::permissions(folder, fs::perms(0755));

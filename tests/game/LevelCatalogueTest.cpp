@@ -14,6 +14,7 @@
 #include "game/LevelsList.h"
 #include "game/LevelsManagerUtils.h"
 #include "tests/game/GameFixture.h"
+#include "ui/Toast.h"
 
 namespace {
 
@@ -242,6 +243,33 @@ TEST_F(ProgressTest, InitialLevelsAreWrittenOnlyWhenMissing) {
     Put("MainConfig.json", R"({"InitialLevelsIds": [], "PackRanges": []})");
     for (const std::string& id : GameConfig::Instance()->InitialLevelsIds) LevelsManagerUtils::InitIfNeed(id);
     EXPECT_EQ(writes.keys.size(), 1u);
+}
+
+// A store that cannot save (here a folder path too long, so it keeps changes in memory): the player is told
+// once a run, with the strings-table text, however many unlocks fail after that.
+TEST_F(ProgressTest, AnUnsavedUnlockIsToldOnceARun) {
+    Put("strings.xml", R"(<resources><en><string name="progress_not_saved">Not saved</string></en></resources>)");
+    engine::SceneManager::RegisterScene("Blank", [](engine::Scene&) {});
+    ASSERT_TRUE(harness.LoadScene("Blank"));
+
+    LevelsManagerUtils::UnlockLevel("2018_2");
+    EXPECT_TRUE(engine::PlayerPrefs::LastSetSaved());
+    EXPECT_TRUE(harness.scene()->FindObjectsOfType<Skyhop::Toast>().empty()) << "a saved unlock is silent";
+
+    ASSERT_FALSE(engine::PlayerPrefs::Open(root.path() / std::string(300, 'x')));
+    LevelsManagerUtils::UnlockLevel("2018_3");
+    EXPECT_FALSE(engine::PlayerPrefs::LastSetSaved());
+    std::vector<Skyhop::Toast*> toasts = harness.scene()->FindObjectsOfType<Skyhop::Toast>();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]->message(), "Not saved");
+    EXPECT_TRUE(LevelsManagerUtils::HasAvailable("2018_3")) << "the unlock holds for this run";
+
+    harness.StepSeconds(Skyhop::Toast::DefaultSeconds + 1);
+    ASSERT_TRUE(harness.scene()->FindObjectsOfType<Skyhop::Toast>().empty());
+    LevelsManagerUtils::UnlockLevel("2018_4");
+    LevelsManagerUtils::InitIfNeed("2018_5");
+    EXPECT_TRUE(harness.scene()->FindObjectsOfType<Skyhop::Toast>().empty()) << "told once, not per write";
+    engine::SceneManager::UnregisterScene("Blank");
 }
 
 class ShippedConfigTest : public gametest::ShippedTest {};
