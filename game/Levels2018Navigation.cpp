@@ -11,6 +11,9 @@
 namespace Skyhop {
 
 void Levels2018Navigation::Awake() {
+    // The screen uncovers once, at its Start; a list wakes only when its group is first opened.
+    for (const engine::Ref<LevelsSceneController>& list : Lists)
+        if (list) list->UncoverOnStart = false;
     for (std::size_t i = 0; i < GroupPassedTexts.size(); ++i) {
         engine::Text* text = GroupPassedTexts[i].get();
         const LevelsSceneController* list = Lists[i].get();

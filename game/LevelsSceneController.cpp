@@ -89,7 +89,7 @@ void LevelsSceneController::Start() {
         });
 
     ScrollRectUtils::ScrollToTop(ScrollRect.get());
-    if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+    if (UncoverOnStart && SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
 }
 
 void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {

@@ -34,10 +34,14 @@ public:
     engine::Template<LevelInfoPanel> LevelItem;
     engine::Ref<engine::ScrollRect> ScrollRect;
     engine::Ref<Skyhop::WatchVideoPanelController> WatchVideoPanelController;
+    // False for a list shown inside a screen that uncovers itself (the main series' groups): its first
+    // showing must not play the uncover again, with the cover taking the clicks meanwhile.
+    bool UncoverOnStart = true;
 
     // Subscribes to the rewarded video, hides the watch-video panel and wires its buttons.
     void Awake() override;
-    // Makes the items, wires BackButton to the main menu, scrolls to the top and uncovers the screen.
+    // Makes the items, wires BackButton to the main menu, scrolls to the top and uncovers the screen
+    // (when UncoverOnStart).
     void Start() override;
     // Unsubscribes from the rewarded video and drops BackButton's listeners.
     void OnDestroy() override;

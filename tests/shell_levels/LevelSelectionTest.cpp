@@ -84,6 +84,23 @@ TEST_F(LevelSelectionTest, GroupOpensItsListBackReturnsToTheChooserAndBackAgainL
     EXPECT_EQ(harness.scene()->name(), "MainScene");
 }
 
+// The screen uncovered once when it opened; the first showing of a group's list must not cover it again
+// (the cover takes every click while it plays).
+TEST_F(LevelSelectionTest, OpeningAGroupTheFirstTimeDoesNotUncoverAgain) {
+    Open(Skyhop::SceneUtils::Levels2018Scene);
+    harness.StepSeconds(1.0);
+    ASSERT_TRUE(Navigation()->SceneTransitionController);
+    engine::SceneObject* cover = Navigation()->SceneTransitionController->sceneObject();
+    ASSERT_FALSE(cover->activeSelf()) << "the opening uncover is over";
+
+    ASSERT_TRUE(ui.Click(engine::ui::FindWidget(GroupButtonPath(1))));
+    for (int frame = 0; frame < 3; ++frame) {
+        harness.Step();
+        EXPECT_FALSE(cover->activeSelf()) << "frame " << frame;
+    }
+    EXPECT_TRUE(Shown(List1Path));
+}
+
 TEST_F(LevelSelectionTest, ListsItsOwnLevelsOnlyAndAGroupWithoutAListIsMadeFromItsNumbers) {
     OpenGroup(8);
     const std::vector<std::string> titles = ItemTitles();
