@@ -42,7 +42,7 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
     {"builder", {"game", "services", "ui", "levels", "voxel", "engine"}},
     {"packs", {"game", "services", "ui", "voxel", "engine"}},
     {"scenes", {"builder", "packs", "game", "services", "ui", "levels", "voxel", "engine"}},
-    {"server", {"voxel", "engine"}},
+    {"server", {"levels", "voxel", "engine"}},
     {"testing", {"engine"}},
     {"app",
      {"scenes", "builder", "packs", "game", "services", "ui", "levels", "voxel", "testing", "engine",
