@@ -7,8 +7,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
+#include "engine/data/Format.h"
 #include "engine/platform/OpenUrl.h"
+#include "game/LevelInfoPanel.h"
 #include "services/common/PlatformSettings.h"
+#include "ui/Toast.h"
 
 namespace skyhop::cli {
 
@@ -106,6 +109,10 @@ int RunCommandLine(int argc, char** argv) {
         Skyhop::PlatformSettings::Set(std::move(settings));
     }
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::OpenUrlWithSystem(url); });
+    engine::Application::SetUrlNotOpenedHook([](const std::string& url) {
+        std::string pattern = Skyhop::LevelInfoPanel::Localised("link_cannot_open");
+        Skyhop::Toast::Show(pattern.empty() ? url : engine::FormatPattern(pattern, url));
+    });
 
     for (auto& [sub, run] : runs)
         if (sub->parsed()) return run ? run() : 0;

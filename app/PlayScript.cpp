@@ -11,12 +11,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/data/Files.h"
+#include "engine/data/Format.h"
 #include "engine/data/Json.h"
 #include "engine/data/Prefs.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/KitInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
+#include "game/BestTimes.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
@@ -226,8 +228,13 @@ PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, eng
         [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
     mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
                                                                       const std::string& key) {
-        if (change == engine::PrefsChange::Set && key.rfind(Skyhop::LevelsManagerUtils::LevelPrefix, 0) == 0)
-            record->Add("progress", key);
+        if (change != engine::PrefsChange::Set) return;
+        if (key.rfind(Skyhop::LevelsManagerUtils::LevelPrefix, 0) == 0) record->Add("progress", key);
+        // A best time: the level's id and the seconds stored.
+        const std::string best = Skyhop::BestTimes::KeyPrefix;
+        if (key.rfind(best, 0) == 0)
+            record->Add("bestTime", key.substr(best.size()) + " " +
+                                        engine::FormatFixed(engine::PlayerPrefs::GetFloat(key, 0), 3));
     });
 }
 
@@ -490,6 +497,7 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     }
     w.EndArray();
     strings("progress", record.Values("progress"));
+    strings("bestTimes", record.Values("bestTime"));
     strings("sceneLoads", record.Values("scene"));
     strings("scenesEntered", record.Values("entered"));
     strings("alerts", record.Values("alert"));

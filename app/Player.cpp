@@ -9,6 +9,7 @@
 #include "app/Commands.h"
 #include "app/PlayScript.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/data/Files.h"
@@ -133,18 +134,25 @@ int RunPlayer(const PlayerOptions& options) {
     // Ours before SDL starts: SDL then leaves SIGINT alone, and Ctrl+C ends every mode the same way.
     std::signal(SIGINT, OnPlayerSignal);
     std::signal(SIGTERM, OnPlayerSignal);
+    // A player's window keeps the terminal for errors; the log file has the rest. Headless runs report.
+    const bool wantsWindow = !options.headless && !options.nullDevice && DisplayPresent();
+    if (wantsWindow) engine::Log::SetStderrLevel(engine::LogLevel::Error);
     engine::GameLoop loop(config);
     const char* why = "";
     if (loop.headless() && !options.headless && !options.nullDevice)
         why = DisplayPresent() ? " (the window could not be opened)" : " (no display found)";
-    std::printf("skyhop: running in %s%s\n", loop.Describe().c_str(), why);
-    std::fflush(stdout);
+    const bool windowed = !loop.headless();
+    if (!windowed) {
+        engine::Log::SetStderrLevel(engine::LogLevel::Info);
+        std::printf("skyhop: running in %s%s\n", loop.Describe().c_str(), why);
+        std::fflush(stdout);
+    }
 
     if (!engine::SceneManager::LoadSceneNow(options.scene)) return 2;
     // A window stays until closed unless a frame count was asked for.
-    const long frames = !loop.headless() && !options.framesGiven ? 0 : options.frames;
+    const long frames = windowed && !options.framesGiven ? 0 : options.frames;
     const long ran = loop.Run(frames, &gStopPlayer);
-    PrintRunSummary(ran);
+    if (!windowed) PrintRunSummary(ran);
     engine::SceneManager::UnloadActiveScene();
     return 0;
 }

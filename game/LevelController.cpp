@@ -281,6 +281,7 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
 void LevelController::OnVoxelDidLoad() {
     SetCharacterControllerEnabled(true);
     mLoadEnded = true;
+    LevelReady.Invoke();
 }
 
 void LevelController::OnVoxelErrorLoad() {
@@ -334,6 +335,7 @@ void LevelController::WireButtons() {
                 if (RootCanvas && RootCanvas->SceneTransitionController)
                     RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
                 _triggered = false;
+                Restarted.Invoke();
             };
             if (RootCanvas && RootCanvas->SceneTransitionController)
                 RootCanvas->SceneTransitionController->PlayAppearAnimation(restart);

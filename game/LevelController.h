@@ -46,6 +46,10 @@ public:
 
     // Raised with the new state each time State changes.
     engine::Event<LevelUiState> StateChanged;
+    // Raised when a restart has put the player back at the start, after the state went to GamePlay.
+    engine::Event<> Restarted;
+    // Raised once the level's load ended with the player able to move.
+    engine::Event<> LevelReady;
 
     // The current state.
     LevelUiState State() const { return _mState; }

@@ -1,14 +1,17 @@
 #include "game/LevelInfoPanel.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/data/Format.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/StringsManager.h"
 #include "ui/ButtonExtentions.h"
@@ -32,11 +35,19 @@ void LevelInfoPanel::SetAvailableStatus(engine::Text* text, const ILevelInfo& le
     text->color = available ? AvailableColor : NotAvailableColor;
 }
 
+std::string LevelInfoPanel::PassedMark(const ILevelInfo& level) {
+    const std::optional<float> best = BestTimes::Get(level.id());
+    return best ? "\u2713 " + BestTimes::Format(*best) : std::string();
+}
+
 void LevelInfoPanel::SetLogo(engine::Image* image, std::shared_ptr<engine::Sprite> sprite) {
     if (!image) return;
     const bool shown = sprite != nullptr;
     image->sprite = std::move(sprite);
     image->color = shown ? engine::Color::white() : engine::Color(1, 1, 1, 0);
+    // The drawn stand-in under the picture would show around a preview that keeps its aspect.
+    if (engine::SceneObject* frame = image->sceneObject()->parent())
+        if (engine::SceneObject* blocks = frame->Find("Blocks")) blocks->SetActive(!shown);
 }
 
 void LevelInfoPanel::Init(std::shared_ptr<ILevelInfo> level) {
@@ -54,6 +65,11 @@ void LevelInfoPanel::Init(std::shared_ptr<ILevelInfo> level) {
 void LevelInfoPanel::UpdateAvailableStatusText() {
     if (!LevelInfo) return;
     SetAvailableStatus(AvailableStatusText.get(), *LevelInfo);
+    if (PassedText) {
+        const std::string mark = PassedMark(*LevelInfo);
+        PassedText->SetText(mark);
+        PassedText->sceneObject()->SetActive(!mark.empty());
+    }
 }
 
 void LevelInfoPanel::OnDestroy() {

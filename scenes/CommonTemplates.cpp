@@ -5,6 +5,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/UiFactory.h"
 #include "game/StringsManager.h"
+#include "ui/ButtonClickSound.h"
 
 namespace Skyhop::CommonTemplates {
 
@@ -104,6 +105,7 @@ ScreenCanvas CreateScreenCanvas(const std::string& name) {
     s.safeAreaController = root->AddComponent<SafeAreaController>();
     s.safeAreaController->Rects.push_back(s.safeArea);
     s.transition = TransitionOverlay().Instantiate(root);
+    root->AddComponent<ButtonClickSound>();
     return s;
 }
 

@@ -26,6 +26,7 @@
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelHudLayout.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
@@ -338,6 +339,7 @@ void BuildLevelScene(engine::Scene& scene) {
     level->AddComponent<Larkspur::Components::Ads::AdsControllerSceneObject>();
     level->AddComponent<engine::AudioSource>();
     level->AddComponent<LevelDesktopControls>()->controller = controller;
+    BuildLevelHud(safe, *controller, *input, *player->GetComponent<engine::FirstPersonMovement>(), controls);
 }
 
 }  // namespace Skyhop::Level

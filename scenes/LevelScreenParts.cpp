@@ -203,11 +203,25 @@ engine::Template<LevelInfoPanel> LevelItemTemplate(LevelItemStyle style) {
         logo->preserveAspect = true;
         logo->raycastTarget = false;
 
+        // The passed mark shares the status line, at its far end.
+        engine::Text* passed = engine::ui::CreateText(root, "PassedText", "", theme.fontSizes.small,
+                                                      engine::TextAnchor::MiddleRight, theme.colors.accent);
+        passed->rectTransform()->anchorMin = status->rectTransform()->anchorMin;
+        passed->rectTransform()->anchorMax = status->rectTransform()->anchorMax;
+        passed->rectTransform()->pivot = status->rectTransform()->pivot;
+        passed->rectTransform()->sizeDelta = status->rectTransform()->sizeDelta;
+        passed->rectTransform()->anchoredPosition = status->rectTransform()->anchoredPosition;
+        passed->SetAlignment(style == LevelItemStyle::Card ? engine::TextAnchor::MiddleRight
+                                                           : engine::TextAnchor::UpperRight);
+        passed->raycastTarget = false;
+        passed->sceneObject()->SetActive(false);
+
         auto* item = root->AddComponent<LevelInfoPanel>();
         item->Button = button;
         item->TitleText = title;
         item->AvailableStatusText = status;
         item->LogoImage = logo;
+        item->PassedText = passed;
         return item;
     });
 }

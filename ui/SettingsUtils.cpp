@@ -1,5 +1,8 @@
 #include "ui/SettingsUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/data/Prefs.h"
 
 namespace Skyhop {
@@ -18,6 +21,51 @@ float SettingsUtils::GetJumpButtonSize() {
 
 void SettingsUtils::SetJumpButtonSize(float value) {
     engine::PlayerPrefs::SetFloat(JumpButtonSizeKey, value);
+}
+
+namespace {
+
+// A stored float kept in range; a value that is no number reads as the default.
+float Clamped(const char* key, float fallback, float low, float high) {
+    const float v = engine::PlayerPrefs::GetFloat(key, fallback);
+    return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
+}
+
+}  // namespace
+
+float SettingsUtils::GetMasterVolume() {
+    return Clamped(MasterVolumeKey, DefaultMasterVolume, 0.0f, 1.0f);
+}
+
+void SettingsUtils::SetMasterVolume(float value) {
+    engine::PlayerPrefs::SetFloat(MasterVolumeKey, std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f)
+                                                                        : DefaultMasterVolume);
+}
+
+bool SettingsUtils::GetInvertMouseY() {
+    return engine::PlayerPrefs::GetInt(InvertMouseYKey, 0) != 0;
+}
+
+void SettingsUtils::SetInvertMouseY(bool value) {
+    engine::PlayerPrefs::SetInt(InvertMouseYKey, value ? 1 : 0);
+}
+
+float SettingsUtils::GetFieldOfView() {
+    return Clamped(FieldOfViewKey, DefaultFieldOfView, MinFieldOfView, MaxFieldOfView);
+}
+
+void SettingsUtils::SetFieldOfView(float degrees) {
+    engine::PlayerPrefs::SetFloat(FieldOfViewKey, std::isfinite(degrees)
+                                                      ? std::clamp(degrees, MinFieldOfView, MaxFieldOfView)
+                                                      : DefaultFieldOfView);
+}
+
+bool SettingsUtils::GetFullscreen() {
+    return engine::PlayerPrefs::GetInt(FullscreenKey, 0) != 0;
+}
+
+void SettingsUtils::SetFullscreen(bool value) {
+    engine::PlayerPrefs::SetInt(FullscreenKey, value ? 1 : 0);
 }
 
 int SettingsUtils::StepPage(int current, int direction, int count) {

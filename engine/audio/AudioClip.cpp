@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace engine {
 
@@ -74,6 +76,15 @@ AudioClipPtr AudioClip::LoadFromFile(const std::string& path) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) return Fail(name, "cannot read '" + path + "'");
     return LoadFromMemory(bytes, std::move(name));
+}
+
+AudioClipPtr AudioClip::LoadResource(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes = Resources::LoadBytes(path, "wav");
+    if (!bytes) {
+        Log::Warning("Audio: no sound at " + path + ".wav; it stays silent");
+        return nullptr;
+    }
+    return LoadFromMemory(*bytes, std::filesystem::path(path).filename().string());
 }
 
 }  // namespace engine

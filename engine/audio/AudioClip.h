@@ -21,6 +21,9 @@ public:
     static AudioClipPtr LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name);
     // Reads and decodes a WAV file, named after the file without folder and extension; errors as above.
     static AudioClipPtr LoadFromFile(const std::string& path);
+    // Decodes the shipped resource `path` + ".wav" ("Sounds/JumpSound"), named after its last part;
+    // a missing resource logs a warning and gives null (the game stays silent there).
+    static AudioClipPtr LoadResource(const std::string& path);
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;

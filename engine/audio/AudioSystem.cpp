@@ -25,6 +25,7 @@ struct Voice {
     int channel = -1;  // -1: a silent voice, timed by the clock
     double start = 0;
     bool loop = false;
+    float volume = 1;
 };
 
 struct AudioData {
@@ -32,6 +33,7 @@ struct AudioData {
     bool open = false;
     bool disabled = false;
     bool paused = false;
+    float masterVolume = 1;
     std::vector<Voice> voices;
     std::vector<AudioSystem::VoiceId> channelOwner;
     AudioSystem::VoiceId nextId = 1;
@@ -48,6 +50,11 @@ AudioData& Data() {
 
 double Now() {
     return Time::realtimeSinceStartupAsDouble();
+}
+
+// The mixer's channel volume for a voice: its own volume under the master volume.
+int ChannelVolume(float volume) {
+    return int(std::clamp(volume, 0.0f, 1.0f) * Data().masterVolume * MIX_MAX_VOLUME + 0.5f);
 }
 
 bool TryOpen() {
@@ -137,6 +144,18 @@ void AudioSystem::SetPaused(bool paused) {
         Mix_Resume(-1);
 }
 
+void AudioSystem::SetMasterVolume(float volume) {
+    auto& d = Data();
+    d.masterVolume = std::clamp(volume, 0.0f, 1.0f);
+    if (!d.open) return;
+    for (const Voice& v : d.voices)
+        if (v.channel >= 0) Mix_Volume(v.channel, ChannelVolume(v.volume));
+}
+
+float AudioSystem::masterVolume() {
+    return Data().masterVolume;
+}
+
 void AudioSystem::Shutdown() {
     auto& d = Data();
     d.voices.clear();
@@ -155,6 +174,7 @@ void AudioSystem::Reset() {
     auto& d = Data();
     d.disabled = false;
     d.paused = false;
+    d.masterVolume = 1;
     d.log.clear();
     d.onPlay.Clear();
 }
@@ -165,13 +185,13 @@ AudioSystem::VoiceId AudioSystem::Play(const AudioClipPtr& clip, float volume, b
     EnsureOpen();
     Prune();
     auto& d = Data();
-    Voice v{d.nextId++, clip, -1, Now(), loop};
+    Voice v{d.nextId++, clip, -1, Now(), loop, volume};
     if (d.open && clip->chunk()) {
         int channel = FreeChannel();
         if (channel < 0) {
             Log::Warning("Audio: every voice is busy; '" + clip->name() + "' plays unheard");
         } else {
-            Mix_Volume(channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+            Mix_Volume(channel, ChannelVolume(volume));
             if (Mix_PlayChannel(channel, clip->chunk(), loop ? -1 : 0) < 0) {
                 Log::Warning("Audio: '" + clip->name() + "' could not start: " + Mix_GetError());
             } else {

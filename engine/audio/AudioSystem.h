@@ -36,6 +36,10 @@ public:
     static void SetDeviceDisabled(bool disabled);
     // Pauses or resumes every voice (the application went to the background and back).
     static void SetPaused(bool paused);
+    // Scales every voice, playing or to come, by `volume` in [0, 1] (the player's master volume).
+    static void SetMasterVolume(float volume);
+    // The master volume (1 until set).
+    static float masterVolume();
     // Stops every voice and closes the device; the next use opens it again.
     static void Shutdown();
     // Shutdown, forgets the play log, OnPlay handlers and the disabled flag (each test starts clean).

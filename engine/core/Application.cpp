@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Threads.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ struct AppState {
     std::string dataPath;
     std::string cachePath;
     std::function<void(const std::string&)> openUrl;
+    std::function<void(const std::string&)> urlNotOpened;
     bool focused = true;
     bool paused = false;
 };
@@ -81,7 +83,20 @@ void Application::SetTemporaryCachePath(std::string path) { S().cachePath = std:
 
 void Application::OpenURL(const std::string& url) {
     if (S().openUrl) S().openUrl(url);
-    else Log::Warning("OpenURL: no way to open '" + url + "' on this platform");
+    else {
+        Log::Warning("OpenURL: no way to open '" + url + "' on this platform");
+        ReportUrlNotOpened(url);
+    }
+}
+
+void Application::SetUrlNotOpenedHook(std::function<void(const std::string&)> hook) {
+    S().urlNotOpened = std::move(hook);
+}
+
+void Application::ReportUrlNotOpened(const std::string& url) {
+    MainThreadQueue::RunOrPost([url] {
+        if (S().urlNotOpened) S().urlNotOpened(url);
+    });
 }
 
 void Application::SetOpenUrlHook(std::function<void(const std::string&)> hook) { S().openUrl = std::move(hook); }
@@ -104,6 +119,7 @@ void Application::Reset() {
     s.platformOverride.reset();
     s.targetFrameRate = -1;
     s.openUrl = nullptr;
+    s.urlNotOpened = nullptr;
     s.focused = true;
     s.paused = false;
 }

@@ -35,6 +35,10 @@ public:
     static void OpenURL(const std::string& url);
     // The platform's way to open a URL (the desktop opens the browser; tests record it).
     static void SetOpenUrlHook(std::function<void(const std::string&)> hook);
+    // What the game does when a URL could not be opened (no browser here): the app shows a toast.
+    static void SetUrlNotOpenedHook(std::function<void(const std::string&)> hook);
+    // Says that `url` could not be opened; from any thread (the hook runs on the main thread).
+    static void ReportUrlNotOpened(const std::string& url);
     // True while the application has focus.
     static bool isFocused();
     // True while the application is paused (in the background).

@@ -11,6 +11,7 @@ struct State {
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool toStderr = true;
+    LogLevel stderrLeast = LogLevel::Info;
     int nextToken = 1;
     std::map<int, Listener> listeners;
     std::function<std::string(const SceneObject*)> describer;
@@ -40,7 +41,7 @@ void Write(LogLevel level, std::string_view message, const SceneObject* context)
         std::lock_guard lock(s.mutex);
         if (context && s.describer) line += " (" + s.describer(context) + ")";
         std::string out = std::string("[") + levelName(level) + "] " + line + "\n";
-        if (s.toStderr) std::fputs(out.c_str(), stderr);
+        if (s.toStderr && level >= s.stderrLeast) std::fputs(out.c_str(), stderr);
         if (s.file) {
             std::fputs(out.c_str(), s.file);
             std::fflush(s.file);
@@ -65,6 +66,11 @@ bool OpenFile(const std::string& path) {
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "a");
     return s.file != nullptr;
+}
+
+void SetStderrLevel(LogLevel least) {
+    std::lock_guard lock(state().mutex);
+    state().stderrLeast = least;
 }
 
 void SetStderr(bool on) {

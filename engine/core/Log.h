@@ -25,6 +25,9 @@ void Write(LogLevel level, std::string_view message, const SceneObject* context 
 bool OpenFile(const std::string& path);
 // Turns the stderr copy on or off (tests keep it on; the headless demo may quiet it).
 void SetStderr(bool on);
+// The least level copied to stderr (Info by default); the log file keeps every line. A windowed game
+// sets Error so its terminal shows only what went wrong.
+void SetStderrLevel(LogLevel least);
 
 // Listens to every line (tests capture the log this way). Returns a token for RemoveListener.
 using Listener = std::function<void(LogLevel, const std::string& line)>;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -27,6 +28,7 @@ bool IsOpenableUrl(const std::string& url) {
 bool OpenUrlWithSystem(const std::string& url) {
     if (!IsOpenableUrl(url)) {
         Log::Warning("OpenURL: refused '" + url + "' (only http and https addresses are opened)");
+        Application::ReportUrlNotOpened(url);
         return false;
     }
     std::string program = "xdg-open";
@@ -35,12 +37,18 @@ bool OpenUrlWithSystem(const std::string& url) {
     int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
     if (err != 0) {
         Log::Warning("OpenURL: can't start xdg-open: " + std::string(std::strerror(err)));
+        Application::ReportUrlNotOpened(url);
         return false;
     }
     // Reap it off the main thread so no zombie is left and the frame never waits for the browser.
-    std::thread([pid] {
+    // xdg-open says by its exit status whether anything could open the address (no browser: 3 or 4).
+    std::thread([pid, url] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            Log::Warning("OpenURL: nothing here could open '" + url + "'");
+            Application::ReportUrlNotOpened(url);
         }
     }).detach();
     return true;

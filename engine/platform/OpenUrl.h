@@ -9,7 +9,9 @@ namespace engine {
 bool IsOpenableUrl(const std::string& url);
 
 // Opens `url` in the system browser with xdg-open (run directly, no shell). Logs and returns false for a
-// refused URL or when xdg-open can't be started. Does not wait for the browser.
+// refused URL or when xdg-open can't be started. Does not wait for the browser; when xdg-open ends in
+// failure (nothing to open it with) it is logged later. Every failure goes to
+// Application::ReportUrlNotOpened.
 bool OpenUrlWithSystem(const std::string& url);
 
 }  // namespace engine

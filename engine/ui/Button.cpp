@@ -1,10 +1,25 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Services.h"
+
 namespace engine {
 
-void Button::OnPointerClick(PointerEventData&) {
-    if (!IsInteractable()) return;
+Event<Button&>& Button::AnyPressed() {
+    static Event<Button&> event;
+    static bool registered = (Services::RegisterReset("Button::AnyPressed", [] { event.Clear(); }), true);
+    (void)registered;
+    return event;
+}
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    AnyPressed().Invoke(*this);
     onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
 }
 
 }  // namespace engine

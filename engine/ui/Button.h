@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -13,6 +14,12 @@ public:
 
     // The click listeners.
     UiEvent<> onClick;
+
+    // Raised for every button pressed by a click or by Press, before its listeners run (click sounds).
+    static Event<Button&>& AnyPressed();
+
+    // Presses the button as a click would (a key standing in for the pointer); false when not interactable.
+    bool Press();
 
     void OnPointerClick(PointerEventData& e) override;
 };

@@ -153,14 +153,26 @@ void HouseInterstitial::Show() {
     auto self = shared_from_this();
     mState = HouseAdState::Showing;
     std::weak_ptr<HouseInterstitial> weak = self;
-    AdPresenter::Get()->ShowInterstitial(mCreative, [weak] {
-        if (auto ad = weak.lock()) ad->Close();
-    });
+    auto present = [weak] {
+        auto ad = weak.lock();
+        if (!ad || ad->mState != HouseAdState::Showing) return;
+        ad->mTimer = 0;
+        AdPresenter::Get()->ShowInterstitial(ad->mCreative, [weak] {
+            if (auto shown = weak.lock()) shown->Close();
+        });
+    };
+    const float leadIn = mNetwork->config().timing.InterstitialLeadInSeconds;
+    if (leadIn > 0)
+        mTimer = FrameTimers::After(leadIn, present);
+    else
+        present();
     OnAdOpening.Invoke(this, AdEventArgs{});
 }
 
 void HouseInterstitial::Close() {
     if (mState != HouseAdState::Showing) return;
+    FrameTimers::Cancel(mTimer);
+    mTimer = 0;
     // The closed handler usually destroys this object; keep it alive until the raise is over.
     auto self = shared_from_this();
     AdPresenter::Get()->HideInterstitial();

@@ -16,6 +16,9 @@ struct HouseAdSettings {
     float BannerLoadSeconds = 0;
     float InterstitialLoadSeconds = 0;
     float VideoLoadSeconds = 0;
+    // How long a shown interstitial waits before its card covers the screen, so the moment that earned
+    // it (a level's finish burst) is seen first.
+    float InterstitialLeadInSeconds = 0;
     // Chance in [0, 1] that a load request is filled; the rest fail like an empty ad network.
     float FillRate = 1;
     // Length of the rewarded "video" countdown.
@@ -28,6 +31,7 @@ struct HouseAdSettings {
         return std::make_tuple(Field("BannerLoadSeconds", &HouseAdSettings::BannerLoadSeconds),
                                Field("InterstitialLoadSeconds", &HouseAdSettings::InterstitialLoadSeconds),
                                Field("VideoLoadSeconds", &HouseAdSettings::VideoLoadSeconds),
+                               Field("InterstitialLeadInSeconds", &HouseAdSettings::InterstitialLeadInSeconds),
                                Field("FillRate", &HouseAdSettings::FillRate),
                                Field("VideoSeconds", &HouseAdSettings::VideoSeconds),
                                Field("Creatives", &HouseAdSettings::Creatives));

@@ -220,10 +220,18 @@ void CheckF11Toggles(TestHarness& h, GameLoop& loop) {
     pressF11();
     if (!loop.window()->IsFullscreen())
         GTEST_SKIP() << "the '" << SDL_GetCurrentVideoDriver() << "' video driver has no fullscreen here";
+    // The layout follows the window both ways within a few frames, without a resize by hand.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(loop.window()->Handle()), &display);
+    for (int i = 0; i < 30 && Screen::width() != display.w; ++i) h.Step();
+    EXPECT_EQ(Screen::width(), display.w);
+    EXPECT_EQ(Screen::height(), display.h);
     pressF11();
     EXPECT_FALSE(loop.window()->IsFullscreen());
-    h.Step();
-    EXPECT_EQ(Screen::width(), loop.frameWidth());  // the Screen follows whatever size came back
+    for (int i = 0; i < 30 && Screen::width() != W; ++i) h.Step();
+    EXPECT_EQ(Screen::width(), W);
+    EXPECT_EQ(Screen::height(), H);
+    EXPECT_EQ(Screen::width(), loop.frameWidth());
 }
 
 TEST_F(GameLoopTest, F11TogglesFullscreen) {

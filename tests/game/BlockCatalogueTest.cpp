@@ -118,13 +118,21 @@ TEST_F(ShippedBlocksTest, IconCellKPicturesKindK) {
 }
 
 TEST_F(ShippedBlocksTest, SoundsDecode) {
-    for (const char* path : {"Sounds/FizzSound", "Sounds/FallsSound"}) {
-        auto bytes = engine::Resources::LoadBytes(path, "wav");
-        ASSERT_TRUE(bytes) << path;
-        auto clip = engine::AudioClip::LoadFromMemory(*bytes, path);
-        ASSERT_TRUE(clip) << path;
-        EXPECT_GT(clip->length(), 0.3f) << path;
-        EXPECT_LT(clip->length(), 3.0f) << path;
+    // Hazard sounds last a while; the play sounds (jump, land, click) are short ticks.
+    const struct {
+        const char* path;
+        float shortest, longest;
+    } cases[] = {{"Sounds/FizzSound", 0.3f, 3.0f},  {"Sounds/FallsSound", 0.3f, 3.0f},
+                 {"Sounds/JumpSound", 0.05f, 0.5f}, {"Sounds/LandSound", 0.05f, 0.5f},
+                 {"Sounds/FinishSound", 0.5f, 3.0f}, {"Sounds/ClickSound", 0.02f, 0.2f},
+                 {"Sounds/LevelStartSound", 0.2f, 1.5f}};
+    for (const auto& c : cases) {
+        auto bytes = engine::Resources::LoadBytes(c.path, "wav");
+        ASSERT_TRUE(bytes) << c.path;
+        auto clip = engine::AudioClip::LoadFromMemory(*bytes, c.path);
+        ASSERT_TRUE(clip) << c.path;
+        EXPECT_GT(clip->length(), c.shortest) << c.path;
+        EXPECT_LT(clip->length(), c.longest) << c.path;
     }
 }
 

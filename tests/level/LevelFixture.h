@@ -172,6 +172,14 @@ inline std::string Walkway(int length, std::vector<std::array<int, 3>> finish = 
            ",\"posZ\":1.5,\"rotY\":0}}";
 }
 
+// The hurt and fall sounds among `sounds`, in order (the play sounds and clicks left out).
+inline std::vector<std::string> OnlyHazards(const std::vector<std::string>& sounds) {
+    std::vector<std::string> hazards;
+    for (const std::string& n : sounds)
+        if (n == "FizzSound" || n == "FallsSound") hazards.push_back(n);
+    return hazards;
+}
+
 // The level scene on the real shipped resources, with fake ad and video networks, a recording analytics
 // service, an English device, synchronous chunk builds and a UI driver.
 class LevelScene : public ::testing::Test {
@@ -277,6 +285,8 @@ protected:
         for (const auto& r : engine::AudioSystem::playedLog()) names.push_back(r.clipName);
         return names;
     }
+    // The hurt and fall sounds among them, in order (the play sounds left out).
+    std::vector<std::string> HazardSounds() const { return OnlyHazards(Sounds()); }
     // Walks forward (joystick fully up) until `done` holds or `seconds` pass; true when it held.
     template <class F>
     bool WalkUntil(F done, double seconds) {

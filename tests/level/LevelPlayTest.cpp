@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "game/BestTimes.h"
 #include "tests/level/LevelFixture.h"
 
 namespace leveltest {
@@ -39,8 +40,13 @@ TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocks
     EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel"));
     EXPECT_EQ(TextAt("StateText"), "Level passed!");
     EXPECT_FALSE(movement->enabled());
-    EXPECT_EQ(timeline.events.back(), "state Finish");
+    // The attempt's time is kept after the state is in, and only once.
+    EXPECT_LT(timeline.IndexOf("state Finish"), timeline.IndexOf("prefs best_time_2018_12"));
     EXPECT_EQ(timeline.Count("banner hide"), 1);
+    const std::optional<float> best = Skyhop::BestTimes::Get("2018_12");
+    ASSERT_TRUE(best);
+    EXPECT_GT(*best, 1.0f);
+    EXPECT_LT(*best, 5.0f);
 
     // Touching the finish again in Finish repeats the ad, the report and the unlock, not the widgets.
     ui.harness()
@@ -56,6 +62,8 @@ TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocks
     EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "level_2018_13"), 2);
     EXPECT_EQ(timeline.Count("state Finish"), 1);
     EXPECT_EQ(TextAt("StateText"), "kept");
+    EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "best_time_2018_12"), 1);
+    EXPECT_EQ(Skyhop::BestTimes::Get("2018_12"), best);
 }
 
 TEST_F(LevelScene, OffAPhoneNoAnalyticsEventIsSent) {
@@ -67,7 +75,7 @@ TEST_F(LevelScene, OffAPhoneNoAnalyticsEventIsSent) {
 TEST_F(LevelScene, AHurtBlockFailsWithTheFizzAndAgainInFailOnlyPlaysTheSound) {
     PlayMap(Walkway(12, {}, {{1, 1, 5}}));
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 4));
-    EXPECT_EQ(Sounds(), std::vector<std::string>{"FizzSound"});
+    EXPECT_EQ(HazardSounds(), std::vector<std::string>{"FizzSound"});
     EXPECT_EQ(timeline.Count("interstitial shown"), 0);
     EXPECT_EQ(TextAt("StateText"), "Level not passed");
     EXPECT_TRUE(Shown("CanNotPassLevelButton") && Shown("RestartButton") && Shown("MainMenuButton"));
@@ -78,7 +86,7 @@ TEST_F(LevelScene, AHurtBlockFailsWithTheFizzAndAgainInFailOnlyPlaysTheSound) {
     h.Step(2);
     player->transform().SetPosition({1.5f, 1.9f, 5.5f});
     h.Step(2);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"FizzSound", "FizzSound"}));
+    EXPECT_EQ(HazardSounds(), (std::vector<std::string>{"FizzSound", "FizzSound"}));
     EXPECT_EQ(timeline.Count("state Fail"), 1);
     EXPECT_EQ(State(), LevelUiState::Fail);
 }
@@ -92,7 +100,7 @@ TEST_F(LevelScene, FallingOutCountsOnceHoweverLongTheFallAndAgainAfterRestart) {
     movement->SetEnabled(true);
     h.StepSeconds(2.0);
     EXPECT_LT(PlayerPosition().y, -150.0f);
-    EXPECT_EQ(Sounds(), std::vector<std::string>{"FallsSound"});
+    EXPECT_EQ(HazardSounds(), std::vector<std::string>{"FallsSound"});
     EXPECT_EQ(timeline.Count("state Fail"), 1);
 
     ASSERT_TRUE(Tap("RestartButton"));
@@ -100,7 +108,7 @@ TEST_F(LevelScene, FallingOutCountsOnceHoweverLongTheFallAndAgainAfterRestart) {
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_FALSE(controller->triggered());
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 6));
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"FallsSound", "FallsSound"}));
+    EXPECT_EQ(HazardSounds(), (std::vector<std::string>{"FallsSound", "FallsSound"}));
     EXPECT_EQ(timeline.Count("state Fail"), 2);
 }
 
@@ -119,7 +127,7 @@ TEST_P(FallLimit, OnlyStrictlyBelowMinusOneHundredCounts) {
     h.Step(3);
     EXPECT_EQ(controller->triggered(), GetParam().counts);
     EXPECT_EQ(State(), GetParam().counts ? LevelUiState::Fail : LevelUiState::Pause);
-    EXPECT_EQ(Sounds().size(), GetParam().counts ? 1u : 0u);
+    EXPECT_EQ(HazardSounds().size(), GetParam().counts ? 1u : 0u);
 }
 
 std::string HeightName(const ::testing::TestParamInfo<HeightCase>& info) {
@@ -263,7 +271,8 @@ TEST_F(LevelScene, NextLevelLoadsTheNextOneBehindTheTransition) {
 TEST_F(LevelScene, NextLevelAfterTheLastOneShowsTheSeriesCompleteScreen) {
     PlayMap(Walkway(6, {{1, 1, 3}}));
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
-    EXPECT_TRUE(prefsWritten.empty());
+    // The last level unlocks nothing; only its time is kept.
+    EXPECT_EQ(prefsWritten, std::vector<std::string>{"best_time_2018_12"});
     ASSERT_TRUE(Tap("NextLevelButton"));
     StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"CompletePassingLevelScene"});

@@ -49,6 +49,7 @@ struct Summary {
     std::vector<std::string> rewardedVideo;
     std::vector<AnalyticsLine> analytics;
     std::vector<std::string> progress;
+    std::vector<std::string> bestTimes;
     std::vector<std::string> sceneLoads;
     std::vector<std::string> alerts;
     std::vector<float> finalPosition;
@@ -61,7 +62,8 @@ struct Summary {
                                Field("finalState", &S::finalState), Field("sounds", &S::sounds),
                                Field("banner", &S::banner), Field("interstitials", &S::interstitials),
                                Field("rewardedVideo", &S::rewardedVideo), Field("analytics", &S::analytics),
-                               Field("progress", &S::progress), Field("sceneLoads", &S::sceneLoads),
+                               Field("progress", &S::progress), Field("bestTimes", &S::bestTimes),
+                               Field("sceneLoads", &S::sceneLoads),
                                Field("alerts", &S::alerts), Field("finalPosition", &S::finalPosition),
                                Field("problems", &S::problems), Field("timeline", &S::timeline));
     }
@@ -163,6 +165,61 @@ TEST_F(ScriptedRun, TheSolversRouteForAShippedLevelPassesItAndUnlocksTheNext) {
     EXPECT_EQ(s.value().analytics[0].level, "2018_1");
 }
 
+// The best time per level: written once at the finish, kept by a slower run in the same data folder,
+// replaced by a faster one.
+TEST_F(ScriptedRun, AFinishWritesItsBestTimeOnceAndASlowerFinishKeepsIt) {
+    const std::string map = Walkway(12, {{1, 1, 8}});
+    // Standing still after the first step: the clock runs from the first move.
+    const std::string slow = "at 0 press jump\nat 1.5 hold forward\nat 5 end\n";
+    const std::string fast = "at 0 hold forward\nat 3 end\n";
+    auto seconds = [](const std::vector<std::string>& written) {
+        EXPECT_EQ(written.size(), 1u);
+        const std::string& entry = written.empty() ? std::string("? 0") : written.front();
+        EXPECT_EQ(entry.substr(0, entry.find(' ')), "2018_7");
+        return std::stof(entry.substr(entry.find(' ') + 1));
+    };
+
+    Summary first = Play("2018_7.json", map, slow);
+    ASSERT_EQ(first.finalState, "Finish");
+    const float slowTime = seconds(first.bestTimes);
+    Summary second = Play("2018_7.json", map, "at 0 press jump\nat 2 hold forward\nat 5.5 end\n");
+    EXPECT_EQ(second.finalState, "Finish");
+    EXPECT_TRUE(second.bestTimes.empty()) << "an equal or slower finish keeps the best";
+    Summary third = Play("2018_7.json", map, fast);
+    EXPECT_EQ(third.finalState, "Finish");
+    const float fastTime = seconds(third.bestTimes);
+    EXPECT_LT(fastTime, slowTime - 1.0f);
+    EXPECT_GT(fastTime, 1.0f);
+}
+
+// The level-passed panel of a first finish: the time and best line under the level's number, "New best!"
+// in the accent colour beside it.
+TEST_F(ScriptedRun, TheLevelPassedPanelShowsTheTimeAndTheBest) {
+    const std::string png = dir + "/passed.png";
+    const std::string mapFile = Write("2018_7.json", Walkway(12, {{1, 1, 8}}));
+    const std::string scriptFile = Write("route.txt", "at 0 hold forward\nat 3 screenshot " + png + "\nat 3.1 end\n");
+    RunResult r = Skyhop("play --level-file '" + mapFile + "' --headless --size 640x360 --input '" + scriptFile +
+                             "' --summary -",
+                         "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    engine::Texture2D frame;
+    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    ASSERT_EQ(frame.height(), 360);
+    // Rows run bottom up; count the light letters on the result line and the accent ones of "New best!".
+    auto count = [&](int x0, int x1, int y0, int y1, auto&& is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is(frame.GetPixel(x, 359 - y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
+    auto accent = [](engine::Color c) { return c.r > 0.8f && c.g > 0.55f && c.b < 0.4f; };
+    EXPECT_GT(count(150, 490, 76, 100, white), 100) << "no time line under the level's number";
+    EXPECT_GT(count(430, 540, 52, 76, accent), 40) << "no \"New best!\" beside the number";
+}
+
 TEST_F(ScriptedRun, OffAPhoneTheFinishSendsNoAnalytics) {
     Summary s = Play("walk.json", Walkway(12, {{1, 1, 8}}), "at 0 hold forward\nat 3 end\n");
     EXPECT_EQ(s.level, "file_walk");
@@ -178,7 +235,7 @@ TEST_F(ScriptedRun, FallingOutFailsOnceAndAgainAfterARestartClick) {
                      "at 7 hold forward\n"
                      "at 12 end\n");
     EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "GamePlay", "Fail"}));
-    EXPECT_EQ(s.sounds, (std::vector<std::string>{"FallsSound", "FallsSound"}));
+    EXPECT_EQ(OnlyHazards(s.sounds), (std::vector<std::string>{"FallsSound", "FallsSound"}));
     EXPECT_EQ(s.interstitials, 0);
     EXPECT_TRUE(s.problems.empty()) << s.problems.front();
 }
@@ -200,7 +257,7 @@ TEST_F(ScriptedRun, AFinishedVideoPassesAFailedLevelWithoutAnInterstitial) {
                      "at 10.5 end\n",
                      "--mobile");
     EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "Finish"}));
-    EXPECT_EQ(s.sounds, std::vector<std::string>{"FizzSound"});
+    EXPECT_EQ(OnlyHazards(s.sounds), std::vector<std::string>{"FizzSound"});
     EXPECT_EQ(s.rewardedVideo, (std::vector<std::string>{"ready", "show", "Finished"}));
     EXPECT_EQ(s.interstitials, 0);
     ASSERT_EQ(s.analytics.size(), 1u);
@@ -258,8 +315,9 @@ TEST_F(ScriptedRun, AScriptsScreenshotAndAMissingWidgetAreReported) {
     EXPECT_EQ(frame.height(), 180);
 }
 
-// The level scene's picture: sky at the top, blocks in the middle, the on-screen controls at the bottom.
-TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndControls) {
+// The level scene's picture on the desktop: sky at the top, blocks in the middle, no on-screen controls, and
+// the key-hint strip across the bottom for the first seconds.
+TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndKeyHints) {
     const std::string png = dir + "/level.png";
     // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
     // process layouts ("Tracer caught signal 11"); this run is about the picture, so it checks no leaks.
@@ -280,11 +338,13 @@ TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndControls) {
         for (int x = 220; x < 420; x += 4)
             if (!sky(frame.GetPixel(x, y))) ++blocks;
     EXPECT_GT(blocks, 200) << "the course ahead should fill the middle of the picture";
-    // The joystick's handle: a light grey disc at the bottom left, unlike the sky behind it.
-    const engine::Color handle = frame.GetPixel(85, 85);
-    EXPECT_FALSE(sky(handle));
-    EXPECT_GT(handle.r, 0.55f);
-    EXPECT_LT(std::fabs(handle.r - handle.b), 0.12f);
+    // Where a phone shows the joystick's light grey handle, the desktop sees the world: the sky there.
+    EXPECT_TRUE(sky(frame.GetPixel(85, 85)));
+    // The strip's dark band over the sky, just left of where its white letters start.
+    int dark = 0;
+    for (int x = 70; x < 120; x += 5)
+        if (const engine::Color c = frame.GetPixel(x, 30); c.b < 0.55f && c.r < 0.45f) ++dark;
+    EXPECT_GE(dark, 8) << "the key hints should darken the bottom of the view";
 }
 
 }  // namespace

@@ -144,6 +144,34 @@ TEST_F(HouseAdsTest, InterstitialLoadsShowsAndClosesOnce) {
     EXPECT_EQ(ad->state(), HouseAdState::Closed) << "a used object never loads again";
 }
 
+// With a lead-in the ad opens at once but its card waits; destroyed during the wait it never appears.
+TEST_F(HouseAdsTest, AnInterstitialsCardWaitsForItsLeadIn) {
+    HouseAdConfig config = Config();
+    config.timing.InterstitialLeadInSeconds = 0.5f;
+    HouseAdSdk sdk(config);
+    auto ad = sdk.CreateInterstitial("unit");
+    int opened = 0;
+    ad->OnAdOpening.Subscribe([&](IInterstitialAd*, const AdEventArgs&) { ++opened; });
+    ad->LoadAd(AdRequest{});
+    Advance(1.0);
+    ad->Show();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(Take().empty());
+    Advance(0.3);
+    EXPECT_TRUE(Take().empty());
+    Advance(0.3);
+    EXPECT_EQ(Take(), (Calls{"ShowInterstitial a"}));
+
+    auto early = sdk.CreateInterstitial("unit");
+    early->LoadAd(AdRequest{});
+    Advance(1.0);
+    early->Show();
+    early->Destroy();
+    Take();
+    Advance(1.0);
+    EXPECT_TRUE(Take().empty()) << "a card for an ad already gone";
+}
+
 TEST_F(HouseAdsTest, DestroyingAShownInterstitialTakesItOffScreen) {
     HouseAdSdk sdk(Config());
     auto ad = sdk.CreateInterstitial("unit");

@@ -10,6 +10,9 @@
 #include "ui/ButtonExtentions.h"
 #include "ui/FPSCounter.h"
 #include "ui/LoadingIndicatorController.h"
+#include "ui/Toast.h"
+#include "engine/core/Application.h"
+#include "engine/platform/OpenUrl.h"
 
 namespace uitest {
 namespace {
@@ -183,6 +186,31 @@ TEST_F(ScreenTest, AlertsRemoveTheirButtonListenersWhenTheyGo) {
     h.Step();
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->onClick.listenerCount(), 0u);
+}
+
+// A link that cannot open says so: the failure reaches the app's hook, which shows a toast that goes.
+TEST_F(ScreenTest, AnAddressThatCannotOpenEndsInAToastThatGoes) {
+    LoadScreen();
+    std::vector<std::string> reported;
+    engine::Application::SetUrlNotOpenedHook([&](const std::string& url) {
+        reported.push_back(url);
+        Skyhop::Toast::Show("No browser: " + url);
+    });
+    engine::Application::SetOpenUrlHook(nullptr);
+    engine::Application::OpenURL("https://example.org/privacy");
+    EXPECT_FALSE(engine::OpenUrlWithSystem("file:///etc/passwd"));
+    h.Step();
+    EXPECT_EQ(reported, (std::vector<std::string>{"https://example.org/privacy", "file:///etc/passwd"}));
+
+    // The second replaced the first, and it draws over the screen without taking its clicks.
+    std::vector<Skyhop::Toast*> toasts = h.scene()->FindObjectsOfType<Skyhop::Toast>();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]->message(), "No browser: file:///etc/passwd");
+    EXPECT_EQ(ui::FindWidget("Toast/Panel/Text")->GetComponent<engine::Text>()->text(),
+              "No browser: file:///etc/passwd");
+    EXPECT_GT(toasts[0]->GetComponent<engine::Canvas>()->sortingOrder, 0);
+    h.StepSeconds(Skyhop::Toast::DefaultSeconds + 0.2);
+    EXPECT_TRUE(h.scene()->FindObjectsOfType<Skyhop::Toast>().empty());
 }
 
 TEST_F(ScreenTest, DisposeOnClickLeavesMissingButtonsAlone) {

@@ -121,12 +121,92 @@ std::vector<float> Falls() {
     return out;
 }
 
+// A tone whose pitch slides exponentially from `from` to `to` Hz, with a quick attack and an exponential tail.
+std::vector<float> Chirp(float seconds, float from, float to, float tail, float harmonic) {
+    std::vector<float> out(std::size_t(seconds * Rate));
+    float phase = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = float(i) / Rate;
+        const float freq = from * std::pow(to / from, t / seconds);
+        phase += 2 * Pi * freq / float(Rate);
+        if (phase > 2 * Pi) phase -= 2 * Pi;
+        const float attack = std::min(1.0f, t / 0.004f);
+        const float release = std::min(1.0f, (seconds - t) / 0.01f);
+        out[i] = (std::sin(phase) + harmonic * std::sin(2 * phase)) * attack * std::exp(-t / tail) * release;
+    }
+    return out;
+}
+
+// Adds `part` into `into` starting at `at` seconds, scaled by `gain`, growing `into` as needed.
+void Mix(std::vector<float>& into, const std::vector<float>& part, float at, float gain) {
+    const std::size_t start = std::size_t(at * Rate);
+    if (into.size() < start + part.size()) into.resize(start + part.size(), 0.0f);
+    for (std::size_t i = 0; i < part.size(); ++i) into[start + i] += part[i] * gain;
+}
+
+// Taking off: a short springy chirp upwards.
+std::vector<float> Jump() {
+    std::vector<float> out = Chirp(0.16f, 260.0f, 620.0f, 0.07f, 0.25f);
+    Normalise(out, 0.55f);
+    return out;
+}
+
+// Feet meeting a block: a dull thud, low noise under a falling knock, over in a tenth of a second.
+std::vector<float> Land() {
+    const float seconds = 0.12f;
+    std::vector<float> out(std::size_t(seconds * Rate));
+    Random random(0x1A4D);
+    BandPass thud(180.0f, 0.9f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = float(i) / Rate;
+        const float attack = std::min(1.0f, t / 0.002f);
+        out[i] = thud.Step(random.Signed()) * attack * std::exp(-t / 0.03f);
+    }
+    Mix(out, Chirp(0.09f, 150.0f, 70.0f, 0.03f, 0.0f), 0, 0.5f);
+    Normalise(out, 0.5f);
+    return out;
+}
+
+// Reaching the finish: a bright rising arpeggio of four notes, the last one left ringing.
+std::vector<float> Finish() {
+    std::vector<float> out;
+    const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};  // C5 E5 G5 C6
+    for (int n = 0; n < 4; ++n) {
+        const bool last = n == 3;
+        Mix(out, Chirp(last ? 0.9f : 0.35f, notes[n], notes[n] * 1.002f, last ? 0.35f : 0.12f, 0.3f),
+            0.09f * float(n), 1.0f);
+    }
+    Normalise(out, 0.7f);
+    return out;
+}
+
+// A button pressed: a tiny high tick.
+std::vector<float> Click() {
+    std::vector<float> out = Chirp(0.045f, 1800.0f, 1100.0f, 0.012f, 0.1f);
+    Normalise(out, 0.4f);
+    return out;
+}
+
+// A level begins: two soft notes, the second a fifth above the first.
+std::vector<float> LevelStart() {
+    std::vector<float> out;
+    Mix(out, Chirp(0.25f, 392.0f, 392.0f, 0.1f, 0.2f), 0, 1.0f);
+    Mix(out, Chirp(0.4f, 587.33f, 587.33f, 0.16f, 0.2f), 0.12f, 1.0f);
+    Normalise(out, 0.5f);
+    return out;
+}
+
 }  // namespace
 
 bool WriteSounds(const std::filesystem::path& root, std::string& error) {
     const std::filesystem::path folder = root / "Sounds";
     return WriteFileAtomically(folder / "FizzSound.wav", Wav(Fizz()), error) &&
-           WriteFileAtomically(folder / "FallsSound.wav", Wav(Falls()), error);
+           WriteFileAtomically(folder / "FallsSound.wav", Wav(Falls()), error) &&
+           WriteFileAtomically(folder / "JumpSound.wav", Wav(Jump()), error) &&
+           WriteFileAtomically(folder / "LandSound.wav", Wav(Land()), error) &&
+           WriteFileAtomically(folder / "FinishSound.wav", Wav(Finish()), error) &&
+           WriteFileAtomically(folder / "ClickSound.wav", Wav(Click()), error) &&
+           WriteFileAtomically(folder / "LevelStartSound.wav", Wav(LevelStart()), error);
 }
 
 }  // namespace assetgen

@@ -203,10 +203,16 @@ void SdlWindow::SetSize(int width, int height) {
 }
 
 bool SdlWindow::SetFullscreen(bool on) {
+    if (on && !IsFullscreen()) SDL_GetWindowSize(mWindow, &mWindowedWidth, &mWindowedHeight);
     if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Error(std::string("SdlWindow: fullscreen switch refused: ") + SDL_GetError());
         return false;
     }
+    // SDL keeps the fullscreen size until the window manager reports a new one, which some never do:
+    // the layout would stay at the screen's size in a small window. Asking for the old size again
+    // updates both.
+    if (!on && mWindowedWidth > 0 && mWindowedHeight > 0)
+        SDL_SetWindowSize(mWindow, mWindowedWidth, mWindowedHeight);
     // Some drivers (offscreen among them) report success and change nothing.
     if (IsFullscreen() != on) {
         Log::Warning("SdlWindow: the video driver ignored the fullscreen switch");

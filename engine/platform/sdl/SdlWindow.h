@@ -120,6 +120,8 @@ private:
     bool mFullscreenKey = false;
     bool mVideoHeld = false;
     int mDepthBits = 24;
+    // The window's size before it went fullscreen, put back on the way out.
+    int mWindowedWidth = 0, mWindowedHeight = 0;
     std::unique_ptr<SdlGlContext> mContext;
     std::unique_ptr<HeadlessTarget> mTarget;
     std::vector<std::pair<int, RawEventHook>> mHooks;

@@ -1,0 +1,124 @@
+// The level scene's aids on the desktop: touch controls only for touch players, the key hints, the timer,
+// the best time kept per level and shown on the level-passed panel.
+#include <gtest/gtest.h>
+
+#include "engine/kit/TouchControlsGate.h"
+#include "game/BestTimes.h"
+#include "game/LevelHud.h"
+#include "game/LevelRunTimer.h"
+#include "tests/level/LevelFixture.h"
+
+namespace leveltest {
+namespace {
+
+// Clicks below are the mouse's: a finger's tap would make the player a touch player.
+constexpr const char* Controls = "Canvas/SafeArea/PlayerControlsPanel/PlayerControls";
+
+TEST_F(LevelScene, TheDesktopShowsNoTouchControlsUntilAFingerTouches) {
+    PlayMap(Walkway(12));
+    EXPECT_TRUE(Shown("PlayerControlsPanel"));
+    EXPECT_FALSE(Shown(Controls));
+    // Keys and mouse do not count as touch.
+    ui.TapKey(engine::KeyCode::W);
+    ui.input().Click({400, 300});
+    h.Step(2);
+    EXPECT_FALSE(Shown(Controls));
+
+    ui.input().TouchDown(3, {900, 400});
+    h.Step(2);
+    ui.input().TouchUp(3);
+    h.Step(2);
+    EXPECT_TRUE(Shown(Controls));
+    // Remembered for the next level scene.
+    PlayMap(Walkway(5), "2018_13", 13);
+    EXPECT_TRUE(Shown(Controls));
+}
+
+TEST_F(LevelScene, APhoneShowsTheTouchControlsFromTheStartAndNoKeyHints) {
+    engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
+    PlayMap(Walkway(12));
+    EXPECT_TRUE(Shown(Controls));
+    EXPECT_TRUE(Shown("Canvas/SafeArea/PlayerControlsPanel/PlayerControls/JumpButton"));
+    EXPECT_FALSE(Shown("KeyHints"));
+}
+
+TEST_F(LevelScene, KeyHintsShowForTheFirstSecondsAndInThePauseMenu) {
+    PlayMap(Walkway(12));
+    EXPECT_TRUE(Shown("KeyHints"));
+    EXPECT_NE(TextAt("KeyHints").find("R restart"), std::string::npos);
+    EXPECT_TRUE(Shown("CenterDot"));
+    h.StepSeconds(Skyhop::Level::LevelHud::HintSeconds);
+    EXPECT_FALSE(Shown("KeyHints"));
+    EXPECT_TRUE(Shown("CenterDot"));
+
+    ui.TapKey(engine::KeyCode::Escape);  // the cursor is captured while playing
+    EXPECT_TRUE(Shown("KeyHints"));
+    EXPECT_FALSE(Shown("CenterDot") || Shown("TimerText"));
+    // Not over an overlay: the settings panel has the screen to itself.
+    ASSERT_TRUE(ui.Click("SettingsButton"));
+    h.Step();
+    EXPECT_FALSE(Shown("KeyHints"));
+}
+
+TEST_F(LevelScene, TheTimerWaitsForTheFirstMoveAndStopsWhilePaused) {
+    PlayMap(Walkway(30));
+    auto* timer = h.FindObjectOfType<Skyhop::Level::LevelRunTimer>();
+    ASSERT_NE(timer, nullptr);
+    h.StepSeconds(1.0);
+    EXPECT_FALSE(timer->started());
+    EXPECT_EQ(TextAt("TimerText"), "0:00.00");
+
+    WalkUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(timer->started());
+    EXPECT_NEAR(timer->elapsed(), 1.0f, 0.05f);
+    ui.TapKey(engine::KeyCode::Escape);
+    const float paused = timer->elapsed();
+    h.StepSeconds(2.0);
+    EXPECT_EQ(timer->elapsed(), paused);
+    ASSERT_TRUE(ui.Click("ResumeButton"));
+    h.StepSeconds(0.5);
+    EXPECT_NEAR(timer->elapsed(), paused + 0.5f, 0.05f);
+    EXPECT_EQ(TextAt("TimerText"), Skyhop::BestTimes::Format(timer->elapsed()));
+
+    // A restart is a fresh attempt, waiting for a move again.
+    ui.TapKey(engine::KeyCode::Escape);
+    ASSERT_TRUE(ui.Click("RestartButton"));
+    StepTransition();
+    EXPECT_FALSE(timer->started());
+    EXPECT_EQ(timer->elapsed(), 0.0f);
+}
+
+TEST_F(LevelScene, ThePassedPanelShowsTheTimeTheBestAndANewBestOnlyWhenFaster) {
+    const std::string map = Walkway(12, {{1, 1, 8}});
+    PlayMap(map);
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 5));
+    const std::optional<float> first = Skyhop::BestTimes::Get("2018_12");
+    ASSERT_TRUE(first);
+    const std::string firstText = Skyhop::BestTimes::Format(*first);
+    h.Step();
+    EXPECT_TRUE(Shown("ResultText") && Shown("NewBestText"));
+    EXPECT_EQ(TextAt("ResultText"), "Time: " + firstText + "   Best: " + firstText);
+    EXPECT_EQ(TextAt("NewBestText"), "New best!");
+    // The share panel over it hides the line with the buttons.
+    ASSERT_TRUE(ui.Click("ShareButton"));
+    h.Step();
+    EXPECT_FALSE(Shown("ResultText"));
+
+    // A slower attempt keeps the best and says no "new best".
+    PlayMap(map);
+    input->SetJoystick({0, 1});
+    h.Step();  // the first move starts the clock, which runs on while the player stands
+    input->SetJoystick({0, 0});
+    h.StepSeconds(1.5);
+    ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 5));
+    h.StepSeconds(1.5);
+    EXPECT_EQ(Skyhop::BestTimes::Get("2018_12"), first);
+    EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "best_time_2018_12"), 1);
+    EXPECT_TRUE(Shown("ResultText"));
+    EXPECT_FALSE(Shown("NewBestText"));
+    EXPECT_NE(TextAt("ResultText").find("   Best: " + firstText), std::string::npos);
+    EXPECT_EQ(TextAt("ResultText").find("Time: " + firstText), std::string::npos);
+}
+
+}  // namespace
+}  // namespace leveltest
