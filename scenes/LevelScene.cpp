@@ -26,6 +26,7 @@
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
@@ -340,6 +341,7 @@ void BuildLevelScene(engine::Scene& scene) {
     level->AddComponent<engine::AudioSource>();
     level->AddComponent<LevelDesktopControls>()->controller = controller;
     BuildLevelHud(safe, *controller, *input, *player->GetComponent<engine::FirstPersonMovement>(), controls);
+    BuildLevelGhosts(scene, *controller, *player->GetComponent<engine::FirstPersonMovement>());
 }
 
 }  // namespace Skyhop::Level

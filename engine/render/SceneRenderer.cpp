@@ -55,6 +55,7 @@ struct Walk {
             draw.texture = material->mainTexture;
             draw.tint = material->color;
             draw.alphaClip = material->alphaClip;
+            draw.translucent = material->translucent;
             list->meshes.push_back(std::move(draw));
             ++counts.meshes;
         }

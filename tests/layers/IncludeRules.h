@@ -38,7 +38,7 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
     {"levels", {"voxel", "engine"}},
     {"ui", {"engine"}},
     {"services", {"engine"}},
-    {"game", {"services", "ui", "voxel", "engine"}},
+    {"game", {"services", "ui", "levels", "voxel", "engine"}},
     {"builder", {"game", "services", "ui", "levels", "voxel", "engine"}},
     {"packs", {"game", "services", "ui", "voxel", "engine"}},
     {"scenes", {"builder", "packs", "game", "services", "ui", "levels", "voxel", "engine"}},
