@@ -38,13 +38,17 @@ std::optional<StepInput> RecordableStep(const engine::MovementInput& input, floa
         if (!(s.moveX != 0 && s.moveZ != 0 && keys.normalized() == input.move)) return std::nullopt;
     }
     // The heading goes through the player's rotation again on replay: find the written value that comes
-    // back as this one (itself nearly always, a few floats either side at worst).
-    float up = yawDegrees, down = yawDegrees;
-    for (int i = 0; i < 8; ++i) {
-        if (SceneYaw(up) == yawDegrees) return s.yaw = up, s;
-        if (SceneYaw(down) == yawDegrees) return s.yaw = down, s;
-        up = std::nextafter(up, std::numeric_limits<float>::infinity());
-        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    // back as this one. Itself nearly always; some read-backs only come from a turn a full circle away,
+    // and a few floats either side of it.
+    for (float base : {yawDegrees, yawDegrees - 360.0f, yawDegrees + 360.0f, yawDegrees - 720.0f,
+                       yawDegrees + 720.0f}) {
+        float up = base, down = base;
+        for (int i = 0; i < 16; ++i) {
+            if (SceneYaw(up) == yawDegrees) return s.yaw = up, s;
+            if (SceneYaw(down) == yawDegrees) return s.yaw = down, s;
+            up = std::nextafter(up, std::numeric_limits<float>::infinity());
+            down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        }
     }
     return std::nullopt;
 }

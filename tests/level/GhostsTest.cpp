@@ -12,7 +12,6 @@
 #include "game/GhostRuns.h"
 #include "game/LevelGhosts.h"
 #include "levels/GhostPath.h"
-#include "levels/ShippedLevels.h"
 #include "tests/level/LevelFixture.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SettingsUtils.h"
