@@ -1,5 +1,5 @@
-// The server while its solver works: 50 large levels uploaded at the same moment (each about a megabyte,
-// 12 000 blocks) while four clients keep asking for the remote configuration. Every upload must be
+// The server while its solver works: 50 large levels uploaded at the same moment (each about 300 KB,
+// 10 700 blocks) while four clients keep asking for the remote configuration. Every upload must be
 // stored and judged; the other requests must keep being answered quickly. Figures: the configuration
 // GETs' 99th-percentile latency during the uploads, the uploads' answer latency, and the time until
 // every verdict is in the queue.
