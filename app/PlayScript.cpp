@@ -1,6 +1,9 @@
 #include "app/PlayScript.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <utility>
 
@@ -14,18 +17,23 @@
 #include "engine/data/Format.h"
 #include "engine/data/Json.h"
 #include "engine/data/Prefs.h"
+#include "engine/input/Input.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/KitInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
+#include "builder/BuildingLevelUtils.h"
 #include "game/BestTimes.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
+#include "services/ads/AdsController.h"
+#include "services/video/RewardedVideo.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
+#include "ui/YesNoAlertController.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {
@@ -226,6 +234,8 @@ PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, eng
         [record = mRecord](const engine::AudioPlayRecord& play) { record->Add("sound", play.clipName); });
     mSceneToken = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
         [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
+    mFileToken = Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Subscribe(
+        [record = mRecord](const std::string& file) { record->Add("file", file); });
     mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
                                                                       const std::string& key) {
         if (change != engine::PrefsChange::Set) return;
@@ -242,6 +252,7 @@ PlayScriptRunner::~PlayScriptRunner() {
     for (int hook : mHooks) mApp.RemoveFrameHook(hook);
     engine::AudioSystem::OnPlay().Unsubscribe(mSoundToken);
     Skyhop::SceneUtils::SceneLoadRequested().Unsubscribe(mSceneToken);
+    Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Unsubscribe(mFileToken);
     engine::PlayerPrefs::RemoveListener(mPrefsToken);
 }
 
@@ -249,11 +260,35 @@ void PlayScriptRunner::Attach() {
     WatchScene();
 }
 
+engine::SceneObject* PlayScriptRunner::Player() const {
+    if (mController) return mController->Player.get();
+    if (mBuilder) return mBuilder->Player.get();
+    return nullptr;
+}
+
 void PlayScriptRunner::WatchScene() {
     engine::Scene* scene = engine::SceneManager::activeScene();
+    using Skyhop::BuildingGame::BuildLevelContoller;
+    BuildLevelContoller* b = scene ? scene->FindObjectOfType<BuildLevelContoller>(true) : nullptr;
+    if (b && b != mBuilder.raw()) {
+        mBuilder = b;
+        mController = nullptr;
+        if (engine::SceneObject* player = b->Player.get())
+            if (auto* input = player->GetComponent<engine::KitInput>()) input->desktopInput = false;
+        mRecord->Add("builderState", std::string(Skyhop::BuildingGame::ToString(b->State())));
+        mRecord->Add("builderMode", std::string(Skyhop::BuildingGame::ToString(b->GameMode())));
+        b->StateChanged.Subscribe([record = mRecord](Skyhop::BuildingGame::BuildingLevelUiState s) {
+            record->Add("builderState", std::string(Skyhop::BuildingGame::ToString(s)));
+        });
+        b->GameModeChanged.Subscribe([record = mRecord](Skyhop::BuildingGame::BuildLevelGameMode m) {
+            record->Add("builderMode", std::string(Skyhop::BuildingGame::ToString(m)));
+        });
+        return;
+    }
     Skyhop::Level::LevelController* c =
         scene ? scene->FindObjectOfType<Skyhop::Level::LevelController>(true) : nullptr;
     if (!c || c == mController.raw()) return;
+    mBuilder = nullptr;
     mController = c;
     // The script is the only input: a click's mouse move must not turn the camera as mouse look would.
     if (engine::SceneObject* player = c->Player.get())
@@ -281,9 +316,16 @@ void PlayScriptRunner::OnFrameEnd() {
             mSeenAlerts.push_back(ref);
             mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
         }
+        for (Skyhop::YesNoAlertController* alert : scene->FindObjectsOfType<Skyhop::YesNoAlertController>()) {
+            engine::Ref<engine::Component> ref(alert);
+            if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
+            mSeenAlerts.push_back(ref);
+            mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
+        }
     }
     if (!mStarted) {
-        if (mStart == ScriptStart::FirstFrame || (mController && mController->loadEnded())) {
+        if (mStart == ScriptStart::FirstFrame || (mController && mController->loadEnded()) ||
+            (mBuilder && mBuilder->loadEnded())) {
             Begin();
         } else if (engine::Time::timeAsDouble() > 60.0) {
             Problem("the level never finished loading");
@@ -319,7 +361,7 @@ void PlayScriptRunner::ApplyDue() {
 }
 
 engine::Vector3 PlayScriptRunner::PlayerPosition() const {
-    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::SceneObject* player = Player();
     return player ? player->transform().position() : engine::Vector3{};
 }
 
@@ -328,7 +370,12 @@ std::string PlayScriptRunner::LevelId() const {
 }
 
 std::string PlayScriptRunner::StateName() const {
+    if (mBuilder) return std::string(Skyhop::BuildingGame::ToString(mBuilder->State()));
     return mController ? std::string(Skyhop::Level::ToString(mController->State())) : "none";
+}
+
+std::string PlayScriptRunner::GameModeName() const {
+    return mBuilder ? std::string(Skyhop::BuildingGame::ToString(mBuilder->GameMode())) : "";
 }
 
 void PlayScriptRunner::Problem(std::string text) {
@@ -343,7 +390,7 @@ void PlayScriptRunner::SetKey(RouteKey key, bool down) {
         return;
     }
     mHeld[int(key)] = down;
-    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::SceneObject* player = Player();
     engine::KitInput* input = player ? player->GetComponent<engine::KitInput>() : nullptr;
     if (!input) return;
     const engine::KitButton button = ButtonOf(key);
@@ -357,7 +404,7 @@ void PlayScriptRunner::SetKey(RouteKey key, bool down) {
 }
 
 void PlayScriptRunner::FeedJoystick() {
-    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::SceneObject* player = Player();
     engine::KitInput* input = player ? player->GetComponent<engine::KitInput>() : nullptr;
     if (!input) return;
     auto on = [&](RouteKey k) { return mHeld[int(k)] ? 1.0f : 0.0f; };
@@ -366,7 +413,7 @@ void PlayScriptRunner::FeedJoystick() {
 }
 
 void PlayScriptRunner::Apply(const RouteCommand& c) {
-    engine::SceneObject* player = mController ? mController->Player.get() : nullptr;
+    engine::SceneObject* player = Player();
     switch (c.kind) {
         case RouteCommandKind::Hold:
             SetKey(c.key, true);
@@ -435,6 +482,85 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
     }
 }
 
+namespace {
+std::atomic<bool> gStopRun{false};
+
+extern "C" void OnRunSignal(int) {
+    gStopRun = true;
+}
+
+// Headless without a script or a length still ends by itself.
+constexpr double DefaultHeadlessSeconds = 10;
+}  // namespace
+
+engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path) {
+    using Result = engine::Result<Skyhop::Levels::RouteScript>;
+    if (path.empty()) return Result(Skyhop::Levels::RouteScript{});
+    engine::Result<std::string> text = engine::Files::ReadText(path);
+    if (!text.ok()) return Result::Failure("can't read the script " + path + ": " + text.error());
+    engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
+    if (!parsed.ok()) return Result::Failure(path + ": " + parsed.error());
+    return parsed;
+}
+
+int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+                   const std::shared_ptr<PlayRecord>& record) {
+    gStopRun = false;
+    std::signal(SIGINT, OnRunSignal);
+    std::signal(SIGTERM, OnRunSignal);
+    engine::GameLoop loop(run.config);
+    // A summary on stdout must stay pure JSON.
+    const bool quiet = run.summary == "-";
+    if (!quiet) std::printf("skyhop: %s in %s\n", run.describe.c_str(), loop.Describe().c_str());
+    std::fflush(stdout);
+
+    engine::ScriptedInput scriptedInput;
+    if (scripted) {
+        scriptedInput.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
+        engine::Input::SetBackend(&scriptedInput);
+    }
+
+    // What start-up does before any level is played: the banner loaded and hidden, the video started.
+    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
+    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
+    Skyhop::RewardedVideo::Instance().Init();
+
+    int code = 0;
+    if (!run.load || !run.load()) {
+        std::fprintf(stderr, "skyhop: the scene is missing\n");
+        code = 2;
+    } else {
+        const bool bounded = scripted || loop.headless() || run.seconds >= 0;
+        const double extra = run.seconds >= 0 ? run.seconds : (scripted ? 0.0 : DefaultHeadlessSeconds);
+        PlayScriptRunner runner(loop.app(), loop.mode() == engine::GameLoopMode::NullDevice ? nullptr : &loop,
+                                scripted ? &scriptedInput : nullptr, std::move(script), extra, record);
+        runner.Attach();
+        long frames = 0;
+        while (!gStopRun) {
+            const bool more = loop.Step();
+            ++frames;
+            if (!more || (bounded && runner.done())) break;
+        }
+
+        const std::string summary = SummaryJson(*record, runner, run.levelId, frames);
+        if (run.summary == "-") {
+            std::fwrite(summary.data(), 1, summary.size(), stdout);
+        } else if (!run.summary.empty()) {
+            if (!engine::Files::WriteFileAtomic(run.summary, summary)) code = 1;
+        } else {
+            std::printf("skyhop: ran %ld frames; the scene is in %s, the player at (%.2f, %.2f, %.2f)\n", frames,
+                        runner.StateName().c_str(), runner.PlayerPosition().x, runner.PlayerPosition().y,
+                        runner.PlayerPosition().z);
+        }
+        std::fflush(stdout);
+    }
+    engine::SceneManager::UnloadActiveScene();
+    if (engine::Input::backend() == &scriptedInput) engine::Input::SetBackend(nullptr);
+    Cubist::Chunk::SetBuildRunner(nullptr);
+    engine::Application::SetPlatformOverride(std::nullopt);
+    return code;
+}
+
 // Interstitials close at the next frame, videos run to their end.
 void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record) {
     Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
@@ -501,6 +627,11 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     strings("sceneLoads", record.Values("scene"));
     strings("scenesEntered", record.Values("entered"));
     strings("alerts", record.Values("alert"));
+    strings("builderStates", record.Values("builderState"));
+    strings("builderModes", record.Values("builderMode"));
+    w.Key("finalMode");
+    w.String(runner.GameModeName());
+    strings("filesWritten", record.Values("file"));
     const engine::Vector3 p = runner.PlayerPosition();
     w.Key("finalPosition");
     w.BeginArray();

@@ -5,6 +5,7 @@
 // the scenes did.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "builder/BuildLevelContoller.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/GameLoop.h"
 #include "game/LevelController.h"
 #include "levels/RouteScript.h"
 #include "services/ads/AdSdk.h"
@@ -32,7 +35,8 @@ public:
     struct Entry {
         double time = 0;
         std::string kind;  // "state", "sound", "banner", "interstitial", "video", "analytics", "progress",
-                           // "scene" (a load asked for), "entered" (a scene became active), "alert", "script"
+                           // "scene" (a load asked for), "entered" (a scene became active), "alert", "script",
+                           // "builderState", "builderMode", "file" (a level file the builder wrote)
         std::string value;        // the state's name, the clip, "show"/"hide", ...
         std::int64_t number = 0;  // analytics: the "Through" value
         bool hasNumber = false;
@@ -112,7 +116,8 @@ enum class ScriptStart {
 // Plays a route script into the running scenes of an app and records what happens. Script time 0 is
 // set by `start`: for LevelLoaded the first fixed step after the level's load ended (the player can
 // move, or the load-error alert is up). A command at time T takes effect from fixed step round(T * 120)
-// on. Clicks go to the active scene; keys and looks to the level scene's player when there is one. The
+// on. Clicks go to the active scene; keys and looks to the player of the level scene or the building
+// scene when there is one (in building mode place, destroy, up and down edit and fly). The
 // run is over `extraSeconds` after the script's end. Build it before the first scene loads to hear the
 // progress keys that scene writes.
 class PlayScriptRunner {
@@ -124,7 +129,8 @@ public:
     PlayScriptRunner(const PlayScriptRunner&) = delete;
     PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
 
-    // Finds the level scene's controller, if any; call after the scene is loaded, before the first frame.
+    // Finds the level or building scene's controller, if any; call after the scene is loaded, before the
+    // first frame.
     void Attach();
     // True once the script and the time after it have run.
     bool done() const { return mDone; }
@@ -138,8 +144,10 @@ public:
     engine::Vector3 PlayerPosition() const;
     // The id of the level the level scene plays now ("" without one).
     std::string LevelId() const;
-    // The state now, when there is a level scene.
+    // The state now, when there is a level scene (or a building scene).
     std::string StateName() const;
+    // The building scene's mode now ("" without one).
+    std::string GameModeName() const;
     // Problems met while running the script (a widget not found, a screenshot not written).
     const std::vector<std::string>& problems() const { return mProblems; }
 
@@ -153,6 +161,8 @@ private:
     void FeedJoystick();
     void Problem(std::string text);
     void WatchScene();
+    // The player of the level or building scene (null without one).
+    engine::SceneObject* Player() const;
 
     engine::App& mApp;
     engine::GameLoop* mLoop;
@@ -171,7 +181,8 @@ private:
     bool mHeld[int(Skyhop::Levels::RouteKey::All)] = {};
     std::vector<Skyhop::Levels::RouteKey> mReleaseNextStep;
     engine::Ref<Skyhop::Level::LevelController> mController;
-    engine::SubscriptionToken mSoundToken, mSceneToken;
+    engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;
+    engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken;
     int mPrefsToken = 0;
     std::vector<engine::Ref<engine::Component>> mSeenAlerts;
     std::vector<std::string> mProblems;
@@ -180,6 +191,26 @@ private:
 // The summary of a run as pretty JSON (`levelId` empty when no one level was asked for).
 std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
                         long frames);
+
+// One run of a scene on the platform: `load` loads it (false: it is missing); the summary is written to
+// `summary` (a file, "-" for stdout, empty for a line of text instead); `seconds` of game time after the
+// script (negative: 0 for scripted runs, 10 headless, until closed in a window).
+struct SceneRun {
+    engine::GameLoopConfig config;
+    std::string summary;
+    double seconds = -1;
+    std::string levelId;   // the summary's "level"
+    std::string describe;  // what the first line names
+    std::function<bool()> load;
+};
+
+// Opens the platform, loads the scene, plays it (with the script when `scripted`) until the run is over
+// and reports it; the exit code (2: the scene is missing, 1: the summary could not be written).
+int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+                   const std::shared_ptr<PlayRecord>& record);
+
+// The route script in `path` (an empty path: an empty script), or why it can't be read.
+engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path);
 
 // The ad and video networks of a scripted run: the house ads, every request filled after the usual wait,
 // shown by the log presenter, each call written to the record; analytics into the record; chunk meshes

@@ -1,9 +1,16 @@
 // `skyhop screenshot --scene NAME --out FILE.png [--frames N] [--size WxH]`: a scene rendered offscreen.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <memory>
 
 #include "app/Commands.h"
+#include "app/MyLevelPick.h"
+#include "builder/BuildLevelContoller.h"
+#include "builder/MyLevelsUtils.h"
+#include "engine/data/Files.h"
 #include "engine/core/Services.h"
 #include "engine/platform/SceneScreenshot.h"
 #include "game/LevelController.h"
@@ -24,6 +31,27 @@ struct ScreenshotArgs {
     std::string remoteConfigUrl;
 };
 
+// Data and cache folders of one run, thrown away afterwards.
+class ScratchFolders {
+public:
+    ScratchFolders() : mData(engine::Files::DataDir()), mCache(engine::Files::CacheDir()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shot-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) mRoot = pattern;
+        engine::Files::SetDataDir(mRoot / "data");
+        engine::Files::SetCacheDir(mRoot / "cache");
+    }
+    ~ScratchFolders() {
+        engine::Files::SetDataDir(mData);
+        engine::Files::SetCacheDir(mCache);
+        if (!mRoot.empty()) engine::Files::Delete(mRoot);
+    }
+    ScratchFolders(const ScratchFolders&) = delete;
+    ScratchFolders& operator=(const ScratchFolders&) = delete;
+
+private:
+    std::filesystem::path mData, mCache, mRoot;
+};
+
 int RunScreenshot(ScreenshotArgs& args) {
     if (!engine::ParseFrameSize(args.size, args.options.width, args.options.height)) {
         std::fprintf(stderr, "skyhop screenshot: --size wants WxH, such as 1280x720, not '%s'\n",
@@ -39,7 +67,8 @@ int RunScreenshot(ScreenshotArgs& args) {
         }
     }
     // The level scene plays the level asked for; without one, the first shipped level or the demo course.
-    if (args.options.scene == Skyhop::SceneUtils::LevelScene || !args.level.empty()) {
+    const bool builder = args.options.scene == Skyhop::BuildingGame::BuildLevelContoller::SceneName;
+    if (!builder && (args.options.scene == Skyhop::SceneUtils::LevelScene || !args.level.empty())) {
         if (args.level.empty()) {
             Skyhop::Level::LevelController::CurrentLevelInfo = Skyhop::PlayableLevels::FirstOrDemo();
         } else {
@@ -50,6 +79,23 @@ int RunScreenshot(ScreenshotArgs& args) {
             }
             Skyhop::Level::LevelController::CurrentLevelInfo = std::move(level).value();
         }
+    }
+    // The building scene edits one of the player's levels: the one numbered --level; without one, a level
+    // made of the first shipped course in a folder of its own, so the player's levels stay as they are.
+    std::optional<ScratchFolders> scratch;
+    if (builder) {
+        if (args.level.empty()) scratch.emplace();
+        auto level = args.level.empty() ? NewMyLevel() : FindMyLevel(std::atoi(args.level.c_str()));
+        if (level.ok() && scratch) {
+            std::optional<std::string> course = Skyhop::PlayableLevels::FirstOrDemo()->levelData();
+            auto path = Skyhop::BuildingGame::MyLevelsUtils::MapFilePath(*level.value());
+            if (course && path.ok()) engine::Files::WriteFileAtomic(path.value(), *course);
+        }
+        if (!level.ok()) {
+            std::fprintf(stderr, "skyhop screenshot: %s\n", level.error().c_str());
+            return 2;
+        }
+        Skyhop::BuildingGame::BuildLevelContoller::CurrentLEvelInfo = level.value();
     }
     // A screen that shows server content is photographed with the server's configuration in hand: the
     // game itself never waits for it.
@@ -81,9 +127,9 @@ const bool registered = RegisterCommand(
         sub.add_option("--fixed-dt", args->options.fixedDeltaTime, "Seconds per frame (default: 1/60)")
             ->check(CLI::PositiveNumber);
         sub.add_option("--safe-area", args->safeArea, "Safe area x,y,w,h in pixels from the bottom-left");
-        sub.add_option(
-            "--level", args->level,
-            "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo)");
+        sub.add_option("--level", args->level,
+                       "LevelScene's level: a shipped id, a map file or \"demo\" (default: 2018_1, else the demo); "
+                       "BuildLevelScene's: your level's number (default: a new level)");
         sub.add_option(
             "--remote-config-url", args->remoteConfigUrl,
             "Fetch the remote configuration from here first and wait for it (default: the setting, "

@@ -23,6 +23,15 @@ fs::path Folder(const fs::path& root, const char* name) {
 }
 }  // namespace
 
+engine::Event<const std::string&>& BuildingLevelUtils::FileWritten() {
+    static engine::Event<const std::string&> event;
+    return event;
+}
+
+void BuildingLevelUtils::ReportWritten(const fs::path& folder, const fs::path& file) {
+    FileWritten().Invoke((folder.filename() / file.filename()).generic_string());
+}
+
 fs::path BuildingLevelUtils::GetMyLevelsDirectoryInfo() {
     return Folder(engine::Files::DataDir(), "MyLevels");
 }
@@ -56,6 +65,7 @@ void BuildingLevelUtils::SaveLevel(const Cubist::VoxelTerrain& terrain, const My
         if (!path.ok()) {
             why = path.error();
         } else if (WriteToFile(path.value(), MapOf(terrain, startPositionInfo).ToJson(), &why)) {
+            ReportWritten(GetMyLevelsDirectoryInfo(), path.value());
             if (success) success();
             return;
         }
@@ -85,7 +95,8 @@ engine::Task BuildingLevelUtils::TakeScreenshot(MyLevelInfo info, std::function<
             TextureScale::ThreadedScale(*shot, PreviewWidth, PreviewHeight, true);
             std::vector<std::uint8_t> jpeg = shot->EncodeToJPG(PreviewQuality);
             shot.reset();
-            if (!jpeg.empty()) engine::Files::WriteFileAtomic(file, jpeg);
+            if (!jpeg.empty() && engine::Files::WriteFileAtomic(file, jpeg))
+                ReportWritten(GetPreviewsDirectoryInfo(), file);
         }
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("BuildingLevelUtils: the preview was not made: ") + e.what());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builder/MyLevelInfo.h"
+#include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "engine/render/Sprite.h"
 #include "voxel/ChunkType.h"
@@ -53,6 +54,12 @@ public:
     // The preview as a sprite of the whole picture (pivot centre, 100 pixels per unit), or null when there
     // is none or it can't be read.
     static std::shared_ptr<engine::Sprite> GetSpriteOfLevel(const MyLevelInfo& info);
+
+    // Raised after a level's map, preview or info file was written, with its path from the data or
+    // cache folder ("MyLevels/<name>.map", "MyLevelsPreviews/<name>.map.jpg", ...).
+    static engine::Event<const std::string&>& FileWritten();
+    // Raises FileWritten for `file` inside `folder`.
+    static void ReportWritten(const std::filesystem::path& folder, const std::filesystem::path& file);
 
 private:
     static std::vector<Cubist::BlockEntity> GetBlocks(const Cubist::VoxelTerrain& terrain,

@@ -120,7 +120,9 @@ bool MyLevelsUtils::CreateLevelInfoFile(const MyLevelInfo& info) {
         engine::Log::Error("MyLevelsUtils: no info file written: " + path.error());
         return false;
     }
-    return engine::Files::WriteFileAtomic(path.value(), engine::json::ToJson(info, true));
+    if (!engine::Files::WriteFileAtomic(path.value(), engine::json::ToJson(info, true))) return false;
+    BuildingLevelUtils::ReportWritten(BuildingLevelUtils::GetMyLevelsDirectoryInfo(), path.value());
+    return true;
 }
 
 bool MyLevelsUtils::UpdateLevelInfo(const MyLevelInfo& info) {
@@ -151,7 +153,10 @@ bool MyLevelsUtils::CreateLevelFile(const std::string& levelFileName) {
         engine::Log::Error(std::string("MyLevelsUtils: no text asset \"") + DefaultLevelResource + "\"");
         return false;
     }
-    return engine::Files::WriteFileAtomic(BuildingLevelUtils::GetMyLevelsDirectoryInfo() / levelFileName, *text);
+    const fs::path folder = BuildingLevelUtils::GetMyLevelsDirectoryInfo();
+    if (!engine::Files::WriteFileAtomic(folder / levelFileName, *text)) return false;
+    BuildingLevelUtils::ReportWritten(folder, levelFileName);
+    return true;
 }
 
 }  // namespace Skyhop::BuildingGame

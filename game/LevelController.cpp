@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
-#include "engine/ui/Slider.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
@@ -420,13 +419,9 @@ void LevelController::WireButtons() {
         });
     if (c->SettingsController && c->SettingsController->BackButton)
         c->SettingsController->BackButton->onClick.AddListener([this] {
-            Skyhop::SettingsController* settings =
-                RootCanvas ? RootCanvas->SettingsController.get() : nullptr;
-            if (settings && settings->CameraSensitivitySlider && settings->JumpButtonSizeSlider) {
-                const float sensitivity = settings->CameraSensitivitySlider->value();
-                const float size = settings->JumpButtonSizeSlider->value();
-                SettingsUtils::SetCameraSensitivity(sensitivity);
-                SettingsUtils::SetJumpButtonSize(size);
+            float sensitivity = 0, size = 0;
+            if (RootCanvas && RootCanvas->SettingsController &&
+                RootCanvas->SettingsController->StoreSliderValues(sensitivity, size)) {
                 if (_playerCameraLook) _playerCameraLook->sensitivity = sensitivity;
                 ApplyJumpButtonSize(size);
             }

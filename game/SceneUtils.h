@@ -23,6 +23,8 @@ public:
     static constexpr const char* AnotherGamesScene = "AnotherGamesScene";
     // The level scene's own name.
     static constexpr const char* LevelScene = "LevelScene";
+    // The level builder's scene (BuildLevelContoller::CurrentLEvelInfo is the level it edits).
+    static constexpr const char* BuildLevelScene = "BuildLevelScene";
 
     // Stores the level in LevelController::CurrentLevelInfo, then loads "LevelScene".
     static void LoadLevelScene(std::shared_ptr<ILevelInfo> level);

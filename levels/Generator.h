@@ -30,10 +30,43 @@ struct BlockStyle {
     std::int16_t start;     // the start platform
     std::int16_t hurt;      // hazards
     std::int16_t finish;    // the finish line (Finish layer)
+    std::int16_t trunk;     // decoration off the route: tree trunks
+    std::int16_t crown;     // decoration off the route: tree crowns
+    std::int16_t ice;       // ice runs (a look only: ice grips like any block)
 };
 // The look of a main-series group (1..8), or of a built-in pack (PackStyleBase + pack index).
 inline constexpr int PackStyleBase = 100;
 const BlockStyle& StyleFor(int style);
+
+// The set pieces a route is made of. Each is a small builder of its own (Generator.cpp); the finish
+// pieces end a route.
+enum class SetPiece : int {
+    Hop,             // a gap to a platform
+    StepUp,          // a jump one block up
+    Drop,            // a step down of one to three blocks
+    Stones,          // single stepping stones
+    Beam,            // a narrow beam, maybe lined with hazards
+    HurtRow,         // a row of hazards across the path
+    LavaGap,         // a gap whose floor burns
+    Obstacle,        // a low wall to jump over
+    Pillars,         // stones on pillars of different heights
+    Turn,            // a corner pad: the route changes heading
+    Stairs,          // a flight of steps up beside a tower
+    Spiral,          // steps winding up round a tower, off its top
+    ZigZag,          // four quick corners, left and right
+    Island,          // an island with two routes to the next one
+    HazardCorridor,  // a corridor between hazard walls, a burning gap in it
+    HazardFloor,     // a hazard floor crossed on safe stepping stones
+    WallRun,         // a broken ledge along a hazard wall
+    IceRun,          // hops over a narrow bridge of ice
+    LowerLevel,      // a fall to a wide platform far below
+    FlatFinish,      // the finish on a pad
+    Summit,          // the finish on top of a tower, up a flight of steps
+    FallFinish,      // the finish at the bottom of a fall
+};
+inline constexpr int SetPieceCount = int(SetPiece::FallFinish) + 1;
+// The piece's name in reports ("spiral", "hazard floor", ...).
+const char* SetPieceName(SetPiece piece);
 
 // The knobs of one course. Shares are relative weights of the patterns picked after each platform.
 struct CourseParams {
@@ -49,7 +82,18 @@ struct CourseParams {
     double zigzag = 0;       // chance that a stone sits one block off the line
     double slantedLong = 0;  // of those after the widest gaps, the share that may stay off the line
     int style = 1;           // StyleFor
+    // Relative weights of the larger set pieces, picked among the patterns above.
+    double stairs = 0, spiral = 0, zigzags = 0, islands = 0, corridor = 0, hazardFloor = 0, wallRun = 0,
+           iceRun = 0, lowerLevel = 0;
+    std::vector<SetPiece> opening;           // laid first, in order (a group's new pieces), then the picks
+    SetPiece finish = SetPiece::FlatFinish;  // FlatFinish, Summit or FallFinish
+    bool decoration = false;                 // islands, trees and ruins well away from the route
 };
+// One set piece alone between the start and a flat finish (a finish piece: it ends a single hop), at
+// the severity of main-series `group`: for proving each piece on its own.
+CourseParams PieceParams(SetPiece piece, int group);
+// Every eighth level or so is a breather: a short course of easy pieces.
+bool IsBreather(int number);
 // The course knobs of main-series level `number`: difficulty climbs through the series, in steps at
 // the groups and gently inside each.
 CourseParams MainSeriesParams(int number);
@@ -59,8 +103,20 @@ struct GeneratedLevel {
     std::string id;
     Cubist::MapFileObject map;
     SolveResult solution;
-    int attempts = 0;  // candidates made (1 when the first one passed)
+    int attempts = 0;              // candidates made (1 when the first one passed)
+    std::vector<SetPiece> pieces;  // the route's set pieces in order, the finish last
+    int headingChanges = 0;        // corners the route turns (each a quarter turn or more)
+    int heightRange = 0;           // highest floor of the route over its lowest, blocks
 };
+
+// One candidate course with what it is made of.
+struct CourseLayout {
+    Cubist::MapFileObject map;
+    std::vector<SetPiece> pieces;
+    int headingChanges = 0;
+    int heightRange = 0;
+};
+engine::Result<CourseLayout> BuildLayout(const CourseParams& params, std::uint64_t seed);
 
 // Builds one candidate course from a seed (no solving). Fails only when the layout ran into itself.
 engine::Result<Cubist::MapFileObject> BuildCourse(const CourseParams& params, std::uint64_t seed);

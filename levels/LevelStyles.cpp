@@ -33,21 +33,21 @@ enum Kind : std::int16_t {
     Basalt
 };
 
-// In the order of BlockStyle: floor, accent, pillar, obstacle, start, hurt, finish.
+// In the order of BlockStyle: floor, accent, pillar, obstacle, start, hurt, finish, trunk, crown, ice.
 constexpr BlockStyle GroupStyles[GroupCount] = {
-    {Grass, WoodPlanks, Dirt, Log, Cobblestone, Spikes, FinishPad},    // 1: meadow
-    {Sand, Sandstone, Sandstone, Crate, Clay, Cactus, FinishPad},      // 2: desert
-    {WoodPlanks, Log, Log, Leaves, MossyStone, Spikes, FinishPad},     // 3: woods
-    {MossyStone, Stone, Cobblestone, Gravel, Stone, Lava, FinishPad},  // 4: old stone
-    {Snow, Ice, Stone, Snow, Marble, Spikes, FinishPad},               // 5: snow and ice
-    {Bricks, Clay, Bricks, Crate, Cobblestone, Lava, FinishPad},       // 6: brickworks
-    {Basalt, MetalPlate, Basalt, Stone, Gravel, Lava, FinishPad},      // 7: volcano
-    {MetalPlate, Marble, Glass, Crate, Marble, Spikes, FinishPad},     // 8: sky works
+    {Grass, WoodPlanks, Dirt, Log, Cobblestone, Spikes, FinishPad, Log, Leaves, Ice},        // 1: meadow
+    {Sand, Sandstone, Sandstone, Crate, Clay, Cactus, FinishPad, Sandstone, Sand, Ice},      // 2: desert
+    {WoodPlanks, Log, Log, Leaves, MossyStone, Spikes, FinishPad, Log, Leaves, Ice},         // 3: woods
+    {MossyStone, Stone, Cobblestone, Gravel, Stone, Lava, FinishPad, Log, MossyStone, Ice},  // 4: old stone
+    {Snow, Ice, Stone, Snow, Marble, Spikes, FinishPad, Log, Snow, Ice},                // 5: snow and ice
+    {Bricks, Clay, Bricks, Crate, Cobblestone, Lava, FinishPad, Log, Leaves, Ice},      // 6: brickworks
+    {Basalt, MetalPlate, Basalt, Stone, Gravel, Lava, FinishPad, Basalt, Gravel, Ice},  // 7: volcano
+    {MetalPlate, Marble, Glass, Crate, Marble, Spikes, FinishPad, Glass, Marble, Ice},  // 8: sky works
 };
 constexpr BlockStyle PackStyles[] = {
-    {Grass, Leaves, Log, Crate, WoodPlanks, Cactus, FinishPad},         // Meadow Hops
-    {Basalt, Bricks, Cobblestone, MetalPlate, Stone, Lava, FinishPad},  // Ember Works
-    {Marble, Snow, Glass, Ice, MetalPlate, Spikes, FinishPad},          // Cloud Steps
+    {Grass, Leaves, Log, Crate, WoodPlanks, Cactus, FinishPad, Log, Leaves, Ice},            // Meadow Hops
+    {Basalt, Bricks, Cobblestone, MetalPlate, Stone, Lava, FinishPad, Basalt, Bricks, Ice},  // Ember Works
+    {Marble, Snow, Glass, Ice, MetalPlate, Spikes, FinishPad, Glass, Snow, Ice},             // Cloud Steps
 };
 
 }  // namespace

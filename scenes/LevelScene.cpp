@@ -87,6 +87,20 @@ void AddBox(engine::Mesh& mesh, Vector3 c, Vector3 h) {
     }
 }
 
+engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
+    return engine::ui::CreateButton(grid, name, label);
+}
+
+engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std::string& text, int size,
+                        engine::Color color) {
+    engine::Text* t =
+        engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
+    t->SetBestFit(true, std::max(16, size / 2), size);
+    return t;
+}
+
+}  // namespace
+
 // The first-person arm: a sleeve, a wrist and a fist reaching in from the lower right, in camera space.
 engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     engine::SceneObject* hand = camera->CreateChild("Hand");
@@ -113,18 +127,6 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     return hand;
 }
 
-engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
-    return engine::ui::CreateButton(grid, name, label);
-}
-
-engine::Text* PanelText(engine::SceneObject* parent, const char* name, const std::string& text, int size,
-                        engine::Color color) {
-    engine::Text* t =
-        engine::ui::CreateText(parent, name, text, size, engine::TextAnchor::MiddleCenter, color);
-    t->SetBestFit(true, std::max(16, size / 2), size);
-    return t;
-}
-
 // Two white bars: the pause symbol, drawn rather than typed so every font shows it.
 engine::Button* BuildPauseButton(engine::SceneObject* parent) {
     engine::Button* b = engine::ui::CreateButton(parent, "PauseButton", "");
@@ -137,6 +139,8 @@ engine::Button* BuildPauseButton(engine::SceneObject* parent) {
     }
     return b;
 }
+
+namespace {
 
 WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
@@ -262,38 +266,48 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     return settings;
 }
 
-void BuildLevelScene(engine::Scene& scene) {
-    const engine::Theme& theme = engine::Theme::Get();
-
+PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
+    PlayWorld world;
     // The player, put somewhere harmless until the map's start is known.
     engine::SceneObject* player = scene.CreateObject("Player");
     player->tag = "Player";
     player->transform().SetPosition({0, 10, 0});
     player->AddComponent<engine::CharacterController>();
-    auto* input = player->AddComponent<engine::KitInput>();
+    world.input = player->AddComponent<engine::KitInput>();
     player->AddComponent<engine::FirstPersonMovement>();
     player->AddComponent<engine::CameraLook>();
     engine::SceneObject* eyes = player->CreateChild("Camera");
     eyes->tag = "MainCamera";
     eyes->transform().SetLocalPosition({0, 0.7f, 0});
-    auto* camera = eyes->AddComponent<engine::Camera>();
-    camera->fieldOfView = 70;
-    camera->nearClipPlane = 0.1f;
+    world.camera = eyes->AddComponent<engine::Camera>();
+    world.camera->fieldOfView = 70;
+    world.camera->nearClipPlane = 0.1f;
     player->AddComponent<HandController>()->Hand = BuildHand(eyes);
+    world.player = player;
 
     engine::SceneObject* terrainObject = scene.CreateObject("Terrain");
-    auto* terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
-    UseShippedBlocks(*terrain, SceneUtils::LevelScene);
-    terrain->renderDistance = 48;
-    terrain->disposeDistance = 96;
-    terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
+    world.terrain = terrainObject->AddComponent<Cubist::VoxelTerrain>();
+    UseShippedBlocks(*world.terrain, sceneName);
+    world.terrain->renderDistance = 48;
+    world.terrain->disposeDistance = 96;
+    world.terrain->RenderFinishTriggers = true;  // the goal has to be seen to be reached
 
     engine::SceneObject* look = scene.CreateObject("RenderSettings");
     auto* settings = look->AddComponent<engine::RenderSettings>();
     auto* fog = look->AddComponent<TerrainRenderDistance>();
-    fog->terrain = terrain;
+    fog->terrain = world.terrain;
     fog->settings = settings;
-    fog->camera = camera;
+    fog->camera = world.camera;
+    return world;
+}
+
+void BuildLevelScene(engine::Scene& scene) {
+    const engine::Theme& theme = engine::Theme::Get();
+
+    PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
+    engine::SceneObject* player = world.player;
+    engine::KitInput* input = world.input;
+    Cubist::VoxelTerrain* terrain = world.terrain;
 
     // The canvas comes before the controller so the controller's Awake finds every widget in place.
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "game/SceneUtils.h"
 #include "scenes/AnotherGamesScene.h"
+#include "scenes/BuildLevelScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
@@ -32,6 +33,7 @@ const SceneEntry GameScenes[] = {
     {SceneUtils::CommunityLevelsPacksScene, BuildCommunityLevelsPacksScene},
     {SceneUtils::ExternalCommunityLevelsManagerScene, BuildExternalCommunityLevelsManagerScene},
     {SceneUtils::LevelScene, Level::BuildLevelScene},
+    {SceneUtils::BuildLevelScene, BuildingGame::BuildBuildLevelScene},
 };
 
 }  // namespace

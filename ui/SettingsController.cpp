@@ -56,6 +56,15 @@ void SettingsController::DisplaySlideByIndex(int index) {
         Slides[std::size_t(index)]->SetActive(true);
 }
 
+bool SettingsController::StoreSliderValues(float& cameraSensitivity, float& jumpButtonSize) const {
+    if (!CameraSensitivitySlider || !JumpButtonSizeSlider) return false;
+    cameraSensitivity = CameraSensitivitySlider->value();
+    jumpButtonSize = JumpButtonSizeSlider->value();
+    SettingsUtils::SetCameraSensitivity(cameraSensitivity);
+    SettingsUtils::SetJumpButtonSize(jumpButtonSize);
+    return true;
+}
+
 void SettingsController::OnDestroy() {
     ButtonExtentions::DisposeOnClick(BackButton);
     ButtonExtentions::DisposeOnClick(PreviousButton);

@@ -34,6 +34,9 @@ public:
     void DisplaySlideByIndex(int index);
     // The page shown.
     int currentSlide() const { return _currentSlide; }
+    // Stores the two sliders' values as the settings and hands them back (what both pause menus do when
+    // the panel closes); false, storing nothing, when a slider is missing.
+    bool StoreSliderValues(float& cameraSensitivity, float& jumpButtonSize) const;
 
     // Wires the page buttons and the sliders' value texts.
     void Awake() override;

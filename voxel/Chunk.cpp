@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshComponents.h"
+#include "engine/render/MeshPacking.h"
 #include "voxel/ChunkManager.h"
 #include "voxel/VoxelTerrain.h"
 
@@ -60,7 +61,8 @@ struct Chunk::BuildJob {
     MeshLists lists;
     MeshBuildResult result = MeshBuildResult::Complete;
     bool withCollider = false;                    // the terrain had colliders on when the build started
-    engine::PreparedColliderFaces colliderFaces;  // read from `lists` on the worker when withCollider
+    engine::PreparedColliderFaces colliderFaces;  // the mesher's faces, packed on the worker when withCollider
+    engine::PackedMesh packed;                    // the lists as the GPU takes them
 };
 
 Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chunkSize,
@@ -271,10 +273,16 @@ void Chunk::Refresh() {
                                             &job->shared->visible);
         job->cells.reset();
         job->kinds.reset();
-        // The collider's faces are read here too, so applying the build costs the main thread little.
-        if (job->withCollider && job->result != MeshBuildResult::Abandoned)
-            job->colliderFaces =
-                engine::PrepareColliderFaces(job->lists.vertices, job->lists.triangles, job->lists.normals);
+        // Everything the main thread would otherwise work out is done here: the collider takes the faces
+        // the mesher emitted (already in its key order), and the GPU stream is packed, so applying the build
+        // moves lists and registers faces, and the upload is a copy.
+        if (job->result != MeshBuildResult::Abandoned) {
+            MeshLists& l = job->lists;
+            if (job->withCollider)
+                job->colliderFaces =
+                    engine::PrepareColliderFaces(std::move(l.faces), l.vertices.size(), l.triangles.size());
+            engine::PackGridMesh(l.vertices, l.uv, l.normals, l.triangles, l.shade, job->packed);
+        }
         engine::MainThreadQueue::Instance().Post([job] {
             if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
         });
@@ -293,7 +301,7 @@ void Chunk::CompleteBuild(BuildJob& job) {
     if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
     // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
     Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
-          &job.lists.normals, job.withCollider ? &job.colliderFaces : nullptr,
+          &job.lists.normals, job.withCollider ? &job.colliderFaces : nullptr, &job.packed,
           job.changeSerial == mChangeSerial);
 }
 
@@ -323,12 +331,13 @@ std::array<engine::Vector2, 4> Chunk::GetUVs(int tile) const {
 
 void Chunk::FinishRefresh(std::vector<engine::Vector3> vertices, std::vector<int> triangles,
                           std::vector<engine::Vector2> uv) {
-    Apply(std::move(vertices), std::move(triangles), std::move(uv), nullptr, nullptr, true);
+    Apply(std::move(vertices), std::move(triangles), std::move(uv), nullptr, nullptr, nullptr, true);
 }
 
 void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
                   std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals,
-                  engine::PreparedColliderFaces* colliderFaces, bool clearDirty) {
+                  engine::PreparedColliderFaces* colliderFaces, engine::PackedMesh* packed,
+                  bool clearDirty) {
     if (!m || !meshFilter || !collider) return;
     m->Clear();
     m->SetVertices(std::move(vertices));
@@ -341,9 +350,10 @@ void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& tr
     } else {
         m->RecalculateNormals();
     }
+    if (packed && !packed->vertices.empty()) m->SetPacked(std::move(*packed));
     meshFilter->SetSharedMesh(m);
     if (mParent && mParent->enableColliders) {
-        // Faces read by the build were read from these very lists; the collider checks they fit.
+        // The build's faces came with these very lists; the collider checks their sizes fit.
         if (colliderFaces)
             collider->SetSharedMesh(m, std::move(*colliderFaces));
         else

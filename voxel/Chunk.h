@@ -10,7 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 #include "voxel/Block.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
@@ -24,6 +24,7 @@ class MeshRenderer;
 class MeshFilter;
 class MeshCollider;
 class PreparedColliderFaces;
+struct PackedMesh;
 }  // namespace engine
 
 namespace Cubist {
@@ -127,7 +128,7 @@ private:
     void CompleteBuild(BuildJob& job);
     void Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
                std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals,
-               engine::PreparedColliderFaces* colliderFaces, bool clearDirty);
+               engine::PreparedColliderFaces* colliderFaces, engine::PackedMesh* packed, bool clearDirty);
     bool CanRender() const;
 
     VoxelTerrain* mParent = nullptr;

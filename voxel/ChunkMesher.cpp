@@ -157,11 +157,12 @@ static_assert(SpreadBits(0b10100011) == 0x0100010000000101ull);
 // nothing. Bit z + 1 holds cell z; bits 0 and size + 1 are the empty border.
 constexpr int kMaxRowBits = 62;
 
+struct Row {
+    std::uint64_t occ, opq, trn, mis;
+};
+
 MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
                              const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
-    struct Row {
-        std::uint64_t occ, opq, trn, mis;
-    };
     const int p = size + 2;
     scratch.rows.assign(std::size_t(p) * p * sizeof(Row) / sizeof(std::uint64_t), 0);
     Row* rows = reinterpret_cast<Row*>(scratch.rows.data());
@@ -238,20 +239,136 @@ MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<Mesh
     return MeshBuildResult::Complete;
 }
 
-void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>& kinds, MeshLists& out) {
-    // The lists grow once to their exact final size and are then written in place.
+// The side each mask bit stands for, and a mask with its bits moved to FaceDir order (bit d = side d), so a
+// cell's collider faces come out in key order and the collider needs no sort.
+constexpr engine::FaceDir kDirOfBit[6] = {engine::FaceDir::NegZ, engine::FaceDir::NegX, engine::FaceDir::PosZ,
+                                          engine::FaceDir::PosX, engine::FaceDir::PosY, engine::FaceDir::NegY};
+constexpr auto kDirMask = [] {
+    std::array<std::uint8_t, 64> t{};
+    for (unsigned m = 0; m < 64; ++m)
+        for (int f = 0; f < 6; ++f)
+            if (m & (1u << f)) t[m] |= std::uint8_t(1u << unsigned(kDirOfBit[f]));
+    return t;
+}();
+
+// Corner shade and edges. Around a cell, its 27-cell neighbourhood is held in three words, one per axis, so
+// that any 3x3 layer of it is one shift and mask away: word a has bit (da + 1) * 9 + (ds + 1) * 3 + (dt + 1),
+// where (s, t) are the face plane's axes for that normal axis: (y, z) for x, (x, z) for y, (x, y) for z, as
+// the shader reads them. A face reads two layers: the one it looks into, whose cells beside and diagonal to
+// each corner darken that corner (ambient occlusion), and its block's own, where an empty cell across an
+// edge means the surface turns a convex edge into air there, which the shader draws as a darker line.
+struct Around {
+    std::uint32_t w[3];
+};
+
+// Face order of the mask bits: the axis of the face's normal and the layer (0, 1, 2 for -1, 0, +1) it
+// looks into.
+constexpr int kFaceAxis[6] = {2, 0, 2, 0, 1, 1};
+constexpr int kFaceLayer[6] = {0, 0, 2, 2, 2, 0};
+
+inline std::uint32_t Layer(const Around& a, int axis, int level) {
+    return (a.w[axis] >> (level * 9)) & 511;
+}
+
+// Per face and layer pattern, two bits per corner (corner k at bits 2k): its darkness from the layer in
+// front, and its edge flags from the (open cells of the) block's layer. Bytes, so the tables stay in the
+// first-level cache beside the lists being written.
+struct ShadeTables {
+    std::uint8_t dark[6][512];
+    std::uint8_t edge[6][512];
+};
+constexpr ShadeTables MakeShadeTables() {
+    ShadeTables t{};
+    for (int f = 0; f < 6; ++f) {
+        const int axis = kFaceAxis[f];
+        const int s = axis == 0 ? 1 : 0, tt = axis == 2 ? 1 : 2;
+        for (unsigned layer = 0; layer < 512; ++layer) {
+            unsigned dark = 0, edge = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int ds = kCorners[f][k][s] ? 1 : -1, dt = kCorners[f][k][tt] ? 1 : -1;
+                auto at = [layer](int a, int b) { return (layer >> ((a + 1) * 3 + (b + 1))) & 1u; };
+                const unsigned s1 = at(ds, 0), s2 = at(0, dt), d = at(ds, dt);
+                const unsigned ao = (s1 & s2) ? 3 : s1 + s2 + d;
+                dark |= ao << (2 * k);
+                edge |= (s1 | s2 << 1) << (2 * k);
+            }
+            t.dark[f][layer] = std::uint8_t(dark);
+            t.edge[f][layer] = std::uint8_t(edge);
+        }
+    }
+    return t;
+}
+constexpr ShadeTables kShade = MakeShadeTables();
+
+// Two bits per corner spread to the low bits of one byte per corner (corner k in byte k).
+constexpr auto kSpread = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < 4; ++k) t[v] |= ((v >> (2 * k)) & 3u) << (8 * k);
+    return t;
+}();
+
+// Bit of cell (dx, dy, dz) (each 0..2) in the word of each axis.
+constexpr int WordBit(int axis, int dx, int dy, int dz) {
+    return axis == 0 ? dx * 9 + dy * 3 + dz : axis == 1 ? dy * 9 + dx * 3 + dz : dz * 9 + dx * 3 + dy;
+}
+
+// Which of the 27 neighbours lie inside the chunk, in each word's order, by the 3-bit masks of valid offsets.
+struct InsideTables {
+    std::uint32_t w[3][512];
+};
+constexpr InsideTables MakeInside() {
+    InsideTables t{};
+    for (unsigned vx = 0; vx < 8; ++vx)
+        for (unsigned vy = 0; vy < 8; ++vy)
+            for (unsigned vz = 0; vz < 8; ++vz)
+                for (int dx = 0; dx < 3; ++dx)
+                    for (int dy = 0; dy < 3; ++dy)
+                        for (int dz = 0; dz < 3; ++dz)
+                            if ((vx >> dx & 1) && (vy >> dy & 1) && (vz >> dz & 1))
+                                for (int a = 0; a < 3; ++a)
+                                    t.w[a][(vx << 6) | (vy << 3) | vz] |= 1u << WordBit(a, dx, dy, dz);
+    return t;
+}
+constexpr InsideTables kInside = MakeInside();
+
+// The neighbourhood from the nine z groups around a cell (bit dz of group dx * 3 + dy is cell (dx, dy, dz)).
+inline Around FromGroups(const std::uint32_t (&g)[9]) {
+    Around a{{0, 0, 0}};
+    for (int dx = 0; dx < 3; ++dx)
+        for (int dy = 0; dy < 3; ++dy) {
+            const std::uint32_t group = g[dx * 3 + dy];
+            a.w[0] |= group << (dx * 9 + dy * 3);
+            a.w[1] |= group << (dy * 9 + dx * 3);
+            a.w[2] |= ((group * 0x10101u) & 0x40201u) << (dx * 3 + dy);  // bit dz to dz * 9
+        }
+    return a;
+}
+
+// Writes the quads of the collected cells in one pass. The lists grow once to their exact final size and are
+// then written in place: that costs a zero-store of each element first (std::vector value-initialises), but
+// appending instead (push_back, or insert() from generating iterators) measured 1.6-2x slower as a whole.
+template <class AroundOf>
+void Emit(const Scratch& scratch, int size, std::size_t faces, const std::vector<MeshKind>& kinds,
+          MeshLists& out, const AroundOf& around) {
     const std::size_t v0 = out.vertices.size();
     const std::size_t u0 = out.uv.size();
     const std::size_t t0 = out.triangles.size();
     const std::size_t n0 = out.normals.size();
+    const std::size_t f0 = out.faces.size();
+    const std::size_t s0 = out.shade.size();
     out.vertices.resize(v0 + faces * 4);
     out.normals.resize(n0 + faces * 4);
     out.uv.resize(u0 + faces * 4);
     out.triangles.resize(t0 + faces * 6);
+    out.faces.resize(f0 + faces);
+    out.shade.resize(s0 + faces * 4);
     engine::Vector3* vert = out.vertices.data() + v0;
     engine::Vector2* uv = out.uv.data() + u0;
     int* tri = out.triangles.data() + t0;
     engine::Vector3* normal = out.normals.data() + n0;
+    engine::Face* face = out.faces.data() + f0;
+    std::uint8_t* shade = out.shade.data() + s0;
     static constexpr engine::Vector3 kNormals[6] = {{0, 0, -1}, {-1, 0, 0}, {0, 0, 1},
                                                     {1, 0, 0},  {0, 1, 0},  {0, -1, 0}};
     int base = static_cast<int>(v0);
@@ -266,6 +383,13 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
     for (const Entry& e : scratch.entries) {
         const MeshKind& kind = kinds[e.kind];
         const engine::Vector3 at{float(e.x), float(e.y), float(e.z)};
+        // Cells outside the chunk count as empty for the darkness and as filled for edges, so chunk seams
+        // show no line.
+        const Around occupied = around(e);
+        auto valid = [size](int v) { return unsigned(v > 0) | 2u | (unsigned(v < size - 1) << 2); };
+        const unsigned in = (valid(e.x) << 6) | (valid(e.y) << 3) | valid(e.z);
+        const Around open{{~occupied.w[0] & kInside.w[0][in], ~occupied.w[1] & kInside.w[1][in],
+                           ~occupied.w[2] & kInside.w[2][in]}};
         for (unsigned m = e.mask; m; m &= m - 1) {
             const int f = std::countr_zero(m);
             const auto& corner = corners[std::size_t(f)];
@@ -280,7 +404,18 @@ void Emit(const Scratch& scratch, std::size_t faces, const std::vector<MeshKind>
             tri[0] = base, tri[1] = base + 1, tri[2] = base + 2;
             tri[3] = base + 2, tri[4] = base + 3, tri[5] = base;
             tri += 6;
+            const std::uint32_t corners4 =
+                kSpread[kShade.dark[f][Layer(occupied, kFaceAxis[f], kFaceLayer[f])]] |
+                kSpread[kShade.edge[f][Layer(open, kFaceAxis[f], 1)]] << 2;
+            std::memcpy(shade, &corners4, 4);  // corner k in byte k: little-endian order
+            shade += 4;
             base += 4;
+        }
+        // The collider's faces in FaceDir order, so the chunk's faces come out in key order.
+        // Field by field: a whole-struct store goes through the stack and stalls on store forwarding.
+        for (unsigned m = kDirMask[e.mask]; m; m &= m - 1, ++face) {
+            face->cell.x = e.x, face->cell.y = e.y, face->cell.z = e.z;
+            face->dir = engine::FaceDir(std::countr_zero(m));
         }
     }
 }
@@ -293,7 +428,31 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
     std::size_t faces = 0;
     const MeshBuildResult result = byRow ? CollectByRow(size, cells, kinds, visible, scratch, faces)
                                          : CollectByCell(size, cells, kinds, visible, scratch, faces);
-    if (result != MeshBuildResult::Abandoned) Emit(scratch, faces, kinds, out);
+    if (result == MeshBuildResult::Abandoned) return result;
+    const int p = size + 2;
+    if (byRow) {
+        const Row* rows = reinterpret_cast<const Row*>(scratch.rows.data());
+        Emit(scratch, size, faces, kinds, out, [rows, p](const Entry& e) {
+            std::uint32_t g[9];
+            for (int dx = 0; dx < 3; ++dx)
+                for (int dy = 0; dy < 3; ++dy)
+                    g[dx * 3 + dy] = std::uint32_t((rows[(e.x + dx) * p + (e.y + dy)].occ >> e.z) & 7);
+            return FromGroups(g);
+        });
+    } else {
+        const std::uint8_t* grid = scratch.grid.data();
+        const int pp = p * p;
+        Emit(scratch, size, faces, kinds, out, [grid, p, pp](const Entry& e) {
+            std::uint32_t g[9];
+            for (int dx = 0; dx < 3; ++dx)
+                for (int dy = 0; dy < 3; ++dy) {
+                    const std::uint8_t* c = grid + (e.x + dx) * pp + (e.y + dy) * p + e.z;
+                    g[dx * 3 + dy] = unsigned(c[0] != Empty) | unsigned(c[1] != Empty) << 1 |
+                                     unsigned(c[2] != Empty) << 2;
+                }
+            return FromGroups(g);
+        });
+    }
     return result;
 }
 

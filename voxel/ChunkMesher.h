@@ -6,27 +6,33 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/GridFace.h"
 #include "voxel/BlockInfo.h"
 #include "voxel/ChunkStorage.h"
 
 namespace Cubist {
 
-// Faces in the order a block appends them: front (-z), left (-x), back (+z), right (+x), top (+y), bottom
-// (-y).
-enum class Face : std::uint8_t { Front = 0, Left, Back, Right, Top, Bottom };
-
 // What a build needs of one block kind: its transparency and the texture coordinates of each face.
 struct MeshKind {
     bool transparent = false;
-    std::array<std::array<engine::Vector2, 4>, 6> uv{};  // [face][corner]
+    // [face][corner], faces in the order a block appends them: front (-z), left (-x), back (+z), right
+    // (+x), top (+y), bottom (-y).
+    std::array<std::array<engine::Vector2, 4>, 6> uv{};
 };
 
-// The lists a build appends to; normals (one flat normal per vertex) are filled alongside.
+// The lists a build appends to. Each face is a quad of four vertices and two triangles; normals (one flat
+// normal per vertex) are filled alongside, and `faces` gets the same quads as the collider keeps them
+// (cell and side, in chunk cells), so nothing has to read them back out of the triangles.
 struct MeshLists {
     std::vector<engine::Vector3> vertices;
     std::vector<int> triangles;
     std::vector<engine::Vector2> uv;
     std::vector<engine::Vector3> normals;
+    std::vector<engine::Face> faces;  // in cell order (x, y, z), each cell's sides in FaceDir order
+    // One byte per vertex for the GPU stream: corner darkness 0..3 (bits 0-1, from the cells beside and
+    // diagonal to the corner in front of the face) and whether the face's edges at that corner turn
+    // convexly into air (bit 2 along the first of its plane's axes, bit 3 along the second).
+    std::vector<std::uint8_t> shade;
 };
 
 // How a build ended.

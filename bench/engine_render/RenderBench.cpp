@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/platform/sdl/SdlWindow.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 #include "engine/render/Texture2D.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/MeshPacking.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
 #include "voxel/VoxelTerrain.h"
@@ -150,6 +151,8 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
             lists.triangles.clear();
             lists.uv.clear();
             lists.normals.clear();
+            lists.faces.clear();
+            lists.shade.clear();
         }
         ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
         faces = lists.vertices.size() / 4;
@@ -198,6 +201,35 @@ void BM_GenerateMesh_FreshLists(benchmark::State& state) {
     state.SetLabel("target >= 40M faces/s; includes first-touch allocation of the lists");
 }
 BENCHMARK(BM_GenerateMesh_FreshLists)->Unit(benchmark::kMicrosecond);
+
+// Preparing a built chunk for the GPU on the worker: the float lists packed into one interleaved stream.
+void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
+    ChunkCells cells(16);
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
+    const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
+    MeshLists lists;
+    ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+    const std::size_t faces = lists.vertices.size() / 4;
+    engine::PackedMesh packed;
+    for (auto _ : state) {
+        engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
+        benchmark::DoNotOptimize(packed.vertices.data());
+    }
+    const double floatBytes = double(lists.vertices.size() * sizeof(engine::Vector3) +
+                                     lists.normals.size() * sizeof(engine::Vector3) +
+                                     lists.uv.size() * sizeof(engine::Vector2) + lists.triangles.size() * sizeof(int));
+    const double packedBytes = double(packed.vertices.size() * sizeof(engine::PackedVertex) +
+                                      packed.indices.size() * sizeof(std::uint16_t));
+    state.counters["faces_per_s"] =
+        benchmark::Counter(double(faces) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["gpu_bytes_per_face"] = packedBytes / double(faces);
+    state.counters["float_bytes_per_face"] = floatBytes / double(faces);
+    state.SetLabel("target <= 48 GPU bytes per face, >= 30M faces/s");
+}
+BENCHMARK(BM_PackGridMesh_Checkerboard)->Unit(benchmark::kMicrosecond);
 
 // Parse, place, then build every chunk on the pool and apply the meshes on this (main) thread.
 void FullLoad(benchmark::State& state, bool colliders) {

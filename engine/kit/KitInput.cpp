@@ -142,9 +142,9 @@ void KitInput::PollDevices() {
 
     SetSource(KitButton::Run, Keyboard,
               Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift));
-    SetSource(KitButton::Jump, Keyboard, Input::GetKey(KeyCode::Space));
-    SetSource(KitButton::Up, Keyboard, Input::GetKey(KeyCode::E));
-    SetSource(KitButton::Down, Keyboard, Input::GetKey(KeyCode::Q));
+    SetSource(KitButton::Jump, Keyboard, !flightKeys && Input::GetKey(KeyCode::Space));
+    SetSource(KitButton::Up, Keyboard, Input::GetKey(flightKeys ? KeyCode::Space : KeyCode::E));
+    SetSource(KitButton::Down, Keyboard, Input::GetKey(flightKeys ? KeyCode::C : KeyCode::Q));
 
     // A free cursor belongs to the UI: its clicks are not edits.
     const bool captured = Cursor::lockState() == CursorLockMode::Locked;

@@ -57,7 +57,8 @@ private:
 //                 the scene's call), gamepad right stick
 //   Jump          Space, gamepad A
 //   Run           Left or Right Shift, gamepad B
-//   Up / Down     E / Q, gamepad right / left shoulder (the builder's flight)
+//   Up / Down     E / Q, gamepad right / left shoulder (the builder's flight); with flightKeys on,
+//                 Space / C instead, and Space no longer jumps
 //   PlaceBlock    right mouse button (cursor captured), gamepad right trigger
 //   DestroyBlock  left mouse button (cursor captured), gamepad left trigger
 // Touch widgets call SetJoystick, AddLookDelta, Press and Release.
@@ -69,6 +70,8 @@ class KitInput : public Behaviour {
 public:
     // Read the keyboard, mouse and gamepad (off: only widgets and scripted calls drive it).
     bool desktopInput = true;
+    // The builder's flight keys: Space / C fly up and down (E and Q stay free for the builder's own keys).
+    bool flightKeys = false;
     // Look units per unit of the "Mouse X" / "Mouse Y" axes.
     float mouseLookScale = 1.0f;
     // Look units per second with the right stick fully over.

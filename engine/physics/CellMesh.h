@@ -5,7 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/CollisionWorld.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 
 namespace engine {
 

@@ -183,6 +183,18 @@ PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh) {
     return PrepareColliderFaces(mesh.vertices, mesh.triangles, mesh.normals);
 }
 
+PreparedColliderFaces PrepareColliderFaces(std::vector<Face> faces, std::size_t vertexCount,
+                                           std::size_t indexCount) {
+    PreparedColliderFaces prepared;
+    prepared.mFaces = std::move(faces);
+    prepared.mPacked = CollisionWorld::Pack(prepared.mFaces);
+    prepared.mVertexCount = vertexCount;
+    prepared.mIndexCount = indexCount;
+    prepared.mWithNormals = true;
+    prepared.mRead = true;
+    return prepared;
+}
+
 void MeshCollider::SetSharedMesh(MeshPtr mesh) {
     PreparedColliderFaces faces;
     if (mesh) faces = PrepareColliderFaces(*mesh);

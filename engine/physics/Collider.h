@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/CollisionWorld.h"
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 
 namespace engine {
 
@@ -51,15 +51,19 @@ PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3> vertices, st
                                            std::span<const Vector3> normals);
 // The same from a mesh's lists.
 PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh);
+// The faces a grid-mesh builder emitted beside its lists (one per quad, in the mesh's cells), for a mesh of
+// `vertexCount` vertices with normals and `indexCount` indices; nothing is read back from the triangles.
+PreparedColliderFaces PrepareColliderFaces(std::vector<Face> faces, std::size_t vertexCount,
+                                           std::size_t indexCount);
 
 // The collision faces of a mesh read ahead of time, so the reading (and the sorting the physics world needs)
 // can happen on a worker thread and applying the mesh only registers them. Only PrepareColliderFaces fills
-// one, from the very lists the mesh is then given: how faces come out of a mesh stays decided here.
+// one, from the very lists the mesh is then given or from the faces its builder emitted beside them.
 class PreparedColliderFaces {
 public:
     PreparedColliderFaces() = default;
 
-    // The faces as ExtractGridFaces reads them (one per triangle), in the mesh's own cells.
+    // The faces in the mesh's own cells: as ExtractGridFaces reads them (one per triangle), or as given.
     const std::vector<Face>& faces() const { return mFaces; }
     // How many triangles were not halves of unit grid quads.
     std::size_t rejected() const { return mRejected; }
@@ -73,6 +77,7 @@ private:
     friend class MeshCollider;
     friend PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3>, std::span<const int>,
                                                       std::span<const Vector3>);
+    friend PreparedColliderFaces PrepareColliderFaces(std::vector<Face>, std::size_t, std::size_t);
 
     std::vector<Face> mFaces;
     CollisionWorld::PackedFaces mPacked;

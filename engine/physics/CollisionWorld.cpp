@@ -48,24 +48,6 @@ Vector3Int CellOfKey(std::uint64_t key) {
 
 }  // namespace
 
-Vector3 FaceNormal(FaceDir dir) {
-    switch (dir) {
-        case FaceDir::PosX:
-            return {1, 0, 0};
-        case FaceDir::NegX:
-            return {-1, 0, 0};
-        case FaceDir::PosY:
-            return {0, 1, 0};
-        case FaceDir::NegY:
-            return {0, -1, 0};
-        case FaceDir::PosZ:
-            return {0, 0, 1};
-        case FaceDir::NegZ:
-            return {0, 0, -1};
-    }
-    return {};
-}
-
 std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face> faces) {
     if (id == 0) return faces.size();
     RemoveBody(id);
@@ -105,7 +87,9 @@ CollisionWorld::PackedFaces CollisionWorld::Pack(std::span<const Face> faces) {
         const std::uint64_t key = Key(f.cell, f.dir);
         if (packed.keys.empty() || packed.keys.back() != key) packed.keys.push_back(key);
     }
-    std::sort(packed.keys.begin(), packed.keys.end());
+    // Builders that emit faces in cell order (the chunk mesher) hand them over sorted already.
+    if (!std::is_sorted(packed.keys.begin(), packed.keys.end()))
+        std::sort(packed.keys.begin(), packed.keys.end());
     packed.keys.erase(std::unique(packed.keys.begin(), packed.keys.end()), packed.keys.end());
     if (packed.keys.empty()) return packed;
     packed.minCell = packed.maxCell = CellOfKey(packed.keys.front());
@@ -319,6 +303,10 @@ bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, Fac
     }
 }
 
+// On a unit grid a box moving along one axis can only be stopped at whole planes, so instead of testing it
+// against faces, the sweep walks the planes its leading side crosses, nearest first, and asks the face table
+// for the side facing it of each cell under its cross-section. Only faces that oppose the motion stop it:
+// a box that starts inside a block (a spawn, an edit) can always move out.
 bool CollisionWorld::SweepAxis(Vector3& c, Vector3 h, int a, float d, std::uint32_t mover) const {
     if (d == 0) return false;
     if (!std::isfinite(d)) return false;
@@ -375,6 +363,9 @@ bool CollisionWorld::SweepAxis(Vector3& c, Vector3 h, int a, float d, std::uint3
     return false;
 }
 
+// One axis at a time, y first: the vertical contact (landing, a ceiling) is settled before the box slides, so
+// walking over a floor of many blocks never catches on the seams between them, and each later axis starts
+// from where the earlier one left the box.
 BoxMoveResult CollisionWorld::MoveBox(Vector3 center, Vector3 h, Vector3 motion, std::uint32_t mover) const {
     BoxMoveResult r{center, CollisionFlags::None};
     if (SweepAxis(r.center, h, 1, motion.y, mover))

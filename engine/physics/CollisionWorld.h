@@ -9,26 +9,9 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/FaceTable.h"
+#include "engine/physics/GridFace.h"
 
 namespace engine {
-
-// The six sides of a unit cell, named by the way their normal points.
-enum class FaceDir : std::uint8_t { PosX, NegX, PosY, NegY, PosZ, NegZ };
-
-// One unit quad on the integer grid: the side `dir` of the cell `cell` (the cell behind the quad; the
-// normal points out of it). Only its front, the side the normal points to, can be hit.
-struct Face {
-    Vector3Int cell;
-    FaceDir dir = FaceDir::PosY;
-    constexpr bool operator==(const Face&) const = default;
-};
-
-// The outward unit normal of a side.
-Vector3 FaceNormal(FaceDir dir);
-// The side whose normal is `sign` (+1 or -1) along `axis` (0 x, 1 y, 2 z).
-constexpr FaceDir FaceDirOf(int axis, int sign) {
-    return FaceDir(axis * 2 + (sign > 0 ? 0 : 1));
-}
 
 // Which sides of a moving box touched something during a move.
 enum class CollisionFlags : std::uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };

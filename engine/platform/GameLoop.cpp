@@ -12,7 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputFrameHook.h"
 #include "engine/platform/sdl/SdlInputBackend.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"

@@ -34,4 +34,14 @@ MeshPtr CreateBoxMesh(Vector3 size, float uvRepeats) {
     return mesh;
 }
 
+void AppendBox(Mesh& mesh, Vector3 centre, Vector3 size) {
+    MeshPtr box = CreateBoxMesh(size);
+    const int base = int(mesh.vertices.size());
+    for (Vector3 v : box->vertices) mesh.vertices.push_back(v + centre);
+    mesh.normals.insert(mesh.normals.end(), box->normals.begin(), box->normals.end());
+    mesh.uv.insert(mesh.uv.end(), box->uv.begin(), box->uv.end());
+    for (int i : box->triangles) mesh.triangles.push_back(base + i);
+    mesh.version = Mesh::NextVersion();
+}
+
 }  // namespace engine

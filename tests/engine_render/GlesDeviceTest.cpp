@@ -10,7 +10,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/physics/CellMesh.h"
+#include "engine/render/gles/GlesDevice.h"
+#include "engine/render/MeshPacking.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
@@ -171,6 +173,83 @@ TEST_F(GlesDeviceTest, FacesTowardTheLightAreBrighter) {
     EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {255, 255, 255, 255}));
     list.environment.lightDirection = {0, 0, -1};
     EXPECT_TRUE(Near(Render(list).GetPixel32(W / 2, H / 2), {102, 102, 102, 255}));
+}
+
+namespace {
+
+// One block as a packed grid mesh, each vertex with the given shade byte (see PackGridMesh).
+MeshPtr PackedBlock(std::uint8_t shade = 0) {
+    std::vector<Vector3Int> cells = {{0, 0, 0}};
+    MeshPtr m = CellMesh::MakeMesh(cells);
+    m->SetUVs(std::vector<Vector2>(m->vertices.size(), Vector2{0.5f, 0.5f}));
+    m->RecalculateNormals();
+    PackedMesh stream;
+    const std::vector<std::uint8_t> shades(m->vertices.size(), shade);
+    if (PackGridMesh(m->vertices, m->uv, m->normals, m->triangles, shades, stream))
+        m->SetPacked(std::move(stream));
+    return m;
+}
+
+// A block seen from above and in front under flat light: its top fills the upper middle of the frame, its
+// front the lower middle.
+DrawList BlockFromAboveFront(MeshPtr block) {
+    DrawList list = FlatList();
+    list.camera.position = {0.5f, 2.2f, -1.6f};
+    list.camera.rotation = Quaternion::Euler(40, 0, 0);
+    list.meshes.push_back({std::move(block), Matrix4x4::TRS({0, 0, 0}, {}, {1, 1, 1}), nullptr, Color::white()});
+    return list;
+}
+
+int Brightness(Color32 c) {
+    return c.r + c.g + c.b;
+}
+
+}  // namespace
+
+TEST_F(GlesDeviceTest, PackedBlockShowsTopAndSideApart) {
+    MeshPtr block = PackedBlock();
+    ASSERT_TRUE(block->HasPacked());
+    const Texture2D frame = Render(BlockFromAboveFront(block));
+    // Find the top and the front down the middle column: the top is the upper covered run.
+    int topY = -1, frontY = -1;
+    for (int y = H - 1; y >= 0; --y)
+        if (Brightness(frame.GetPixel32(W / 2, y)) > 0) {
+            if (topY < 0) topY = y - 2;
+            frontY = y + 2;
+        }
+    ASSERT_GT(topY - frontY, 6) << "the block is in view";
+    const Color32 top = frame.GetPixel32(W / 2, topY), front = frame.GetPixel32(W / 2, frontY);
+    // With no directional light, only the per-side shading tells them apart.
+    EXPECT_GT(Brightness(top), Brightness(front) + 60)
+        << "top " << Brightness(top) << ", front " << Brightness(front);
+    EXPECT_GT(Brightness(front), 150) << "the front is lit, not black";
+    // The float lists of the same block draw both alike: the shading belongs to the packed grid stream.
+    auto plain = std::make_shared<Mesh>(*block);
+    plain->SetUVs(plain->uv);
+    ASSERT_FALSE(plain->HasPacked());
+    const Texture2D flat = Render(BlockFromAboveFront(plain));
+    EXPECT_TRUE(Near(flat.GetPixel32(W / 2, topY), flat.GetPixel32(W / 2, frontY), 3));
+}
+
+TEST_F(GlesDeviceTest, CornerShadeAndEdgeFlagsDarkenThePackedBlock) {
+    const Texture2D plain = Render(BlockFromAboveFront(PackedBlock(0)));
+    const Texture2D dark = Render(BlockFromAboveFront(PackedBlock(3)));      // darkest corners
+    const Texture2D edged = Render(BlockFromAboveFront(PackedBlock(0x0C)));  // every edge into air
+    int darker = 0, covered = 0, edgeDarker = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int p = Brightness(plain.GetPixel32(x, y));
+            if (p == 0) continue;
+            ++covered;
+            darker += Brightness(dark.GetPixel32(x, y)) < p - 60;
+            edgeDarker += Brightness(edged.GetPixel32(x, y)) < p - 30;
+            EXPECT_LE(Brightness(edged.GetPixel32(x, y)), p + 3);
+        }
+    ASSERT_GT(covered, 100);
+    EXPECT_EQ(darker, covered) << "fully shaded corners darken the whole block";
+    // The lines are thin: some pixels, far from all.
+    EXPECT_GT(edgeDarker, 10);
+    EXPECT_LT(edgeDarker, covered / 2);
 }
 
 TEST_F(GlesDeviceTest, FogTurnsFarMeshesIntoTheFogColour) {

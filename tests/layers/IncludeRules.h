@@ -67,9 +67,6 @@ struct KnownException {
     std::string why;
 };
 inline const std::vector<KnownException> KnownExceptions = {
-    {"engine/physics/", "engine/render",
-     "the collider reads render's Mesh until it has a grid mesh of its own"},
-    {"engine/render/GlObjects.h", "<backend>", "the GLES device moves to render/gles/"},
     {"engine/audio/", "<backend>", "sound plays through SDL_mixer in the audio module itself"},
     {"services/bridge/DesktopPlugins.cpp", "<backend>", "the desktop clipboard and locale come from SDL"},
 };

@@ -55,7 +55,7 @@ TEST_F(IncludeRulesTree, UpwardAndBackendIncludesAreCaughtAndDownwardOnesPass) {
     Write("voxel/Chunk.cpp", "#include \"game/Level.h\"\n");  // voxel under game
     Write("app/main.cpp", "#include \"scenes/MainScene.h\"\n#include \"engine/platform/GameLoop.h\"\n");
     Write("ui/Alert.cpp", "#include \"engine/platform/GameLoop.h\"\n");           // only the app drives it
-    Write("engine/physics/Collider.cpp", "#include \"engine/render/Mesh.h\"\n");  // a known exception
+    Write("engine/audio/Mixer.cpp", "#include <SDL_mixer.h>\n");                  // a known exception
 
     const std::vector<layers::Violation> expected = {
         {"engine/core/Scene.cpp", "#include \"engine/ui/Canvas.h\"", "engine/core may not include engine/ui"},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "levels/Generator.h"
 #include "levels/Random.h"
@@ -99,8 +100,18 @@ TEST(LevelGenerator, KnobsOnlyGetHarderThroughTheSeries) {
     EXPECT_EQ(previous.maxGap, 1);
     EXPECT_EQ(previous.minWidth, 3);
     EXPECT_EQ(previous.hurtRow + previous.lava + previous.hurtSide, 0.0) << "no hazards in the first group";
+    int breathers = 0;
     for (int n = 2; n <= MainSeriesCount; ++n) {
         CourseParams p = MainSeriesParams(n);
+        if (IsBreather(n)) {
+            // Short and easy, then the series goes on where it was.
+            ++breathers;
+            EXPECT_LT(p.segments, previous.segments) << n;
+            EXPECT_LE(p.maxGap, 2) << n;
+            EXPECT_EQ(p.hurtRow + p.lava + p.hurtSide + p.corridor + p.hazardFloor, 0.0) << n;
+            EXPECT_TRUE(p.opening.empty()) << n;
+            continue;
+        }
         ASSERT_GE(p.segments, previous.segments) << n;
         ASSERT_GE(p.maxGap, previous.maxGap) << n;
         ASSERT_LE(p.maxWidth, previous.maxWidth) << n;
@@ -110,6 +121,58 @@ TEST(LevelGenerator, KnobsOnlyGetHarderThroughTheSeries) {
     }
     EXPECT_EQ(previous.maxGap, 3);
     EXPECT_EQ(previous.maxWidth, 1);
+    EXPECT_GE(breathers, 80);
+    EXPECT_LE(breathers, 95);
+}
+
+TEST(LevelGenerator, EachGroupOpensWithItsNewPiecesAndEndsItsRoutesWithAFinishPiece) {
+    std::set<SetPiece> earlier;
+    for (int g = 1; g <= GroupCount; ++g) {
+        SCOPED_TRACE(g);
+        const int first = Groups[g - 1].first;
+        CourseParams p = MainSeriesParams(first);
+        std::set<SetPiece> introduced(p.opening.begin(), p.opening.end());
+        if (p.finish != SetPiece::FlatFinish) introduced.insert(p.finish);
+        EXPECT_GE(introduced.size(), 1u);
+        EXPECT_LE(introduced.size(), 2u);
+        bool anyNew = false;
+        for (SetPiece piece : introduced) anyNew |= !earlier.count(piece);
+        EXPECT_TRUE(anyNew) << "group " << g << " brings nothing new";
+        earlier.insert(introduced.begin(), introduced.end());
+        // The level is laid in that order: the opening first, its finish last.
+        engine::Result<GeneratedLevel> level = GenerateMainLevel(first);
+        ASSERT_TRUE(level.ok()) << level.error();
+        const std::vector<SetPiece>& pieces = level.value().pieces;
+        ASSERT_GT(pieces.size(), p.opening.size());
+        for (std::size_t i = 0; i < p.opening.size(); ++i) EXPECT_EQ(pieces[i], p.opening[i]);
+        EXPECT_EQ(pieces.back(), p.finish);
+        EXPECT_GE(level.value().heightRange, 0);
+        // Past the opening levels the new pieces are mixed in, not forced.
+        EXPECT_TRUE(MainSeriesParams(first + 20).opening.empty());
+    }
+}
+
+TEST(LevelGenerator, DecorationStaysOutOfJumpingReachOfTheRoute) {
+    CourseParams p = MainSeriesParams(420);
+    p.decoration = false;
+    engine::Result<CourseLayout> bare = BuildLayout(p, 7);
+    p.decoration = true;
+    engine::Result<CourseLayout> decorated = BuildLayout(p, 7);
+    ASSERT_TRUE(bare.ok() && decorated.ok());
+    const auto& route = bare.value().map.CommonBlocks;
+    const auto& all = decorated.value().map.CommonBlocks;
+    ASSERT_GT(all.size(), route.size()) << "nothing was added";
+    EXPECT_EQ(bare.value().map.HurtBlocks, decorated.value().map.HurtBlocks);
+    EXPECT_EQ(bare.value().map.FinishBlocks, decorated.value().map.FinishBlocks);
+    std::set<std::tuple<int, int, int>> onRoute;
+    for (const auto& b : route) onRoute.insert({b.x, b.y, b.z});
+    for (const auto& b : all) {
+        if (onRoute.count({b.x, b.y, b.z})) continue;
+        // Every added block is more than a running jump (three open cells) from every route block.
+        for (const auto& r : route)
+            ASSERT_GT(std::max(std::abs(b.x - r.x), std::abs(b.z - r.z)), 4)
+                << b.x << "," << b.y << "," << b.z << " near " << r.x << "," << r.y << "," << r.z;
+    }
 }
 
 TEST(LevelGenerator, MapTextIsTheFileFormWithOneLineFeed) {
@@ -194,7 +257,7 @@ TEST(LevelStyles, EveryLookUsesCatalogueKindsOfTheRightLayer) {
     for (int style : styles) {
         SCOPED_TRACE(style);
         const BlockStyle& s = StyleFor(style);
-        for (std::int16_t id : {s.floor, s.accent, s.pillar, s.obstacle, s.start})
+        for (std::int16_t id : {s.floor, s.accent, s.pillar, s.obstacle, s.start, s.trunk, s.crown, s.ice})
             EXPECT_EQ(layerOf(id), int(Cubist::ChunkType::Common)) << id;
         EXPECT_EQ(layerOf(s.hurt), int(Cubist::ChunkType::Hurt));
         EXPECT_EQ(layerOf(s.finish), int(Cubist::ChunkType::Finish));
@@ -210,7 +273,8 @@ TEST(LevelStyles, EveryLookUsesCatalogueKindsOfTheRightLayer) {
         engine::Result<GeneratedLevel> level = GenerateMainLevel(Groups[g - 1].first);
         ASSERT_TRUE(level.ok()) << level.error();
         const BlockStyle& s = StyleFor(g);
-        const std::set<std::int16_t> common{s.floor, s.accent, s.pillar, s.obstacle, s.start};
+        const std::set<std::int16_t> common{s.floor, s.accent, s.pillar, s.obstacle,
+                                            s.start, s.trunk,  s.crown,  s.ice};
         for (const auto& b : level.value().map.CommonBlocks) ASSERT_TRUE(common.count(b.id)) << b.id;
         for (const auto& b : level.value().map.HurtBlocks) ASSERT_EQ(b.id, s.hurt);
         for (const auto& b : level.value().map.FinishBlocks) ASSERT_EQ(b.id, s.finish);

@@ -107,6 +107,29 @@ TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
     EXPECT_EQ(median(GroupCount - 1, "medianLongestGap"), 3.0);
     EXPECT_GT(median(GroupCount - 1, "medianLongJumps"), median(3, "medianLongJumps"));
     EXPECT_EQ(v.value().Find("levels")->Size(), 241u);
+
+    // Shape: every group's levels are made of four or more kinds of set piece, and its routes turn more
+    // by the last group than in the first.
+    for (int g = 0; g < GroupCount; ++g) {
+        SCOPED_TRACE("group " + std::to_string(g + 1));
+        const engine::json::Value* pieces = groups[std::size_t(g)]->Find("setPieces");
+        ASSERT_TRUE(pieces);
+        int kinds = 0;
+        for (const auto& [name, levels] : pieces->Members()) kinds += levels.AsInt64() > 0;
+        EXPECT_GE(kinds, 4) << engine::json::Write(*pieces, false);
+        EXPECT_GE(median(g, "medianHeightRange"), 2.0);
+    }
+    EXPECT_GT(median(GroupCount - 1, "medianHeadingChanges"), median(0, "medianHeadingChanges"));
+    EXPECT_GE(median(0, "medianHeadingChanges"), 1.0) << "even the first group's routes turn";
+}
+
+TEST(LevelTool, EverySetPieceIsPassableOnItsOwn) {
+    ToolRun r = Tool("--pieces 4");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
+        << r.output;
+    for (int p = 0; p < SetPieceCount; ++p)
+        EXPECT_NE(r.output.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
 }
 
 TEST(LevelTool, CheckNamesTheMapsThatFail) {

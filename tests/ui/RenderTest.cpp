@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/sdl/SdlWindow.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 #include "tests/ui/UiFixture.h"
 
 namespace uitest {

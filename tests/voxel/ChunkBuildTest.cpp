@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -447,12 +448,18 @@ TEST_F(ChunkBuilds, MainCameraIsTheFirstEnabledTaggedOne) {
 
 namespace {
 
-// The collider holds exactly what reading the applied mesh gives, and the world has it at the chunk.
+// The collider holds exactly the faces reading the applied mesh gives (a build hands them over one per quad,
+// a mesh read back gives one per triangle), and the world has them at the chunk.
 void ExpectCollisionIsTheAppliedMesh(const Chunk& c) {
     ASSERT_EQ(c.collider->sharedMesh(), c.m);
     std::vector<engine::Face> fromMesh;
     EXPECT_EQ(engine::ExtractGridFaces(*c.m, {}, fromMesh), 0u);
-    EXPECT_EQ(c.collider->localFaces(), fromMesh);
+    auto keys = [](const std::vector<engine::Face>& faces) {
+        std::set<std::uint64_t> k;
+        for (const engine::Face& f : faces) k.insert(engine::CollisionWorld::Key(f.cell, f.dir));
+        return k;
+    };
+    EXPECT_EQ(keys(c.collider->localFaces()), keys(fromMesh));
     const engine::CollisionWorld& world = engine::Physics::world();
     std::set<std::uint64_t> distinct;
     for (const engine::Face& f : fromMesh) {

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "engine/render/Mesh.h"
+#include "engine/core/Mesh.h"
 #include "voxel/ChunkMath.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
@@ -322,6 +322,8 @@ TEST(Mesher, RowAndCellWalksAgreeOnRandomChunks) {
             ASSERT_EQ(a.vertices, b.vertices) << "size " << size << " round " << round;
             ASSERT_EQ(a.uv, b.uv);
             ASSERT_EQ(a.triangles, b.triangles);
+            ASSERT_EQ(a.faces, b.faces);
+            ASSERT_EQ(a.shade, b.shade) << "size " << size << " round " << round;
         }
     }
 }
@@ -365,4 +367,87 @@ TEST(ChunkStorage, SharedSnapshotKeepsItsBlocks) {
     EXPECT_EQ((*second)[1].id(), 3);
     EXPECT_EQ(c.count(), 0);
     EXPECT_TRUE(c.at(1).empty());
+}
+
+namespace {
+
+// The shade bytes of the face of cell (x, y, z) looking along `normal`, corner by corner; empty when the
+// build has no such face.
+std::vector<int> ShadeOf(const MeshLists& out, engine::Vector3Int cell, Vector3 normal) {
+    for (std::size_t f = 0; f * 4 < out.vertices.size(); ++f) {
+        if (out.normals[f * 4] != normal) continue;
+        Vector3 lo = out.vertices[f * 4];
+        for (int k = 1; k < 4; ++k) {
+            const Vector3 v = out.vertices[f * 4 + k];
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        }
+        // The face's cell: its low corner, moved back into the block for the positive sides.
+        const engine::Vector3Int at{int(lo.x) - (normal.x > 0), int(lo.y) - (normal.y > 0),
+                                    int(lo.z) - (normal.z > 0)};
+        if (at == cell) return {out.shade[f * 4], out.shade[f * 4 + 1], out.shade[f * 4 + 2], out.shade[f * 4 + 3]};
+    }
+    return {};
+}
+
+constexpr int Dark(int shade) {
+    return shade & 3;
+}
+constexpr int Edges(int shade) {
+    return shade >> 2;
+}
+
+}  // namespace
+
+TEST_F(MesherFixture, LoneBlockHasNoCornerShadeAndEdgesAllRound) {
+    Put(1, 1, 1, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    ASSERT_EQ(out.shade.size(), out.vertices.size());
+    for (int s : out.shade) {
+        EXPECT_EQ(Dark(s), 0);
+        EXPECT_EQ(Edges(s), 3) << "each corner sits on two edges into air";
+    }
+}
+
+TEST_F(MesherFixture, FloorDarkensBesideAWallAndLosesTheEdgeBetweenItsBlocks) {
+    // A floor of two blocks along x at y = 0, and a block standing on the first one's +z neighbour.
+    Put(1, 0, 1, 0);
+    Put(2, 0, 1, 0);
+    Put(1, 1, 2, 0);
+    Put(1, 0, 2, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    const Vector3 up{0, 1, 0};
+    // Top of (1, 0, 1): corners clockwise from (x0, z1): (0,1,1), (1,1,1), (1,1,0), (0,1,0) of the cell.
+    const std::vector<int> top = ShadeOf(out, {1, 0, 1}, up);
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(Dark(top[0]), 1) << "the standing block beside the +z edge darkens its corners";
+    EXPECT_EQ(Dark(top[1]), 1);
+    EXPECT_EQ(Dark(top[2]), 0);
+    EXPECT_EQ(Dark(top[3]), 0);
+    // Edge bits: bit 0 along x, bit 1 along z. Toward +x the floor goes on, toward -x it ends in air.
+    EXPECT_EQ(Edges(top[1]) & 1, 0) << "no line where the floor goes on";
+    EXPECT_EQ(Edges(top[0]) & 1, 1) << "a line where the floor ends";
+    EXPECT_EQ(Edges(top[0]) & 2, 0) << "+z is the block under the standing one";
+    EXPECT_EQ(Edges(top[3]) & 2, 2) << "-z is air";
+    // The front (-z) of the standing block: its bottom edge meets the floor's top, a concave corner, not an
+    // edge into air.
+    const std::vector<int> front = ShadeOf(out, {1, 1, 2}, {0, 0, -1});
+    ASSERT_EQ(front.size(), 4u);
+    // Front corners clockwise from the top left seen from outside: (0,1), (1,1), (1,0), (0,0) of x, y. The
+    // floor in front darkens the lower ones, the right one more (the floor goes on past it); the upper ones
+    // see only air.
+    EXPECT_EQ(Dark(front[0]), 0);
+    EXPECT_EQ(Dark(front[1]), 0);
+    EXPECT_EQ(Dark(front[2]), 2);
+    EXPECT_EQ(Dark(front[3]), 1);
+    EXPECT_EQ(Edges(front[2]) & 2, 0);
+}
+
+TEST_F(MesherFixture, ChunkSeamsDrawNoEdge) {
+    // A floor running out of the chunk at x = 3: beyond it may be more floor in the next chunk.
+    Put(3, 0, 1, 0);
+    ASSERT_EQ(Build(), MeshBuildResult::Complete);
+    const std::vector<int> top = ShadeOf(out, {3, 0, 1}, {0, 1, 0});
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(Edges(top[1]) & 1, 0) << "+x is outside the chunk";
+    EXPECT_EQ(Edges(top[0]) & 1, 1) << "-x is air in the chunk";
 }

@@ -29,7 +29,6 @@ using engine::Vector3;
 constexpr const char* PreviewScene = "LevelPreview";
 constexpr float Pitch = 38;  // degrees down: the course's layout and its heights both read
 constexpr float FieldOfView = 50;
-constexpr float OpeningRadius = 34;  // blocks from the start that the picture frames
 
 // What the next load of the preview scene shows; set just before each load.
 struct PreviewInput {
@@ -124,7 +123,7 @@ bool TerrainSettled(const engine::Scene* scene) {
 
 }  // namespace
 
-PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect) {
+PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect, float radius) {
     const Vector3 start{map.StartPositionInfo.posX, map.StartPositionInfo.posY, map.StartPositionInfo.posZ};
     std::vector<Vector3> all{start};
     for (const auto* layer : {&map.CommonBlocks, &map.HurtBlocks, &map.FinishBlocks})
@@ -134,7 +133,7 @@ PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect) {
     std::vector<Vector3> near;
     for (const Vector3& p : all) {
         const float dx = p.x - start.x, dz = p.z - start.z;
-        if (dx * dx + dz * dz <= OpeningRadius * OpeningRadius) near.push_back(p);
+        if (dx * dx + dz * dz <= radius * radius) near.push_back(p);
     }
     Vector3 lo = near.front(), hi = near.front();
     for (const Vector3& p : near) {
@@ -185,7 +184,8 @@ PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect) {
     return view;
 }
 
-LevelPreviewer::LevelPreviewer(int width, int height) : mWidth(width), mHeight(height) {
+LevelPreviewer::LevelPreviewer(int width, int height, float radius)
+    : mWidth(width), mHeight(height), mRadius(radius) {
     (void)registered;
     engine::Result<Cubist::BlockDictionary> blocks = BlockCatalogue::LoadDefault();
     if (!blocks.ok()) {
@@ -227,7 +227,7 @@ LevelPreviewer::~LevelPreviewer() {
 std::shared_ptr<engine::Texture2D> LevelPreviewer::Render(const Cubist::MapFileObject& map) {
     if (!mProblem.empty()) return nullptr;
     gInput.map = &map;
-    gInput.camera = FrameCourse(map, float(mWidth) / float(mHeight));
+    gInput.camera = FrameCourse(map, float(mWidth) / float(mHeight), mRadius);
     if (!engine::SceneManager::LoadSceneNow(PreviewScene)) {
         mProblem = "the preview scene did not load";
         return nullptr;

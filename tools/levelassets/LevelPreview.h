@@ -22,15 +22,17 @@ struct PreviewCamera {
     float farClip = 1000;         // also where the fog ends
 };
 
-// A camera high behind and beside the start that has every block of the map in its frame, for a picture
-// of width / height `aspect`. Of the headings that look along the course, the one that shows it largest.
-PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect);
+// A camera high behind and beside the start that has every block within `radius` of the start in its
+// frame, for a picture of width / height `aspect`. Of the headings that look along the course, the one
+// that shows it largest.
+PreviewCamera FrameCourse(const Cubist::MapFileObject& map, float aspect, float radius = 34);
 
 // Renders maps with the game's own terrain, chunk meshes and renderer in an offscreen GameLoop.
 class LevelPreviewer {
 public:
-    // Needs the block catalogue and atlas under the resource root. One at a time (one GameLoop).
-    LevelPreviewer(int width, int height);
+    // Needs the block catalogue and atlas under the resource root. One at a time (one GameLoop). Each
+    // picture frames the course within `radius` blocks of the start.
+    LevelPreviewer(int width, int height, float radius = 34);
     ~LevelPreviewer();
     LevelPreviewer(const LevelPreviewer&) = delete;
     LevelPreviewer& operator=(const LevelPreviewer&) = delete;
@@ -42,6 +44,7 @@ public:
 
 private:
     int mWidth, mHeight;
+    float mRadius;
     std::string mProblem;
     std::unique_ptr<engine::GameLoop> mLoop;
 };

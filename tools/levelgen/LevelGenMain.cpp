@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "levels/Generator.h"
+#include "levels/Random.h"
 #include "levels/ShippedLevels.h"
 #include "levels/Solver.h"
 #include "voxel/VoxelUtils.h"
@@ -34,8 +36,17 @@ struct Task {
     std::string error;
     int attempts = 0;
     RouteMetrics metrics;
+    std::vector<SetPiece> pieces;
+    int headingChanges = 0, heightRange = 0;
+    double seconds = 0;  // to make and solve it
     std::string text;
 };
+
+std::string PieceList(const std::vector<SetPiece>& pieces) {
+    std::string out;
+    for (SetPiece p : pieces) out += std::string(out.empty() ? "" : ", ") + SetPieceName(p);
+    return out;
+}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -62,8 +73,9 @@ void Parallel(std::size_t count, int jobs, F work) {
 
 struct Row {
     std::string label;
-    std::vector<double> jumps, gap, longJumps, time, height, hazards;
+    std::vector<double> jumps, gap, longJumps, time, height, hazards, headings, heightRange;
     int levels = 0, attempts = 0;
+    int pieces[SetPieceCount] = {};  // levels each set piece occurs in
 };
 
 engine::json::Value RowJson(const Row& r) {
@@ -77,15 +89,27 @@ engine::json::Value RowJson(const Row& r) {
     v.Set("medianTime", Round3(Median(r.time)));
     v.Set("medianHeightGained", Round3(Median(r.height)));
     v.Set("medianHazardsNear", Round3(Median(r.hazards)));
+    v.Set("medianHeadingChanges", Round3(Median(r.headings)));
+    v.Set("medianHeightRange", Round3(Median(r.heightRange)));
+    engine::json::Value pieces = engine::json::Value::MakeObject();
+    for (int i = 0; i < SetPieceCount; ++i)
+        if (r.pieces[i]) pieces.Set(SetPieceName(SetPiece(i)), r.pieces[i]);
+    v.Set("setPieces", std::move(pieces));
     return v;
 }
 
 void PrintRow(const Row& r) {
     std::printf(
         "%-22s %4d levels %4d tries  median: jumps %4.1f  longest gap %3.1f  3-gap jumps %4.1f  time %5.1f s"
-        "  climb %4.1f  hazards %5.1f\n",
+        "  climb %4.1f  hazards %5.1f  corners %4.1f  height range %4.1f\n",
         r.label.c_str(), r.levels, r.attempts, Median(r.jumps), Median(r.gap), Median(r.longJumps),
-        Median(r.time), Median(r.height), Median(r.hazards));
+        Median(r.time), Median(r.height), Median(r.hazards), Median(r.headings), Median(r.heightRange));
+    std::string pieces;
+    for (int i = 0; i < SetPieceCount; ++i)
+        if (r.pieces[i])
+            pieces += std::string(pieces.empty() ? "" : ", ") + SetPieceName(SetPiece(i)) + " " +
+                      std::to_string(r.pieces[i]);
+    std::printf("%-22s set pieces (levels): %s\n", "", pieces.c_str());
 }
 
 // Makes every task's level on `jobs` threads and writes its map file; returns the seconds it took.
@@ -93,6 +117,7 @@ double MakeLevels(std::vector<Task>& tasks, int jobs) {
     const auto started = std::chrono::steady_clock::now();
     Parallel(tasks.size(), jobs, [&](std::size_t i) {
         Task& t = tasks[i];
+        const auto began = std::chrono::steady_clock::now();
         engine::Result<GeneratedLevel> level = [&] {
             if (t.pack) return GeneratePackLevel(CommunityPacks()[std::size_t(t.pack - 1)], t.number);
             return GenerateMainLevel(t.number);
@@ -103,6 +128,10 @@ double MakeLevels(std::vector<Task>& tasks, int jobs) {
         }
         t.attempts = level.value().attempts;
         t.metrics = level.value().solution.metrics;
+        t.pieces = level.value().pieces;
+        t.headingChanges = level.value().headingChanges;
+        t.heightRange = level.value().heightRange;
+        t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         t.text = MapText(level.value().map);
         if (!engine::Files::WriteFileAtomic(t.file, t.text)) t.error = "can't write " + t.file.string();
     });
@@ -139,6 +168,10 @@ int Report(const std::vector<Task>& tasks, double seconds, const std::string& re
             row->time.push_back(t.metrics.time);
             row->height.push_back(t.metrics.heightGained);
             row->hazards.push_back(t.metrics.hazardsNear);
+            row->headings.push_back(t.headingChanges);
+            row->heightRange.push_back(t.heightRange);
+            std::set<SetPiece> seen(t.pieces.begin(), t.pieces.end());
+            for (SetPiece p : seen) row->pieces[int(p)]++;
         }
         engine::json::Value v = engine::json::Value::MakeObject();
         v.Set("id", t.id);
@@ -151,6 +184,10 @@ int Report(const std::vector<Task>& tasks, double seconds, const std::string& re
         v.Set("time", Round3(t.metrics.time));
         v.Set("heightGained", Round3(t.metrics.heightGained));
         v.Set("hazardsNear", t.metrics.hazardsNear);
+        v.Set("headingChanges", t.headingChanges);
+        v.Set("heightRange", t.heightRange);
+        v.Set("setPieces", PieceList(t.pieces));
+        v.Set("seconds", Round3(t.seconds));
         levels.Push(std::move(v));
     }
     engine::json::Value groups = engine::json::Value::MakeArray();
@@ -283,6 +320,46 @@ int WriteAssets(const fs::path& assets, LogoMode logos, const std::string& previ
     return 0;
 }
 
+// Builds every set piece alone at the severity of each group, `seeds` candidates each, and solves them:
+// a piece passes when most of its candidates can be passed. Prints a line per piece.
+int Pieces(int seeds, int jobs) {
+    struct Cell {
+        int built = 0, passable = 0;
+    };
+    std::vector<Cell> cells(std::size_t(SetPieceCount * GroupCount));
+    Parallel(cells.size(), jobs, [&](std::size_t i) {
+        const SetPiece piece = SetPiece(int(i) / GroupCount);
+        const int group = int(i) % GroupCount + 1;
+        const CourseParams params = PieceParams(piece, group);
+        for (int s = 0; s < seeds; ++s) {
+            engine::Result<CourseLayout> layout = BuildLayout(params, Random::Mix(i, std::uint64_t(s)));
+            if (!layout.ok()) continue;
+            ++cells[i].built;
+            LevelWorld world(layout.value().map);
+            SolveResult r = Solve(world);
+            if (r.passable)
+                ++cells[i].passable;
+            else if (std::getenv("SKYHOP_PIECE_WHY"))
+                std::fprintf(stderr, "%s g%d: %s\n", SetPieceName(piece), group, r.reason.c_str());
+        }
+    });
+    int weak = 0;
+    for (int p = 0; p < SetPieceCount; ++p) {
+        std::string line;
+        bool ok = true;
+        for (int g = 0; g < GroupCount; ++g) {
+            const Cell& c = cells[std::size_t(p * GroupCount + g)];
+            line += " " + std::to_string(c.passable) + "/" + std::to_string(c.built);
+            ok &= c.built > 0 && c.passable * 2 > c.built;
+        }
+        std::printf("%-16s %s %s\n", SetPieceName(SetPiece(p)), ok ? "ok  " : "WEAK", line.c_str());
+        weak += !ok;
+    }
+    std::printf("%d set pieces, %d weak (passable candidates of %d per group 1..%d)\n", SetPieceCount, weak,
+                seeds, GroupCount);
+    return weak ? 1 : 0;
+}
+
 // Solves every map named: a file as it is, a folder's .json files at any depth.
 int Check(const std::vector<std::string>& paths, int jobs) {
     std::vector<fs::path> files;
@@ -340,6 +417,7 @@ int main(int argc, char** argv) {
     int from = 1, to = MainSeriesCount, every = 1;
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     bool packs = false;
+    int pieces = 0;
     app.add_option("--out", out,
                    "Levels folder to write (2018/2018_N.json, Community/<range>/Community_N.json)");
     app.add_option("--assets", assets,
@@ -358,12 +436,16 @@ int main(int argc, char** argv) {
     app.add_option("--check", check,
                    "Solve these map files, and every .json map under these folders, instead; name the ones "
                    "not passable");
+    app.add_option("--pieces", pieces,
+                   "Instead: build each set piece alone N times at every group's severity and solve them")
+        ->check(CLI::PositiveNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
     if (!check.empty()) return Check(check, jobs);
+    if (pieces > 0) return Pieces(pieces, jobs);
     if (!assets.empty()) {
         if (!out.empty()) {
             std::fprintf(stderr, "skyhop-levelgen: --assets writes the whole shipped set; drop --out\n");

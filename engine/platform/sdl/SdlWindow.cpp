@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/render/GlObjects.h"
+#include "engine/render/gles/GlObjects.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/GlesDevice.h"
+#include "engine/render/gles/GlesDevice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/GlObjects.h"
+#include "engine/render/gles/GlObjects.h"
 #include "engine/render/Projection.h"
 
 namespace engine {
@@ -62,6 +62,83 @@ void main() {
         float d = distance(vWorld, uCameraPosition);
         float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f);
+    }
+    fragColor = c;
+}
+)";
+
+// Packed grid meshes (chunks): whole positions and a side index per vertex, 16-bit uvs, and a shade per
+// corner. So that steps and edges read at a glance, each side has its own brightness (top brightest, bottom
+// darkest), corners darken with the blocks around them, and an edge where the surface turns into air gets a
+// thin darker line. The line needs the spot within the face: the fraction of the mesh-space position along
+// the face's two axes ((y, z) for x sides, (x, z) for y, (x, y) for z); the corner flags, the same on both
+// corners of an edge, interpolate to that edge's flag near it.
+const char* GridVertexShader = R"(#version 300 es
+layout(location = 0) in vec4 aPacked;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec2 vUv;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec2 vEdge;
+out float vShade;
+flat out int vSide;
+const vec3 kNormals[6] = vec3[6](vec3(1.0, 0.0, 0.0), vec3(-1.0, 0.0, 0.0), vec3(0.0, 1.0, 0.0),
+                                 vec3(0.0, -1.0, 0.0), vec3(0.0, 0.0, 1.0), vec3(0.0, 0.0, -1.0));
+const float kSideLight[6] = float[6](0.84, 0.84, 1.0, 0.55, 0.7, 0.7);
+const float kCorner[4] = float[4](1.0, 0.8, 0.66, 0.52);
+void main() {
+    int info = int(aPacked.w + 0.5);
+    int side = min(info & 7, 5);
+    vec4 world = uModel * vec4(aPacked.xyz, 1.0);
+    vUv = aUv;
+    vNormal = uNormalMatrix * kNormals[side];
+    vWorld = world.xyz;
+    vLocal = aPacked.xyz;
+    vEdge = vec2(float((info >> 5) & 1), float((info >> 6) & 1));
+    vShade = kSideLight[side] * kCorner[(info >> 3) & 3];
+    vSide = side;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* GridFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vLocal;
+in vec2 vEdge;
+in float vShade;
+flat in int vSide;
+uniform sampler2D uTexture;
+uniform vec4 uTint;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uAlphaClip;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * uTint;
+    if (c.a < uAlphaClip) discard;
+    vec3 n = normalize(vNormal);
+    c.rgb *= min(uAmbient + uLightColor * max(dot(n, uToLight), 0.0), vec3(1.0));
+    vec2 st = vSide < 2 ? vLocal.yz : (vSide < 4 ? vLocal.xz : vLocal.xy);
+    vec2 f = fract(st);
+    vec2 d = min(f, 1.0 - f);
+    vec2 line = vec2(1.0) - smoothstep(vec2(0.02), vec2(0.06), d);
+    float edge = max(line.x * vEdge.x, line.y * vEdge.y);
+    c.rgb *= vShade * (1.0 - 0.45 * edge);
+    if (uFogRange.y > 0.0) {
+        float dist = distance(vWorld, uCameraPosition);
+        float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, fog);
     }
     fragColor = c;
 }
@@ -122,8 +199,10 @@ struct MeshEntry {
     gl::Buffer vertices;
     gl::Buffer indices;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;
     bool valid = false;
     bool lit = false;
+    bool packed = false;  // drawn with the grid program from a PackedMesh
 };
 
 struct TextureEntry {
@@ -155,11 +234,13 @@ struct GlesDevice::Impl {
     std::string renderer;
     GLint maxTextureSize = 0;
 
-    gl::Program meshProgram, skyProgram, uiProgram;
-    struct {
+    // The float and the packed mesh programs take the same uniforms.
+    struct MeshUniforms {
         GLint model, viewProjection, normalMatrix, texture, tint, lit, toLight, lightColor, ambient,
             alphaClip, cameraPosition, fogColor, fogRange;
-    } mesh{};
+    };
+    gl::Program meshProgram, gridProgram, skyProgram, uiProgram;
+    MeshUniforms mesh{}, grid{};
     GLint skyTop = -1, skyBottom = -1;
     GLint uiScreenSize = -1, uiTexture = -1;
 
@@ -173,12 +254,17 @@ struct GlesDevice::Impl {
     int glErrorReports = 0;
 
     MeshEntry* PrepareMesh(const std::shared_ptr<const Mesh>& mesh, RenderStats& stats);
+    void UploadPacked(MeshEntry& e, const Mesh& m, GLenum usage);
+    void SetFrameUniforms(GLuint program, const MeshUniforms& u, const DrawList& list, int width, int height);
     GLuint PrepareTexture(const std::shared_ptr<const Texture2D>& texture, RenderStats& stats);
     void DrawSky(const DrawEnvironment& env, RenderStats& stats);
     void DrawMeshes(const DrawList& list, int width, int height, RenderStats& stats);
     void DrawUi(const UiDrawList& ui, int width, int height, RenderStats& stats);
 };
 
+// Meshes are plain data any code may change, so the device keeps its copy keyed by the mesh's address and
+// re-uploads when the version moves; lists are checked before the upload because a bad index would make
+// the GPU read outside the buffer, which GL does not report.
 MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh, RenderStats& stats) {
     auto it = meshes.find(mesh.get());
     // An expired owner means the address now belongs to a new mesh: start over.
@@ -221,6 +307,12 @@ MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh
         return nullptr;
     }
 
+    const GLenum usage = m.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    if (m.HasPacked()) {
+        UploadPacked(e, m, usage);
+        ++stats.meshUploads;
+        return e.valid ? &e : nullptr;
+    }
     std::vector<MeshVertex> data(n);
     for (std::size_t i = 0; i < n; ++i) {
         MeshVertex& v = data[i];
@@ -231,7 +323,6 @@ MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh
         v.normal[0] = nr.x, v.normal[1] = nr.y, v.normal[2] = nr.z;
     }
     std::vector<GLuint> idx(m.triangles.begin(), m.triangles.end());
-    const GLenum usage = m.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 
     glBindVertexArray(e.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, e.vertices.get());
@@ -250,10 +341,55 @@ MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh
     glBindVertexArray(0);
 
     e.indexCount = GLsizei(idx.size());
+    e.indexType = GL_UNSIGNED_INT;
     e.lit = !m.normals.empty();
+    e.packed = false;
     e.valid = e.indexCount > 0;
     ++stats.meshUploads;
     return e.valid ? &e : nullptr;
+}
+
+// A packed mesh was laid out by its builder the way the buffer holds it: the upload is two copies.
+void GlesDevice::Impl::UploadPacked(MeshEntry& e, const Mesh& m, GLenum usage) {
+    const PackedMesh& p = m.packed;
+    glBindVertexArray(e.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, e.vertices.get());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.vertices.size() * sizeof(PackedVertex)), p.vertices.data(),
+                 usage);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indices.get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(std::uint16_t)),
+                 p.indices.data(), usage);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(PackedVertex),
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(PackedVertex),
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, u)));
+    glDisableVertexAttribArray(2);
+    glBindVertexArray(0);
+    e.indexCount = GLsizei(p.indices.size());
+    e.indexType = GL_UNSIGNED_SHORT;
+    e.lit = true;
+    e.packed = true;
+    e.valid = e.indexCount > 0;
+}
+
+void GlesDevice::Impl::SetFrameUniforms(GLuint program, const MeshUniforms& u, const DrawList& list, int width,
+                                        int height) {
+    const DrawCamera& cam = list.camera;
+    const DrawEnvironment& env = list.environment;
+    const Matrix4x4 viewProjection = cam.Projection(width, height) * cam.View();
+    const Vector3 toLight = (-env.lightDirection).normalized();
+    const bool fog = env.fog && env.fogEnd > 0;
+    glUseProgram(program);
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
+    glUniform3f(u.toLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(u.lightColor, env.lightColor.r, env.lightColor.g, env.lightColor.b);
+    glUniform3f(u.ambient, env.ambientColor.r, env.ambientColor.g, env.ambientColor.b);
+    glUniform3f(u.cameraPosition, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    glUniform2f(u.fogRange, fog ? env.fogEnd * env.fogStartFraction : 0.0f, fog ? env.fogEnd : 0.0f);
+    glUniform1i(u.texture, 0);
 }
 
 GLuint GlesDevice::Impl::PrepareTexture(const std::shared_ptr<const Texture2D>& texture, RenderStats& stats) {
@@ -323,27 +459,16 @@ void GlesDevice::Impl::DrawSky(const DrawEnvironment& env, RenderStats& stats) {
 }
 
 void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, RenderStats& stats) {
-    const DrawCamera& cam = list.camera;
-    const DrawEnvironment& env = list.environment;
-    const Matrix4x4 viewProjection = cam.Projection(width, height) * cam.View();
-    const Vector3 toLight = (-env.lightDirection).normalized();
-    const bool fog = env.fog && env.fogEnd > 0;
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram.get());
-    glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, viewProjection.m);
-    glUniform3f(mesh.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(mesh.lightColor, env.lightColor.r, env.lightColor.g, env.lightColor.b);
-    glUniform3f(mesh.ambient, env.ambientColor.r, env.ambientColor.g, env.ambientColor.b);
-    glUniform3f(mesh.cameraPosition, cam.position.x, cam.position.y, cam.position.z);
-    glUniform3f(mesh.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    glUniform2f(mesh.fogRange, fog ? env.fogEnd * env.fogStartFraction : 0.0f, fog ? env.fogEnd : 0.0f);
-    glUniform1i(mesh.texture, 0);
+    // Both programs get the frame's camera, light and fog once; each draw then only binds the one it needs.
+    SetFrameUniforms(gridProgram.get(), grid, list, width, height);
+    SetFrameUniforms(meshProgram.get(), mesh, list, width, height);
+    GLuint current = meshProgram.get();
     glActiveTexture(GL_TEXTURE0);
 
     // Solid meshes first; translucent ones then blend over them, tested against depth but not writing it.
@@ -363,17 +488,20 @@ void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, R
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
+            const GLuint program = e->packed ? gridProgram.get() : meshProgram.get();
+            if (program != current) glUseProgram(current = program);
+            const MeshUniforms& u = e->packed ? grid : mesh;
             // Normals go through the inverse transpose so scaled objects keep unit-facing light.
             const Matrix4x4 nm = Transpose(Inverse(d.model));
             const float normal3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1),
                                       nm.at(2, 1), nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, d.model.m);
-            glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, normal3);
-            SetColor(mesh.tint, d.tint);
-            glUniform1i(mesh.lit, e->lit ? 1 : 0);
-            glUniform1f(mesh.alphaClip, d.alphaClip ? 0.5f : -1.0f);
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal3);
+            SetColor(u.tint, d.tint);
+            glUniform1i(u.lit, e->lit ? 1 : 0);
+            glUniform1f(u.alphaClip, d.alphaClip ? 0.5f : -1.0f);
             glBindVertexArray(e->vao.get());
-            glDrawElements(GL_TRIANGLES, e->indexCount, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, e->indexCount, e->indexType, nullptr);
             ++stats.meshDraws;
             ++stats.drawCalls;
             stats.triangles += std::size_t(e->indexCount / 3);
@@ -446,19 +574,23 @@ std::unique_ptr<GlesDevice> GlesDevice::Create() {
 
     std::string error;
     d.meshProgram = gl::BuildProgram(MeshVertexShader, MeshFragmentShader, &error);
-    if (d.meshProgram) d.skyProgram = gl::BuildProgram(SkyVertexShader, SkyFragmentShader, &error);
+    if (d.meshProgram) d.gridProgram = gl::BuildProgram(GridVertexShader, GridFragmentShader, &error);
+    if (d.gridProgram) d.skyProgram = gl::BuildProgram(SkyVertexShader, SkyFragmentShader, &error);
     if (d.skyProgram) d.uiProgram = gl::BuildProgram(UiVertexShader, UiFragmentShader, &error);
     if (!d.uiProgram) {
         Log::Error("GlesDevice: shader build failed: " + error);
         return nullptr;
     }
-    const GLuint mp = d.meshProgram.get();
-    auto u = [mp](const char* name) { return glGetUniformLocation(mp, name); };
-    d.mesh = {u("uModel"),     u("uViewProjection"), u("uNormalMatrix"),
-              u("uTexture"),   u("uTint"),           u("uLit"),
-              u("uToLight"),   u("uLightColor"),     u("uAmbient"),
-              u("uAlphaClip"), u("uCameraPosition"), u("uFogColor"),
-              u("uFogRange")};
+    auto uniforms = [](GLuint p) {
+        auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+        return Impl::MeshUniforms{u("uModel"),     u("uViewProjection"), u("uNormalMatrix"),
+                                  u("uTexture"),   u("uTint"),           u("uLit"),
+                                  u("uToLight"),   u("uLightColor"),     u("uAmbient"),
+                                  u("uAlphaClip"), u("uCameraPosition"), u("uFogColor"),
+                                  u("uFogRange")};
+    };
+    d.mesh = uniforms(d.meshProgram.get());
+    d.grid = uniforms(d.gridProgram.get());
     d.skyTop = glGetUniformLocation(d.skyProgram.get(), "uTop");
     d.skyBottom = glGetUniformLocation(d.skyProgram.get(), "uBottom");
     d.uiScreenSize = glGetUniformLocation(d.uiProgram.get(), "uScreenSize");

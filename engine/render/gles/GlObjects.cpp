@@ -1,4 +1,4 @@
-#include "engine/render/GlObjects.h"
+#include "engine/render/gles/GlObjects.h"
 
 #include <vector>
 

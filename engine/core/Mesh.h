@@ -9,6 +9,21 @@
 
 namespace engine {
 
+// A vertex packed for the GPU (8 bytes): whole positions in the mesh's space, the side its face looks to and
+// 16-bit texture coordinates. Grid meshes (chunks) fit it; see PackGridMesh.
+struct PackedVertex {
+    std::uint8_t x, y, z;
+    std::uint8_t info;     // bits 0-2 side (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z); 3-7 shading (PackGridMesh)
+    std::uint16_t u, v;    // texture coordinates times 65535
+};
+static_assert(sizeof(PackedVertex) == 8);
+
+// A mesh's vertex stream as the GPU takes it: interleaved packed vertices and 16-bit indices.
+struct PackedMesh {
+    std::vector<PackedVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+
 // Triangle mesh data, shared by filters, renderers and colliders. Plain data: the render device uploads it
 // when `version` changes.
 class Mesh {
@@ -17,6 +32,9 @@ public:
     std::vector<int> triangles;  // three vertex indices per triangle
     std::vector<Vector2> uv;
     std::vector<Vector3> normals;
+    // The same vertices packed for the GPU when the builder made them (a worker can, so the upload is a
+    // copy); any change through the methods below drops it. Used only while its counts match the lists.
+    PackedMesh packed;
     // Renewed by every change made through the methods below; the device re-uploads on a new value.
     // Drawn from one counter for all meshes, so assigning one mesh over another is still seen.
     std::uint64_t version = NextVersion();
@@ -28,16 +46,17 @@ public:
         triangles.clear();
         uv.clear();
         normals.clear();
+        packed = {};
         version = NextVersion();
     }
     // Replaces the vertex list (the triangles, uv and normals are set separately).
-    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v), version = NextVersion(); }
+    void SetVertices(std::vector<Vector3> v) { vertices = std::move(v), packed = {}, version = NextVersion(); }
     // Replaces the triangle index list.
-    void SetTriangles(std::vector<int> t) { triangles = std::move(t), version = NextVersion(); }
+    void SetTriangles(std::vector<int> t) { triangles = std::move(t), packed = {}, version = NextVersion(); }
     // Replaces the texture coordinates, one per vertex.
-    void SetUVs(std::vector<Vector2> u) { uv = std::move(u), version = NextVersion(); }
+    void SetUVs(std::vector<Vector2> u) { uv = std::move(u), packed = {}, version = NextVersion(); }
     // Replaces the normals, one per vertex (for builders that know them; others call RecalculateNormals).
-    void SetNormals(std::vector<Vector3> n) { normals = std::move(n), version = NextVersion(); }
+    void SetNormals(std::vector<Vector3> n) { normals = std::move(n), packed = {}, version = NextVersion(); }
     // Computes per-vertex normals as the normalised sum of the face normals around each vertex.
     void RecalculateNormals() {
         normals.assign(vertices.size(), Vector3{});
@@ -47,7 +66,15 @@ public:
             normals[a] += n, normals[b] += n, normals[c] += n;
         }
         for (auto& n : normals) n = n.normalized();
+        packed = {};
         version = NextVersion();
+    }
+    // Sets the packed stream of the current lists (made from them, e.g. by PackGridMesh).
+    void SetPacked(PackedMesh p) { packed = std::move(p), version = NextVersion(); }
+    // True when the packed stream belongs to the current lists.
+    bool HasPacked() const {
+        return !packed.vertices.empty() && packed.vertices.size() == vertices.size() &&
+               packed.indices.size() == triangles.size();
     }
     // Marks the mesh as often rewritten (a hint for the device's buffer usage).
     void MarkDynamic() { dynamic = true; }

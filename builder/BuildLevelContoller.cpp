@@ -1,0 +1,555 @@
+#include "builder/BuildLevelContoller.h"
+
+#include <utility>
+
+#include "builder/BuildingLevelUtils.h"
+#include "builder/MyLevelsUtils.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/data/Files.h"
+#include "engine/ui/Graphic.h"
+#include "game/GlobalAppInfo.h"
+#include "game/HandController.h"
+#include "game/SceneUtils.h"
+#include "game/StringsManager.h"
+#include "ui/SettingsUtils.h"
+#include "voxel/BlockAim.h"
+
+namespace Skyhop::BuildingGame {
+
+using UiState = BuildingLevelUiState;
+using Mode = BuildLevelGameMode;
+
+std::shared_ptr<MyLevelInfo> BuildLevelContoller::CurrentLEvelInfo;
+
+namespace {
+// Each test starts with no level to edit, as a fresh run of the game does.
+const bool registered = (engine::Services::RegisterReset("BuildLevelContoller.CurrentLEvelInfo",
+                                                         [] { BuildLevelContoller::CurrentLEvelInfo.reset(); }),
+                         true);
+
+std::string Localised(const char* key) {
+    return StringsManager::Instance().GetString(key);
+}
+
+std::string Localised(const char* key, const char* fallback) {
+    std::string text = StringsManager::Instance().GetString(key);
+    return text.empty() ? std::string(fallback) : text;
+}
+}  // namespace
+
+void BuildLevelContoller::SetState(UiState value) {
+    if (value == _mState) return;
+    _mState = value;
+    ChangeStateHandle(value);
+    StateChanged.Invoke(value);
+}
+
+void BuildLevelContoller::SetGameMode(Mode value) {
+    if (value == _gameMode) return;
+    _gameMode = value;
+    GameModeChangeHandle(value);
+    GameModeChanged.Invoke(value);
+}
+
+void BuildLevelContoller::Awake() {
+    (void)registered;
+    mLevel = CurrentLEvelInfo;
+    if (!RootCanvas) engine::Log::Error("BuildLevelContoller: no root canvas is set", sceneObject());
+    if (Player) {
+        _playerCameraLook = Player->GetComponent<engine::CameraLook>();
+        mInput = Player->GetComponent<engine::KitInput>();
+    } else {
+        engine::Log::Error("BuildLevelContoller: no player is set", sceneObject());
+    }
+    UpdateCameraSensitivity(SettingsUtils::GetCameraSensitivity());
+    UpdateJumpButtonSize(SettingsUtils::GetJumpButtonSize());
+    InitPlayerPosition();
+    InitClickButtons();
+    InitHandleEvents();
+}
+
+void BuildLevelContoller::InitPlayerPosition() {
+    mTeleportation = GetComponent<Skyhop::PlayerTeleportationController>();
+    mLoader = GetComponent<Cubist::VoxelLoader>();
+    if (Player) {
+        mMovement = Player->GetComponent<engine::FirstPersonMovement>();
+        mEditController = Player->GetComponent<engine::FP_EditController>();
+    }
+    if (mMovement) mMovement->SetEnabled(false);
+    if (mEditController) {
+        mEditController->SetEnabled(false);
+        mEditController->History = History;
+    }
+    if (!mLoader) {
+        engine::Log::Error("BuildLevelContoller: no VoxelLoader on this object", sceneObject());
+        mLoadEnded = true;
+        ShowErrorLoadLevelAlert();
+        return;
+    }
+    mDidLoadToken = mLoader->VoxelDidLoad.Subscribe([this](const Cubist::StartPositionInfo&) {
+        mLoadEnded = true;
+        CheckPlayerControllersStates();
+    });
+    mWillLoadToken =
+        mLoader->VoxelWillLoad.Subscribe([this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); });
+    mErrorLoadToken = mLoader->VoxelErrorLoad.Subscribe([this] {
+        mLoadEnded = true;
+        ShowErrorLoadLevelAlert();
+    });
+
+    if (!mLevel) {
+        engine::Log::Error("BuildLevelContoller: no level to edit", sceneObject());
+        mLoadEnded = true;
+        ShowErrorLoadLevelAlert();
+        return;
+    }
+    engine::Result<std::filesystem::path> path = MyLevelsUtils::MapFilePath(*mLevel);
+    engine::Result<std::string> text = path.ok() ? engine::Files::ReadText(path.value())
+                                                 : engine::Result<std::string>::Failure(path.error());
+    if (!text.ok()) {
+        engine::Log::Error("BuildLevelContoller: the level's map can't be read: " + text.error(), sceneObject());
+        mLoadEnded = true;
+        ShowErrorLoadLevelAlert();
+        return;
+    }
+    mLoader->Load(std::move(text).value());
+}
+
+void BuildLevelContoller::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
+    if (_playerCameraLook) _playerCameraLook->Reset();
+    Cubist::StartPositionInfo target = mLevel ? mLevel->LastPositionInfo : Cubist::StartPositionInfo{};
+    if (target.IsZeroPosition()) target = start;
+    if (!mTeleportation) return;
+    mTeleportation->UpdateStartPosition(start);
+    mTeleportation->TeleportTo(target);
+    UpdateArrowPosition(mTeleportation->StartPositionInfo());
+}
+
+void BuildLevelContoller::InitHandleEvents() {
+    mDetector = GetComponent<Cubist::CollisionDetector>();
+    if (!mDetector) return;
+    auto touched = [this] {
+        if (_gameMode == Mode::Passing && _mState != UiState::Fail) SetState(UiState::Fail);
+    };
+    mFinishToken = mDetector->FinishWasTriggered.Subscribe(touched);
+    mHurtToken = mDetector->HurtWasTriggered.Subscribe(touched);
+}
+
+void BuildLevelContoller::Start() {
+    if (RootCanvas && RootCanvas->SceneTransitionController)
+        RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+    SetState(UiState::GamePlay);
+    ChangeStateHandle(State());
+    SetGameMode(Mode::Building);
+    GameModeChangeHandle(GameMode());
+}
+
+void BuildLevelContoller::Update() {
+    engine::SceneObject* player = Player.get();
+    if (!player || _gameMode != Mode::Passing || _triggered) return;
+    // Strictly below: standing exactly at the limit is still in the world.
+    if (player->transform().position().y < GlobalAppInfo::MinimumY) {
+        _triggered = true;
+        if (_mState != UiState::Fail) SetState(UiState::Fail);
+    }
+}
+
+void BuildLevelContoller::OnDestroy() {
+    CurrentLEvelInfo.reset();
+    if (mLoader) {
+        mLoader->VoxelWillLoad.Unsubscribe(mWillLoadToken);
+        mLoader->VoxelDidLoad.Unsubscribe(mDidLoadToken);
+        mLoader->VoxelErrorLoad.Unsubscribe(mErrorLoadToken);
+    }
+    if (mDetector) {
+        mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
+        mDetector->HurtWasTriggered.Unsubscribe(mHurtToken);
+    }
+    if (RootCanvas && RootCanvas->BlocksPanelController)
+        RootCanvas->BlocksPanelController->BlockSelectionEvent.Unsubscribe(mBlockToken);
+    History->Changed.Unsubscribe(mHistoryToken);
+}
+
+void BuildLevelContoller::OnApplicationPause(bool paused) {
+    if (paused && _mState == UiState::GamePlay) SetState(UiState::Pause);
+}
+
+void BuildLevelContoller::ChangeStateHandle(UiState state) {
+    HideAll();
+    if (BuildLevelCanvasController* c = RootCanvas.get()) {
+        const bool building = _gameMode == Mode::Building;
+        switch (state) {
+            case UiState::GamePlay:
+                SetShown(c->PauseButton, true);
+                SetShown(c->PlayerControlsPanel, true);
+                SetShown(c->CurrentBlockButton, building);
+                SetShown(c->CrossImage, building);
+                SetShown(c->GameModeText, true);
+                SetShown(c->UndoButton, building);
+                SetShown(c->RedoButton, building);
+                SetShown(c->KeyHints, !engine::Application::isMobilePlatform());
+                break;
+            case UiState::Pause:
+                SetPauseState();
+                break;
+            case UiState::Help:
+                SetShown(c->BuildingGameHelpController, true);
+                break;
+            case UiState::Blocks:
+                SetShown(c->BlocksPanelController, true);
+                break;
+            case UiState::Finish:
+            case UiState::Fail:
+                SetShown(c->PlayerControlsPanel, false);
+                if (c->SceneTransitionController) {
+                    c->SceneTransitionController->PlayAppearAnimation([this] {
+                        TeleportToStart();
+                        SetState(UiState::GamePlay);
+                        _triggered = false;
+                        if (RootCanvas && RootCanvas->SceneTransitionController)
+                            RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+                    });
+                }
+                break;
+        }
+    }
+    RefreshKeyHints();
+    RefreshUndoButtons();
+    CheckPlayerControllersStates();
+}
+
+void BuildLevelContoller::GameModeChangeHandle(Mode mode) {
+    const bool building = mode == Mode::Building;
+    SetHandShown(!building);
+    if (BuildLevelCanvasController* c = RootCanvas.get()) {
+        SetShown(c->PlaceBlockButton, building);
+        SetShown(c->DestroyBlockButton, building);
+    }
+    Controls.SetButtonVisible(engine::KitButton::Up, building);
+    Controls.SetButtonVisible(engine::KitButton::Down, building);
+    Controls.SetButtonVisible(engine::KitButton::Run, !building);
+    Controls.SetButtonVisible(engine::KitButton::Jump, !building);
+    const std::string name = Localised(_gameMode == Mode::Building ? "building_mode" : "passing_mode");
+    if (BuildLevelCanvasController* c = RootCanvas.get()) {
+        if (c->ToggleGameModeButton)
+            if (auto* text = c->ToggleGameModeButton->sceneObject()->GetComponentInChildren<engine::Text>(true))
+                text->SetText(name);
+        if (c->GameModeText) c->GameModeText->SetText(name);
+        // Undo belongs to building; it goes at once rather than at the next layout.
+        if (_mState == UiState::GamePlay) {
+            SetShown(c->UndoButton, building);
+            SetShown(c->RedoButton, building);
+        }
+    }
+    if (mInput) mInput->flightKeys = building;
+    RefreshKeyHints();
+    CheckPlayerControllersStates();
+}
+
+void BuildLevelContoller::CheckPlayerControllersStates() {
+    if (_mState != UiState::GamePlay) {
+        if (mMovement) mMovement->SetEnabled(false);
+        if (mEditController) mEditController->SetEnabled(false);
+        return;
+    }
+    const bool passing = _gameMode == Mode::Passing;
+    if (mMovement) mMovement->SetEnabled(passing);
+    if (mEditController) mEditController->SetEnabled(!passing);
+    if (_playerCameraLook) _playerCameraLook->headBob = passing;
+}
+
+void BuildLevelContoller::SetPauseState() {
+    BuildLevelCanvasController* c = RootCanvas.get();
+    if (!c) return;
+    SetShown(c->PausePanel, true);
+    SetShown(c->ResumeButton, true);
+    SetShown(c->ExitButton, true);
+    SetShown(c->ExitAndSaveButton, true);
+    SetShown(c->BuildingMenuPanel, true);
+    SetShown(c->GameMenuPanel, true);
+    SetShown(c->SettingsButton, true);
+}
+
+void BuildLevelContoller::HideAll() {
+    BuildLevelCanvasController* c = RootCanvas.get();
+    if (!c) return;
+    SetShown(c->PlayerControlsPanel, false);
+    SetShown(c->PausePanel, false);
+    SetShown(c->PauseButton, false);
+    SetShown(c->ResumeButton, false);
+    SetShown(c->ExitButton, false);
+    SetShown(c->ExitAndSaveButton, false);
+    SetShown(c->BuildingMenuPanel, false);
+    SetShown(c->GameMenuPanel, false);
+    SetShown(c->CurrentBlockButton, false);
+    SetShown(c->BlocksPanelController, false);
+    SetShown(c->BuildingGameHelpController, false);
+    SetShown(c->CrossImage, false);
+    SetShown(c->GameModeText, false);
+    SetShown(c->SettingsButton, false);
+    SetShown(c->SettingsController, false);
+    SetShown(c->UndoButton, false);
+    SetShown(c->RedoButton, false);
+    SetShown(c->KeyHints, false);
+}
+
+void BuildLevelContoller::InitClickButtons() {
+    BuildLevelCanvasController* c = RootCanvas.get();
+    if (!c) return;
+    if (c->PauseButton) c->PauseButton->onClick.AddListener([this] { SetState(UiState::Pause); });
+    if (c->ResumeButton) c->ResumeButton->onClick.AddListener([this] { SetState(UiState::GamePlay); });
+    if (c->ExitButton)
+        c->ExitButton->onClick.AddListener([this] { Confirm(Localised("exit_without_save"), [this] { LeaveToMyLevels(); }); });
+    if (c->ExitAndSaveButton)
+        c->ExitAndSaveButton->onClick.AddListener([this] {
+            Confirm(Localised("exit_with_save"), [this] {
+                HideAll();
+                SetHandShown(false);
+                SaveAndExit();
+            });
+        });
+    if (c->SetStartingPositionButton)
+        c->SetStartingPositionButton->onClick.AddListener([this] {
+            if (mTeleportation) {
+                mTeleportation->SaveStatertedPosition();
+                UpdateArrowPosition(mTeleportation->StartPositionInfo());
+            }
+            if (MessageAlertController* alert = CreateAndShowAlert(Localised("starting_position_was_changed")))
+                alert->CloseOnOk();
+        });
+    if (c->ToStartingPositionButton) c->ToStartingPositionButton->onClick.AddListener([this] { TeleportToStart(); });
+    if (c->ToggleGameModeButton)
+        c->ToggleGameModeButton->onClick.AddListener([this] { ToggleGameMode(); });
+    if (c->CurrentBlockButton) c->CurrentBlockButton->onClick.AddListener([this] { SetState(UiState::Blocks); });
+    if (BlocksPanelController* palette = c->BlocksPanelController.get()) {
+        if (palette->BackButton) palette->BackButton->onClick.AddListener([this] { SetState(UiState::GamePlay); });
+        mBlockToken = palette->BlockSelectionEvent.Subscribe([this](const SelectedBlock& b) { OnBlockSelected(b); });
+    }
+    if (c->HelpButton) c->HelpButton->onClick.AddListener([this] { SetState(UiState::Help); });
+    if (BuildingGameHelpController* help = c->BuildingGameHelpController.get())
+        if (help->BackButton) help->BackButton->onClick.AddListener([this] { SetState(UiState::Pause); });
+    if (c->SettingsButton)
+        c->SettingsButton->onClick.AddListener([this] {
+            HideAll();
+            if (RootCanvas) SetShown(RootCanvas->SettingsController, true);
+        });
+    if (c->SettingsController && c->SettingsController->BackButton)
+        c->SettingsController->BackButton->onClick.AddListener([this] {
+            float v = 0, s = 0;
+            if (RootCanvas && RootCanvas->SettingsController &&
+                RootCanvas->SettingsController->StoreSliderValues(v, s)) {
+                UpdateCameraSensitivity(v);
+                UpdateJumpButtonSize(s);
+            }
+            HideAll();
+            ChangeStateHandle(State());
+        });
+    if (c->UndoButton) c->UndoButton->onClick.AddListener([this] { Undo(); });
+    if (c->RedoButton) c->RedoButton->onClick.AddListener([this] { Redo(); });
+    mHistoryToken = History->Changed.Subscribe([this] { RefreshUndoButtons(); });
+}
+
+void BuildLevelContoller::ToggleGameMode() {
+    _gameMode = _gameMode == Mode::Building ? Mode::Passing : Mode::Building;
+    GameModeChangeHandle(_gameMode);
+    GameModeChanged.Invoke(_gameMode);
+}
+
+void BuildLevelContoller::OnBlockSelected(const SelectedBlock& block) {
+    if (RootCanvas && RootCanvas->BlocksPanelController) {
+        if (RootCanvas->CurrentBlockButton)
+            if (auto* image = RootCanvas->CurrentBlockButton->sceneObject()->GetComponentInChildren<engine::RawImage>(true))
+                image->texture = RootCanvas->BlocksPanelController->Texture;
+        ShowCurrentBlock(block.uvRect);
+    }
+    if (mEditController) mEditController->CurrentBlock = block.BlockInfo;
+    SetState(UiState::GamePlay);
+}
+
+void BuildLevelContoller::ShowCurrentBlock(const engine::Rect& uvRect) {
+    if (!RootCanvas || !RootCanvas->CurrentBlockButton) return;
+    if (auto* image = RootCanvas->CurrentBlockButton->sceneObject()->GetComponentInChildren<engine::RawImage>(true))
+        image->uvRect = uvRect;
+}
+
+void BuildLevelContoller::SelectBlockIndex(int index) {
+    Cubist::VoxelTerrain* terrain = VoxelTerrain.get();
+    if (!terrain || !terrain->blockDictionary || index < 0 || std::size_t(index) >= terrain->blockDictionary->size())
+        return;
+    const int tiling = RootCanvas && RootCanvas->BlocksPanelController && RootCanvas->BlocksPanelController->Tiling > 0
+                           ? RootCanvas->BlocksPanelController->Tiling
+                           : 8;
+    ShowCurrentBlock(BlocksPanelController::ItemRect(index / tiling, index % tiling));
+    if (mEditController) mEditController->CurrentBlock = terrain->blockDictionary->blocksInfo[std::size_t(index)];
+}
+
+int BuildLevelContoller::CurrentBlockIndex() const {
+    const Cubist::VoxelTerrain* terrain = VoxelTerrain.get();
+    if (!terrain || !terrain->blockDictionary || !mEditController || !mEditController->CurrentBlock) return -1;
+    return terrain->blockDictionary->IndexOf(mEditController->CurrentBlock->id);
+}
+
+void BuildLevelContoller::PickAimedBlock() {
+    Cubist::VoxelTerrain* terrain = VoxelTerrain.get();
+    if (!terrain || !terrain->blockDictionary || !mEditController) return;
+    std::optional<Cubist::BlockAim> aim = mEditController->Aim();
+    if (!aim || aim->HitsPlayer()) return;
+    const engine::Vector3Int cell = aim->RemovingCell();
+    for (Cubist::ChunkType layer : {Cubist::ChunkType::Common, Cubist::ChunkType::Finish, Cubist::ChunkType::Hurt}) {
+        const int index = terrain->blockDictionary->IndexOf(terrain->GetBlockID(cell.x, cell.y, cell.z, layer));
+        if (terrain->GetBlockID(cell.x, cell.y, cell.z, layer) == -1 || index < 0) continue;
+        SelectBlockIndex(index);
+        return;
+    }
+}
+
+bool BuildLevelContoller::Undo() {
+    return VoxelTerrain && History->Undo(*VoxelTerrain);
+}
+
+bool BuildLevelContoller::Redo() {
+    return VoxelTerrain && History->Redo(*VoxelTerrain);
+}
+
+void BuildLevelContoller::RefreshUndoButtons() {
+    if (!RootCanvas) return;
+    if (RootCanvas->UndoButton) RootCanvas->UndoButton->SetInteractable(History->CanUndo());
+    if (RootCanvas->RedoButton) RootCanvas->RedoButton->SetInteractable(History->CanRedo());
+}
+
+void BuildLevelContoller::RefreshKeyHints() {
+    if (!RootCanvas || !RootCanvas->KeyHintsText) return;
+    if (_gameMode == Mode::Building)
+        RootCanvas->KeyHintsText->SetText(Localised(
+            "builder_keys_building",
+            "WASD fly · Space/C up/down · Shift fast · Left/right click remove/place · Wheel, 1-9 block · Q pick · "
+            "B blocks · Ctrl+Z/Y undo/redo · F test · Tab cursor · Esc pause"));
+    else
+        RootCanvas->KeyHintsText->SetText(Localised(
+            "builder_keys_passing", "WASD move · Mouse look · Space jump · Shift run · F build · Esc pause"));
+}
+
+void BuildLevelContoller::UpdateCameraSensitivity(float value) {
+    if (_playerCameraLook) _playerCameraLook->sensitivity = value;
+}
+
+void BuildLevelContoller::UpdateJumpButtonSize(float size) {
+    Controls.SetJumpButtonSize(size);
+}
+
+void BuildLevelContoller::TeleportToStart() {
+    if (mTeleportation) mTeleportation->TeleportToStart();
+    if (_playerCameraLook) _playerCameraLook->SetVerticalAngle(0);
+}
+
+void BuildLevelContoller::UpdateArrowPosition(const Cubist::StartPositionInfo& info) {
+    engine::SceneObject* arrow = StartPositionArrow.get();
+    if (!arrow) return;
+    arrow->transform().SetPosition({info.posX, info.posY, info.posZ});
+    const engine::Vector3 e = arrow->transform().eulerAngles();
+    arrow->transform().SetEulerAngles({e.x, info.rotY, e.z});
+}
+
+void BuildLevelContoller::SaveAndExit() {
+    if (!mLevel || !VoxelTerrain || !mTeleportation) {
+        engine::Log::Error("BuildLevelContoller: nothing to save", sceneObject());
+        if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
+            alert->CloseOnOk([this] { SetPauseState(); });
+        return;
+    }
+    const Cubist::StartPositionInfo start = mTeleportation->StartPositionInfo();
+    BuildingLevelUtils::SaveLevel(
+        *VoxelTerrain, *mLevel, start,
+        [this] {
+            StartTask(BuildingLevelUtils::TakeScreenshot(*mLevel, [this] {
+                auto finish = [this] {
+                    if (mTeleportation) mLevel->LastPositionInfo = mTeleportation->CurrentPositionInfo();
+                    // The map and preview are safe already; a lost info file would lose only the place the
+                    // player stood, but say so rather than leave as if all went well.
+                    if (!MyLevelsUtils::CreateLevelInfoFile(*mLevel)) {
+                        if (RootCanvas && RootCanvas->SceneTransitionController)
+                            RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+                        if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
+                            alert->CloseOnOk([this] { SetPauseState(); });
+                        return;
+                    }
+                    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+                    SceneUtils::LoadScene(MyLevelsSceneName);
+                };
+                if (RootCanvas && RootCanvas->SceneTransitionController)
+                    RootCanvas->SceneTransitionController->PlayAppearAnimation(finish);
+                else
+                    finish();
+            }));
+        },
+        [this](const std::string& message) {
+            if (MessageAlertController* alert = CreateAndShowAlert(message))
+                alert->CloseOnOk([this] { SetPauseState(); });
+        });
+}
+
+void BuildLevelContoller::LeaveToMyLevels() {
+    auto leave = [this] {
+        if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+        SceneUtils::LoadScene(MyLevelsSceneName);
+    };
+    if (RootCanvas && RootCanvas->SceneTransitionController)
+        RootCanvas->SceneTransitionController->PlayAppearAnimation(leave);
+    else
+        leave();
+}
+
+void BuildLevelContoller::ShowErrorLoadLevelAlert() {
+    HideAll();
+    if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
+        alert->CloseOnOk([this] { LeaveToMyLevels(); });
+}
+
+MessageAlertController* BuildLevelContoller::CreateAndShowAlert(const std::string& message) {
+    if (!RootCanvas || !RootCanvas->MessageAlertTemplate) {
+        engine::Log::Error("BuildLevelContoller: no alert template to show '" + message + "'", sceneObject());
+        return nullptr;
+    }
+    const engine::Transform* cover =
+        RootCanvas->SceneTransitionController ? &RootCanvas->SceneTransitionController->transform() : nullptr;
+    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(), cover, message);
+}
+
+YesNoAlertController* BuildLevelContoller::CreateAndShowYesNoAlert(const std::string& message) {
+    if (!RootCanvas || !RootCanvas->YesNoAlertTemplate) {
+        engine::Log::Error("BuildLevelContoller: no confirmation template to ask '" + message + "'", sceneObject());
+        return nullptr;
+    }
+    YesNoAlertController* alert = RootCanvas->YesNoAlertTemplate.Instantiate(RootCanvas->sceneObject());
+    if (alert && alert->MessageText) alert->MessageText->SetText(message);
+    return alert;
+}
+
+void BuildLevelContoller::Confirm(const std::string& message, std::function<void()> yes) {
+    YesNoAlertController* alert = CreateAndShowYesNoAlert(message);
+    if (!alert) return;
+    engine::Ref<engine::SceneObject> made(alert->sceneObject());
+    auto close = [made] {
+        if (made) engine::Object::Destroy(made.get());
+    };
+    if (alert->NoButton) alert->NoButton->onClick.AddListener(close);
+    if (alert->YesButton)
+        alert->YesButton->onClick.AddListener([close, yes = std::move(yes)] {
+            close();
+            yes();
+        });
+}
+
+void BuildLevelContoller::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void BuildLevelContoller::SetHandShown(bool shown) {
+    if (!Player) return;
+    if (auto* hand = Player->GetComponent<Skyhop::Level::HandController>())
+        if (hand->Hand) hand->Hand->SetActive(shown);
+}
+
+}  // namespace Skyhop::BuildingGame

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "builder/BlocksPanelController.h"
+#include "builder/BuildLevelCanvasController.h"
+#include "builder/BuildLevelUiState.h"
+#include "builder/MyLevelInfo.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/kit/CameraLook.h"
+#include "engine/kit/FirstPersonMovement.h"
+#include "engine/kit/KitInput.h"
+#include "engine/kit/OnScreenControls.h"
+#include "game/SceneUtils.h"
+#include "voxel/CollisionDetector.h"
+#include "voxel/EditHistory.h"
+#include "voxel/FP_EditController.h"
+#include "voxel/IVoxelProxy.h"
+#include "voxel/PlayerTeleportationController.h"
+#include "voxel/VoxelLoader.h"
+#include "voxel/VoxelTerrain.h"
+
+namespace Skyhop::BuildingGame {
+
+// Runs "BuildLevelScene": loads the player's level into the terrain, switches between building (flying
+// and editing) and passing (trying the level as a player), drives the pause menu, help, palette and
+// settings panels, the fail transition, and saves map, preview and info file on the way out. It sits on
+// one object with VoxelLoader, CollisionDetector and PlayerTeleportationController (put them before it),
+// which find the terrain and the player through it.
+class BuildLevelContoller : public engine::Behaviour, public Cubist::IVoxelProxy {
+public:
+    static constexpr const char* SceneName = SceneUtils::BuildLevelScene;
+    static constexpr const char* MyLevelsSceneName = SceneUtils::BuildingGameMyLevelsScene;
+
+    // The level the next building scene edits; the my-levels screen sets it, the scene clears it when it
+    // goes.
+    static std::shared_ptr<MyLevelInfo> CurrentLEvelInfo;
+
+    engine::Ref<BuildLevelCanvasController> RootCanvas;
+    engine::Ref<Cubist::VoxelTerrain> VoxelTerrain;
+    engine::Ref<engine::SceneObject> Player;
+    engine::Ref<engine::SceneObject> StartPositionArrow;
+    // The kit's on-screen controls of the player (jump button size, the buttons each mode shows).
+    engine::OnScreenControls Controls;
+    // The visit's undo history, shared with the editing tool.
+    std::shared_ptr<Cubist::EditHistory> History = std::make_shared<Cubist::EditHistory>();
+
+    // Raised with the new state / mode whenever it changes.
+    engine::Event<BuildingLevelUiState> StateChanged;
+    engine::Event<BuildLevelGameMode> GameModeChanged;
+
+    BuildingLevelUiState State() const { return _mState; }
+    // Stores a different state and applies it; the same state does nothing.
+    void SetState(BuildingLevelUiState value);
+    BuildLevelGameMode GameMode() const { return _gameMode; }
+    // Stores a different mode and applies it; the same mode does nothing.
+    void SetGameMode(BuildLevelGameMode value);
+    // True once a fall below the world was reported and not yet cleared.
+    bool triggered() const { return _triggered; }
+    // The level this visit edits (kept after CurrentLEvelInfo is cleared).
+    const std::shared_ptr<MyLevelInfo>& levelInfo() const { return mLevel; }
+    // True once the map's load ended: the player can move, or the error alert is up.
+    bool loadEnded() const { return mLoadEnded; }
+
+    // IVoxelProxy: the layout's terrain and player; the setters ignore their value.
+    Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
+    void SetTerrain(Cubist::VoxelTerrain*) override {}
+    engine::SceneObject* PlayerSceneObject() const override { return Player.get(); }
+    void SetPlayerSceneObject(engine::SceneObject*) override {}
+
+    // Makes kind `index` of the catalogue the one placing uses, as choosing it in the palette does but
+    // without leaving the current state (number keys, the wheel, picking).
+    void SelectBlockIndex(int index);
+    // The index of the kind placing uses (-1 when none).
+    int CurrentBlockIndex() const;
+    // What ToggleGameModeButton does: the other mode, applied at once.
+    void ToggleGameMode();
+    // Takes the kind of the aimed block (Common, then Finish, then Hurt).
+    void PickAimedBlock();
+    // Undo / redo of the last block edit; false when there was none.
+    bool Undo();
+    bool Redo();
+    // The editing tool on the player (null when missing).
+    engine::FP_EditController* editController() const { return mEditController.get(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    void ChangeStateHandle(BuildingLevelUiState state);
+    void GameModeChangeHandle(BuildLevelGameMode mode);
+    void CheckPlayerControllersStates();
+    void SetPauseState();
+    void HideAll();
+    void InitPlayerPosition();
+    void InitClickButtons();
+    void InitHandleEvents();
+    void UpdateCameraSensitivity(float value);
+    void UpdateJumpButtonSize(float size);
+    void TeleportToStart();
+    void UpdateArrowPosition(const Cubist::StartPositionInfo& info);
+    void SaveAndExit();
+    void ShowErrorLoadLevelAlert();
+    MessageAlertController* CreateAndShowAlert(const std::string& message);
+    YesNoAlertController* CreateAndShowYesNoAlert(const std::string& message);
+    // A confirmation with `message`: No closes it; Yes closes it, then runs `yes`.
+    void Confirm(const std::string& message, std::function<void()> yes);
+
+    void OnVoxelWillLoad(const Cubist::StartPositionInfo& start);
+    void OnBlockSelected(const SelectedBlock& block);
+    void ShowCurrentBlock(const engine::Rect& uvRect);
+    void RefreshUndoButtons();
+    void RefreshKeyHints();
+    void LeaveToMyLevels();
+    void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
+    template <class T>
+    void SetShown(const engine::Ref<T>& component, bool shown) {
+        if (component) component->sceneObject()->SetActive(shown);
+    }
+    void SetHandShown(bool shown);
+
+    engine::Ref<engine::CameraLook> _playerCameraLook;
+    BuildingLevelUiState _mState = BuildingLevelUiState::GamePlay;
+    BuildLevelGameMode _gameMode = BuildLevelGameMode::Building;
+    bool _triggered = false;
+
+    std::shared_ptr<MyLevelInfo> mLevel;
+    engine::Ref<Skyhop::PlayerTeleportationController> mTeleportation;
+    engine::Ref<Cubist::VoxelLoader> mLoader;
+    engine::Ref<Cubist::CollisionDetector> mDetector;
+    engine::Ref<engine::FirstPersonMovement> mMovement;
+    engine::Ref<engine::FP_EditController> mEditController;
+    engine::Ref<engine::KitInput> mInput;
+    engine::SubscriptionToken mWillLoadToken, mDidLoadToken, mErrorLoadToken, mFinishToken, mHurtToken,
+        mBlockToken, mHistoryToken;
+    bool mLoadEnded = false;
+};
+
+}  // namespace Skyhop::BuildingGame

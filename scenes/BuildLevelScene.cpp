@@ -1,0 +1,301 @@
+#include "scenes/BuildLevelScene.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/BlocksPanelController.h"
+#include "builder/BuildDesktopControls.h"
+#include "builder/BuildLevelCanvasController.h"
+#include "builder/BuildLevelContoller.h"
+#include "builder/BuildingGameHelpController.h"
+#include "engine/data/Resources.h"
+#include "engine/kit/KitInput.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiFactory.h"
+#include "game/BlockCatalogue.h"
+#include "game/SceneUtils.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/LevelScene.h"
+#include "scenes/LevelScreenParts.h"
+#include "scenes/PlayerControls.h"
+#include "voxel/BlockHighlight.h"
+#include "voxel/CollisionDetector.h"
+#include "voxel/FP_EditController.h"
+#include "voxel/PlayerTeleportationController.h"
+#include "voxel/VoxelLoader.h"
+
+namespace Skyhop::BuildingGame {
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+using engine::Vector3;
+using LevelScreenParts::Label;
+
+// The start marker: a post and an arrow head flat on the ground, pointing along the start's heading (+z).
+// The start is the player's centre, 0.9 above the feet, so the marker sits that far below its object.
+SceneObject* BuildStartArrow(engine::Scene& scene) {
+    SceneObject* arrow = scene.CreateObject("StartPositionArrow");
+    SceneObject* shape = arrow->CreateChild("Shape");
+    shape->transform().SetLocalPosition({0, -0.9f, 0});
+    auto mesh = std::make_shared<engine::Mesh>();
+    engine::AppendBox(*mesh, {0, 0.03f, -0.15f}, {0.18f, 0.06f, 0.6f});  // the shaft
+    for (int i = 0; i < 4; ++i) {
+        const float w = 0.6f - 0.14f * float(i);
+        engine::AppendBox(*mesh, {0, 0.03f, 0.2f + 0.09f * float(i)}, {w, 0.06f, 0.09f});  // the head
+    }
+    engine::AppendBox(*mesh, {0, 0.6f, -0.15f}, {0.06f, 1.2f, 0.06f});  // a post to find it from afar
+    shape->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    auto material = std::make_shared<engine::Material>("StartArrow");
+    material->color = {0.15f, 0.85f, 0.35f, 1};
+    shape->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    return arrow;
+}
+
+// A cross of two thin bars in the middle of the screen.
+engine::Image* BuildCrosshair(SceneObject* parent) {
+    engine::Image* root = engine::ui::CreateImage(parent, "CrossImage", Color(1, 1, 1, 0));
+    root->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {36, 36});
+    root->raycastTarget = false;
+    for (auto [name, size] : {std::pair{"Horizontal", Vector2{36, 4}}, std::pair{"Vertical", Vector2{4, 36}}}) {
+        engine::Image* bar = engine::ui::CreateImage(root->sceneObject(), name, Color(1, 1, 1, 0.9f));
+        bar->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
+        bar->raycastTarget = false;
+    }
+    return root;
+}
+
+std::shared_ptr<engine::Texture2D> LoadPicture(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes = engine::Resources::LoadBytes(path, "png");
+    if (!bytes) return nullptr;
+    auto texture = std::make_shared<engine::Texture2D>();
+    if (!texture->LoadImage(*bytes)) return nullptr;
+    return texture;
+}
+
+// The current kind's button: a frame with the kind's icon; opens the palette.
+engine::Button* BuildCurrentBlockButton(SceneObject* parent, const std::shared_ptr<engine::Texture2D>& icons) {
+    engine::Button* button = engine::ui::CreateButton(parent, "CurrentBlockButton", "");
+    button->rectTransform()->Place({0, 1}, {28, -16}, {120, 120});
+    SceneObject* icon = engine::ui::CreateRect(button->sceneObject(), "Icon")->sceneObject();
+    icon->GetComponent<engine::RectTransform>()->StretchWithMargins(12, 12, 12, 12);
+    auto* image = icon->AddComponent<engine::RawImage>();
+    image->texture = icons;
+    image->uvRect = BlocksPanelController::ItemRect(0, 0);
+    image->raycastTarget = false;
+    return button;
+}
+
+engine::Button* SmallButton(SceneObject* parent, const char* name, const std::string& label, Vector2 anchor,
+                            Vector2 position) {
+    engine::Button* b = engine::ui::CreateButton(parent, name, label);
+    b->rectTransform()->Place(anchor, position, {150, 84});
+    return b;
+}
+
+void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Image* dim = engine::ui::CreateImage(safe, "PausePanel", theme.colors.dim);
+    engine::Image* frame = engine::ui::CreatePanel(dim->sceneObject(), "Frame");
+    frame->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1000, 560});
+    SceneObject* f = frame->sceneObject();
+    engine::Text* title = engine::ui::CreateText(f, "Title", Label("pause", "Pause"), theme.fontSizes.title,
+                                                 engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    title->rectTransform()->Place({0.5f, 1}, {0, -16}, {900, 72});
+
+    auto column = [&](const char* name, float x) {
+        engine::VerticalLayoutGroup* group = engine::ui::CreateVerticalGroup(f, name);
+        group->rectTransform()->Place({0.5f, 1}, {x, -110}, {440, 420});
+        group->rectTransform()->pivot = {0.5f, 1};
+        group->spacing = 14;
+        return group->sceneObject();
+    };
+    SceneObject* building = column("BuildingMenuPanel", -235);
+    SceneObject* game = column("GameMenuPanel", 235);
+    auto button = [&](SceneObject* parent, const char* name, const std::string& label) {
+        engine::Button* b = engine::ui::CreateButton(parent, name, label);
+        b->rectTransform()->sizeDelta = {440, 84};
+        return b;
+    };
+    canvas.PausePanel = dim->sceneObject();
+    canvas.BuildingMenuPanel = building;
+    canvas.GameMenuPanel = game;
+    canvas.ToggleGameModeButton = button(building, "ToggleGameModeButton", Label("building_mode", "Building"));
+    canvas.SetStartingPositionButton =
+        button(building, "SetStartingPositionButton", Label("set_starting_position", "Set start here"));
+    canvas.ToStartingPositionButton =
+        button(building, "ToStartingPositionButton", Label("to_starting_position", "Back to start"));
+    canvas.HelpButton = button(building, "HelpButton", Label("help", "Help"));
+    canvas.ResumeButton = button(game, "ResumeButton", Label("resume", "Resume"));
+    canvas.SettingsButton = button(game, "SettingsButton", Label("settings", "Settings"));
+    canvas.ExitAndSaveButton = button(game, "ExitAndSaveButton", Label("save_and_exit", "Save and exit"));
+    canvas.ExitButton = button(game, "ExitButton", Label("exit", "Exit"));
+}
+
+// One palette item: the kind's icon, pressed as a whole.
+engine::Template<BlockItem> BlockItemTemplate() {
+    return engine::Template<BlockItem>([](SceneObject* parent) {
+        SceneObject* root = parent ? parent->CreateChild("BlockItem") : SceneObject::Create("BlockItem");
+        engine::EnsureRectTransform(root);
+        auto* picture = root->AddComponent<engine::RawImage>();
+        auto* button = root->AddComponent<engine::Button>();
+        button->targetGraphic = picture;
+        return root->AddComponent<BlockItem>();
+    });
+}
+
+BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain* terrain,
+                                        const std::shared_ptr<engine::Texture2D>& icons) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Image* dim = engine::ui::CreateImage(safe, "BlocksPanel", theme.colors.dim);
+    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1100, 640});
+    SceneObject* p = panel->sceneObject();
+    engine::Text* title = engine::ui::CreateText(p, "Title", Label("blocks", "Blocks"), theme.fontSizes.heading,
+                                                 engine::TextAnchor::MiddleCenter, theme.colors.text);
+    title->rectTransform()->Place({0.5f, 1}, {0, -14}, {700, 64});
+    engine::ScrollRect* scroll =
+        LevelScreenParts::GridScrollView(p, "BlocksScroll", {112, 112}, 8, {14, 14}, 24, 120, 24, 90);
+    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
+
+    auto* palette = dim->sceneObject()->AddComponent<BlocksPanelController>();
+    palette->BackButton = back;
+    palette->Texture = icons;
+    palette->ScrollRect = scroll;
+    palette->BlockItemView = BlockItemTemplate();
+    palette->Terrain = terrain;
+    palette->Tiling = BlockCatalogue::IconTiling;
+    // One item per shipped kind: the walk stops at BlocksCount - 1.
+    const std::size_t kinds = terrain->blockDictionary ? terrain->blockDictionary->size() : 0;
+    palette->BlocksCount = std::int32_t(kinds) + 1;
+    return palette;
+}
+
+// The help slides: a picture of the builder and a line of text each.
+BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Image* dim = engine::ui::CreateImage(safe, "HelpPanel", theme.colors.dim);
+    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1100, 660});
+    SceneObject* p = panel->sceneObject();
+    SceneObject* slides = engine::ui::CreateRect(p, "Slides")->sceneObject();
+    slides->GetComponent<engine::RectTransform>()->StretchWithMargins(120, 120, 120, 24);
+
+    auto* help = dim->sceneObject()->AddComponent<BuildingGameHelpController>();
+    const char* keys[] = {"builder_help_move", "builder_help_place", "builder_help_start", "builder_help_test"};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* slide = engine::ui::CreateRect(slides, "Slide" + std::to_string(i + 1))->sceneObject();
+        slide->GetComponent<engine::RectTransform>()->Stretch();
+        SceneObject* picture = engine::ui::CreateRect(slide, "Picture")->sceneObject();
+        picture->GetComponent<engine::RectTransform>()->Place({0.5f, 1}, {0, 0}, {640, 360});
+        picture->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+        auto* image = picture->AddComponent<engine::RawImage>();
+        image->texture = LoadPicture("Help/BuilderHelp" + std::to_string(i + 1));
+        image->raycastTarget = false;
+        if (!image->texture) image->color = Color(0.05f, 0.07f, 0.12f, 1);
+        engine::Text* text = engine::ui::CreateText(slide, "Text", Label(keys[i], ""), theme.fontSizes.body,
+                                                    engine::TextAnchor::MiddleCenter, theme.colors.text);
+        text->rectTransform()->StretchWithMargins(0, 0, 0, 372);
+        text->SetBestFit(true, 18, theme.fontSizes.body);
+        help->Slides.emplace_back(slide);
+    }
+    auto arrow = [&](const char* name, const char* label, Vector2 anchor, float x) {
+        engine::Button* b = engine::ui::CreateButton(p, name, label);
+        b->rectTransform()->Place(anchor, {x, 40}, {88, 88});
+        return b;
+    };
+    help->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 20);
+    help->NextButton = arrow("NextButton", ">", {1, 0.5f}, -20);
+    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
+    help->BackButton = back;
+    return help;
+}
+
+}  // namespace
+
+void BuildBuildLevelScene(engine::Scene& scene) {
+    const engine::Theme& theme = engine::Theme::Get();
+
+    Skyhop::Level::PlayWorld world = Skyhop::Level::BuildPlayWorld(scene, SceneUtils::BuildLevelScene);
+    SceneObject* player = world.player;
+    engine::KitInput* input = world.input;
+    Cubist::VoxelTerrain* terrain = world.terrain;
+    // Finish blocks are drawn, so they are seen, aimed at and removed like the rest.
+    auto* tool = player->AddComponent<engine::FP_EditController>();
+    tool->Terrain = terrain;
+    tool->mCamera = world.camera;
+
+    SceneObject* arrow = BuildStartArrow(scene);
+    scene.CreateObject("BlockHighlight")->AddComponent<Cubist::BlockHighlight>()->tool = tool;
+
+    std::shared_ptr<engine::Texture2D> icons = LoadPicture(BlockCatalogue::IconsPath);
+    if (icons) icons->wrapMode = engine::TextureWrapMode::Repeat;
+
+    CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    SceneObject* canvasObject = screen.canvas->sceneObject();
+    SceneObject* safe = screen.safeArea->sceneObject();
+    auto* canvas = canvasObject->AddComponent<BuildLevelCanvasController>();
+
+    SceneObject* controlsPanel = engine::ui::CreateRect(safe, "PlayerControlsPanel")->sceneObject();
+    controlsPanel->GetComponent<engine::RectTransform>()->Stretch();
+    engine::OnScreenControls controls = BuildPlayerControls(controlsPanel, input);
+    canvas->PlayerControlsPanel = controlsPanel;
+    canvas->PlaceBlockButton = controls.button(engine::KitButton::PlaceBlock);
+    canvas->DestroyBlockButton = controls.button(engine::KitButton::DestroyBlock);
+    canvas->CrossImage = BuildCrosshair(safe);
+
+    engine::Text* mode = engine::ui::CreateText(safe, "GameModeText", "", theme.fontSizes.heading,
+                                                engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    mode->rectTransform()->Place({0.5f, 1}, {0, -20}, {600, 64});
+    mode->raycastTarget = false;
+    canvas->GameModeText = mode;
+    // A dark strip so the hints read over any sky or block.
+    engine::Image* strip = engine::ui::CreateImage(safe, "KeyHints", Color(0, 0, 0, 0.45f));
+    strip->rectTransform()->Place({0.5f, 0}, {0, 0}, {1280, 34});
+    strip->raycastTarget = false;
+    engine::Text* hints = engine::ui::CreateText(strip->sceneObject(), "KeyHintsText", "", 18,
+                                                 engine::TextAnchor::MiddleCenter, theme.colors.text);
+    hints->rectTransform()->StretchWithMargins(8, 2, 8, 2);
+    hints->SetBestFit(true, 12, 18);
+    hints->raycastTarget = false;
+    canvas->KeyHints = strip->sceneObject();
+    canvas->KeyHintsText = hints;
+
+    canvas->CurrentBlockButton = BuildCurrentBlockButton(safe, icons);
+    canvas->UndoButton = SmallButton(safe, "UndoButton", Label("undo", "Undo"), {0, 1}, {164, -34});
+    canvas->RedoButton = SmallButton(safe, "RedoButton", Label("redo", "Redo"), {0, 1}, {330, -34});
+    canvas->PauseButton = Skyhop::Level::BuildPauseButton(safe);
+    // Up at the corner: the building mode's four kit buttons reach higher than the level scene's two.
+    canvas->PauseButton->rectTransform()->Place({1, 1}, {-28, -16}, {104, 104});
+    BuildPausePanel(safe, *canvas);
+    canvas->BlocksPanelController = BuildBlocksPanel(safe, terrain, icons);
+    canvas->BuildingGameHelpController = BuildHelpPanel(safe);
+    canvas->SettingsController = Skyhop::Level::BuildSettingsPanel(safe);
+    canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
+    canvas->YesNoAlertTemplate = CommonTemplates::YesNoAlert();
+    canvas->SceneTransitionController = screen.transition;
+    canvas->LoadingText = LevelScreenParts::LoadingText(screen);
+
+    SceneObject* object = scene.CreateObject("BuildLevelController");
+    // The loader places the map during the controller's creation: the teleporter must be there first.
+    object->AddComponent<Skyhop::PlayerTeleportationController>();
+    object->AddComponent<Cubist::VoxelLoader>();
+    object->AddComponent<Cubist::CollisionDetector>();
+    auto* controller = object->AddComponent<BuildLevelContoller>();
+    controller->RootCanvas = canvas;
+    controller->VoxelTerrain = terrain;
+    controller->Player = player;
+    controller->StartPositionArrow = arrow;
+    controller->Controls = controls;
+    object->AddComponent<BuildDesktopControls>()->controller = controller;
+}
+
+}  // namespace Skyhop::BuildingGame

@@ -1,0 +1,257 @@
+// The block editing tools: the aiming rule, the layers removing and picking look at, the height limit,
+// the catalogue's ends, the icon rectangle, the fly camera's pitch and the undo history.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiFactory.h"
+#include "tests/voxel_play/PlayFixture.h"
+#include "voxel/BlockAim.h"
+#include "voxel/BlockDisplayController.h"
+#include "voxel/BlockHighlight.h"
+#include "voxel/BlocksBuilderController.h"
+#include "voxel/Chunk.h"
+#include "voxel/EditHistory.h"
+#include "voxel/FP_EditController.h"
+#include "voxel/FlyEditorCamera.h"
+
+namespace {
+
+using namespace playtest;
+using Cubist::BlockAim;
+using engine::Vector3Int;
+
+TEST(BlockAimTest, PlacingInFrontOfTheFaceRemovingBehindIt) {
+    struct Case {
+        Vector3 point, normal;
+        Vector3Int place, remove;
+    };
+    const Case cases[] = {
+        {{2.4f, 1.0f, 5.7f}, {0, 1, 0}, {2, 1, 5}, {2, 0, 5}},     // top face of (2, 0, 5)
+        {{2.0f, 0.3f, 5.5f}, {-1, 0, 0}, {1, 0, 5}, {2, 0, 5}},    // its -x face
+        {{-3.0f, -0.5f, 0.2f}, {1, 0, 0}, {-3, -1, 0}, {-4, -1, 0}},  // negative cells round down
+        {{0.5f, -100.0f, 0.5f}, {0, -1, 0}, {0, -101, 0}, {0, -100, 0}},
+    };
+    for (const Case& c : cases) {
+        BlockAim aim{c.point, c.normal, nullptr};
+        EXPECT_EQ(aim.PlacingCell(), c.place);
+        EXPECT_EQ(aim.RemovingCell(), c.remove);
+    }
+}
+
+TEST(BlockDisplayTest, IconRectangleIsOneCellOfTheSheet) {
+    const struct {
+        int id;
+        engine::Rect rect;
+    } cases[] = {{0, {0, -0.125f, 0.125f, 0.125f}}, {9, {1.125f, -0.25f, 0.125f, 0.125f}},
+                 {21, {2.625f, -0.375f, 0.125f, 0.125f}}};
+    for (const auto& c : cases) EXPECT_EQ(Cubist::BlockDisplayController::IconRect(c.id), c.rect) << c.id;
+}
+
+// The player hovers over the terrain looking straight down, with the builder's tools on it.
+struct EditScene : PlayScene {
+    engine::FP_EditController* tool = nullptr;
+    Cubist::BlocksBuilderController* builder = nullptr;
+    std::shared_ptr<Cubist::EditHistory> history = std::make_shared<Cubist::EditHistory>();
+
+    EditScene() { Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); }); }
+    ~EditScene() override { Cubist::Chunk::SetBuildRunner(nullptr); }
+
+    // `pitch`: the camera look's vertical angle (negative looks down).
+    void Open(Vector3 eye, float pitch = -89) {
+        SceneOptions o;
+        o.withMovement = true;
+        o.playerPosition = eye;
+        Load(o);
+        look->SetVerticalAngle(pitch);
+        tool = player->AddComponent<engine::FP_EditController>();
+        tool->Terrain = terrain;
+        tool->History = history;
+        builder = player->Find("Camera")->AddComponent<Cubist::BlocksBuilderController>();
+        builder->Terrain = terrain;
+        builder->BlockDictionary = terrain->blockDictionary;
+        builder->History = history;
+        h.Step();
+    }
+    void Refresh() {
+        terrain->FastRefresh();
+        BuildMeshes();
+    }
+    void Press(engine::KitButton b) {
+        input->Press(b);
+        input->Release(b);
+    }
+    Cubist::BlockInfo Kind(std::int16_t id) { return *terrain->blockDictionary->Find(id); }
+};
+
+TEST_F(EditScene, PlacesTheCurrentKindInItsOwnLayerInFrontOfTheAimedFace) {
+    Open({2.5f, 6, 5.5f});
+    Put(2, 0, 5, ChunkType::Common);
+    Refresh();
+    ASSERT_TRUE(tool->CurrentBlock);
+    EXPECT_EQ(tool->CurrentBlock->id, Stone);  // the catalogue's first kind
+
+    tool->CurrentBlock = Kind(Lava);
+    Press(engine::KitButton::PlaceBlock);
+    EXPECT_EQ(terrain->GetBlockID(2, 1, 5, ChunkType::Hurt), Lava);
+    EXPECT_EQ(terrain->GetBlockID(2, 1, 5, ChunkType::Common), -1);
+
+    // Disabled, the buttons do nothing.
+    tool->SetEnabled(false);
+    Refresh();
+    Press(engine::KitButton::DestroyBlock);
+    EXPECT_EQ(terrain->GetBlockID(2, 1, 5, ChunkType::Hurt), Lava);
+}
+
+TEST_F(EditScene, RemovingTakesCommonBeforeHurtAndPickingCommonFinishHurt) {
+    Open({2.5f, 6, 5.5f});
+    Put(2, 0, 5, ChunkType::Common);
+    Put(2, 0, 5, ChunkType::Hurt);
+    Put(2, 0, 5, ChunkType::Finish);
+    Refresh();
+    builder->Pipette();
+    EXPECT_EQ(builder->CurrentBlock->id, Stone);
+
+    Press(engine::KitButton::DestroyBlock);
+    EXPECT_EQ(terrain->GetBlockID(2, 0, 5, ChunkType::Common), -1);
+    EXPECT_EQ(terrain->GetBlockID(2, 0, 5, ChunkType::Hurt), Lava);
+    Refresh();
+    // Common gone: picking tries Finish before Hurt.
+    builder->Pipette();
+    EXPECT_EQ(builder->CurrentBlock->id, Goal);
+    EXPECT_EQ(builder->mCurrentBlockIndex, 2);
+    Press(engine::KitButton::DestroyBlock);
+    EXPECT_EQ(terrain->GetBlockID(2, 0, 5, ChunkType::Hurt), -1);
+    EXPECT_EQ(terrain->GetBlockID(2, 0, 5, ChunkType::Finish), Goal);
+}
+
+TEST_F(EditScene, APickedKindOutsideTheCatalogueIsPassedOver) {
+    Open({2.5f, 6, 5.5f});
+    terrain->SetBlockID(2, 0, 5, 77, ChunkType::Common);  // no such kind
+    Put(2, 0, 5, ChunkType::Hurt);
+    Refresh();
+    builder->Pipette();
+    ASSERT_TRUE(builder->CurrentBlock);
+    EXPECT_EQ(builder->CurrentBlock->id, Lava);
+}
+
+TEST_F(EditScene, NothingIsBuiltAtOrBelowMinusOneHundred) {
+    Open({0.5f, -95, 0.5f});
+    Put(0, -101, 0, ChunkType::Common);  // its top face is at y = -100
+    Put(3, -100, 0, ChunkType::Common);
+    Refresh();
+    Press(engine::KitButton::PlaceBlock);
+    EXPECT_EQ(terrain->GetBlockID(0, -100, 0, ChunkType::Common), -1);
+
+    player->transform().SetPosition({3.5f, -95, 0.5f});
+    h.Step();
+    Press(engine::KitButton::PlaceBlock);
+    EXPECT_EQ(terrain->GetBlockID(3, -99, 0, ChunkType::Common), Stone);
+    // The fly camera's tool has no limit.
+    player->transform().SetPosition({0.5f, -95, 0.5f});
+    h.Step();
+    builder->CurrentBlock = Kind(Stone);
+    builder->PlaceBlock();
+    EXPECT_EQ(terrain->GetBlockID(0, -100, 0, ChunkType::Common), Stone);
+}
+
+TEST_F(EditScene, AimingAtNothingDoesNothing) {
+    Open({0.5f, 6, 0.5f}, 89);  // looking at the sky
+    Put(0, 0, 0, ChunkType::Common);
+    Refresh();
+    Press(engine::KitButton::PlaceBlock);
+    Press(engine::KitButton::DestroyBlock);
+    EXPECT_EQ(terrain->GetBlockID(0, 0, 0, ChunkType::Common), Stone);
+    EXPECT_EQ(history->undoCount(), 0u);
+}
+
+TEST_F(EditScene, StepsThroughTheCatalogueWithoutWrapping) {
+    Open({0, 10, 0});
+    auto* icon = engine::ui::CreateImage(player, "Icon", engine::Color::white())->sceneObject();
+    icon->AddComponent<engine::RawImage>();
+    builder->BlockDisplayController = icon->AddComponent<Cubist::BlockDisplayController>();
+    builder->PreviousBlock();
+    EXPECT_EQ(builder->mCurrentBlockIndex, 0);
+    builder->NextBlock();
+    builder->NextBlock();
+    EXPECT_EQ(builder->mCurrentBlockIndex, 2);
+    EXPECT_EQ(builder->CurrentBlock->id, Goal);
+    builder->NextBlock();
+    EXPECT_EQ(builder->mCurrentBlockIndex, 2);
+    EXPECT_EQ(icon->GetComponent<engine::RawImage>()->uvRect, Cubist::BlockDisplayController::IconRect(Goal));
+}
+
+TEST_F(EditScene, UndoAndRedoPutCellsBackStepByStep) {
+    Open({2.5f, 6, 5.5f});
+    Put(2, 0, 5, ChunkType::Common);
+    Refresh();
+    Press(engine::KitButton::PlaceBlock);  // (2, 1, 5)
+    Refresh();
+    Press(engine::KitButton::PlaceBlock);  // (2, 2, 5)
+    Refresh();
+    Press(engine::KitButton::DestroyBlock);  // (2, 2, 5) again
+    ASSERT_EQ(history->undoCount(), 3u);
+    EXPECT_EQ(terrain->GetBlockID(2, 2, 5, ChunkType::Common), -1);
+    history->Undo(*terrain);
+    EXPECT_EQ(terrain->GetBlockID(2, 2, 5, ChunkType::Common), Stone);
+    history->Undo(*terrain);
+    history->Undo(*terrain);
+    EXPECT_EQ(terrain->GetBlockID(2, 1, 5, ChunkType::Common), -1);
+    EXPECT_FALSE(history->Undo(*terrain));
+    history->Redo(*terrain);
+    EXPECT_EQ(terrain->GetBlockID(2, 1, 5, ChunkType::Common), Stone);
+    // A new edit drops what could be redone.
+    Refresh();
+    Press(engine::KitButton::DestroyBlock);
+    EXPECT_FALSE(history->CanRedo());
+}
+
+TEST_F(EditScene, AHeldDestroyStrokeIsOneStep) {
+    Open({0, 10, 0});
+    history->BeginStep();
+    for (int x = 0; x < 5; ++x) history->Set(*terrain, x, 0, 0, Stone, ChunkType::Common);
+    history->Set(*terrain, 0, 0, 0, -1, ChunkType::Common);
+    history->EndStep();
+    EXPECT_EQ(history->undoCount(), 1u);
+    history->Undo(*terrain);
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(terrain->GetBlockID(x, 0, 0, ChunkType::Common), -1) << x;
+}
+
+TEST_F(EditScene, KeepsAtLeast256Steps) {
+    Open({0, 10, 0});
+    for (int i = 0; i < 300; ++i) history->Set(*terrain, i, 0, 0, Stone, ChunkType::Common);
+    int undone = 0;
+    while (history->Undo(*terrain)) ++undone;
+    EXPECT_GE(undone, 256);
+    EXPECT_EQ(terrain->GetBlockID(0, 0, 0, ChunkType::Common), undone >= 300 ? -1 : Stone);
+}
+
+TEST_F(EditScene, OutlineAndGhostFollowTheAim) {
+    Open({2.5f, 6, 5.5f});
+    Put(2, 0, 5, ChunkType::Common);
+    Refresh();
+    auto* highlight = h.scene()->CreateObject("Highlight")->AddComponent<Cubist::BlockHighlight>();
+    highlight->tool = tool;
+    h.Step(2);
+    ASSERT_TRUE(highlight->Outline->activeSelf());
+    EXPECT_EQ(highlight->Outline->transform().position(), (Vector3{2.5f, 0.5f, 5.5f}));
+    EXPECT_EQ(highlight->Ghost->transform().position(), (Vector3{2.5f, 1.5f, 5.5f}));
+    tool->SetEnabled(false);
+    h.Step();
+    EXPECT_FALSE(highlight->Outline->activeSelf());
+    EXPECT_FALSE(highlight->Ghost->activeSelf());
+}
+
+TEST_F(EditScene, FlyCameraPitchStopsAt89) {
+    Open({0, 10, 0});
+    engine::SceneObject* eye = player->Find("Camera");
+    auto* fly = eye->AddComponent<Cubist::FlyEditorCamera>();
+    h.Step();
+    for (int i = 0; i < 10; ++i) {
+        keys.MoveMouseBy({0, -400});  // +y down: moving up looks up
+        h.Step();
+    }
+    EXPECT_FLOAT_EQ(fly->mLookAnglesy, 89.0f);
+    EXPECT_NEAR(eye->transform().eulerAngles().x, 360.0f - 89.0f, 0.01f);
+}
+
+}  // namespace

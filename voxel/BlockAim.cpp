@@ -1,0 +1,34 @@
+#include "voxel/BlockAim.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshComponents.h"
+
+namespace Cubist {
+
+engine::Vector3Int BlockAim::CellOf(engine::Vector3 p) {
+    return engine::Vector3Int::FloorToInt(p);
+}
+
+engine::Vector3Int BlockAim::PlacingCell() const {
+    return CellOf(point + normal * 0.5f);
+}
+
+engine::Vector3Int BlockAim::RemovingCell() const {
+    return CellOf(point - normal * 0.5f);
+}
+
+bool BlockAim::HitsPlayer() const {
+    return hitObject && hitObject->tag == "Player";
+}
+
+std::optional<BlockAim> BlockAim::FromCamera(const engine::Camera* camera) {
+    if (!camera) return std::nullopt;
+    // The viewport's centre (0.5, 0.5) is the camera's own forward axis.
+    const engine::Transform& t = camera->transform();
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(engine::Ray(t.position(), t.forward()), hit)) return std::nullopt;
+    return BlockAim{hit.point, hit.normal, hit.sceneObject()};
+}
+
+}  // namespace Cubist

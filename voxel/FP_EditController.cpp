@@ -1,0 +1,97 @@
+#include "voxel/FP_EditController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/kit/KitInput.h"
+#include "engine/render/MeshComponents.h"
+#include "voxel/EditHistory.h"
+#include "voxel/VoxelTerrain.h"
+
+namespace engine {
+
+namespace {
+// Nothing is built at or below the height where falling fails an attempt.
+constexpr int LowestPlaceableY = -100;
+}  // namespace
+
+void FP_EditController::Awake() {
+    if (!playerInput) playerInput = GetComponent<KitInput>();
+    if (!mCamera) mCamera = Camera::main();
+    TakeFirstKind();
+}
+
+void FP_EditController::Start() {
+    // A tool added to a running scene gets its terrain after its creation.
+    TakeFirstKind();
+}
+
+void FP_EditController::TakeFirstKind() {
+    if (!CurrentBlock && Terrain && Terrain->blockDictionary && !Terrain->blockDictionary->empty())
+        CurrentBlock = Terrain->blockDictionary->blocksInfo.front();
+}
+
+void FP_EditController::OnEnable() {
+    KitInput* input = playerInput.get();
+    if (!input || mSubscribed) return;
+    mDestroyToken = input->DestroyBlockButton().onPress.Subscribe([this] { DestroyBlock(); });
+    mPlaceToken = input->PlaceBlockButton().onPress.Subscribe([this] { PlaceBlock(); });
+    mSubscribed = input;
+}
+
+void FP_EditController::OnDisable() {
+    if (KitInput* input = mSubscribed.get()) {
+        input->DestroyBlockButton().onPress.Unsubscribe(mDestroyToken);
+        input->PlaceBlockButton().onPress.Unsubscribe(mPlaceToken);
+    }
+    mSubscribed = nullptr;
+}
+
+void FP_EditController::Update() {
+    KitInput* input = playerInput.get();
+    if (!input) return;
+    const Vector3 move = input->movementInput();
+    const Vector3 vertical = input->verticalInput();
+    const float step = speed * (input->held(KitButton::Run) ? fastFactor : 1.0f) * Time::deltaTime();
+    transform().Translate({move.x * step, vertical.y * step, move.z * step}, Space::Self);
+}
+
+std::optional<Cubist::BlockAim> FP_EditController::Aim() const {
+    return Cubist::BlockAim::FromCamera(mCamera ? mCamera.get() : Camera::main());
+}
+
+void FP_EditController::PlaceBlock() {
+    Cubist::VoxelTerrain* terrain = Terrain.get();
+    if (!terrain || !CurrentBlock) return;
+    std::optional<Cubist::BlockAim> aim = Aim();
+    if (!aim || aim->HitsPlayer()) return;
+    const Vector3Int cell = aim->PlacingCell();
+    if (cell.y <= LowestPlaceableY) return;
+    if (History)
+        History->Set(*terrain, cell.x, cell.y, cell.z, CurrentBlock->id, CurrentBlock->chunkType);
+    else
+        terrain->SetBlockID(cell.x, cell.y, cell.z, CurrentBlock->id, CurrentBlock->chunkType);
+    terrain->FastRefresh();
+    BlockPlaced.Invoke(cell, CurrentBlock->chunkType);
+}
+
+void FP_EditController::DestroyBlock() {
+    Cubist::VoxelTerrain* terrain = Terrain.get();
+    if (!terrain) return;
+    std::optional<Cubist::BlockAim> aim = Aim();
+    if (!aim || aim->HitsPlayer()) return;
+    const Vector3Int cell = aim->RemovingCell();
+    for (Cubist::ChunkType layer : {Cubist::ChunkType::Common, Cubist::ChunkType::Hurt, Cubist::ChunkType::Finish}) {
+        if (!terrain->ContainsBlock(cell.x, cell.y, cell.z, layer)) continue;
+        if (History)
+            History->Set(*terrain, cell.x, cell.y, cell.z, -1, layer);
+        else
+            terrain->RemoveBlockAt(cell.x, cell.y, cell.z, layer);
+        terrain->FastRefresh();
+        BlockRemoved.Invoke(cell, layer);
+        return;
+    }
+    terrain->FastRefresh();
+}
+
+}  // namespace engine
