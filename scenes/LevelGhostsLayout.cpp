@@ -11,10 +11,7 @@
 
 namespace Skyhop::Level {
 
-namespace {
-
-// A body of the player's size around the pivot, in a see-through colour; hidden until it has a run.
-GhostFigure* BuildFigure(engine::Scene& scene, const char* name, engine::Color color) {
+GhostFigure* BuildGhostFigure(engine::Scene& scene, const char* name, engine::Color color) {
     engine::SceneObject* root = scene.CreateObject(name);
     auto material = std::make_shared<engine::Material>(name);
     material->color = color;
@@ -27,8 +24,6 @@ GhostFigure* BuildFigure(engine::Scene& scene, const char* name, engine::Color c
     return figure;
 }
 
-}  // namespace
-
 void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine::FirstPersonMovement& movement) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::SceneObject* level = controller.sceneObject();
@@ -36,8 +31,8 @@ void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine:
     ghosts->controller = &controller;
     ghosts->timer = level->GetComponent<LevelRunTimer>();
     ghosts->movement = &movement;
-    ghosts->BestRunGhost = BuildFigure(scene, "BestRunGhost", {0.85f, 0.92f, 1.0f, 0.38f});
-    ghosts->WayGhost = BuildFigure(scene, "WayGhost", {1.0f, 0.82f, 0.25f, 0.45f});
+    ghosts->BestRunGhost = BuildGhostFigure(scene, "BestRunGhost", BestRunGhostColor);
+    ghosts->WayGhost = BuildGhostFigure(scene, "WayGhost", WayGhostColor);
     if (LevelRootCanvasController* canvas = controller.RootCanvas.get()) {
         if (canvas->PausePanel)
             if (engine::SceneObject* buttons = canvas->PausePanel->Find("Frame/Buttons")) {
