@@ -300,6 +300,10 @@ void PlayScriptRunner::WatchScene() {
     });
 }
 
+bool PlayScriptRunner::quitRequested() const {
+    return mApp.quitRequested();
+}
+
 void PlayScriptRunner::OnFrameEnd() {
     // A next level reloads the scene: follow the new controller.
     WatchScene();
@@ -446,6 +450,18 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
                 Problem("click: '" + c.text + "' can't be clicked");
             else
                 mRecord->Add("script", "click " + c.text);
+            break;
+        }
+        case RouteCommandKind::Key: {
+            const std::optional<engine::KeyCode> key = engine::KeyCodeFromName(c.text);
+            if (!key)
+                Problem("key: no key named '" + c.text + "'");
+            else if (!mInput)
+                Problem("key: this run has no scripted input");
+            else {
+                mInput->TapKey(*key);
+                mRecord->Add("script", "key " + c.text);
+            }
             break;
         }
         case RouteCommandKind::Background:
@@ -627,6 +643,8 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     strings("sceneLoads", record.Values("scene"));
     strings("scenesEntered", record.Values("entered"));
     strings("alerts", record.Values("alert"));
+    w.Key("quitRequested");
+    w.Bool(runner.quitRequested());
     strings("builderStates", record.Values("builderState"));
     strings("builderModes", record.Values("builderMode"));
     w.Key("finalMode");

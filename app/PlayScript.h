@@ -150,6 +150,8 @@ public:
     std::string GameModeName() const;
     // Problems met while running the script (a widget not found, a screenshot not written).
     const std::vector<std::string>& problems() const { return mProblems; }
+    // True once something asked the app to quit (the quit prompt answered yes).
+    bool quitRequested() const;
 
 private:
     void OnFixedStep();

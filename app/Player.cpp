@@ -8,6 +8,7 @@
 
 #include "app/Commands.h"
 #include "app/PlayScript.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/SceneScreenshot.h"
 #include "levels/RouteScript.h"
+#include "ui/SettingsUtils.h"
 #include "voxel/Chunk.h"
 
 namespace skyhop::cli {
@@ -147,6 +149,11 @@ int RunPlayer(const PlayerOptions& options) {
         std::printf("skyhop: running in %s%s\n", loop.Describe().c_str(), why);
         std::fflush(stdout);
     }
+
+    // The player's volume and window as they left them; F11 is remembered too.
+    engine::AudioSystem::SetMasterVolume(Skyhop::SettingsUtils::GetMasterVolume());
+    engine::Application::SetFullscreenChangedHook([](bool on) { Skyhop::SettingsUtils::SetFullscreen(on); });
+    if (windowed && Skyhop::SettingsUtils::GetFullscreen()) engine::Application::SetFullscreen(true);
 
     if (!engine::SceneManager::LoadSceneNow(options.scene)) return 2;
     // A window stays until closed unless a frame count was asked for.

@@ -25,9 +25,8 @@ std::shared_ptr<MyLevelInfo> BuildLevelContoller::CurrentLEvelInfo;
 
 namespace {
 // Each test starts with no level to edit, as a fresh run of the game does.
-const bool registered = (engine::Services::RegisterReset("BuildLevelContoller.CurrentLEvelInfo",
-                                                         [] { BuildLevelContoller::CurrentLEvelInfo.reset(); }),
-                         true);
+const engine::ResetHook resetHook("BuildLevelContoller.CurrentLEvelInfo",
+                                  [] { BuildLevelContoller::CurrentLEvelInfo.reset(); });
 
 std::string Localised(const char* key) {
     return StringsManager::Instance().GetString(key);
@@ -54,7 +53,6 @@ void BuildLevelContoller::SetGameMode(Mode value) {
 }
 
 void BuildLevelContoller::Awake() {
-    (void)registered;
     mLevel = CurrentLEvelInfo;
     if (!RootCanvas) engine::Log::Error("BuildLevelContoller: no root canvas is set", sceneObject());
     if (Player) {

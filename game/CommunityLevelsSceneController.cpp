@@ -13,6 +13,7 @@
 #include "game/LevelsListUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
@@ -20,14 +21,15 @@
 namespace Skyhop {
 
 std::shared_ptr<ILevelsList> CommunityLevelsSceneController::currentLevels;
+std::string CommunityLevelsSceneController::currentPackName;
 
 namespace {
 
 // Each test starts with nothing handed over, as a fresh run of the game does.
-const bool registered =
-    (engine::Services::RegisterReset("CommunityLevelsSceneController.currentLevels",
-                                     [] { CommunityLevelsSceneController::currentLevels.reset(); }),
-     true);
+const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels", [] {
+    CommunityLevelsSceneController::currentLevels.reset();
+    CommunityLevelsSceneController::currentPackName.clear();
+});
 
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
@@ -37,7 +39,6 @@ void SetShown(const engine::Ref<T>& widget, bool shown) {
 }  // namespace
 
 void CommunityLevelsSceneController::Awake() {
-    (void)registered;
     const engine::Ref<CommunityLevelsSceneController> self(this);
     SetShown(ErrorText, false);
 
@@ -54,6 +55,7 @@ void CommunityLevelsSceneController::Awake() {
         });
     });
 
+    if (TitleText && !currentPackName.empty()) TitleText->SetText(currentPackName);
     if (currentLevels) {
         _pagesBundle = LevelsPagesBundle::Split(currentLevels->levels(), LevelsPerPage);
         LoadPage(0);
@@ -71,22 +73,12 @@ void CommunityLevelsSceneController::Awake() {
         auto hide = [self] {
             if (self) self->HideWatchVideoPanel();
         };
-        if (WatchVideoPanelController->NoButton)
-            WatchVideoPanelController->NoButton->onClick.AddListener(hide);
-        if (WatchVideoPanelController->OkButton)
-            WatchVideoPanelController->OkButton->onClick.AddListener(hide);
-        if (WatchVideoPanelController->YesButton)
-            WatchVideoPanelController->YesButton->onClick.AddListener([self] {
-                if (!self) return;
-                if (RewardedVideo::Instance().IsReady()) {
-                    RewardedVideo::Instance().Show();
-                    return;
-                }
-                if (MessageAlertController* alert =
-                        self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
-                    alert->CloseOnOk();
-                self->HideWatchVideoPanel();
-            });
+        WatchVideoPanelController->Wire({hide,
+                                         hide,
+                                         [self](const std::string& message) {
+                                             return self ? self->CreateAndShowAlert(message) : nullptr;
+                                         },
+                                         {}});
     } else {
         engine::Log::Error("CommunityLevelsSceneController: no watch-video panel", sceneObject());
     }
@@ -176,16 +168,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
     if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
     std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
     if (LevelsManagerUtils::HasAvailable(*level)) {
-        const engine::Ref<CommunityLevelsSceneController> self(this);
-        auto open = [self, level] {
-            if (!self) return;
-            SetShown(self->LoadingText, true);
-            SceneUtils::LoadLevelScene(level);
-        };
-        if (SceneTransitionController)
-            SceneTransitionController->PlayAppearAnimation(open);
-        else
-            open();
+        ScreenChange::LoadLevelAfterTransition(SceneTransitionController, LoadingText, level, sceneObject());
         return;
     }
     if (!WatchVideoPanelController) return;
@@ -194,17 +177,7 @@ void CommunityLevelsSceneController::OnPlayClick() {
 }
 
 void CommunityLevelsSceneController::LeaveTo(const char* sceneName) {
-    const engine::Ref<CommunityLevelsSceneController> self(this);
-    const std::string name(sceneName);
-    auto leave = [self, name] {
-        if (!self) return;
-        SetShown(self->LoadingText, true);
-        SceneUtils::LoadScene(name);
-    };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    ScreenChange::LoadSceneAfterTransition(SceneTransitionController, LoadingText, sceneName, sceneObject());
 }
 
 void CommunityLevelsSceneController::ShowResultFinishedHandle() {
@@ -242,6 +215,7 @@ void CommunityLevelsSceneController::OnDestroy() {
     ButtonExtentions::DisposeOnClick(PreviousButton);
     ButtonExtentions::DisposeOnClick(NextButton);
     currentLevels = nullptr;
+    currentPackName.clear();
 }
 
 }  // namespace Skyhop

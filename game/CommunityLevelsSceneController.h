@@ -30,6 +30,8 @@ class CommunityLevelsSceneController : public engine::Behaviour {
 public:
     // The pack to show; read at creation, cleared when the screen is destroyed.
     static std::shared_ptr<ILevelsList> currentLevels;
+    // The pack's name, handed over with it; the screen's title shows it (empty: the title stays).
+    static std::string currentPackName;
     // Levels on one page.
     static constexpr std::int32_t LevelsPerPage = 9;
 
@@ -47,12 +49,15 @@ public:
     engine::Ref<Skyhop::DetailCommunityLevelController> DetailCommunityLevelController;
     // Optional "2 / 3" label of the page shown (a layout addition; unset is fine).
     engine::Ref<engine::Text> PageText;
+    // Optional title of the screen, which shows currentPackName when one is given.
+    engine::Ref<engine::Text> TitleText;
 
     // Takes the pack, loads page 0 (or shows ErrorText), hides both panels and wires every button.
     void Awake() override;
     // Uncovers the screen and makes the content at least as tall as the scroll view.
     void Start() override;
-    // Unsubscribes, drops the listeners of the four screen buttons and clears currentLevels.
+    // Unsubscribes, drops the listeners of the four screen buttons and clears currentLevels and
+    // currentPackName.
     void OnDestroy() override;
 
     // Instantiates the message alert under the screen's canvas (below the transition overlay) with

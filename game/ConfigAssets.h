@@ -41,11 +41,8 @@ private:
     template <class T>
     static std::unordered_map<std::string, std::shared_ptr<T>>& Cache() {
         static std::unordered_map<std::string, std::shared_ptr<T>> cache;
-        static const bool registered =
-            (engine::Services::RegisterReset(std::string("ConfigAssets:") + typeid(T).name(),
-                                             [] { cache.clear(); }),
-             true);
-        (void)registered;
+        static const engine::ResetHook resetHook(std::string("ConfigAssets:") + typeid(T).name(),
+                                                 [] { cache.clear(); });
         return cache;
     }
 };

@@ -15,9 +15,7 @@ constexpr std::string_view kMainSeries = "2018";
 
 std::shared_ptr<GameConfig>& CachedInstance() {
     static std::shared_ptr<GameConfig> instance;
-    static const bool registered =
-        (engine::Services::RegisterReset("GameConfig", [] { instance.reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("GameConfig", [] { instance.reset(); });
     return instance;
 }
 

@@ -8,6 +8,7 @@
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "services/ads/AdsController.h"
 #include "services/analytics/AnalyticsUtils.h"
@@ -24,9 +25,8 @@ std::shared_ptr<ILevelInfo> LevelController::CurrentLevelInfo;
 
 namespace {
 // Each test starts without a level chosen, as a fresh run of the game does.
-const bool registered = (engine::Services::RegisterReset("LevelController.CurrentLevelInfo",
-                                                         [] { LevelController::CurrentLevelInfo.reset(); }),
-                         true);
+const engine::ResetHook resetHook("LevelController.CurrentLevelInfo",
+                                  [] { LevelController::CurrentLevelInfo.reset(); });
 
 std::string Localised(const char* key) {
     return StringsManager::Instance().GetString(key);
@@ -55,7 +55,6 @@ void LevelController::SetState(LevelUiState state) {
 }
 
 void LevelController::Awake() {
-    (void)registered;
     _levelInfo = CurrentLevelInfo;
 
     _adsController = GetComponent<AdsControllerSceneObject>();
@@ -229,15 +228,9 @@ MessageAlertController* LevelController::CreateAndShowAlert(const std::string& m
         engine::Log::Error("LevelController: no alert template to show '" + message + "'", sceneObject());
         return nullptr;
     }
-    engine::SceneObject* canvas = RootCanvas->sceneObject();
-    MessageAlertController* alert = RootCanvas->MessageAlertTemplate.Instantiate(canvas);
-    if (!alert) return nullptr;
-    // Above every panel, below the transition overlay (which moves up one).
-    if (RootCanvas->SceneTransitionController)
-        alert->transform().SetSiblingIndex(
-            RootCanvas->SceneTransitionController->transform().GetSiblingIndex());
-    if (alert->MessageText) alert->MessageText->SetText(message);
-    return alert;
+    const engine::Ref<SceneTransitionController>& overlay = RootCanvas->SceneTransitionController;
+    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(),
+                                        overlay ? &overlay->transform() : nullptr, message);
 }
 
 void LevelController::SetCharacterControllerEnabled(bool enabled) {
@@ -254,19 +247,13 @@ void LevelController::SetShown(const engine::Ref<engine::SceneObject>& object, b
     if (object) object->SetActive(shown);
 }
 
-void LevelController::ShowLoadingText() {
-    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
-}
-
 void LevelController::LeaveTo(const std::string& scene) {
-    auto leave = [this, scene] {
-        ShowLoadingText();
-        SceneUtils::LoadScene(scene);
-    };
-    if (RootCanvas && RootCanvas->SceneTransitionController)
-        RootCanvas->SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+    if (!RootCanvas) {
+        ScreenChange::LoadSceneAfterTransition({}, {}, scene, sceneObject());
+        return;
+    }
+    ScreenChange::LoadSceneAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText, scene,
+                                           sceneObject());
 }
 
 void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
@@ -345,15 +332,15 @@ void LevelController::WireButtons() {
     if (c->NextLevelButton)
         c->NextLevelButton->onClick.AddListener([this] {
             auto next = [this] {
-                ShowLoadingText();
                 std::shared_ptr<ILevelInfo> level = _levelInfo ? _levelInfo->nextLevel() : nullptr;
                 if (level)
                     SceneUtils::LoadLevelScene(std::move(level));
                 else
                     SceneUtils::LoadScene(SceneUtils::CompletePassingLevelScene);
             };
-            if (RootCanvas && RootCanvas->SceneTransitionController)
-                RootCanvas->SceneTransitionController->PlayAppearAnimation(next);
+            if (RootCanvas)
+                ScreenChange::LeaveAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
+                                                   sceneObject(), next);
             else
                 next();
         });
@@ -368,25 +355,14 @@ void LevelController::WireButtons() {
                 RootCanvas->WatchVideoPanelController->SetQuestionState();
         });
 
-    if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get()) {
-        if (panel->NoButton)
-            panel->NoButton->onClick.AddListener([this] {
-                HideAllWidgets();
-                ChangeStateHandle(State());
-            });
-        if (panel->YesButton)
-            panel->YesButton->onClick.AddListener([this] {
-                RewardedVideo& video = RewardedVideo::Instance();
-                if (video.IsReady()) {
-                    video.Show();
-                    return;
-                }
-                if (MessageAlertController* alert = CreateAndShowAlert(Localised("rewarded_video_unavailable")))
-                    alert->CloseOnOk([this] { ChangeStateHandle(State()); });
-                if (RootCanvas) SetShown(RootCanvas->WatchVideoPanelController, false);
-            });
-        if (panel->OkButton) panel->OkButton->onClick.AddListener([this] { SetState(LevelUiState::Finish); });
-    }
+    if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get())
+        panel->Wire({[this] {
+                         HideAllWidgets();
+                         ChangeStateHandle(State());
+                     },
+                     [this] { SetState(LevelUiState::Finish); },
+                     [this](const std::string& message) { return CreateAndShowAlert(message); },
+                     [this] { ChangeStateHandle(State()); }});
 
     if (c->ShareButton)
         c->ShareButton->onClick.AddListener([this] {

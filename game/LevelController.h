@@ -104,7 +104,6 @@ private:
     void ShowResultFailedHandle();
     // Covers the screen, then shows LoadingText and asks for `scene`.
     void LeaveTo(const std::string& scene);
-    void ShowLoadingText();
     void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
     template <class T>
     void SetShown(const engine::Ref<T>& component, bool shown) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/Threads.h"
 #include "engine/kit/MovementConstants.h"
 #include "game/GhostRuns.h"
@@ -23,6 +24,10 @@ namespace {
 std::mutex gWayMutex;
 std::map<std::string, std::shared_ptr<const WayThrough>>& WayCache() {
     static std::map<std::string, std::shared_ptr<const WayThrough>> cache;
+    static const engine::ResetHook resetHook("LevelGhosts.WayCache", [] {
+        std::lock_guard lock(gWayMutex);
+        cache.clear();
+    });
     return cache;
 }
 

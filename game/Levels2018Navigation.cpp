@@ -3,12 +3,21 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
 
 void Levels2018Navigation::Awake() {
+    for (std::size_t i = 0; i < GroupPassedTexts.size(); ++i) {
+        engine::Text* text = GroupPassedTexts[i].get();
+        const LevelsSceneController* list = Lists[i].get();
+        if (!text || !list || !list->Levels) continue;
+        const auto& levels = list->Levels->Levels;
+        text->SetText(BestTimes::PassedOfTotal(BestTimes::PassedCount(levels), int(levels.size())));
+    }
     const engine::Ref<Levels2018Navigation> self(this);
     if (Chooser) {
         const auto buttons = Chooser->GroupButtons();
@@ -19,12 +28,9 @@ void Levels2018Navigation::Awake() {
                 });
         if (Chooser->BackButton)
             Chooser->BackButton->onClick.AddListener([self] {
-                if (!self || !self->SceneTransitionController) return;
-                self->SceneTransitionController->PlayAppearAnimation([self] {
-                    if (!self) return;
-                    if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                    SceneUtils::LoadScene(SceneUtils::MainScene);
-                });
+                if (!self) return;
+                ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                       SceneUtils::MainScene, self->sceneObject());
             });
     } else {
         engine::Log::Error("Levels2018Navigation: no group chooser", sceneObject());

@@ -27,6 +27,8 @@ public:
     std::array<engine::Ref<engine::Button>, GroupsLevelsController::GroupCount> ListBackButtons;
     engine::Ref<Skyhop::SceneTransitionController> SceneTransitionController;
     engine::Ref<engine::Text> LoadingText;
+    // On each group tile: how many of its levels the player has passed ("12 / 99 passed").
+    std::array<engine::Ref<engine::Text>, GroupsLevelsController::GroupCount> GroupPassedTexts;
 
     // Shows group `index`'s list (0..7) and hides the chooser.
     void ShowList(int index);
@@ -35,7 +37,8 @@ public:
     // The list shown (0..7), or -1 while the chooser is shown.
     int shownList() const { return _shown; }
 
-    // Wires the group buttons, the lists' back buttons and the chooser's back button.
+    // Wires the group buttons, the lists' back buttons and the chooser's back button; fills the tiles'
+    // passed counts.
     void Awake() override;
     // Uncovers the screen.
     void Start() override;

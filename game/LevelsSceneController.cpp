@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/ScrollRectUtils.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
@@ -46,20 +47,11 @@ void LevelsSceneController::Awake() {
     auto hide = [self] {
         if (self) self->HideWatchVideoPanel();
     };
-    if (WatchVideoPanelController->NoButton) WatchVideoPanelController->NoButton->onClick.AddListener(hide);
-    if (WatchVideoPanelController->OkButton) WatchVideoPanelController->OkButton->onClick.AddListener(hide);
-    if (WatchVideoPanelController->YesButton)
-        WatchVideoPanelController->YesButton->onClick.AddListener([self] {
-            if (!self) return;
-            if (RewardedVideo::Instance().IsReady()) {
-                RewardedVideo::Instance().Show();
-                return;
-            }
-            if (MessageAlertController* alert =
-                    self->CreateAndShowAlert(LevelInfoPanel::Localised("rewarded_video_unavailable")))
-                alert->CloseOnOk();
-            self->HideWatchVideoPanel();
-        });
+    WatchVideoPanelController->Wire(
+        {hide,
+         hide,
+         [self](const std::string& message) { return self ? self->CreateAndShowAlert(message) : nullptr; },
+         {}});
 }
 
 void LevelsSceneController::Start() {
@@ -88,12 +80,9 @@ void LevelsSceneController::Start() {
 
     if (BackButton)
         BackButton->onClick.AddListener([self] {
-            if (!self || !self->SceneTransitionController) return;
-            self->SceneTransitionController->PlayAppearAnimation([self] {
-                if (!self) return;
-                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                SceneUtils::LoadScene(SceneUtils::MainScene);
-            });
+            if (!self) return;
+            ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                   SceneUtils::MainScene, self->sceneObject());
         });
 
     ScrollRectUtils::ScrollToTop(ScrollRect.get());
@@ -104,16 +93,7 @@ void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {
     if (!item || !item->LevelInfo) return;
     std::shared_ptr<ILevelInfo> level = item->LevelInfo;
     if (LevelsManagerUtils::HasAvailable(*level)) {
-        if (!SceneTransitionController) {
-            SceneUtils::LoadLevelScene(level);
-            return;
-        }
-        const engine::Ref<LevelsSceneController> self(this);
-        SceneTransitionController->PlayAppearAnimation([self, level] {
-            if (!self) return;
-            if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-            SceneUtils::LoadLevelScene(level);
-        });
+        ScreenChange::LoadLevelAfterTransition(SceneTransitionController, LoadingText, level, sceneObject());
         return;
     }
     _lastClickedLevelInfo = item;

@@ -8,9 +8,7 @@ namespace Skyhop {
 
 engine::Event<const std::string&>& SceneUtils::SceneLoadRequested() {
     static engine::Event<const std::string&> requested;
-    static const bool registered =
-        (engine::Services::RegisterReset("SceneUtils.SceneLoadRequested", [] { requested.Clear(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("SceneUtils.SceneLoadRequested", [] { requested.Clear(); });
     return requested;
 }
 

@@ -31,9 +31,7 @@ void AppendInnerText(const pugi::xml_node& node, std::string& out) {
 
 StringsManager& StringsManager::Instance() {
     if (!_instance) {
-        static const bool registered =
-            (engine::Services::RegisterReset("StringsManager", [] { _instance.reset(); }), true);
-        (void)registered;
+        static const engine::ResetHook resetHook("StringsManager", [] { _instance.reset(); });
         _instance.reset(new StringsManager());
         _instance->Init();
     }

@@ -7,7 +7,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/StringsManager.h"
+#include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/MessageAlertController.h"
 
 namespace Skyhop {
 
@@ -55,6 +57,26 @@ void WatchVideoPanelController::SetLevelPassedState() {
     HideAll();
     Show(VideoHasBeenWatched, true);
     Show(OkButton, true);
+}
+
+void WatchVideoPanelController::Wire(WatchVideoWiring wiring) {
+    if (NoButton && wiring.onNo) NoButton->onClick.AddListener(wiring.onNo);
+    if (OkButton && wiring.onOk) OkButton->onClick.AddListener(wiring.onOk);
+    if (!YesButton) return;
+    const engine::Ref<WatchVideoPanelController> self(this);
+    YesButton->onClick.AddListener(
+        [self, showAlert = std::move(wiring.showAlert), closed = std::move(wiring.onAlertClosed)] {
+            if (!self) return;
+            RewardedVideo& video = RewardedVideo::Instance();
+            if (video.IsReady()) {
+                video.Show();
+                return;
+            }
+            const std::string message = Localised("rewarded_video_unavailable", self->sceneObject());
+            if (MessageAlertController* alert = showAlert ? showAlert(message) : nullptr)
+                alert->CloseOnOk(closed);
+            if (self) self->sceneObject()->SetActive(false);
+        });
 }
 
 void WatchVideoPanelController::OnDestroy() {

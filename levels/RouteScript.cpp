@@ -161,6 +161,10 @@ engine::Result<RouteScript> ParseRouteScript(std::string_view text) {
             c.text = std::string(RestAfter(line, i + 1));
             if (c.text.empty())
                 return fail("'" + std::string(word) + "' needs a " + (word == "click" ? "path" : "file"));
+        } else if (word == "key") {
+            c.kind = RouteCommandKind::Key;
+            if (args != 1) return fail("'key' needs one key name (R, Escape, Return, F11)");
+            c.text = std::string(w[i + 1]);
         } else {
             return fail("unknown command '" + std::string(word) + "'");
         }
@@ -205,6 +209,9 @@ std::string FormatRouteScript(const RouteScript& script) {
                 break;
             case RouteCommandKind::Screenshot:
                 out += "screenshot " + c.text;
+                break;
+            case RouteCommandKind::Key:
+                out += "key " + c.text;
                 break;
         }
         out += '\n';

@@ -19,7 +19,8 @@
 // player's movement is switched on at the start. Commands take effect from fixed step round(T * 120) on,
 // so times written with three decimals pin every step exactly. Reserved for the level scene's runner,
 // read here and ignored by the movement replay: `look DEG` (camera pitch), `click PATH` (a widget),
-// `background`, `foreground` (application pause), `screenshot FILE`.
+// `background`, `foreground` (application pause), `screenshot FILE`, `key NAME` (a keyboard key tapped
+// by its name: R, Escape, Return, F11).
 
 #include <cstdint>
 #include <string>
@@ -42,7 +43,8 @@ enum class RouteCommandKind : std::uint8_t {
     Click,
     Background,
     Foreground,
-    Screenshot
+    Screenshot,
+    Key
 };
 
 // The keys a route holds.
@@ -56,7 +58,7 @@ struct RouteCommand {
     RouteCommandKind kind = RouteCommandKind::End;
     RouteKey key = RouteKey::Forward;  // Hold, Release, Press
     float value = 0;                   // Yaw, Look: degrees
-    std::string text;                  // Click: widget path; Screenshot: file
+    std::string text;                  // Click: widget path; Screenshot: file; Key: key name
     bool operator==(const RouteCommand&) const = default;
 };
 

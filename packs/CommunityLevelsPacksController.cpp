@@ -4,8 +4,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/ScrollRectUtils.h"
 #include "ui/ButtonExtentions.h"
 
@@ -15,12 +17,9 @@ void CommunityLevelsPacksController::Awake() {
     const engine::Ref<CommunityLevelsPacksController> self(this);
     if (BackButton)
         BackButton->onClick.AddListener([self] {
-            if (!self || !self->SceneTransitionController) return;
-            self->SceneTransitionController->PlayAppearAnimation([self] {
-                if (!self) return;
-                if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
-                SceneUtils::LoadScene(SceneUtils::MainScene);
-            });
+            if (!self) return;
+            ScreenChange::LoadSceneAfterTransition(self->SceneTransitionController, self->LoadingText,
+                                                   SceneUtils::MainScene, self->sceneObject());
         });
 }
 
@@ -41,6 +40,11 @@ void CommunityLevelsPacksController::Start() {
                 break;
             }
             if (item->TitleText) item->TitleText->SetText(Packs[index].Name);
+            if (item->PassedText && Packs[index].Levels) {
+                const auto& levels = Packs[index].Levels->Levels;
+                item->PassedText->SetText(
+                    BestTimes::PassedOfTotal(BestTimes::PassedCount(levels), int(levels.size())));
+            }
             if (item->Button)
                 item->Button->onClick.AddListener([self, index] {
                     if (self && index < self->Packs.size()) self->OpenPack(self->Packs[index]);
@@ -53,17 +57,12 @@ void CommunityLevelsPacksController::Start() {
 
 void CommunityLevelsPacksController::OpenPack(const LevelsPackInfo& pack) {
     std::shared_ptr<LevelsList> levels = pack.Levels;
-    const engine::Ref<CommunityLevelsPacksController> self(this);
-    auto open = [self, levels] {
-        if (!self) return;
-        if (self->LoadingText) self->LoadingText->sceneObject()->SetActive(true);
+    auto enter = [levels, name = pack.Name] {
         CommunityLevelsSceneController::currentLevels = levels;
+        CommunityLevelsSceneController::currentPackName = name;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
     };
-    if (SceneTransitionController)
-        SceneTransitionController->PlayAppearAnimation(open);
-    else
-        open();
+    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), enter);
 }
 
 void CommunityLevelsPacksController::OnDestroy() {

@@ -16,6 +16,8 @@ class LocalPackItem : public engine::Behaviour {
 public:
     engine::Ref<engine::Button> Button;
     engine::Ref<engine::Text> TitleText;
+    // "3 / 20 passed" of the pack's levels (optional).
+    engine::Ref<engine::Text> PassedText;
 
     // Removes every click listener of Button.
     void OnDestroy() override;

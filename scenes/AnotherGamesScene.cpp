@@ -85,7 +85,7 @@ void BuildAnotherGamesScene(engine::Scene& scene) {
     controller->ScrollRect = scroll;
     controller->ItemTemplate = AnotherGameItemTemplate();
     controller->Games = AnotherGamesSettings::Load();
-    controller->LoadingText = MenuLayout::CreateLoadingText(screen);
+    controller->LoadingText = CommonTemplates::CreateLoadingText(screen);
 }
 
 }  // namespace Skyhop

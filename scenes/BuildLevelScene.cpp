@@ -242,6 +242,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     if (icons) icons->wrapMode = engine::TextureWrapMode::Repeat;
 
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (screen.keys) screen.keys->SetEnabled(false);  // BuildDesktopControls knows the builder's states
     SceneObject* canvasObject = screen.canvas->sceneObject();
     SceneObject* safe = screen.safeArea->sceneObject();
     auto* canvas = canvasObject->AddComponent<BuildLevelCanvasController>();
@@ -284,7 +285,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->YesNoAlertTemplate = CommonTemplates::YesNoAlert();
     canvas->SceneTransitionController = screen.transition;
-    canvas->LoadingText = LevelScreenParts::LoadingText(screen);
+    canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
     SceneObject* object = scene.CreateObject("BuildLevelController");
     // The loader places the map during the controller's creation: the teleporter must be there first.

@@ -1,19 +1,38 @@
 #include "scenes/CommonTemplates.h"
 
+#include <exception>
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/UiFactory.h"
 #include "game/StringsManager.h"
 #include "ui/ButtonClickSound.h"
+#include "ui/KeyboardNavigation.h"
 
 namespace Skyhop::CommonTemplates {
 
-namespace {
 std::string Label(const char* key, const char* fallback) {
-    std::string s = StringsManager::Instance().GetString(key, fallback);
-    return s.empty() ? fallback : s;
+    try {
+        std::string s = StringsManager::Instance().GetString(key);
+        return s.empty() ? fallback : s;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The strings table can't be read: ") + e.what());
+        return fallback;
+    }
 }
+
+engine::Text* CreateLoadingText(const ScreenCanvas& screen) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::Text* text =
+        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
+                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
+    text->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {800, 80});
+    text->sceneObject()->SetActive(false);
+    return text;
+}
+
+namespace {
 
 // The backdrop and panel both alerts share; returns the panel.
 engine::SceneObject* AlertFrame(engine::SceneObject* root) {
@@ -106,6 +125,8 @@ ScreenCanvas CreateScreenCanvas(const std::string& name) {
     s.safeAreaController->Rects.push_back(s.safeArea);
     s.transition = TransitionOverlay().Instantiate(root);
     root->AddComponent<ButtonClickSound>();
+    s.keys = root->AddComponent<MenuKeys>();
+    if (s.transition) s.keys->overlay = s.transition->sceneObject()->GetComponent<engine::CanvasGroup>();
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/SceneTransitionController.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SafeAreaController.h"
 #include "ui/YesNoAlertController.h"
@@ -28,6 +29,9 @@ engine::Template<YesNoAlertController> YesNoAlert();
 // Authored active and covering. Make it the canvas's last child so it draws above everything.
 engine::Template<SceneTransitionController> TransitionOverlay();
 
+// The localised text of `key`, or `fallback` when the strings table has none or cannot be read (logged).
+std::string Label(const char* key, const char* fallback);
+
 // A screen's canvas as every screen builds it.
 struct ScreenCanvas {
     engine::Canvas* canvas = nullptr;
@@ -36,12 +40,17 @@ struct ScreenCanvas {
     SafeAreaController* safeAreaController = nullptr;
     // The overlay, the canvas's last child.
     SceneTransitionController* transition = nullptr;
+    // Esc and Enter for the screen's buttons (the level scene drives its own and switches this off).
+    MenuKeys* keys = nullptr;
 };
 
 // A root object `name` with a Canvas (1280 × 720 reference), a SafeAreaController fitting a "SafeArea"
 // child, and the transition overlay "SceneTransition" after it. Children added later to the canvas draw
 // above the overlay; add panels under safeArea instead, and give alerts the overlay's sibling index.
 ScreenCanvas CreateScreenCanvas(const std::string& name = "Canvas");
+// The screen's LoadingText: a heading-sized "loading" in the middle of the canvas, after the overlay so it
+// shows over the cover; hidden until a screen change shows it. Make it after CreateScreenCanvas.
+engine::Text* CreateLoadingText(const ScreenCanvas& screen);
 
 // Instantiates `alert` under the canvas just below the transition overlay (the overlay moves up one).
 template <class T>

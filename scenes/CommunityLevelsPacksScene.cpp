@@ -24,6 +24,7 @@ engine::Template<LocalPackItem> PackItemTemplate() {
         auto* item = visuals.root->AddComponent<LocalPackItem>();
         item->Button = visuals.button;
         item->TitleText = visuals.title;
+        item->PassedText = visuals.passed;
         return item;
     });
 }
@@ -35,7 +36,7 @@ void BuildCommunityLevelsPacksScene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loading = parts::LoadingText(screen);
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
     engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
     parts::HeaderTitle(safe, parts::Label("local_levels", "Built-in packs"));

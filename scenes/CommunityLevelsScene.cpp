@@ -81,10 +81,10 @@ void BuildCommunityLevelsScene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loading = parts::LoadingText(screen);
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
     engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
-    parts::HeaderTitle(safe, parts::Label("community_levels", "Community levels"));
+    engine::Text* screenTitle = parts::HeaderTitle(safe, parts::Label("community_levels", "Community levels"));
     engine::Button* build = parts::HeaderButton(
         safe, "BuildYourLevelButton", parts::Label("build_your_level", "Build your level"), false, 320);
     engine::ScrollRect* levels =
@@ -113,6 +113,7 @@ void BuildCommunityLevelsScene(engine::Scene& scene) {
 
     auto* controller = screen.canvas->sceneObject()->AddComponent<CommunityLevelsSceneController>();
     controller->BackButton = back;
+    controller->TitleText = screenTitle;
     controller->BuildYourLevelButton = build;
     controller->PreviousButton = previous;
     controller->NextButton = next;

@@ -85,7 +85,7 @@ void BuildCompletePassingLevelScene(engine::Scene& scene) {
         PlaceButton(p, "BuildYourLevelButton", Label("build_your_level", "Build your level"), {0.5f, 0},
                     {195, 40}, {360, 100});
     controller->SceneTransitionController = screen.transition;
-    controller->LoadingText = MenuLayout::CreateLoadingText(screen);
+    controller->LoadingText = CommonTemplates::CreateLoadingText(screen);
 }
 
 }  // namespace Skyhop

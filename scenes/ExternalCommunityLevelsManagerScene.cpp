@@ -119,7 +119,7 @@ void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loadingText = parts::LoadingText(screen);
+    engine::Text* loadingText = CommonTemplates::CreateLoadingText(screen);
 
     engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
     parts::HeaderTitle(safe, parts::Label("downloadable_packs", "Downloadable packs"));

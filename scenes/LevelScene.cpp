@@ -1,7 +1,6 @@
 #include "scenes/LevelScene.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,19 +14,20 @@
 #include "engine/kit/KitInput.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
 #include "game/HandController.h"
 #include "game/LevelController.h"
 #include "game/LevelDesktopControls.h"
 #include "game/SceneUtils.h"
-#include "game/StringsManager.h"
 #include "game/TerrainRenderDistance.h"
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
+#include "ui/DesktopSettingsController.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
@@ -43,16 +43,7 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-// The localised text of a key, or the fallback when the table has none (or cannot be read at all).
-std::string Label(const char* key, const char* fallback) {
-    try {
-        std::string s = StringsManager::Instance().GetString(key);
-        return s.empty() ? fallback : s;
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("LevelScene: the strings table can't be read: ") + e.what());
-        return fallback;
-    }
-}
+using CommonTemplates::Label;
 
 // Seconds of the shipped sounds, loaded by resource path; null (logged) when missing.
 engine::AudioClipPtr LoadSound(const char* path, const char* name) {
@@ -62,29 +53,6 @@ engine::AudioClipPtr LoadSound(const char* path, const char* name) {
         return nullptr;
     }
     return engine::AudioClip::LoadFromMemory(*bytes, name);
-}
-
-// Appends an axis-aligned box (centre, half extents) with flat faces, front faces outwards.
-void AddBox(engine::Mesh& mesh, Vector3 c, Vector3 h) {
-    struct Face {
-        Vector3 n, u, v;  // u × v = n
-    };
-    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-    auto scale = [&](Vector3 a) { return Vector3{a.x * h.x, a.y * h.y, a.z * h.z}; };
-    for (const Face& f : faces) {
-        const Vector3 centre = c + scale(f.n);
-        const Vector3 u = scale(f.u), v = scale(f.v);
-        const int base = int(mesh.vertices.size());
-        mesh.vertices.push_back(centre - u - v);
-        mesh.vertices.push_back(centre + u - v);
-        mesh.vertices.push_back(centre + u + v);
-        mesh.vertices.push_back(centre - u + v);
-        for (int i = 0; i < 4; ++i) mesh.normals.push_back(f.n);
-        mesh.uv.insert(mesh.uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
 }
 
 engine::Button* GridButton(engine::SceneObject* grid, const char* name, const std::string& label) {
@@ -107,8 +75,7 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     hand->transform().SetLocalPosition({0.30f, -0.27f, 0.36f});
     hand->transform().SetLocalEulerAngles({10, -14, 0});
     auto mesh = std::make_shared<engine::Mesh>();
-    AddBox(*mesh, {0, 0, 0.02f}, {0.045f, 0.045f, 0.14f});
-    mesh->version = engine::Mesh::NextVersion();
+    engine::AppendBox(*mesh, {0, 0, 0.02f}, {0.09f, 0.09f, 0.28f});
     auto sleeve = std::make_shared<engine::Material>("Sleeve");
     sleeve->color = {0.20f, 0.42f, 0.78f, 1};
     hand->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
@@ -117,9 +84,8 @@ engine::SceneObject* BuildHand(engine::SceneObject* camera) {
     engine::SceneObject* fist = hand->CreateChild("Fist");
     fist->transform().SetLocalPosition({0, 0.003f, 0.20f});
     auto fistMesh = std::make_shared<engine::Mesh>();
-    AddBox(*fistMesh, {0, 0, 0}, {0.042f, 0.04f, 0.042f});
-    AddBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.015f, 0.018f, 0.03f});  // the thumb
-    fistMesh->version = engine::Mesh::NextVersion();
+    engine::AppendBox(*fistMesh, {0, 0, 0}, {0.084f, 0.08f, 0.084f});
+    engine::AppendBox(*fistMesh, {-0.034f, 0.012f, 0.012f}, {0.03f, 0.036f, 0.06f});  // the thumb
     auto skin = std::make_shared<engine::Material>("Skin");
     skin->color = {0.93f, 0.74f, 0.60f, 1};
     fist->AddComponent<engine::MeshFilter>()->SetSharedMesh(fistMesh);
@@ -173,7 +139,7 @@ WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
 // One settings page: a heading, a slider and its value beside it.
 engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const std::string& heading,
                              const std::string& label, float min, float max, float value,
-                             engine::Text*& valueText) {
+                             engine::Text*& valueText, const char* sliderName = nullptr) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::SceneObject* page = engine::ui::CreateRect(pages, name)->sceneObject();
     engine::Text* h = PanelText(page, "Heading", heading, theme.fontSizes.heading, theme.colors.accent);
@@ -181,8 +147,10 @@ engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const
     engine::Text* l = PanelText(page, "Label", label, theme.fontSizes.body, theme.colors.textDim);
     l->rectTransform()->Place({0.5f, 1}, {0, -84}, {640, 50});
     engine::Slider* slider = engine::ui::CreateSlider(
-        page, name == std::string("Camera") ? "CameraSensitivitySlider" : "JumpButtonSizeSlider", min, max,
-        value);
+        page,
+        sliderName ? sliderName
+                   : (name == std::string("Camera") ? "CameraSensitivitySlider" : "JumpButtonSizeSlider"),
+        min, max, value);
     slider->rectTransform()->Place({0.5f, 1}, {-70, -170}, {460, theme.metrics.sliderHeight + 16});
     valueText = PanelText(page, "Value", "", theme.fontSizes.heading, theme.colors.text);
     valueText->rectTransform()->Place({0.5f, 1}, {250, -170}, {150, 64});
@@ -251,6 +219,42 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     settings->JumpButtonSizeValue = jumpText;
     settings->Slides = {pages->Find("Camera"), pages->Find("Controls")};
 
+    // The desktop's pages after them: sound, display (field of view, fullscreen), mouse.
+    auto* desktop = root->AddComponent<DesktopSettingsController>();
+    engine::Text* volumeText = nullptr;
+    engine::Text* fovText = nullptr;
+    desktop->MasterVolumeSlider = SettingsPage(pages, "Sound", Label("sound", "Sound"),
+                                               Label("master_volume", "Master volume"), 0, 1,
+                                               SettingsUtils::DefaultMasterVolume, volumeText, "MasterVolumeSlider");
+    desktop->MasterVolumeValue = volumeText;
+    desktop->FieldOfViewSlider = SettingsPage(pages, "Display", Label("display", "Display"),
+                                              Label("field_of_view", "Field of view"), SettingsUtils::MinFieldOfView,
+                                              SettingsUtils::MaxFieldOfView, SettingsUtils::DefaultFieldOfView,
+                                              fovText, "FieldOfViewSlider");
+    desktop->FieldOfViewSlider->SetWholeNumbers(true);
+    desktop->FieldOfViewValue = fovText;
+    auto toggle = [&](engine::SceneObject* page, const char* name, const std::string& label, float y) {
+        engine::Text* l = PanelText(page, (std::string(name) + "Label").c_str(), label, theme.fontSizes.body,
+                                    theme.colors.textDim);
+        l->rectTransform()->Place({0.5f, 1}, {-110, y}, {420, 60});
+        engine::Button* b = engine::ui::CreateButton(page, name, "");
+        b->rectTransform()->Place({0.5f, 1}, {210, y}, {180, 72});
+        return b;
+    };
+    desktop->FullscreenButton =
+        toggle(pages->Find("Display"), "FullscreenButton", Label("fullscreen", "Fullscreen"), -260);
+    engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
+    engine::Text* mouseHeading = PanelText(mouse, "Heading", Label("camera", "Camera"), theme.fontSizes.heading,
+                                           theme.colors.accent);
+    mouseHeading->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
+    desktop->InvertMouseYButton =
+        toggle(mouse, "InvertMouseYButton", Label("invert_mouse_y", "Invert mouse Y"), -130);
+    desktop->OnText = Label("on", "On");
+    desktop->OffText = Label("off", "Off");
+    settings->Slides.push_back(pages->Find("Sound"));
+    settings->Slides.push_back(pages->Find("Display"));
+    settings->Slides.push_back(mouse);
+
     const auto& m = theme.metrics;
     auto arrow = [&](const char* name, const char* text, Vector2 anchor, float x) {
         engine::Button* b = engine::ui::CreateButton(p, name, text);
@@ -262,6 +266,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
     back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
     settings->BackButton = back;
+    desktop->BackButton = back;
     root->SetActive(false);
     return settings;
 }
@@ -280,7 +285,9 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
     eyes->tag = "MainCamera";
     eyes->transform().SetLocalPosition({0, 0.7f, 0});
     world.camera = eyes->AddComponent<engine::Camera>();
-    world.camera->fieldOfView = 70;
+    // The player's field of view and mouse look, as the settings keep them (70°, not inverted, at first).
+    world.camera->fieldOfView = SettingsUtils::GetFieldOfView();
+    world.input->invertMouseY = SettingsUtils::GetInvertMouseY();
     world.camera->nearClipPlane = 0.1f;
     player->AddComponent<HandController>()->Hand = BuildHand(eyes);
     world.player = player;
@@ -302,8 +309,6 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
 }
 
 void BuildLevelScene(engine::Scene& scene) {
-    const engine::Theme& theme = engine::Theme::Get();
-
     PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
     engine::SceneObject* player = world.player;
     engine::KitInput* input = world.input;
@@ -311,6 +316,7 @@ void BuildLevelScene(engine::Scene& scene) {
 
     // The canvas comes before the controller so the controller's Awake finds every widget in place.
     CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (screen.keys) screen.keys->SetEnabled(false);  // LevelDesktopControls knows the states
     engine::SceneObject* canvasObject = screen.canvas->sceneObject();
     engine::SceneObject* safe = screen.safeArea->sceneObject();
     auto* canvas = canvasObject->AddComponent<LevelRootCanvasController>();
@@ -331,14 +337,13 @@ void BuildLevelScene(engine::Scene& scene) {
             backdrop->SetActive(false);  // the pause panel under it dims already
     canvas->SharePanelController = share;
     canvas->SettingsController = BuildSettingsPanel(safe);
+    if (auto* desktop = canvas->SettingsController->GetComponent<DesktopSettingsController>()) {
+        desktop->camera = world.camera;
+        desktop->input = input;
+    }
     canvas->MessageAlertTemplate = CommonTemplates::MessageAlert();
     canvas->SceneTransitionController = screen.transition;
-    engine::Text* loading =
-        engine::ui::CreateText(canvasObject, "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
-    loading->raycastTarget = false;
-    loading->sceneObject()->SetActive(false);
-    canvas->LoadingText = loading;
+    canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
     engine::SceneObject* level = scene.CreateObject("LevelController");
     auto* controller = level->AddComponent<LevelController>();

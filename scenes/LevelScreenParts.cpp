@@ -1,5 +1,7 @@
 #include "scenes/LevelScreenParts.h"
 
+#include <array>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -8,7 +10,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiFactory.h"
-#include "game/StringsManager.h"
 
 namespace Skyhop::LevelScreenParts {
 
@@ -40,11 +41,6 @@ engine::Image* Rounded(SceneObject* parent, const std::string& name, Color color
     return image;
 }
 }  // namespace
-
-std::string Label(const char* key, const char* fallback) {
-    std::string text = LevelInfoPanel::Localised(key);
-    return text.empty() ? std::string(fallback) : text;
-}
 
 void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen) {
     if (!screen.canvas) return;
@@ -115,18 +111,12 @@ engine::ScrollRect* GridScrollView(SceneObject* parent, const std::string& name,
     return scroll;
 }
 
-engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen) {
-    const engine::Theme& theme = engine::Theme::Get();
-    engine::Text* text =
-        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
-    text->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {800, 80});
-    text->sceneObject()->SetActive(false);
-    return text;
-}
-
 void BlocksPlaceholder(SceneObject* parent, float cube) {
     // A stair of one, two and three blocks with the finish block on top: every course in a nutshell.
+    BlockColumns(parent, cube, {1, 2, 3});
+}
+
+void BlockColumns(SceneObject* parent, float cube, std::array<int, 3> heights) {
     const Color grass{0.36f, 0.66f, 0.30f, 1}, grassTop{0.52f, 0.80f, 0.40f, 1};
     const Color dirt{0.50f, 0.36f, 0.24f, 1}, dirtTop{0.60f, 0.45f, 0.31f, 1};
     const Color finish{0.93f, 0.74f, 0.20f, 1}, finishTop{1.00f, 0.88f, 0.45f, 1};
@@ -134,11 +124,16 @@ void BlocksPlaceholder(SceneObject* parent, float cube) {
     const float side = 3 * cube + 2 * gap;
     engine::RectTransform* stair = engine::ui::CreateRect(parent, "Blocks");
     stair->Place({0.5f, 0.5f}, {0, 0}, {side, side});
+    // The finish crowns the last of the tallest columns.
+    int goal = 0;
+    for (int column = 0; column < 3; ++column)
+        if (heights[std::size_t(column)] >= heights[std::size_t(goal)]) goal = column;
     int made = 0;
     for (int column = 0; column < 3; ++column) {
-        for (int row = 0; row <= column; ++row) {
-            const bool top = row == column;
-            const bool gold = top && column == 2;
+        const int height = std::clamp(heights[std::size_t(column)], 0, 3);
+        for (int row = 0; row < height; ++row) {
+            const bool top = row == height - 1;
+            const bool gold = top && column == goal;
             const Color body = gold ? finish : (top ? grass : dirt);
             const Color face = gold ? finishTop : (top ? grassTop : dirtTop);
             engine::Image* block =
@@ -283,17 +278,24 @@ PackItemParts PackItem(SceneObject* parent) {
     stripe->raycastTarget = false;
     stripe->rectTransform()->Place({0, 0.5f}, {18, 0}, {96, 88});
     stripe->rectTransform()->pivot = {0, 0.5f};
-    BlocksPlaceholder(stripe->sceneObject(), 20);
+    // And its own course in miniature: stair, towers, gap, bridge, peak, steps down.
+    static constexpr std::array<std::array<int, 3>, 6> Shapes{
+        {{1, 2, 3}, {3, 1, 3}, {2, 0, 3}, {2, 2, 2}, {1, 3, 1}, {3, 2, 1}}};
+    BlockColumns(stripe->sceneObject(), 20, Shapes[index % Shapes.size()]);
 
     engine::Text* title = engine::ui::CreateText(root, "TitleText", "", theme.fontSizes.heading,
                                                  engine::TextAnchor::MiddleLeft, theme.colors.text);
-    title->rectTransform()->StretchWithMargins(140, 8, 90, 8);
+    title->rectTransform()->StretchWithMargins(140, 40, 90, 8);
     title->SetBestFit(true, 20, theme.fontSizes.heading);
     engine::Text* chevron = engine::ui::CreateText(root, "Chevron", "›", theme.fontSizes.title,
                                                    engine::TextAnchor::MiddleCenter, theme.colors.accent);
     chevron->rectTransform()->Place({1, 0.5f}, {-24, 0}, {60, 100});
     chevron->rectTransform()->pivot = {1, 0.5f};
-    return {root, button, title};
+    engine::Text* passed = engine::ui::CreateText(root, "PassedText", "", theme.fontSizes.small,
+                                                  engine::TextAnchor::MiddleLeft, theme.colors.textDim);
+    passed->rectTransform()->StretchWithMargins(140, 8, 90, 80);
+    passed->raycastTarget = false;
+    return {root, button, title, passed};
 }
 
 engine::ScrollRect* PackListView(SceneObject* parent, const std::string& name, float left, float bottom,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <string>
 
 #include "engine/core/Math.h"
@@ -15,8 +17,7 @@
 // item templates, the watch-video panel and the loading text over the transition overlay.
 namespace Skyhop::LevelScreenParts {
 
-// The localised text of `key`, or `fallback` when the strings have none.
-std::string Label(const char* key, const char* fallback);
+using CommonTemplates::Label;
 
 // A vertical sky gradient behind everything on the screen's canvas (its first child).
 void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen);
@@ -33,9 +34,6 @@ engine::Button* TintedButton(engine::SceneObject* parent, const std::string& nam
 engine::ScrollRect* GridScrollView(engine::SceneObject* parent, const std::string& name, engine::Vector2 cell,
                                    int columns, engine::Vector2 spacing, float left, float bottom,
                                    float right, float top);
-// The loading text, a child of the canvas after the transition overlay so it shows over the cover;
-// hidden until a screen shows it.
-engine::Text* LoadingText(const CommonTemplates::ScreenCanvas& screen);
 
 // How a level item is laid out.
 enum class LevelItemStyle {
@@ -52,6 +50,7 @@ struct PackItemParts {
     engine::SceneObject* root = nullptr;
     engine::Button* button = nullptr;
     engine::Text* title = nullptr;
+    engine::Text* passed = nullptr;  // the small line under the title ("3 / 20 passed")
 };
 PackItemParts PackItem(engine::SceneObject* parent);
 // A centred column of wide pack items under `parent`, inset by the margins.
@@ -66,5 +65,8 @@ WatchVideoPanelController* WatchVideoPanel(engine::SceneObject* parent, const st
 // A placeholder picture for a level without one: a stair of blocks of `cube` canvas units, centred in
 // `parent`.
 void BlocksPlaceholder(engine::SceneObject* parent, float cube);
+// Three columns of blocks of the given heights (0..3) in a "Blocks" rect, the finish on the tallest: a
+// small picture of a course; the packs each get their own.
+void BlockColumns(engine::SceneObject* parent, float cube, std::array<int, 3> heights);
 
 }  // namespace Skyhop::LevelScreenParts

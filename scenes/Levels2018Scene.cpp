@@ -28,8 +28,13 @@ engine::Button* GroupButton(SceneObject* parent, int index) {
         parent, "Levels_" + std::to_string(index + 1) + "_Group_Button", "", GroupColors[index]);
     if (engine::Text* label = engine::ui::ButtonLabel(button)) {
         label->SetBestFit(true, 24, 44);
-        label->rectTransform()->StretchWithMargins(20, 20, 20, 20);
+        label->rectTransform()->StretchWithMargins(20, 56, 20, 20);
     }
+    engine::Text* passed = engine::ui::CreateText(button->sceneObject(), "PassedText", "",
+                                                  engine::Theme::Get().fontSizes.small,
+                                                  engine::TextAnchor::MiddleCenter, engine::Theme::Get().colors.text);
+    passed->rectTransform()->Place({0.5f, 0}, {0, 34}, {240, 40});
+    passed->raycastTarget = false;
     return button;
 }
 }  // namespace
@@ -40,7 +45,7 @@ void BuildLevels2018Scene(engine::Scene& scene) {
     if (!screen.canvas) return;
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
-    engine::Text* loading = parts::LoadingText(screen);
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
     const std::string back = parts::Label("back", "Back");
 
     // The chooser: eight big coloured tiles, easy to hard.
@@ -96,6 +101,9 @@ void BuildLevels2018Scene(engine::Scene& scene) {
             listObject, "watch_video_unlock_level_question", "watch_video_unlock_level_done");
 
         navigation->Lists[std::size_t(i)] = controller;
+        if (engine::Button* tile = chooser->GroupButtons()[std::size_t(i)].get())
+            if (SceneObject* passed = tile->sceneObject()->Find("PassedText"))
+                navigation->GroupPassedTexts[std::size_t(i)] = passed->GetComponent<engine::Text>();
         navigation->ListBackButtons[std::size_t(i)] = listBack;
     }
 }

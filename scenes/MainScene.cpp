@@ -5,10 +5,12 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/UiFactory.h"
 #include "game/MainMenuCameraRotation.h"
+#include "game/MainMenuDesktop.h"
 #include "game/MainSceneController.h"
 #include "game/SceneUtils.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelScene.h"
 #include "scenes/MenuLayout.h"
 #include "scenes/SharePanelTemplate.h"
 #include "voxel/MapTextAsset.h"
@@ -125,7 +127,9 @@ void BuildMainScene(engine::Scene& scene) {
     engine::RectTransform* corner = engine::ui::CreateRect(safe, "Corner");
     const Vector2 small{300, 70};
     const float step = small.y + 14;
-    corner->Place({1, 1}, {-40, -32}, {small.x, 3 * step});
+    // The desktop adds settings and a way out below them.
+    const bool desktop = !engine::Application::isMobilePlatform();
+    corner->Place({1, 1}, {-40, -32}, {small.x, (desktop ? 5 : 4) * step});
     engine::Button* share =
         PlaceButton(corner->sceneObject(), "ShareButton", Label("share", "Share"), {1, 1}, {0, 0}, small, 30);
     engine::Button* rate = PlaceButton(corner->sceneObject(), "RateGameButton",
@@ -133,6 +137,12 @@ void BuildMainScene(engine::Scene& scene) {
     engine::Button* privacy =
         PlaceButton(corner->sceneObject(), "PrivacyPolicyButton", Label("privacy_policy", "Privacy policy"),
                     {1, 1}, {0, -2 * step}, small, 28);
+
+    engine::Button* settingsButton = PlaceButton(corner->sceneObject(), "SettingsButton",
+                                                 Label("settings", "Settings"), {1, 1}, {0, -3 * step}, small, 30);
+    engine::Button* quit = desktop ? PlaceButton(corner->sceneObject(), "QuitButton", Label("quit", "Quit"),
+                                                 {1, 1}, {0, -4 * step}, small, 30)
+                                   : nullptr;
 
     engine::Text* version = engine::ui::CreateText(safe, "VersionText", "", theme.fontSizes.small,
                                                    engine::TextAnchor::LowerLeft, theme.colors.textDim);
@@ -152,7 +162,19 @@ void BuildMainScene(engine::Scene& scene) {
     menu->VersionText = version;
     menu->LevelsAlert = BuildLevelsAlert(safe, *menu);
     menu->SharePanelController = SharePanelTemplate::SharePanel().Instantiate(safe);
-    menu->LoadingText = MenuLayout::CreateLoadingText(screen);
+    menu->LoadingText = CommonTemplates::CreateLoadingText(screen);
+
+    auto* extras = canvasObject->AddComponent<MainMenuDesktop>();
+    extras->SettingsButton = settingsButton;
+    extras->QuitButton = quit;
+    extras->Settings = Level::BuildSettingsPanel(safe);
+    extras->MakeAlert = [screen] {
+        return CommonTemplates::InstantiateBelowOverlay(CommonTemplates::YesNoAlert(), screen);
+    };
+    if (screen.keys && desktop)
+        screen.keys->onNothingToClose = [extras = engine::Ref<MainMenuDesktop>(extras)] {
+            if (extras) extras->AskToQuit();
+        };
 }
 
 }  // namespace Skyhop

@@ -1,12 +1,9 @@
 #include "scenes/MenuLayout.h"
 
-#include <exception>
 #include <memory>
 
-#include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/UiFactory.h"
-#include "game/StringsManager.h"
 
 namespace Skyhop::MenuLayout {
 
@@ -42,16 +39,6 @@ engine::RawImage* Shade(engine::SceneObject* parent, const std::string& name, en
 
 }  // namespace
 
-std::string Label(const char* key, const char* fallback) {
-    try {
-        std::string s = StringsManager::Instance().GetString(key);
-        return s.empty() ? fallback : s;
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("The strings table can't be read: ") + e.what());
-        return fallback;
-    }
-}
-
 engine::Button* PlaceButton(engine::SceneObject* parent, const std::string& name, const std::string& label,
                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                             int fontSize) {
@@ -62,16 +49,6 @@ engine::Button* PlaceButton(engine::SceneObject* parent, const std::string& name
         text->SetBestFit(true, 18, wanted);
     }
     return b;
-}
-
-engine::Text* CreateLoadingText(const CommonTemplates::ScreenCanvas& screen) {
-    const engine::Theme& theme = engine::Theme::Get();
-    engine::Text* loading =
-        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
-    loading->raycastTarget = false;
-    loading->sceneObject()->SetActive(false);
-    return loading;
 }
 
 engine::RawImage* CreateHorizontalShade(engine::SceneObject* parent, const std::string& name,

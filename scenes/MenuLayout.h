@@ -13,16 +13,12 @@
 // table, big buttons, the loading text above the transition overlay, a soft backdrop.
 namespace Skyhop::MenuLayout {
 
-// The localised text of key, or fallback when the table has none or cannot be read.
-std::string Label(const char* key, const char* fallback);
+using CommonTemplates::Label;
 // A themed button at `anchor` of its parent (pivot there too), offset by `position`, of `size`; the
 // label shrinks to fit long translations.
 engine::Button* PlaceButton(engine::SceneObject* parent, const std::string& name, const std::string& label,
                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                             int fontSize = 0);
-// The screen's LoadingText: a heading-sized "loading" above the transition overlay, hidden until a
-// screen change shows it. Must be made after the overlay.
-engine::Text* CreateLoadingText(const CommonTemplates::ScreenCanvas& screen);
 // A raw image filling `parent` that shades from `from` on the left to `to` on the right; it takes no
 // presses. Put it first so it draws under the rest.
 engine::RawImage* CreateHorizontalShade(engine::SceneObject* parent, const std::string& name,

@@ -1,17 +1,14 @@
 #include "scenes/SharePanelTemplate.h"
 
 #include "engine/ui/UiFactory.h"
-#include "game/StringsManager.h"
+#include "scenes/CommonTemplates.h"
 #include "services/ui/UiButtonView.h"
 
 namespace Skyhop::SharePanelTemplate {
 
 namespace {
 
-std::string Label(const char* key, const char* fallback) {
-    std::string s = StringsManager::Instance().GetString(key, fallback);
-    return s.empty() ? fallback : s;
-}
+using CommonTemplates::Label;
 
 std::shared_ptr<IButtonView> ListButton(engine::SceneObject* panel, const char* name,
                                         const std::string& label) {

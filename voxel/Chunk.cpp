@@ -26,6 +26,7 @@ constexpr const char* kEmptyBlockInfo =
     "with "
     "an updated array of valid block infos in your VoxelTerrain";
 
+// Tests swap the pool for a runner of their own, so they decide when a build finishes.
 Chunk::BuildRunner& Runner() {
     static Chunk::BuildRunner runner;
     return runner;
@@ -75,13 +76,10 @@ Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chu
       ChunkType(chunkType),
       blocks(chunkSize),
       mShared(std::make_shared<Shared>()) {
-    static bool registered = (engine::Services::RegisterReset("Cubist.Chunk",
-                                                              [] {
-                                                                  Chunk::_cachedPlayer = nullptr;
-                                                                  Chunk::SetBuildRunner(nullptr);
-                                                              }),
-                              true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Cubist.Chunk", [] {
+        Chunk::_cachedPlayer = nullptr;
+        Chunk::SetBuildRunner(nullptr);
+    });
     mShared->owner = this;
     m = std::make_shared<engine::Mesh>();
     m->MarkDynamic();
@@ -155,6 +153,8 @@ std::uint16_t Chunk::ResolveKind(std::int16_t blockId, bool warnWithoutTerrain) 
     return index < 0 || index >= Cell::NoKind ? Cell::NoKind : std::uint16_t(index);
 }
 
+// The serial, not the dirty flag, tells a finished build whether it saw the latest edit: the flag is
+// already set again by then.
 void Chunk::MarkChanged() {
     dirty = true;
     ++mChangeSerial;
@@ -363,11 +363,13 @@ void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& tr
     needsBatching = true;
 }
 
+// Finish blocks are triggers first; a scene draws them only when the goal must be seen.
 bool Chunk::NewVisibleState(bool value) const {
     if (ChunkType == Cubist::ChunkType::Finish) return value && mParent && mParent->RenderFinishTriggers;
     return value;
 }
 
+// A chunk edited while out of range waits until it is shown, so edits far away cost nothing now.
 void Chunk::SetVisible(bool value) {
     const bool v = NewVisibleState(value);
     if (v == mVisible) return;

@@ -11,10 +11,7 @@ namespace Cubist {
 engine::Ref<engine::Camera> ChunkManager::_camera;
 
 engine::Camera* ChunkManager::camera() {
-    static bool registered =
-        (engine::Services::RegisterReset("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; }),
-         true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Cubist.ChunkManager", [] { ChunkManager::_camera = nullptr; });
     if (!_camera) _camera = engine::Camera::main();
     return _camera.get();
 }
@@ -24,6 +21,7 @@ engine::Vector3 ChunkManager::centeredPosition() const {
     return transform().position() + engine::Vector3{half, half, half};
 }
 
+// Distances change slowly next to the frame rate: each chunk looks every updateRate seconds, not every frame.
 void ChunkManager::Update() {
     if (timer > 0) {
         timer -= engine::Time::deltaTime();
@@ -47,6 +45,7 @@ void ChunkManager::UpdateChunk() {
     if (inRange) {
         wasVisible = true;
     } else if (!dirty && wasVisible && destroyUnused && d > terrain.disposeDistance) {
+        // Only a chunk once shown and with no edit waiting is let go: one loaded far away keeps its blocks.
         parent->Delete();  // frees the chunk; parent is null afterwards
     }
 }

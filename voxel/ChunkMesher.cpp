@@ -45,6 +45,8 @@ Scratch& ThreadScratch() {
 
 }  // namespace
 
+// Tile 0 is the atlas's top-left, so v counts down. The padding pulls each corner inward, so filtering at a
+// tile's edge never picks up its neighbour's texels.
 std::array<engine::Vector2, 4> GetUVs(int tile, int tiling, float padding) {
     std::array<engine::Vector2, 4> uv{};
     if (tiling < 1 || tile < 0 || static_cast<long long>(tile) >= static_cast<long long>(tiling) * tiling)
@@ -86,7 +88,7 @@ namespace {
 constexpr std::uint8_t kNeed[4][4] = {
     {0, 0, 0, 0},  // empty cells are skipped before this is read
     {1, 0, 1, 2},  // opaque: faces toward empty and transparent cells
-    {1, 0, 0, 0},  // transparent: faces toward empty cells only
+    {1, 0, 0, 0},  // transparent: faces toward empty cells only: no wall between two of them
     {2, 2, 2, 2},  // the block itself has no kind
 };
 
@@ -100,7 +102,8 @@ bool Hidden(const std::atomic<bool>* visible) {
     return visible && !visible->load(std::memory_order_relaxed);
 }
 
-// The per-cell walk: a byte grid with an empty border, six table lookups per block. Any chunk size.
+// The per-cell walk: a byte grid with an empty border, six table lookups per block. Any chunk size; the
+// tests also hold the row walk to its result.
 MeshBuildResult CollectByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
                               const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
     const int p = size + 2;

@@ -10,6 +10,8 @@ ChunkRegistry::~ChunkRegistry() {
     Clear();
 }
 
+// Lookups come in runs on one chunk (a map load, a fill, the aim probe): the last one found answers without
+// hashing.
 Chunk* ChunkRegistry::Find(const ChunkKey& key) const {
     if (mLastChunk && mLastKey == key) return mLastChunk;
     auto it = mIndex.find(key);
@@ -19,6 +21,7 @@ Chunk* ChunkRegistry::Find(const ChunkKey& key) const {
     return mLastChunk;
 }
 
+// The list keeps the order chunks were made in, which refreshes and batches follow; the index points into it.
 Chunk* ChunkRegistry::Insert(const ChunkKey& key, std::unique_ptr<Chunk> chunk) {
     if (!chunk || mIndex.count(key)) return nullptr;
     mEntries.emplace_back(key, std::move(chunk));

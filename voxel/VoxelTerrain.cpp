@@ -78,6 +78,8 @@ Chunk* VoxelTerrain::AddChunk(std::unique_ptr<Chunk> chunk, Cubist::ChunkType la
     return chunks.Insert(key, std::move(chunk));
 }
 
+// The registry lets go at once, so the key is free for a new chunk in this same frame; the object waits for
+// the frame's end like any destroyed object.
 void VoxelTerrain::DeleteChunk(int x, int y, int z, Cubist::ChunkType layer) {
     const ChunkKey key = KeyOf(x, y, z, layer);
     Chunk* chunk = chunks.Find(key);
@@ -93,6 +95,7 @@ void VoxelTerrain::RemoveChunk(int x, int y, int z, Cubist::ChunkType layer) {
     DeleteChunk(x, y, z, layer);
 }
 
+// Everything under the terrain goes, not only the registered chunks: the next map starts from nothing.
 void VoxelTerrain::Clear() {
     for (Chunk* chunk : chunks.Snapshot()) {
         if (chunk->meshFilter && chunk->meshFilter->sharedMesh()) {
@@ -132,6 +135,8 @@ void VoxelTerrain::SetBlock(const BlockEntity& entity, Cubist::ChunkType layer) 
     SetBlockID(entity.x, entity.y, entity.z, entity.id, layer);
 }
 
+// An edit only marks its chunk dirty; the mesh is built at the next refresh, so a burst of edits (a map
+// load, a fill, an undo) costs one build per chunk. A chunk comes into being with its first block.
 void VoxelTerrain::SetBlockID(int x, int y, int z, std::int16_t id, Cubist::ChunkType layer) {
     Chunk* chunk = FindChunk(x, y, z, layer);
     if (!chunk) {
@@ -282,6 +287,8 @@ void VoxelTerrain::FastRefresh() {
     for (Chunk* chunk : chunks.Snapshot()) chunk->FastRefresh();
 }
 
+// Only chunks rebuilt since the last batch are combined again. The chunk count is kept as well, so a
+// deleted chunk also calls for a batch.
 void VoxelTerrain::Batch() {
     lastBatch_chunkCount = std::int32_t(chunks.size());
     std::vector<Chunk*> pending;
@@ -350,6 +357,8 @@ void VoxelTerrain::SaveWorld(const std::string& name) {
     (void)name;
 }
 
+// Builds share one list of kinds and keep their own reference, so a dictionary change mid-build cannot
+// tear a mesh; the list is made again only when a field the mesher reads has changed.
 std::shared_ptr<const std::vector<MeshKind>> VoxelTerrain::MeshKinds() const {
     KindsKey& key = mProbeKey;  // reused, so checking costs no allocation
     key.tiling = tiling;
@@ -371,6 +380,8 @@ std::shared_ptr<const std::vector<MeshKind>> VoxelTerrain::MeshKinds() const {
     return mKinds;
 }
 
+// A map load sets thousands of cells with a handful of ids: a small memo by id spares the dictionary
+// search, and is dropped when the dictionary or its array changes.
 int VoxelTerrain::KindIndexOf(std::int16_t id) const {
     const BlockDictionary* dict = blockDictionary.get();
     if (!dict) return -1;

@@ -43,8 +43,7 @@ struct AudioData {
 
 AudioData& Data() {
     static AudioData data;
-    static bool registered = (Services::RegisterReset("AudioSystem", [] { AudioSystem::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("AudioSystem", [] { AudioSystem::Reset(); });
     return data;
 }
 
@@ -235,10 +234,6 @@ Event<const AudioPlayRecord&>& AudioSystem::OnPlay() {
 const std::vector<AudioPlayRecord>& AudioSystem::playedLog() {
     return Data().log;
 }
-void AudioSystem::ClearPlayedLog() {
-    Data().log.clear();
-}
-
 std::vector<std::string> AudioSystem::PlayingClipNames() {
     Prune();
     std::vector<std::string> names;

@@ -57,10 +57,8 @@ public:
 
     // Raised on every play, after it started.
     static Event<const AudioPlayRecord&>& OnPlay();
-    // Every play since the last ClearPlayedLog, oldest first.
+    // Every play since the last reset, oldest first.
     static const std::vector<AudioPlayRecord>& playedLog();
-    // Empties the play log.
-    static void ClearPlayedLog();
     // Names of the clips sounding now, in the order they started.
     static std::vector<std::string> PlayingClipNames();
 };

@@ -18,6 +18,9 @@ struct AppState {
     std::string cachePath;
     std::function<void(const std::string&)> openUrl;
     std::function<void(const std::string&)> urlNotOpened;
+    std::function<bool(bool)> setFullscreen;
+    std::function<bool()> isFullscreen;
+    std::function<void(bool)> fullscreenChanged;
     bool focused = true;
     bool paused = false;
 };
@@ -89,6 +92,34 @@ void Application::OpenURL(const std::string& url) {
     }
 }
 
+bool Application::SetFullscreen(bool on) {
+    if (!S().setFullscreen) return false;
+    const bool done = S().setFullscreen(on);
+    if (done) ReportFullscreenChanged(on);
+    return done;
+}
+
+bool Application::isFullscreen() {
+    return S().isFullscreen && S().isFullscreen();
+}
+
+bool Application::canSwitchFullscreen() {
+    return bool(S().setFullscreen);
+}
+
+void Application::SetFullscreenHooks(std::function<bool(bool)> set, std::function<bool()> query) {
+    S().setFullscreen = std::move(set);
+    S().isFullscreen = std::move(query);
+}
+
+void Application::SetFullscreenChangedHook(std::function<void(bool)> hook) {
+    S().fullscreenChanged = std::move(hook);
+}
+
+void Application::ReportFullscreenChanged(bool on) {
+    if (S().fullscreenChanged) S().fullscreenChanged(on);
+}
+
 void Application::SetUrlNotOpenedHook(std::function<void(const std::string&)> hook) {
     S().urlNotOpened = std::move(hook);
 }
@@ -120,6 +151,9 @@ void Application::Reset() {
     s.targetFrameRate = -1;
     s.openUrl = nullptr;
     s.urlNotOpened = nullptr;
+    s.setFullscreen = nullptr;
+    s.isFullscreen = nullptr;
+    s.fullscreenChanged = nullptr;
     s.focused = true;
     s.paused = false;
 }

@@ -39,6 +39,19 @@ public:
     static void SetUrlNotOpenedHook(std::function<void(const std::string&)> hook);
     // Says that `url` could not be opened; from any thread (the hook runs on the main thread).
     static void ReportUrlNotOpened(const std::string& url);
+    // Switches the window to fullscreen or back through the platform's hook; false with no window or
+    // when it refused.
+    static bool SetFullscreen(bool on);
+    // True while the window is fullscreen.
+    static bool isFullscreen();
+    // True when there is a window that can switch (set by the platform).
+    static bool canSwitchFullscreen();
+    // The platform's switch (null: none) and its query.
+    static void SetFullscreenHooks(std::function<bool(bool)> set, std::function<bool()> query);
+    // Called with the new state whenever the window switched (F11 or SetFullscreen); the app stores it.
+    static void SetFullscreenChangedHook(std::function<void(bool)> hook);
+    // The platform reports a switch.
+    static void ReportFullscreenChanged(bool on);
     // True while the application has focus.
     static bool isFocused();
     // True while the application is paused (in the background).

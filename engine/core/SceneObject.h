@@ -96,14 +96,12 @@ private:
     // OnDisable then OnDestroy (once each), and the end of its tasks.
     static void TearDown(Component* c);
     void RunDestroyCallbacks();
-    void StopSubtreeTasks();
     // Brings Awake/OnEnable/OnDisable in line with the current flags, for it and its subtree.
     void ApplyActivation();
     void DisablePass();
     void EnablePass();
     std::vector<std::unique_ptr<SceneObject>>& siblingList();
     std::unique_ptr<SceneObject> DetachFromSiblings();
-    void SetSceneRecursive(Scene* scene);
     static bool TypeMatchesActive(const SceneObject* o, bool includeInactive) {
         return includeInactive || o->activeInHierarchy();
     }

@@ -253,9 +253,7 @@ struct Store {
 Store& store() {
     static Store s;
     // Each test starts with the store closed, so it reopens in that test's own data folder.
-    static const bool registered =
-        (Services::RegisterReset("PlayerPrefs", [] { PlayerPrefs::ResetForTests(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("PlayerPrefs", [] { PlayerPrefs::ResetForTests(); });
     return s;
 }
 

@@ -41,8 +41,7 @@ struct InputData {
 
 InputData& Data() {
     static InputData data;
-    static bool registered = (Services::RegisterReset("Input", [] { Input::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Input", [] { Input::Reset(); });
     return data;
 }
 
@@ -283,9 +282,6 @@ Vector2 Input::screenSize() {
 }
 const InputState& Input::state() {
     return Data().current;
-}
-const InputState& Input::previousState() {
-    return Data().previous;
 }
 InputRequests Input::requests() {
     return Data().requests;

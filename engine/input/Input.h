@@ -103,9 +103,8 @@ public:
 
     // Window size in pixels as the backend last reported it.
     static Vector2 screenSize();
-    // This frame's full state and the previous frame's (for backends, the UI event system and tests).
+    // This frame's full state (for backends, the UI event system and tests).
     static const InputState& state();
-    static const InputState& previousState();
     // What the game currently asks of the platform (cursor, text input).
     static InputRequests requests();
 };

@@ -28,3 +28,19 @@ std::string_view KeyCodeName(KeyCode key) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < KeyCodeCount; ++i) {
+        const std::string_view known = KeyCodeName(KeyCode(i));
+        if (known.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t j = 0; j < known.size() && same; ++j) same = lower(known[j]) == lower(name[j]);
+        if (same) return KeyCode(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine

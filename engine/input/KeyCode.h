@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -27,6 +28,8 @@ inline constexpr std::size_t KeyCodeCount = static_cast<std::size_t>(KeyCode::Co
 
 // The key's enumerator name ("A", "LeftShift"); "None" for out-of-range values.
 std::string_view KeyCodeName(KeyCode key);
+// The key with that enumerator name, ignoring case ("escape", "R"); nullopt for none.
+std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 
 // Mouse buttons as GetMouseButton takes them.
 namespace MouseButton {

@@ -185,7 +185,9 @@ void KitInput::Update() {
     mPendingLook = {};
     if (desktopInput) {
         if (Cursor::lockState() == CursorLockMode::Locked)
-            look = look + Vector2{Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")} * mouseLookScale;
+            look = look + Vector2{Input::GetAxis("Mouse X"),
+                                  (invertMouseY ? -1.0f : 1.0f) * Input::GetAxis("Mouse Y")} *
+                              mouseLookScale;
         // SDL sticks report +y down; looking up is +y here.
         Vector2 stick{Stick(Input::GetGamepadAxis(GamepadAxis::RightX)),
                       -Stick(Input::GetGamepadAxis(GamepadAxis::RightY))};

@@ -74,6 +74,8 @@ public:
     bool flightKeys = false;
     // Look units per unit of the "Mouse X" / "Mouse Y" axes.
     float mouseLookScale = 1.0f;
+    // Moving the mouse up looks down (the player's setting); the sticks and touch are not affected.
+    bool invertMouseY = false;
     // Look units per second with the right stick fully over.
     float stickLookSpeed = 60.0f;
     // How far a gamepad trigger must go down to hold PlaceBlock / DestroyBlock.

@@ -10,8 +10,7 @@ namespace {
 
 bool& Seen() {
     static bool seen = false;
-    static bool registered = (Services::RegisterReset("TouchControlsGate", [] { seen = false; }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("TouchControlsGate", [] { seen = false; });
     return seen;
 }
 

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+// The box is asked of the collision world, not of the colliders one by one: the grid sweep stops it at
+// whole planes, so a move never ends half inside a block it ran into.
 CollisionFlags CharacterController::Move(Vector3 motion) {
     if (!isLive()) return CollisionFlags::None;
     Transform& t = transform();
@@ -23,6 +25,7 @@ Bounds CharacterController::bounds() const {
     return Bounds::FromCenterSize(transform().position(), size);
 }
 
+// Leaving goes through Collider's own unregister; only coming back needs the controller list.
 void CharacterController::OnLiveChanged(bool live) {
     if (live) Physics::RegisterController(this);
 }

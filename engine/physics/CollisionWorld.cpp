@@ -48,6 +48,8 @@ Vector3Int CellOfKey(std::uint64_t key) {
 
 }  // namespace
 
+// A body is replaced whole, so a rebuilt chunk never keeps a face it lost. Keys stay sorted and distinct,
+// and the cell box they span lets the world's box shrink only when it must.
 std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face> faces) {
     if (id == 0) return faces.size();
     RemoveBody(id);
@@ -74,6 +76,8 @@ std::size_t CollisionWorld::SetBodyFaces(std::uint32_t id, std::span<const Face>
     return dropped;
 }
 
+// Runs where the faces are made (a chunk build's worker), in the body's own cells: placing the body on the
+// main thread is then one addition per key.
 CollisionWorld::PackedFaces CollisionWorld::Pack(std::span<const Face> faces) {
     PackedFaces packed;
     packed.keys.reserve(faces.size());
@@ -216,6 +220,8 @@ bool CollisionWorld::IsIgnored(std::uint32_t a, std::uint32_t b) const {
     return !mIgnored.empty() && mIgnored.count(PairKey(a, b)) != 0;
 }
 
+// Apart from RemoveBody: a collider switched off and on keeps its pairs; only a destroyed one drops them,
+// so the set does not grow over a session.
 void CollisionWorld::ForgetBody(std::uint32_t id) {
     std::erase_if(mIgnored,
                   [id](std::uint64_t k) { return std::uint32_t(k >> 32) == id || std::uint32_t(k) == id; });
@@ -227,6 +233,8 @@ bool CollisionWorld::Blocks(Face f, std::uint32_t mover) const {
     return false;
 }
 
+// A walk from cell to cell, nearest crossing first, asking the face table at each: the cost follows the
+// distance travelled, not the number of faces in the world.
 bool CollisionWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, FaceHit& hit, AcceptBody accept,
                              const void* context) const {
     if (!mHasBounds || !(maxDistance >= 0) || dir.sqrMagnitude() == 0) return false;

@@ -101,6 +101,9 @@ void GameLoop::Open(const GameLoopConfig& config) {
     ScreenCapture::SetDevice(mDevice.get());
 
     if (mWindow) {
+        if (!mWindow->IsHeadless())
+            Application::SetFullscreenHooks([this](bool on) { return mWindow && mWindow->SetFullscreen(on); },
+                                            [this] { return mWindow && mWindow->IsFullscreen(); });
         const bool controllers = config.gameControllers.value_or(!mWindow->IsHeadless());
         mInput = std::make_unique<SdlInputBackend>(mWindow->Handle(), controllers);
         Input::SetBackend(mInput.get());
@@ -123,6 +126,7 @@ void GameLoop::Open(const GameLoopConfig& config) {
 
 GameLoop::~GameLoop() {
     for (int token : mHooks) mApp->RemoveFrameHook(token);
+    if (mWindow && !mWindow->IsHeadless()) Application::SetFullscreenHooks(nullptr, nullptr);
     if (mWindow && mRawHook) mWindow->RemoveRawEventHook(mRawHook);
     if (Input::backend() == mInput.get()) Input::SetBackend(nullptr);
     if (ScreenCapture::Device() == mDevice.get()) ScreenCapture::SetDevice(nullptr);

@@ -25,9 +25,7 @@ struct BatchBook {
 
 BatchBook& Book() {
     static BatchBook book;
-    static bool registered =
-        (Services::RegisterReset("StaticBatching", [] { StaticBatching::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("StaticBatching", [] { StaticBatching::Reset(); });
     return book;
 }
 
@@ -118,12 +116,6 @@ SceneObject* StaticBatching::BatchRoot(const SceneObject* obj) {
 
 std::size_t StaticBatching::combineCount() {
     return Book().combines;
-}
-
-std::size_t StaticBatching::batchedCount() {
-    std::size_t n = 0;
-    for (const auto& [ptr, r] : Book().records) n += (r.object && r.batched) ? 1 : 0;
-    return n;
 }
 
 void StaticBatching::Reset() {

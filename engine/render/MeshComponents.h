@@ -71,8 +71,6 @@ public:
     static SceneObject* BatchRoot(const SceneObject* obj);
     // Number of Combine calls that batched at least one object.
     static std::size_t combineCount();
-    // Number of objects alive and batched.
-    static std::size_t batchedCount();
     // Forgets everything (the test reset point; also registered with Services).
     static void Reset();
 };

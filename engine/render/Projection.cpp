@@ -33,17 +33,6 @@ Matrix4x4 Perspective(float fovYDegrees, float aspect, float nearPlane, float fa
     return p;
 }
 
-Matrix4x4 Orthographic(float left, float right, float bottom, float top, float nearPlane, float farPlane) {
-    Matrix4x4 p;
-    p.at(0, 0) = 2.0f / (right - left);
-    p.at(1, 1) = 2.0f / (top - bottom);
-    p.at(2, 2) = 2.0f / (farPlane - nearPlane);
-    p.at(0, 3) = -(right + left) / (right - left);
-    p.at(1, 3) = -(top + bottom) / (top - bottom);
-    p.at(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
-    return p;
-}
-
 Matrix4x4 ViewMatrix(Vector3 position, Quaternion rotation) {
     const Vector3 axes[3] = {rotation * Vector3::right(), rotation * Vector3::up(),
                              rotation * Vector3::forward()};

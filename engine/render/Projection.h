@@ -11,8 +11,6 @@ namespace engine {
 
 // Perspective projection: vertical field of view in degrees, aspect = width / height, near and far > 0.
 Matrix4x4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
-// Orthographic projection of the box [left, right] x [bottom, top] x [nearPlane, farPlane] (camera +z).
-Matrix4x4 Orthographic(float left, float right, float bottom, float top, float nearPlane, float farPlane);
 // World-to-camera matrix of a camera at `position` turned by `rotation` (it looks along rotation * +z).
 Matrix4x4 ViewMatrix(Vector3 position, Quaternion rotation);
 // The rotation whose +z points along `forward` and whose +y is as close to `up` as possible.

@@ -14,8 +14,7 @@ struct ScreenState {
 
 ScreenState& S() {
     static ScreenState s;
-    static bool registered = (Services::RegisterReset("Screen", [] { Screen::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Screen", [] { Screen::Reset(); });
     return s;
 }
 }  // namespace
@@ -34,10 +33,6 @@ Rect Screen::safeArea() {
     const ScreenState& s = S();
     if (s.safeArea) return *s.safeArea;
     return Rect{0, 0, float(s.width), float(s.height)};
-}
-
-bool Screen::hasSafeAreaOverride() {
-    return S().safeArea.has_value();
 }
 
 void Screen::SetSize(int width, int height) {

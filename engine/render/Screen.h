@@ -18,8 +18,6 @@ public:
     static float dpi();
     // The safe area in pixels, origin bottom-left: the override when one is set, else the whole screen.
     static Rect safeArea();
-    // True while a safe-area override is set.
-    static bool hasSafeAreaOverride();
 
     // Platform use, each frame: the drawable size in pixels (sizes below 1 become 1).
     static void SetSize(int width, int height);

@@ -45,12 +45,6 @@ AnimationBinding AnimationBinding::CanvasGroupAlpha(AnimationCurve curve, std::s
             }};
 }
 
-AnimationBinding AnimationBinding::GraphicAlpha(AnimationCurve curve, std::string path) {
-    return {std::move(path), std::move(curve), [](SceneObject& o, float v) {
-                if (Graphic* g = o.GetComponent<Graphic>()) g->color.a = v;
-            }};
-}
-
 AnimationBinding AnimationBinding::UniformScale(AnimationCurve curve, std::string path) {
     return {std::move(path), std::move(curve), [](SceneObject& o, float v) {
                 o.transform().SetLocalScale({v, v, v});
@@ -59,10 +53,6 @@ AnimationBinding AnimationBinding::UniformScale(AnimationCurve curve, std::strin
 
 void Animator::AddState(std::string name, std::shared_ptr<const AnimationClip> clip) {
     mStates[std::move(name)] = std::move(clip);
-}
-
-bool Animator::HasState(std::string_view name) const {
-    return mStates.find(name) != mStates.end();
 }
 
 void Animator::Play(std::string_view name) {

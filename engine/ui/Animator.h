@@ -47,8 +47,6 @@ struct AnimationBinding {
 
     // CanvasGroup alpha of the target (the group is added when missing).
     static AnimationBinding CanvasGroupAlpha(AnimationCurve curve, std::string path = "");
-    // Alpha of the target's first Graphic's colour.
-    static AnimationBinding GraphicAlpha(AnimationCurve curve, std::string path = "");
     // Uniform local scale of the target.
     static AnimationBinding UniformScale(AnimationCurve curve, std::string path = "");
 };
@@ -92,8 +90,6 @@ public:
 
     // Adds (or replaces) a state.
     void AddState(std::string name, std::shared_ptr<const AnimationClip> clip);
-    // True when a state of that name exists.
-    bool HasState(std::string_view name) const;
     // Plays a state from its start; an unknown name logs an error and changes nothing.
     void Play(std::string_view name);
     // The state playing (or the last one played), "" when none.

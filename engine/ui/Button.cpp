@@ -6,8 +6,7 @@ namespace engine {
 
 Event<Button&>& Button::AnyPressed() {
     static Event<Button&> event;
-    static bool registered = (Services::RegisterReset("Button::AnyPressed", [] { event.Clear(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("Button::AnyPressed", [] { event.Clear(); });
     return event;
 }
 

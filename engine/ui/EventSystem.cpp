@@ -209,11 +209,6 @@ void EventSystem::SetPixelDragThreshold(float pixels) {
     S().dragThreshold = pixels < 0 ? 0 : pixels;
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    return it != S().pointers.end() && bool(it->second.pointerEnter);
-}
-
 bool EventSystem::Process() {
     State& s = S();
     s.dispatched = false;

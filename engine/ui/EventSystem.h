@@ -103,8 +103,6 @@ public:
     // Pixels a pressed pointer must move before a drag starts (10 unless set).
     static float pixelDragThreshold();
     static void SetPixelDragThreshold(float pixels);
-    // True while the mouse (pointerId -1) or the given finger is over a raycast target.
-    static bool IsPointerOverGameObject(int pointerId = -1);
 
     // Frame use: one frame of pointer input. True when any handler ran or the selection changed.
     static bool Process();

@@ -13,10 +13,6 @@ namespace engine {
 void InputField::SetText(std::string value) {
     Assign(std::move(value), true);
 }
-void InputField::SetTextWithoutNotify(std::string value) {
-    Assign(std::move(value), false);
-}
-
 void InputField::Assign(std::string value, bool notify) {
     if (characterLimit > 0 && Utf8Length(value) > std::size_t(characterLimit))
         value = Utf8Prefix(value, std::size_t(characterLimit));

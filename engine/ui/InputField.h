@@ -39,8 +39,6 @@ public:
     const std::string& text() const { return mText; }
     // Replaces the text (cut to characterLimit); raises onValueChanged when it changed.
     void SetText(std::string value);
-    // Replaces the text without raising onValueChanged.
-    void SetTextWithoutNotify(std::string value);
     // True while it takes typing.
     bool isFocused() const { return mFocused; }
     // Focuses it (and selects it).

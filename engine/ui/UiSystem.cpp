@@ -32,8 +32,7 @@ struct State {
 
 State& S() {
     static State s;
-    static bool registered = (Services::RegisterReset("UiSystem", [] { UiSystem::Reset(); }), true);
-    (void)registered;
+    static const engine::ResetHook resetHook("UiSystem", [] { UiSystem::Reset(); });
     return s;
 }
 

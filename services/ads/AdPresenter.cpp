@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "services/common/FrameTimers.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop::HouseAds {
 
@@ -14,8 +14,7 @@ std::mutex gMutex;
 std::shared_ptr<IAdPresenter> gPresenter;
 
 void EnsureResetRegistered() {
-    static const bool registered = RegisterServiceReset([] { AdPresenter::Set(nullptr); });
-    (void)registered;
+    static const engine::ResetHook resetHook([] { AdPresenter::Set(nullptr); });
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "engine/core/Services.h"
 #include "services/ads/HouseAdSdk.h"
-#include "services/common/ServiceReset.h"
 
 namespace Larkspur::Components::Ads {
 
@@ -13,8 +13,7 @@ std::mutex gMutex;
 std::shared_ptr<IAdSdk> gSdk;
 
 void EnsureResetRegistered() {
-    static const bool registered = Skyhop::RegisterServiceReset([] { AdSdk::Reset(); });
-    (void)registered;
+    static const engine::ResetHook resetHook([] { AdSdk::Reset(); });
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "services/ads/AdsController.h"
 
+#include "engine/core/Services.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 
 namespace Larkspur::Components::Ads {
 
@@ -23,8 +23,7 @@ void ResetInstance() {
 }  // namespace
 
 AdsController& AdsController::Instance() {
-    static const bool resetRegistered = Skyhop::RegisterServiceReset(ResetInstance);
-    (void)resetRegistered;
+    static const engine::ResetHook resetHook(ResetInstance);
     std::lock_guard lock(gInstanceMutex);
     if (!gInstance) {
         gInstance.reset(new AdsController());

@@ -7,11 +7,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/net/WebRequest.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -21,8 +21,7 @@ std::mutex gMutex;
 std::shared_ptr<IAnalyticsService> gService;
 
 void EnsureResetRegistered() {
-    static const bool registered = RegisterServiceReset([] { Analytics::Reset(); });
-    (void)registered;
+    static const engine::ResetHook resetHook([] { Analytics::Reset(); });
 }
 
 std::string UtcNow() {

@@ -9,9 +9,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/Threads.h"
 #include "engine/net/WebRequest.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -48,11 +48,10 @@ struct ShareHooks {
 
 ShareHooks& TheShareHooks() {
     static ShareHooks hooks;
-    static const bool resetRegistered = RegisterServiceReset([] {
+    static const engine::ResetHook resetHook([] {
         DesktopShare::SetNotifier(nullptr);
         DesktopShare::SetClipboardWriter(nullptr);
     });
-    (void)resetRegistered;
     return hooks;
 }
 

@@ -1,7 +1,7 @@
 #include "services/bridge/NativeBridge.h"
 
+#include "engine/core/Services.h"
 #include "services/bridge/DesktopPlugins.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -15,8 +15,7 @@ struct Registry {
 
 Registry& TheRegistry() {
     static Registry registry;
-    static const bool resetRegistered = RegisterServiceReset([] { NativeBridge::Reset(); });
-    (void)resetRegistered;
+    static const engine::ResetHook resetHook([] { NativeBridge::Reset(); });
     return registry;
 }
 
@@ -44,10 +43,6 @@ NativeValue NativePlugin::Get(const std::string& field) const {
     if (it == mFields.end())
         throw NativeBridgeError("no static field '" + field + "' in class " + mClassName);
     return it->second;
-}
-
-bool NativePlugin::HasMethod(const std::string& method) const {
-    return mMethods.count(method) != 0;
 }
 
 void NativeBridge::Register(std::shared_ptr<NativePlugin> plugin) {

@@ -81,8 +81,6 @@ public:
     NativeValue Call(const std::string& method, const NativeArgs& args) const;
     // Reads a static field; raises NativeBridgeError when there is no such field.
     NativeValue Get(const std::string& field) const;
-    // True when the method exists.
-    bool HasMethod(const std::string& method) const;
 
 private:
     std::string mClassName;

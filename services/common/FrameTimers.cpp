@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Services.h"
 #include "engine/core/Threads.h"
 #include "engine/core/Time.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -35,8 +35,7 @@ struct State {
 State& TheState() {
     // Never destroyed: ad objects held by other statics cancel their timers during exit.
     static State& state = *new State;
-    static const bool resetRegistered = RegisterServiceReset([] { FrameTimers::Reset(); });
-    (void)resetRegistered;
+    static const engine::ResetHook resetHook([] { FrameTimers::Reset(); });
     return state;
 }
 

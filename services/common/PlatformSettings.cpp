@@ -4,9 +4,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/data/Format.h"
 #include "engine/data/Resources.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -24,13 +24,12 @@ struct State {
 
 State& TheState() {
     static State state;
-    static const bool resetRegistered = RegisterServiceReset([] {
+    static const engine::ResetHook resetHook([] {
         State& s = TheState();
         std::lock_guard lock(s.mutex);
         s.settings = PlatformSettings{};
         s.loaded = false;
     });
-    (void)resetRegistered;
     return state;
 }
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
-#include "services/common/ServiceReset.h"
+#include "engine/core/Services.h"
 
 namespace Skyhop {
 
@@ -17,8 +17,7 @@ struct State {
 
 State& TheState() {
     static State state;
-    static const bool resetRegistered = RegisterServiceReset([] { ServiceStrings::SetLookup(nullptr); });
-    (void)resetRegistered;
+    static const engine::ResetHook resetHook([] { ServiceStrings::SetLookup(nullptr); });
     return state;
 }
 

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
+#include "engine/core/Services.h"
 #include "engine/data/Format.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -26,13 +26,12 @@ std::unique_ptr<RemoteConfig> gInstance;
 bool RemoteConfig::_initialized = false;
 
 void RemoteConfig::Initialize() {
-    static const bool resetRegistered = RegisterServiceReset([] {
+    static const engine::ResetHook resetHook([] {
         std::unique_ptr<RemoteConfig> old;
         std::lock_guard lock(gMutex);
         old = std::move(gInstance);
         _initialized = false;
     });
-    (void)resetRegistered;
     std::lock_guard lock(gMutex);
     if (_initialized) return;
     gInstance.reset(new RemoteConfig());

@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -21,8 +21,7 @@ std::mutex gServiceMutex;
 std::shared_ptr<IRemoteConfigService> gService;
 
 void EnsureResetRegistered() {
-    static const bool registered = RegisterServiceReset([] { RemoteConfigService::Reset(); });
-    (void)registered;
+    static const engine::ResetHook resetHook([] { RemoteConfigService::Reset(); });
 }
 
 }  // namespace

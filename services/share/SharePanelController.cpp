@@ -5,9 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
 #include "services/bridge/SharePlugin.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 #include "services/common/ServiceStrings.h"
 
 namespace Skyhop {
@@ -19,12 +19,11 @@ std::optional<bool> SharePanelController::IsOkAvailable;
 namespace {
 
 void EnsureResetRegistered() {
-    static const bool registered = RegisterServiceReset([] {
+    static const engine::ResetHook resetHook([] {
         SharePanelController::IsVkAvailable.reset();
         SharePanelController::IsFacebookAvailable.reset();
         SharePanelController::IsOkAvailable.reset();
     });
-    (void)registered;
 }
 
 void SetActive(const std::shared_ptr<IButtonView>& button, bool active) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/Services.h"
 #include "services/common/PlatformSettings.h"
-#include "services/common/ServiceReset.h"
 
 namespace Skyhop {
 
@@ -22,8 +22,7 @@ void ResetInstance() {
 }  // namespace
 
 RewardedVideo& RewardedVideo::Instance() {
-    static const bool resetRegistered = RegisterServiceReset(ResetInstance);
-    (void)resetRegistered;
+    static const engine::ResetHook resetHook(ResetInstance);
     std::lock_guard lock(gInstanceMutex);
     if (!gInstance) gInstance.reset(new RewardedVideo());
     return *gInstance;

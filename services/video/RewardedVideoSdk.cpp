@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "services/common/ServiceReset.h"
+#include "engine/core/Services.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 
 namespace Skyhop {
@@ -13,8 +13,7 @@ std::mutex gMutex;
 std::shared_ptr<IRewardedVideoSdk> gSdk;
 
 void EnsureResetRegistered() {
-    static const bool registered = RegisterServiceReset([] { RewardedVideoSdk::Reset(); });
-    (void)registered;
+    static const engine::ResetHook resetHook([] { RewardedVideoSdk::Reset(); });
 }
 
 }  // namespace

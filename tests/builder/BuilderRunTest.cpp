@@ -41,7 +41,8 @@ protected:
             return r;
         }
         const std::string errFile = h.cacheDir() + "/stderr.txt";
-        const std::string cmd = "'" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
+        // GCC 12's leak checker can crash at exit beside Mesa's thread-local storage in runs that draw.
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
                                 "' " + args + " 2>'" + errFile + "'";
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return r;

@@ -25,8 +25,10 @@ TEST_P(DemoRun, ReachesFinishHeadless) {
     SCOPED_TRACE(c.why);
     const std::filesystem::path picture = std::filesystem::path(harness.dataDir()) / "finish.png";
     // A small frame keeps the sanitizer build quick; the run is the same at any size (fixed clock).
+    // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
+    // process layouts ("Tracer caught signal 11"); this run is about the route, so it checks no leaks.
     CommandRun r =
-        RunCommand("timeout 300 " + Quote(SKYHOP_APP) + " --data-dir " + Quote(harness.dataDir()) +
+        RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 300 " + Quote(SKYHOP_APP) + " --data-dir " + Quote(harness.dataDir()) +
                    " --cache-dir " + Quote(harness.cacheDir()) + " demo --headless --size 320x180" +
                    " --level " + c.level + " --screenshot " + Quote(picture.string()));
     ASSERT_EQ(r.code, 0) << r.output;

@@ -34,5 +34,27 @@ TEST(BoxMesh, SixFacesOnTheBoxSurfaceWithOutwardNormalsAgreeingWithTheWinding) {
     }
 }
 
+TEST(BoxMesh, AnAppendedBoxIsTheOriginBoxMovedToItsCentreAfterWhatWasThere) {
+    const Vector3 size{0.09f, 0.09f, 0.28f}, centre{-0.5f, 0.25f, 2};
+    MeshPtr origin = CreateBoxMesh(size);
+    Mesh two;
+    AppendBox(two, {}, size);
+    const std::uint64_t before = two.version;
+    AppendBox(two, centre, size);
+    EXPECT_NE(two.version, before);
+    const std::size_t n = origin->vertices.size();
+    ASSERT_EQ(two.vertices.size(), 2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_NEAR(two.vertices[n + i].x, origin->vertices[i].x + centre.x, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(two.vertices[n + i].y, origin->vertices[i].y + centre.y, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(two.vertices[n + i].z, origin->vertices[i].z + centre.z, 1e-6f) << "vertex " << i;
+    }
+    // The second box's triangles index its own corners, not the first box's.
+    ASSERT_EQ(two.triangles.size(), 2 * origin->triangles.size());
+    for (std::size_t i = 0; i < origin->triangles.size(); ++i)
+        EXPECT_EQ(two.triangles[origin->triangles.size() + i], origin->triangles[i] + int(n))
+            << "index " << i;
+}
+
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,10 @@
 #include "game/BestTimes.h"
 #include "game/LevelHud.h"
 #include "game/LevelRunTimer.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/ui/Slider.h"
+#include "ui/SettingsUtils.h"
 #include "tests/level/LevelFixture.h"
 
 namespace leveltest {
@@ -118,6 +122,51 @@ TEST_F(LevelScene, ThePassedPanelShowsTheTimeTheBestAndANewBestOnlyWhenFaster) {
     EXPECT_FALSE(Shown("NewBestText"));
     EXPECT_NE(TextAt("ResultText").find("   Best: " + firstText), std::string::npos);
     EXPECT_EQ(TextAt("ResultText").find("Time: " + firstText), std::string::npos);
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// The desktop's pages of the settings panel: saved on back and applied to the player's camera and mouse.
+TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
+    PlayMap(Walkway(12));
+    auto* camera = h.Find("Player/Camera")->GetComponent<engine::Camera>();
+    EXPECT_EQ(camera->fieldOfView, 70.0f);
+    EXPECT_FALSE(input->invertMouseY);
+    ui.TapKey(engine::KeyCode::Escape);
+    ASSERT_TRUE(ui.Click("SettingsButton"));
+    h.Step();
+    ASSERT_TRUE(Shown("SettingsPanel"));
+    auto* fov = engine::ui::FindWidget("FieldOfViewSlider")->GetComponent<engine::Slider>();
+    auto* volume = engine::ui::FindWidget("MasterVolumeSlider")->GetComponent<engine::Slider>();
+    EXPECT_EQ(fov->value(), 70.0f);
+    EXPECT_EQ(volume->value(), 1.0f);
+    fov->SetValue(95);
+    volume->SetValue(0.25f);
+    for (int page = 0; page < 4; ++page) ASSERT_TRUE(ui.Click("SettingsPanel/Panel/NextButton"));
+    EXPECT_TRUE(Shown("InvertMouseYButton"));
+    EXPECT_EQ(TextAt("InvertMouseYButton"), "Off");
+    ASSERT_TRUE(ui.Click("InvertMouseYButton"));
+    EXPECT_EQ(TextAt("InvertMouseYButton"), "On");
+    // Nothing is stored before back.
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("FieldOfView"));
+
+    ASSERT_TRUE(ui.Click("SettingsPanel/Panel/BackButton"));
+    EXPECT_EQ(Skyhop::SettingsUtils::GetFieldOfView(), 95.0f);
+    EXPECT_EQ(Skyhop::SettingsUtils::GetMasterVolume(), 0.25f);
+    EXPECT_TRUE(Skyhop::SettingsUtils::GetInvertMouseY());
+    EXPECT_EQ(camera->fieldOfView, 95.0f);
+    EXPECT_TRUE(input->invertMouseY);
+    EXPECT_EQ(engine::AudioSystem::masterVolume(), 0.25f);
+    EXPECT_TRUE(Shown("ResumeButton"));
+
+    // The next level starts with them.
+    PlayMap(Walkway(5), "2018_13", 13);
+    EXPECT_EQ(h.Find("Player/Camera")->GetComponent<engine::Camera>()->fieldOfView, 95.0f);
+    EXPECT_TRUE(h.Find("Player")->GetComponent<engine::KitInput>()->invertMouseY);
 }
 
 }  // namespace

@@ -235,12 +235,16 @@ TEST_F(LevelScene, EscapePausesAndResumesAndTheCursorIsCapturedOnlyInPlay) {
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
 
-    // Under an open panel the resume button is not on screen, so Esc leaves the pause menu alone.
+    // Over an open panel Esc is the panel's way out: the settings close, the pause menu stays.
     ui.TapKey(engine::KeyCode::Escape);
     ASSERT_TRUE(Tap("SettingsButton"));
     ui.TapKey(engine::KeyCode::Escape);
     EXPECT_EQ(State(), LevelUiState::Pause);
-    EXPECT_TRUE(Shown("SettingsPanel"));
+    EXPECT_FALSE(Shown("SettingsPanel"));
+    EXPECT_TRUE(Shown("ResumeButton"));
+    // Enter presses the pause menu's default: resume.
+    ui.TapKey(engine::KeyCode::Return);
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
     // In Fail, Esc does nothing.
     controller->SetState(LevelUiState::Fail);
     ui.TapKey(engine::KeyCode::Escape);

@@ -23,13 +23,16 @@ struct AppSummary {
     std::vector<std::string> scenesEntered;
     std::vector<std::string> progress;
     std::vector<std::string> states;
+    std::vector<std::string> alerts;
     std::vector<std::string> problems;
+    bool quitRequested = false;
     static constexpr auto JsonFields() {
         using engine::json::Field;
         using S = AppSummary;
         return std::make_tuple(Field("level", &S::level), Field("sceneLoads", &S::sceneLoads),
                                Field("scenesEntered", &S::scenesEntered), Field("progress", &S::progress),
-                               Field("states", &S::states), Field("problems", &S::problems));
+                               Field("states", &S::states), Field("alerts", &S::alerts),
+                               Field("problems", &S::problems), Field("quitRequested", &S::quitRequested));
     }
 };
 
@@ -87,6 +90,30 @@ TEST_F(NewcomerScript, StartUpThroughTheMenusIntoTheFirstLevel) {
                                                     "level_community_55"}));
     EXPECT_EQ(s.level, "2018_1");
     EXPECT_EQ(s.states, std::vector<std::string>{"GamePlay"});
+}
+
+// The keyboard on the menus: Esc on the community levels screen goes back to the main menu, and Esc on
+// the main menu asks whether to quit, which Esc answers with no.
+TEST_F(NewcomerScript, EscFromTheCommunityLevelsScreenGoesBackToTheMainMenu) {
+    const std::string script = h.cacheDir() + "/esc.script";
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(script, std::string("at 1 click Canvas/SafeArea/Menu/CommunityLevelsButton\n"
+                                                                   "wait 1\nclick LocalLevelsButton\n"
+                                                                   "wait 1\nclick Packs/Viewport/Content/PackItem\n"
+                                                                   "wait 1\nkey Escape\n"
+                                                                   "wait 1\nkey Escape\n"
+                                                                   "wait 0.5\nkey Escape\n"
+                                                                   "wait 0.5\nend\n")));
+    RunResult r = Skyhop("--headless --null-device --scene InitialScene --input '" + script +
+                         "' --seconds 0.5 --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::json::Result<AppSummary> parsed = engine::json::Read<AppSummary>(r.out);
+    ASSERT_TRUE(parsed.ok()) << parsed.error() << "\n" << r.out << r.err;
+    const AppSummary& s = parsed.value();
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    EXPECT_EQ(s.scenesEntered, (std::vector<std::string>{"MainScene", "CommunityLevelsPacksScene",
+                                                         "CommunityLevelsScene", "MainScene"}));
+    EXPECT_EQ(s.alerts, std::vector<std::string>{"Quit the game?"});
+    EXPECT_FALSE(s.quitRequested);
 }
 
 // A script on the plain run is read as strictly as in `skyhop play`.

@@ -273,6 +273,21 @@ TEST_F(ScriptedRun, FallingOutFailsOnceAndAgainAfterARestartClick) {
     EXPECT_TRUE(s.problems.empty()) << s.problems.front();
 }
 
+// R is the restart button's path from Fail and Pause without a click; from Finish it does nothing.
+TEST_F(ScriptedRun, RRestartsFromFailAndPauseWithoutAClick) {
+    Summary s = Play("fall.json", Walkway(3),
+                     "at 0 hold forward\n"
+                     "at 1.5 release forward\n"
+                     "at 6 key R\n"
+                     "at 7 key Escape\n"
+                     "at 7.5 key R\n"
+                     "at 8.5 key R\n"
+                     "at 9 end\n");
+    EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Fail", "GamePlay", "Pause", "GamePlay"}));
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    EXPECT_NEAR(s.finalPosition[2], 1.5f, 0.01f) << "back at the start";
+}
+
 TEST_F(ScriptedRun, TheBackgroundPausesAGameInPlay) {
     Summary s = Play("bg.json", Walkway(5), "at 0.5 background\nat 0.8 foreground\nat 1 end\n");
     EXPECT_EQ(s.states, (std::vector<std::string>{"GamePlay", "Pause"}));

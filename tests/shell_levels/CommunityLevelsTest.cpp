@@ -18,6 +18,7 @@
 #include "game/LevelsListUtils.h"
 #include "game/LevelsManagerUtils.h"
 #include "packs/LocalPackItem.h"
+#include "game/BestTimes.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelScreenParts.h"
 #include "tests/shell_levels/ShellLevelsFixture.h"
@@ -85,6 +86,9 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     for (Skyhop::LocalPackItem* item : harness.scene()->FindObjectsOfType<Skyhop::LocalPackItem>())
         packs.push_back(item->TitleText->text());
     ASSERT_EQ(packs, (std::vector<std::string>{"Sunny Isles", "Lava Caves"}));
+    // The passed counts come from the best times; a video unlock is no pass.
+    EXPECT_EQ(harness.scene()->FindObjectsOfType<Skyhop::LocalPackItem>()[0]->PassedText->text(),
+              "0 / 10");  // this fixture's strings have no "passed_of_total"
 
     ClickAndSettle(harness.scene()->FindObjectsOfType<Skyhop::LocalPackItem>()[0]->sceneObject());
     harness.StepSeconds(0.5);
@@ -92,6 +96,7 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     EXPECT_EQ(requested, std::vector<std::string>{"CommunityLevelsScene"});
     EXPECT_EQ(ItemTitles(), Titles(1, 9));
     EXPECT_EQ(TextAt("Canvas/SafeArea/PageText"), "1 / 2");
+    EXPECT_EQ(TextAt("Canvas/SafeArea/Title"), "Sunny Isles");
 
     ClickAndSettle("Canvas/SafeArea/NextButton");
     EXPECT_EQ(ItemTitles(), Titles(10, 10));
@@ -100,6 +105,8 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     EXPECT_FALSE(Shown(Detail));
     ClickAndSettle(ItemOf(10)->sceneObject());
     ASSERT_TRUE(Shown(Detail));
+    // With a picture the drawn stand-in under it is hidden.
+    EXPECT_FALSE(Shown(std::string(Detail) + "/Panel/Picture/Blocks"));
     EXPECT_EQ(DetailText("TitleText"), "Level 10");
     EXPECT_EQ(DetailText("LevelNameText"), "Name: Course 10");
     EXPECT_EQ(DetailText("CreatorNameText"), "Creator: Maker 10");
@@ -114,6 +121,18 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
     EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "sunny_10");
     EXPECT_TRUE(Shown("Canvas/LoadingText"));
+}
+
+// A finished level carries its mark and best time in the list; the pack screen counts it.
+TEST_F(CommunityLevelsTest, PassedLevelsShowTheirBestTimeAndCount) {
+    ASSERT_TRUE(Skyhop::BestTimes::Record("sunny_2", 12.4f));
+    OpenPack("sunny");
+    EXPECT_EQ(ItemOf(2)->PassedText->text(), "\u2713 0:12.40");
+    EXPECT_TRUE(ItemOf(2)->PassedText->sceneObject()->activeInHierarchy());
+    EXPECT_FALSE(ItemOf(1)->PassedText->sceneObject()->activeInHierarchy());
+    Open("CommunityLevelsPacksScene");
+    EXPECT_EQ(harness.scene()->FindObjectsOfType<Skyhop::LocalPackItem>()[0]->PassedText->text(),
+              "1 / 10");
 }
 
 TEST_F(CommunityLevelsTest, TenLevelsMakeTwoPagesThatWrapBothWays) {
@@ -211,13 +230,16 @@ TEST_F(CommunityLevelsTest, WithoutAPackTheErrorShowsAndBackAndBuildStillLead) {
     EXPECT_FALSE(Shown("Canvas/SafeArea/PreviousButton"));
     EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
     EXPECT_TRUE(Items().empty());
+    // The builder is not in this test: like a build without it, the screen uncovers again and stays.
     ClickAndSettle("Canvas/SafeArea/BuildYourLevelButton");
-    EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"});
-    EXPECT_TRUE(Shown("Canvas/LoadingText"));
-    // The scene asked for is not in this test, so the cover stays: start the screen again for back.
-    Open("CommunityLevelsScene");
+    EXPECT_TRUE(requested.empty());
+    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    harness.StepSeconds(0.5);
+    EXPECT_FALSE(Shown("Canvas/SceneTransition"));
+    engine::SceneManager::RegisterScene("MainScene", [](engine::Scene&) {});
     ClickAndSettle("Canvas/SafeArea/BackButton");
-    EXPECT_EQ(requested, (std::vector<std::string>{"BuildingGameMyLevelsScene", "MainScene"}));
+    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+    EXPECT_EQ(harness.scene()->name(), "MainScene");
 }
 
 TEST_F(CommunityLevelsTest, APackWithoutLevelsListsNothingAndSaysSo) {

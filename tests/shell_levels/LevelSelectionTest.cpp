@@ -78,9 +78,10 @@ TEST_F(LevelSelectionTest, GroupOpensItsListBackReturnsToTheChooserAndBackAgainL
     EXPECT_EQ(Navigation()->shownList(), -1);
     EXPECT_TRUE(requested.empty());
 
+    engine::SceneManager::RegisterScene("MainScene", [](engine::Scene&) {});
     ClickAndSettle("Chooser/BackButton");
     EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
-    EXPECT_TRUE(Shown("Canvas/LoadingText"));
+    EXPECT_EQ(harness.scene()->name(), "MainScene");
 }
 
 TEST_F(LevelSelectionTest, ListsItsOwnLevelsOnlyAndAGroupWithoutAListIsMadeFromItsNumbers) {

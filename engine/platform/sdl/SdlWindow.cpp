@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/gles/GlObjects.h"
 
@@ -252,8 +253,8 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
         }
         // Desktop and offscreen drivers both switch; one that refuses leaves a warning in the log.
         if (mFullscreenKey && e.type == SDL_KEYDOWN && !e.key.repeat &&
-            e.key.keysym.scancode == SDL_SCANCODE_F11)
-            ToggleFullscreen();
+            e.key.keysym.scancode == SDL_SCANCODE_F11 && ToggleFullscreen())
+            Application::ReportFullscreenChanged(IsFullscreen());
         if (e.type == SDL_QUIT) {
             out.push_back({WindowEventType::Quit});
             continue;

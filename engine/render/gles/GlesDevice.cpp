@@ -392,6 +392,9 @@ void GlesDevice::Impl::SetFrameUniforms(GLuint program, const MeshUniforms& u, c
     glUniform1i(u.texture, 0);
 }
 
+// Textures are cached like meshes. The same size rewrites the storage in place instead of making new;
+// one larger than the GPU takes draws white and is reported once per size, so a bad picture never stops
+// the frame.
 GLuint GlesDevice::Impl::PrepareTexture(const std::shared_ptr<const Texture2D>& texture, RenderStats& stats) {
     if (!texture || texture->width() == 0 || texture->height() == 0) return white.get();
     auto it = textures.find(texture.get());
@@ -443,6 +446,7 @@ GLuint GlesDevice::Impl::PrepareTexture(const std::shared_ptr<const Texture2D>& 
     return e.texture.get();
 }
 
+// Drawn first with depth writes off, so every mesh of the world covers it.
 void GlesDevice::Impl::DrawSky(const DrawEnvironment& env, RenderStats& stats) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -463,6 +467,7 @@ void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, R
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    // Our meshes wind clockwise seen from the front (world space is left-handed).
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     // Both programs get the frame's camera, light and fog once; each draw then only binds the one it needs.
@@ -499,6 +504,7 @@ void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, R
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal3);
             SetColor(u.tint, d.tint);
             glUniform1i(u.lit, e->lit ? 1 : 0);
+            // Below zero no alpha is ever under it, so the discard never fires.
             glUniform1f(u.alphaClip, d.alphaClip ? 0.5f : -1.0f);
             glBindVertexArray(e->vao.get());
             glDrawElements(GL_TRIANGLES, e->indexCount, e->indexType, nullptr);
@@ -512,6 +518,8 @@ void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, R
     glBindVertexArray(0);
 }
 
+// The canvases go up as one stream buffer a frame; each command only moves the index window, the texture
+// and the scissor of a scroll view.
 void GlesDevice::Impl::DrawUi(const UiDrawList& ui, int width, int height, RenderStats& stats) {
     if (ui.empty()) return;
     glDisable(GL_DEPTH_TEST);
@@ -558,6 +566,8 @@ void GlesDevice::Impl::DrawUi(const UiDrawList& ui, int width, int height, Rende
 GlesDevice::GlesDevice() : mImpl(std::make_unique<Impl>()) {}
 GlesDevice::~GlesDevice() = default;
 
+// The shaders are ES 3 only, and a desktop GL context names its version without the "OpenGL ES" prefix:
+// anything else is refused here, and the game loop falls back to the null device.
 std::unique_ptr<GlesDevice> GlesDevice::Create() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0, minor = 0;
@@ -572,6 +582,7 @@ std::unique_ptr<GlesDevice> GlesDevice::Create() {
     d.renderer = renderer ? renderer : "";
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.maxTextureSize);
 
+    // Built in a chain so the first failure's log is the one reported.
     std::string error;
     d.meshProgram = gl::BuildProgram(MeshVertexShader, MeshFragmentShader, &error);
     if (d.meshProgram) d.gridProgram = gl::BuildProgram(GridVertexShader, GridFragmentShader, &error);
@@ -629,6 +640,8 @@ std::unique_ptr<GlesDevice> GlesDevice::Create() {
     return device;
 }
 
+// glClear obeys the scissor and the depth mask, so both are reset first: a frame that ended inside a
+// scroll view would otherwise clear only that rectangle.
 void GlesDevice::BeginFrame(int width, int height) {
     mWidth = std::max(width, 0);
     mHeight = std::max(height, 0);
@@ -646,6 +659,7 @@ void GlesDevice::Draw(const DrawList& list) {
     if (list.draw3D) {
         glDepthMask(GL_TRUE);
         if (list.environment.sky) {
+            // The sky covers every pixel: only depth needs clearing.
             glClear(GL_DEPTH_BUFFER_BIT);
             mImpl->DrawSky(list.environment, mStats);
         } else {
@@ -658,6 +672,8 @@ void GlesDevice::Draw(const DrawList& list) {
     mImpl->DrawUi(list.ui, mWidth, mHeight, mStats);
 }
 
+// GL objects of meshes and textures freed this frame go now, not when the address is reused. GL keeps
+// one error flag per kind, so the loop drains them all; the log stops after ten frames with errors.
 void GlesDevice::EndFrame() {
     std::erase_if(mImpl->meshes, [](const auto& kv) { return kv.second.owner.expired(); });
     std::erase_if(mImpl->textures, [](const auto& kv) { return kv.second.owner.expired(); });
