@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: play test bench deps debug release clean
+.PHONY: play test bench fuzz deps debug release clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +26,24 @@ test: debug
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# libFuzzer runs under clang-14 with ASan/UBSan, FUZZ_SECONDS (default 60) per target; crashes land in
+# build/fuzz/crashes/ and stop the run. Only this target needs clang (install-deps --fuzz).
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := map_text level_info strings_xml remote_config
+fuzz:
+	scripts/install-deps --fuzz
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Release \
+		-DSKYHOP_FUZZ=ON -DSKYHOP_TESTS=OFF -DSKYHOP_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@mkdir -p $(FUZZ_DIR)/crashes
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+		echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_DIR)/crashes/$$t- $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build

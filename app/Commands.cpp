@@ -69,6 +69,9 @@ bool RegisterWindowedPlayer(PlayerRun run) {
 int RunCommandLine(int argc, char** argv) {
     CLI::App cli{"Skyhop: a first-person block parkour game"};
     cli.require_subcommand(0, 1);
+    // Options a subcommand does not know pass up to here, so `skyhop level solve F --data-dir D` works.
+    // Set before the subcommands are added: they take it over, and so do theirs.
+    cli.fallthrough();
     PlayerOptions player;
     std::string dataDir, cacheDir, remoteConfigUrl;
     cli.add_flag("--headless", player.headless, "Run without a window");
@@ -91,10 +94,28 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--remote-config-url", remoteConfigUrl,
                    "Address of the remote configuration (default: the RemoteConfigUrl setting)");
 
+    // Top-level commands first, so a nested one ("mylevels upload") finds its parent whichever file
+    // registered first; a nested one runs before its parent, which is parsed too.
     std::map<CLI::App*, CommandRun> runs;
+    std::vector<std::pair<CLI::App*, CommandRun>> nestedRuns;
     for (Registered& c : Commands()) {
+        if (c.name.find(' ') != std::string::npos) continue;
         CLI::App* sub = cli.add_subcommand(c.name, c.description);
         runs[sub] = c.setup(*sub);
+    }
+    for (Registered& c : Commands()) {
+        const std::size_t space = c.name.find(' ');
+        if (space == std::string::npos) continue;
+        const std::string parentName = c.name.substr(0, space);
+        CLI::App* parent = nullptr;
+        for (CLI::App* top : cli.get_subcommands([](CLI::App*) { return true; }))
+            if (top->get_name() == parentName) parent = top;
+        if (!parent) {
+            parent = cli.add_subcommand(parentName, parentName + " tools");
+            parent->require_subcommand(1);
+        }
+        CLI::App* sub = parent->add_subcommand(c.name.substr(space + 1), c.description);
+        nestedRuns.emplace_back(sub, c.setup(*sub));
     }
 
     try {
@@ -114,6 +135,8 @@ int RunCommandLine(int argc, char** argv) {
         Skyhop::Toast::Show(pattern.empty() ? url : engine::FormatPattern(pattern, url));
     });
 
+    for (auto& [sub, run] : nestedRuns)
+        if (sub->parsed()) return run ? run() : 0;
     for (auto& [sub, run] : runs)
         if (sub->parsed()) return run ? run() : 0;
 

@@ -28,6 +28,8 @@ using CommandRun = std::function<int()>;
 using CommandSetup = std::function<CommandRun(CLI::App& sub)>;
 
 // Registers subcommand `name` (at static initialisation). Returns true so it can initialise a static.
+// A name with a space, "mylevels upload", adds a subcommand to another file's command (made bare when
+// nobody registers it), so one command's subcommands can live in files of their own.
 bool RegisterCommand(std::string name, std::string description, CommandSetup setup);
 
 // Options of the player (the run without a subcommand).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "engine/net/WebRequest.h"
 #include "services/common/PlatformSettings.h"
 #include "services/remoteconfig/RemoteConfigReport.h"
 
@@ -16,8 +17,8 @@ const bool registered = skyhop::cli::RegisterCommand(
                        "Address of the remote configuration (default: the setting)");
         return [url]() -> int {
             float seconds = Skyhop::PlatformSettings::Current().RemoteConfigTimeoutSeconds;
-            auto timeout =
-                std::chrono::milliseconds(static_cast<long long>((seconds > 0 ? seconds : 10) * 1000));
+            auto timeout = engine::TimeoutFromSeconds(seconds);
+            if (timeout.count() == 0) timeout = std::chrono::seconds(10);
             return Skyhop::PrintRemoteConfig(*url, timeout, std::cout);
         };
     });

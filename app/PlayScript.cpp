@@ -305,6 +305,7 @@ bool PlayScriptRunner::quitRequested() const {
 }
 
 void PlayScriptRunner::OnFrameEnd() {
+    if (engine::SceneObject* player = Player()) mLastPlayerPosition = player->transform().position();
     // A next level reloads the scene: follow the new controller.
     WatchScene();
     engine::Scene* active = engine::SceneManager::activeScene();
@@ -366,7 +367,7 @@ void PlayScriptRunner::ApplyDue() {
 
 engine::Vector3 PlayScriptRunner::PlayerPosition() const {
     engine::SceneObject* player = Player();
-    return player ? player->transform().position() : engine::Vector3{};
+    return player ? player->transform().position() : mLastPlayerPosition;
 }
 
 std::string PlayScriptRunner::LevelId() const {

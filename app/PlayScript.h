@@ -140,7 +140,8 @@ public:
     double startTime() const { return mStartTime; }
     // Fixed steps run since script time 0.
     long stepsRun() const { return mSteps; }
-    // The player's position now (zeros without a player).
+    // The player's position now; once the player's scene is gone (the builder saved and left), where it was
+    // last seen; zeros when there never was a player.
     engine::Vector3 PlayerPosition() const;
     // The id of the level the level scene plays now ("" without one).
     std::string LevelId() const;
@@ -177,6 +178,7 @@ private:
     std::vector<int> mHooks;
     std::size_t mNext = 0;
     long mSteps = 0;
+    engine::Vector3 mLastPlayerPosition{};
     bool mStarted = false;
     bool mDone = false;
     double mStartTime = -1;

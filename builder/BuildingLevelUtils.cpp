@@ -76,11 +76,9 @@ void BuildingLevelUtils::SaveLevel(const Cubist::VoxelTerrain& terrain, const My
     if (error) error(why);
 }
 
-bool BuildingLevelUtils::WriteToFile(const fs::path& filePath, std::string_view json, std::string* error) {
-    std::string text;
-    text.reserve(json.size() + 1);
-    text.append(json).push_back('\n');
-    return engine::Files::WriteFileAtomic(filePath, text, error);
+bool BuildingLevelUtils::WriteToFile(const fs::path& filePath, std::string json, std::string* error) {
+    json.push_back('\n');
+    return engine::Files::WriteFileAtomic(filePath, json, error);
 }
 
 engine::Task BuildingLevelUtils::TakeScreenshot(MyLevelInfo info, std::function<void()> complete) {

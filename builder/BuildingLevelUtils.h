@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "builder/MyLevelInfo.h"
@@ -43,8 +42,8 @@ public:
     static Cubist::MapFileObject MapOf(const Cubist::VoxelTerrain& terrain,
                                        const Cubist::StartPositionInfo& startPositionInfo);
     // Replaces the file with `json` and one line feed, all at once; false with the reason in `error`.
-    static bool WriteToFile(const std::filesystem::path& filePath, std::string_view json,
-                            std::string* error = nullptr);
+    // Takes the text by value so a moved-in map is written without a copy.
+    static bool WriteToFile(const std::filesystem::path& filePath, std::string json, std::string* error = nullptr);
     // A frame task (the caller runs it): at the end of this frame the screen, scaled bilinearly to
     // 200 x 126, goes to the level's preview as JPEG (failures are logged and skipped); one frame later,
     // complete().

@@ -8,6 +8,16 @@ if(SKYHOP_SANITIZE)
   target_link_options(skyhop_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(SKYHOP_FUZZ)
+  # Every library is instrumented for coverage and checked; only the fuzz programs link libFuzzer's main.
+  # clang-14 cannot assemble our coroutines with coverage and the whole of UBSan together, so UBSan is
+  # the set of checks that matter for parsers (overflow, shifts, bounds, float casts).
+  set(SKYHOP_FUZZ_UBSAN signed-integer-overflow,shift,bounds,float-cast-overflow,integer-divide-by-zero,return,unreachable)
+  target_compile_options(skyhop_options INTERFACE -fsanitize=fuzzer-no-link,address,${SKYHOP_FUZZ_UBSAN}
+                         -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(skyhop_options INTERFACE -fsanitize=address,${SKYHOP_FUZZ_UBSAN})
+endif()
+
 # skyhop_folder_library(NAME DEPS...): a static library of every .cpp under the current folder.
 # A folder with no sources yet is an interface library, so folders that name it still configure.
 function(skyhop_folder_library name)

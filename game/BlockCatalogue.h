@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/data/Result.h"
 #include "voxel/BlockInfo.h"
@@ -20,8 +21,11 @@ public:
     static constexpr int AtlasTiling = 16;
     static constexpr int IconTiling = 8;
 
-    // The shipped dictionary, or why it cannot be read.
+    // The shipped dictionary, or why it cannot be read or used.
     static engine::Result<Cubist::BlockDictionary> LoadDefault();
+    // A dictionary from its JSON text: at least one kind, ids 0..32767 given once, known layers, tiles of
+    // the atlas; otherwise why not.
+    static engine::Result<Cubist::BlockDictionary> Parse(std::string_view text);
     // One kind as a line of `skyhop blocks`: id, name, layer and transparent, tab-separated.
     static std::string ListLine(const Cubist::BlockInfo& kind);
 };

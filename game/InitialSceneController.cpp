@@ -1,6 +1,7 @@
 #include "game/InitialSceneController.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,44 +23,44 @@ namespace Skyhop {
 
 namespace {
 
-// The services sit below the game and reach the strings table only through this lookup. The table is
-// filled here, on the main thread, before any SDK thread can ask for a text.
-void PlugStringsIntoServices() {
+// Runs one start-up step; a step that throws is logged and the others still run.
+void Step(const char* what, const std::function<void()>& step) {
     try {
-        StringsManager::Instance();
+        step();
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("The strings table could not be read: ") + e.what());
+        engine::Log::Error(std::string("Start-up: ") + what + " did not start: " + e.what());
+    } catch (...) {
+        engine::Log::Error(std::string("Start-up: ") + what + " did not start");
     }
-    ServiceStrings::SetLookup([](const std::string& key) {
-        std::string text = StringsManager::Instance().GetString(key);
-        return text.empty() ? key : text;
-    });
 }
 
 }  // namespace
 
 void InitialSceneController::Awake() {
-    PlugStringsIntoServices();
+    // The services sit below the game and reach the strings table only through its lookup; the table is
+    // filled here, on the main thread, before any SDK thread can ask for a text.
+    Step("the strings table", [] { StringsManager::PrepareForRun(); });
     // What the engine's application-load hook does on a phone; running it twice is harmless.
-    RemoteConfig::Initialize();
+    Step("the remote configuration", [] { RemoteConfig::Initialize(); });
 
     std::size_t initialLevels = 0;
-    if (std::shared_ptr<GameConfig> config = GameConfig::Instance()) {
-        for (const std::string& id : config->InitialLevelsIds) LevelsManagerUtils::InitIfNeed(id);
-        initialLevels = config->InitialLevelsIds.size();
-    }
+    Step("the initial levels", [&] {
+        if (std::shared_ptr<GameConfig> config = GameConfig::Instance()) {
+            for (const std::string& id : config->InitialLevelsIds) LevelsManagerUtils::InitIfNeed(id);
+            initialLevels = config->InitialLevelsIds.size();
+        }
+    });
     engine::Application::SetTargetFrameRate(TargetFrameRate);
-    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-    RewardedVideo::Instance().Init();
-    BuildingGame::FirebaseAndroidUtils::Init();
-    // A missing utilities plug-in raises here; the frame loop logs it and Start still opens the menu.
-    engine::Log::Info(
-        "Start-up: " + std::to_string(initialLevels) + " initial level(s) unlocked, " +
-        std::to_string(TargetFrameRate) +
-        " fps, banner loaded and hidden, rewarded video and upload plug-in started; sending the "
-        "cross-promotion request");
-    AndroidUtils::StartAdsMyAppsRequest(GlobalAppInfo::MyAppsAdsUrl());
+    Step("the banner", [] {
+        Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
+        Larkspur::Components::Ads::AdsController::Instance().HideBanner();
+    });
+    Step("the rewarded video", [] { RewardedVideo::Instance().Init(); });
+    Step("the upload plug-in", [] { BuildingGame::FirebaseAndroidUtils::Init(); });
+    engine::Log::Info("Start-up: " + std::to_string(initialLevels) + " initial level(s) unlocked, " +
+                      std::to_string(TargetFrameRate) + " fps; sending the cross-promotion request");
+    Step("the cross-promotion request",
+         [] { AndroidUtils::StartAdsMyAppsRequest(GlobalAppInfo::MyAppsAdsUrl()); });
 }
 
 void InitialSceneController::Start() {

@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
+#include "engine/core/Threads.h"
+#include "engine/core/Time.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
@@ -15,6 +17,8 @@
 #include "services/bridge/AndroidUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/SettingsUtils.h"
+#include "voxel/Chunk.h"
+#include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::Level {
 
@@ -100,8 +104,19 @@ void LevelController::Awake() {
     ChangeStateHandle(State());
 
     RewardedVideo& video = RewardedVideo::Instance();
-    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([this] { ShowResultFailedHandle(); });
-    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([this] { ShowResultFinishedHandle(); });
+    // The service may report on its own thread: the answer goes to the main thread, to this controller
+    // only while it still exists.
+    const engine::Ref<LevelController> self(this);
+    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
+            if (self) self->ShowResultFailedHandle();
+        });
+    });
+    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+        engine::MainThreadQueue::RunOrPost([self] {
+            if (self) self->ShowResultFinishedHandle();
+        });
+    });
     mVideoSubscribed = true;
 }
 
@@ -123,6 +138,7 @@ void LevelController::LoadLevel() {
         engine::Log::Error("LevelController: level " + _levelInfo->id() + " has no map", sceneObject());
     SetCharacterControllerEnabled(false);
     mLoadEnded = true;
+    mLoadFailed = true;
     ShowErrorLoadLevelAlert();
 }
 
@@ -188,8 +204,8 @@ void LevelController::ChangeStateHandle(LevelUiState state) {
         }
     }
     // The stored state decides, not the one just drawn: re-applying an overlay's state never frees the
-    // player while a panel is up.
-    SetCharacterControllerEnabled(_mState == LevelUiState::GamePlay);
+    // player while a panel is up, nor before the load has ended.
+    SetCharacterControllerEnabled(PlayerMayMove());
 }
 
 void LevelController::HideAllWidgets() {
@@ -229,8 +245,24 @@ MessageAlertController* LevelController::CreateAndShowAlert(const std::string& m
         return nullptr;
     }
     const engine::Ref<SceneTransitionController>& overlay = RootCanvas->SceneTransitionController;
-    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(),
-                                        overlay ? &overlay->transform() : nullptr, message);
+    MessageAlertController* alert =
+        MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(),
+                                     overlay ? &overlay->transform() : nullptr, message);
+    if (!alert) return nullptr;
+    // Kept so the cursor stays free while any alert is up.
+    std::erase_if(mAlerts, [](const engine::Ref<MessageAlertController>& a) { return !a; });
+    mAlerts.emplace_back(alert);
+    return alert;
+}
+
+bool LevelController::PanelOrAlertShown() const {
+    for (const engine::Ref<MessageAlertController>& a : mAlerts)
+        if (a && a->sceneObject()->activeInHierarchy()) return true;
+    if (!RootCanvas) return false;
+    const LevelRootCanvasController& c = *RootCanvas;
+    auto shown = [](const auto& ref) { return ref && ref->sceneObject()->activeInHierarchy(); };
+    return (c.PausePanel && c.PausePanel->activeInHierarchy()) || shown(c.SettingsController) ||
+           shown(c.SharePanelController) || shown(c.WatchVideoPanelController);
 }
 
 void LevelController::SetCharacterControllerEnabled(bool enabled) {
@@ -257,6 +289,7 @@ void LevelController::LeaveTo(const std::string& scene) {
 }
 
 void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
+    mStartPivot = {start.posX, start.posY, start.posZ};
     if (_playerCameraLook) _playerCameraLook->Reset();
     if (mTeleportation) {
         mTeleportation->UpdateStartPosition(start);
@@ -265,14 +298,40 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
 }
 
 void LevelController::OnVoxelDidLoad() {
-    SetCharacterControllerEnabled(true);
+    StartTask(FinishLoadWhenTheStartIsSolid());
+}
+
+bool LevelController::StartChunksHaveColliders() const {
+    Cubist::VoxelTerrain* terrain = Terrain();
+    if (!terrain) return true;
+    for (const Cubist::Chunk* chunk : terrain->GetChunks(mStartPivot, 1))
+        if (chunk->ChunkType == Cubist::ChunkType::Common && chunk->dirty) return false;
+    return true;
+}
+
+engine::Task LevelController::FinishLoadWhenTheStartIsSolid() {
+    // Chunk colliders come from builds off the main thread; a player freed before the floor under the
+    // start has its collider falls through it (or sinks into it) on a busy machine.
+    const double giveUpAt = engine::Time::timeAsDouble() + 10.0;
+    co_await engine::Until{
+        [this, giveUpAt] { return StartChunksHaveColliders() || engine::Time::timeAsDouble() > giveUpAt; }};
+    if (!StartChunksHaveColliders())
+        engine::Log::Warning("LevelController: the chunks around the start are still unbuilt; playing on",
+                             sceneObject());
     mLoadEnded = true;
+    // Paused (or ended) while the map loaded: the player stays still until the play state comes back.
+    SetCharacterControllerEnabled(PlayerMayMove());
     LevelReady.Invoke();
+}
+
+bool LevelController::PlayerMayMove() const {
+    return _mState == LevelUiState::GamePlay && mLoadEnded && !mLoadFailed;
 }
 
 void LevelController::OnVoxelErrorLoad() {
     SetCharacterControllerEnabled(false);
     mLoadEnded = true;
+    mLoadFailed = true;
     ShowErrorLoadLevelAlert();
 }
 

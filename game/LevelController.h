@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Task.h"
 #include "engine/kit/CameraLook.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "game/LevelInfo.h"
@@ -61,6 +63,9 @@ public:
     bool triggered() const { return _triggered; }
     // True once the level's load ended: the map is in and the player can move, or it failed.
     bool loadEnded() const { return mLoadEnded; }
+    // True while an alert this controller showed, or one of the level's panels (pause, settings, share,
+    // watch-video), is on screen: the desktop cursor must be free then, whatever the state.
+    bool PanelOrAlertShown() const;
 
     // IVoxelProxy: the terrain and the player of the layout; the setters ignore their value.
     Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
@@ -96,6 +101,9 @@ private:
     void PlaySound(const engine::AudioClipPtr& clip);
     void WireButtons();
     void OnVoxelWillLoad(const Cubist::StartPositionInfo& start);
+    // Ends the load once the common chunks around the start have their colliders (or after a while).
+    engine::Task FinishLoadWhenTheStartIsSolid();
+    bool StartChunksHaveColliders() const;
     void OnVoxelDidLoad();
     void OnVoxelErrorLoad();
     void OnFinishTriggered();
@@ -125,6 +133,11 @@ private:
     ConcurrentEvent<>::Token mVideoFinishedToken = 0, mVideoFailedToken = 0;
     bool mVideoSubscribed = false;
     bool mLoadEnded = false;
+    bool mLoadFailed = false;
+    // The play state, after a load that ended well: only then does the player move.
+    bool PlayerMayMove() const;
+    engine::Vector3 mStartPivot;                               // where the load put the player
+    std::vector<engine::Ref<MessageAlertController>> mAlerts;  // the alerts shown, while they last
 };
 
 }  // namespace Skyhop::Level

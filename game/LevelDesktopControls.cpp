@@ -47,7 +47,9 @@ void LevelDesktopControls::Update() {
     LevelRootCanvasController* canvas = c->RootCanvas.get();
     // Keys wait while the overlay covers the screen: a second R or Esc mid-fade would start it again.
     if (canvas && !Covered()) HandleKeys(*c, *canvas);
-    const bool play = c->State() == LevelUiState::GamePlay && engine::Application::isFocused();
+    // An alert can come up while the state is still the play state (a failed load): it needs the cursor.
+    const bool play =
+        c->State() == LevelUiState::GamePlay && engine::Application::isFocused() && !c->PanelOrAlertShown();
     const engine::CursorLockMode want = play ? engine::CursorLockMode::Locked : engine::CursorLockMode::None;
     if (engine::Cursor::lockState() != want) engine::Cursor::SetLockState(want);
 }

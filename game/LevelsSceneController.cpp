@@ -51,7 +51,10 @@ void LevelsSceneController::Awake() {
         {hide,
          hide,
          [self](const std::string& message) { return self ? self->CreateAndShowAlert(message) : nullptr; },
-         {}});
+         {},
+         [self] {
+             if (self) self->_videoAsked = true;
+         }});
 }
 
 void LevelsSceneController::Start() {
@@ -103,9 +106,10 @@ void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {
 }
 
 void LevelsSceneController::ShowResultFinishedHandle() {
+    if (!_videoAsked) return;  // another list's video
+    _videoAsked = false;
     if (WatchVideoPanelController) WatchVideoPanelController->SetLevelPassedState();
     if (!_lastClickedLevelInfo || !_lastClickedLevelInfo->LevelInfo) return;
-    // The item stays remembered: another finished video unlocks the same level again.
     const std::shared_ptr<ILevelInfo> level = _lastClickedLevelInfo->LevelInfo;
     LevelsManagerUtils::UnlockLevel(level.get());
     _lastClickedLevelInfo->UpdateAvailableStatusText();

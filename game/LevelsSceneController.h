@@ -56,6 +56,12 @@ private:
     void HideWatchVideoPanel();
 
     engine::Ref<LevelInfoPanel> _lastClickedLevelInfo;
+
+    // This list's Yes asked for the video now playing: the lists opened before stay awake and must
+
+    // leave the answer to the one that asked.
+
+    bool _videoAsked = false;
     std::uint64_t _finishedToken = 0;
     std::uint64_t _failedToken = 0;
 };

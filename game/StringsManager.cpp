@@ -9,6 +9,7 @@
 #include "engine/data/Xml.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/bridge/NativeBridge.h"
+#include "services/common/ServiceStrings.h"
 
 namespace Skyhop {
 
@@ -28,6 +29,18 @@ void AppendInnerText(const pugi::xml_node& node, std::string& out) {
 }
 
 }  // namespace
+
+void StringsManager::PrepareForRun() {
+    try {
+        Instance();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The strings table could not be read: ") + e.what());
+    }
+    ServiceStrings::SetLookup([](const std::string& key) {
+        std::string text = Instance().GetString(key);
+        return text.empty() ? key : text;
+    });
+}
 
 StringsManager& StringsManager::Instance() {
     if (!_instance) {

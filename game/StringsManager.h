@@ -44,6 +44,11 @@ public:
     static StringMap ParseStrings(const std::string& xml, const std::string& language,
                                   const std::string& defaultLanguage);
 
+    // Every way into the game (the start-up scene, a level played straight from the command line) runs
+    // this before its first label: fills the table once, logging a broken one instead of raising, and
+    // gives the services their text lookup (a text, else its key).
+    static void PrepareForRun();
+
     // GetString(key, "").
     std::string GetString(const std::string& key) const { return GetString(key, ""); }
     // The text of key when it is present and not empty, else defValue.

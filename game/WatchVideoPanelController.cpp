@@ -65,10 +65,12 @@ void WatchVideoPanelController::Wire(WatchVideoWiring wiring) {
     if (!YesButton) return;
     const engine::Ref<WatchVideoPanelController> self(this);
     YesButton->onClick.AddListener(
-        [self, showAlert = std::move(wiring.showAlert), closed = std::move(wiring.onAlertClosed)] {
+        [self, showAlert = std::move(wiring.showAlert), closed = std::move(wiring.onAlertClosed),
+         shown = std::move(wiring.onVideoShown)] {
             if (!self) return;
             RewardedVideo& video = RewardedVideo::Instance();
             if (video.IsReady()) {
+                if (shown) shown();
                 video.Show();
                 return;
             }

@@ -25,6 +25,8 @@ struct WatchVideoWiring {
     std::function<MessageAlertController*(const std::string& message)> showAlert;
     // Runs after the no-video alert's OK closed it (may be empty).
     std::function<void()> onAlertClosed;
+    // Runs when Yes has started the video, so the screen knows the answer is its own (may be empty).
+    std::function<void()> onVideoShown;
 };
 
 // The panel that offers a rewarded video (question with yes/no) and confirms it was watched (with OK).

@@ -112,6 +112,11 @@ int FloorDiv(int a, int b) {
 }  // namespace
 
 LevelWorld::LevelWorld(const Cubist::MapFileObject& map) {
+    // Cells past the bound would fold onto others in the cell keys.
+    if (std::optional<std::string> problem = Cubist::PlayableProblem(map)) {
+        mProblem = "not a playable map: " + *problem;
+        return;
+    }
     Load(mCommon, map.CommonBlocks);
     Load(mHurt, map.HurtBlocks);
     Load(mFinish, map.FinishBlocks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -56,6 +57,7 @@ public:
     // A player below this height has fallen out of the world.
     static constexpr float MinimumY = -100.0f;
 
+    // A map that is not playable (see Cubist::PlayableProblem) gives an empty world that says why.
     explicit LevelWorld(const Cubist::MapFileObject& map);
     LevelWorld(const LevelWorld&) = delete;
     LevelWorld& operator=(const LevelWorld&) = delete;
@@ -77,6 +79,9 @@ public:
     // The lowest cell of any layer (0 for an empty map).
     int minY() const { return mMinY; }
 
+    // Why the map is not playable; empty when it is.
+    const std::string& playableProblem() const { return mProblem; }
+
     // The start pivot and heading.
     engine::Vector3 startPosition() const { return mStart; }
     float startYaw() const { return mStartYaw; }
@@ -94,6 +99,7 @@ private:
     CellSet mCommon, mHurt, mFinish;
     std::vector<engine::Vector3Int> mCommonCells, mHurtCells, mFinishCells;
     int mMinY = 0;
+    std::string mProblem;
     engine::Vector3 mStart;
     float mStartYaw = 0;
 };

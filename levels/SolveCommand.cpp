@@ -69,6 +69,8 @@ engine::Result<Cubist::MapFileObject> LoadMapArgument(const std::string& target)
     }
     engine::json::Result<Cubist::MapFileObject> map = engine::json::Read<Cubist::MapFileObject>(text);
     if (!map.ok()) return R::Failure(target + " is not a level map: " + map.error());
+    if (std::optional<std::string> problem = Cubist::PlayableProblem(map.value()))
+        return R::Failure(target + " is not a playable map: " + *problem);
     return std::move(map).value();
 }
 

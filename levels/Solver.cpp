@@ -590,6 +590,11 @@ private:
 }  // namespace
 
 SolveResult Solve(const LevelWorld& world, const SolveOptions& options) {
+    if (!world.playableProblem().empty()) {
+        SolveResult r;
+        r.reason = world.playableProblem();
+        return r;
+    }
     Search search(world, options);
     return search.Run();
 }

@@ -21,6 +21,7 @@
 #include "game/LevelController.h"
 #include "game/LevelDesktopControls.h"
 #include "game/SceneUtils.h"
+#include "game/StringsManager.h"
 #include "game/TerrainRenderDistance.h"
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
@@ -309,6 +310,8 @@ PlayWorld BuildPlayWorld(engine::Scene& scene, const char* sceneName) {
 }
 
 void BuildLevelScene(engine::Scene& scene) {
+    // `skyhop play` and `demo` come here without the start-up scene.
+    StringsManager::PrepareForRun();
     PlayWorld world = BuildPlayWorld(scene, SceneUtils::LevelScene);
     engine::SceneObject* player = world.player;
     engine::KitInput* input = world.input;

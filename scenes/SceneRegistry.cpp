@@ -4,6 +4,7 @@
 #include "game/SceneUtils.h"
 #include "scenes/AnotherGamesScene.h"
 #include "scenes/BuildLevelScene.h"
+#include "scenes/BuildingGameMyLevelsScene.h"
 #include "scenes/CommunityLevelsPacksScene.h"
 #include "scenes/CommunityLevelsScene.h"
 #include "scenes/CompletePassingLevelScene.h"
@@ -34,6 +35,7 @@ const SceneEntry GameScenes[] = {
     {SceneUtils::ExternalCommunityLevelsManagerScene, BuildExternalCommunityLevelsManagerScene},
     {SceneUtils::LevelScene, Level::BuildLevelScene},
     {SceneUtils::BuildLevelScene, BuildingGame::BuildBuildLevelScene},
+    {SceneUtils::BuildingGameMyLevelsScene, BuildBuildingGameMyLevelsScene},
 };
 
 }  // namespace

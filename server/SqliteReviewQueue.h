@@ -19,7 +19,8 @@ public:
     ~SqliteReviewQueue() override;
 
     engine::Result<AddedUpload> Add(const NewUpload& upload, std::int64_t receivedAt) override;
-    std::vector<UploadRecord> List(std::optional<UploadState> state, std::optional<Verdict> verdict) override;
+    std::vector<UploadRecord> List(std::optional<UploadState> state,
+                                   std::optional<Verdict> verdict = std::nullopt) override;
     std::optional<UploadRecord> Get(std::int64_t id) override;
     bool SetState(std::int64_t id, UploadState state, const std::string& why) override;
     bool SetVerdict(std::int64_t id, const UploadVerdict& verdict) override;

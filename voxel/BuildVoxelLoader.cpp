@@ -46,7 +46,7 @@ void BuildVoxelLoader::Start() {
 
 engine::Task BuildVoxelLoader::LoadMapWithDelay(MapTextAsset asset, std::function<void(int)> countCallback) {
     // Not caught on purpose: a bad map ends the task here and the frame loop logs it; nothing is cleared.
-    const MapFileObject map = VoxelUtils::ReadMapFileObject(asset.text);
+    const MapFileObject map = VoxelUtils::ReadPlayableMap(asset.text);
     if (countCallback)
         countCallback(int(map.CommonBlocks.size() + map.FinishBlocks.size() + map.HurtBlocks.size()));
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ struct StartPositionInfo {
 };
 
 // One level map: three independent block layers and the start.
+// How far from the origin, on each axis, a block may lie (cells). Past it the 32-bit float positions lose
+// the precision the movement needs (a walking step is a few hundredths of a block) long before the
+// collision keys run out at 2^19.
+inline constexpr std::int32_t MapExtent = 1 << 16;
+// How far a start may lie outside the box around the blocks (cells on any axis).
+inline constexpr float MaxStartDistance = 256.0f;
+
+struct MapFileObject;
+// Why a parsed map is not playable (a block beyond MapExtent, a start that is not finite or far from every
+// block), or nullopt. Every reader of maps for play, checks and the solver asks this.
+std::optional<std::string> PlayableProblem(const MapFileObject& map);
+
 struct MapFileObject {
     std::vector<BlockEntity> CommonBlocks;
     std::vector<BlockEntity> FinishBlocks;

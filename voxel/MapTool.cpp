@@ -80,18 +80,21 @@ std::string OneLine(std::string text) {
 }
 
 std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command,
-                                     std::ostream& err) {
-    engine::Result<std::string> text = engine::Files::ReadText(file);
+                                     std::ostream& err, bool playable) {
+    engine::Result<std::string> text = engine::Files::ReadRegularFile(file, MaxMapFileBytes);
     if (!text.ok()) {
         err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error())
             << "\n";
         return std::nullopt;
     }
     try {
-        return VoxelUtils::ReadMapFileObject(text.value());
+        return playable ? VoxelUtils::ReadPlayableMap(text.value())
+                        : VoxelUtils::ReadMapFileObject(text.value());
     } catch (const engine::json::JsonError& e) {
+        const std::string why = e.what();
         err << "skyhop map " << command << ": " << file.string()
-            << " is not a level map: " << OneLine(e.what()) << "\n";
+            << (why.rfind("not a playable map", 0) == 0 ? " is " : " is not a level map: ") << OneLine(why)
+            << "\n";
         return std::nullopt;
     }
 }
@@ -168,7 +171,7 @@ Catalogue LoadDefaultCatalogue() {
 
 int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::ostream& out,
           std::ostream& err) {
-    std::optional<MapFileObject> map = ReadMap(file, "check", err);
+    std::optional<MapFileObject> map = ReadMap(file, "check", err, true);
     if (!map) return 1;
     const MapSummary s = Summarise(*map);
     static const char* kNames[] = {"CommonBlocks", "FinishBlocks", "HurtBlocks"};
@@ -211,17 +214,39 @@ int Check(const std::filesystem::path& file, const Catalogue& catalogue, std::os
 
 int Format(const std::filesystem::path& file, const std::optional<std::string>& output, std::ostream& out,
            std::ostream& err) {
-    std::optional<MapFileObject> map = ReadMap(file, "fmt", err);
+    std::optional<MapFileObject> map = ReadMap(file, "fmt", err, false);
     if (!map) return 1;
     const std::string text = Canonical(*map).ToJson() + "\n";
     if (output && *output == "-") {
         out << text;
         return out.good() ? 0 : 1;
     }
-    const std::filesystem::path target = output ? std::filesystem::path(*output) : file;
+    const std::filesystem::path given = output ? std::filesystem::path(*output) : file;
+    // Only a regular file (or a new one) is replaced; through a link, its target is, and the output says so.
+    std::filesystem::path target = given;
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(given, ec);
+    if (link) {
+        target = std::filesystem::weakly_canonical(given, ec);
+        if (ec) {
+            err << "skyhop map fmt: cannot follow the link " << given.string() << ": " << ec.message()
+                << " (nothing was written)\n";
+            return 1;
+        }
+    }
+    const std::string kind = engine::Files::KindOf(target);
+    if (kind != "a regular file" && kind != "nothing") {
+        err << "skyhop map fmt: " << target.string() << " is not a regular file (" << kind
+            << "); nothing was written\n";
+        return 1;
+    }
     if (!engine::Files::WriteFileAtomic(target, text)) {
         err << "skyhop map fmt: cannot write " << target.string() << " (nothing was changed)\n";
         return 1;
+    }
+    if (link) {
+        out << "wrote " << target.string() << " (through the link " << given.string() << ")\n";
+        return 0;
     }
     out << "wrote " << target.string() << "\n";
     return 0;

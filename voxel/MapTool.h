@@ -15,6 +15,9 @@
 
 namespace Cubist::MapTool {
 
+// The largest map file the tools read.
+inline constexpr std::uint64_t MaxMapFileBytes = 64u << 20;
+
 // Where the default block catalogue lives among the shipped resources.
 inline constexpr const char* DefaultCataloguePath = "Blocks/DefaultBlocks";
 

@@ -49,9 +49,13 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
     std::string failure;
     bool failed = false;
     try {
-        const MapFileObject map = VoxelUtils::ReadMapFileObject(json);
+        const MapFileObject map = VoxelUtils::ReadPlayableMap(json);
         VoxelTerrain* terrain = Terrain();
         if (!terrain) throw std::runtime_error("no terrain to load the map into");
+        // Blocks without kinds would be an invisible world without collision.
+        if (!terrain->blockDictionary || terrain->blockDictionary->empty())
+            throw std::runtime_error(
+                "the terrain has no block kinds to draw the map with (see the block catalogue)");
         PlaceBlocks(*terrain, map);
         start = map.StartPositionInfo;
         _mStartPositionInfo = start;

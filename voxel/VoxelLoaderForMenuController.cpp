@@ -17,7 +17,7 @@ void VoxelLoaderForMenuController::Start() {
 
 engine::Task VoxelLoaderForMenuController::LoadMapWithDelay() {
     // Not caught on purpose: a bad map ends the task here and the frame loop logs it.
-    const Cubist::MapFileObject map = Cubist::VoxelUtils::ReadMapFileObject(MapFile->text);
+    const Cubist::MapFileObject map = Cubist::VoxelUtils::ReadPlayableMap(MapFile->text);
     Cubist::VoxelTerrain* terrain = Terrain.get();
     if (!terrain) {
         engine::Log::Error("VoxelLoaderForMenuController: no terrain to load '" + MapFile->name + "' into",

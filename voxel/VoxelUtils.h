@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ public:
     }
     // Parses a level map text; throws engine::json::JsonError when it is not a map.
     static MapFileObject ReadMapFileObject(std::string_view json) { return ReadJson<MapFileObject>(json); }
+    // ReadMapFileObject, then PlayableProblem: a map beyond the bounds raises JsonError("not a playable
+    // map: ..."). The loaders, `map check` and the solver read maps this way.
+    static MapFileObject ReadPlayableMap(std::string_view json) {
+        MapFileObject map = ReadMapFileObject(json);
+        if (std::optional<std::string> problem = PlayableProblem(map))
+            throw engine::json::JsonError("not a playable map: " + *problem);
+        return map;
+    }
 };
 
 }  // namespace Cubist

@@ -8,12 +8,14 @@
 
 #include "builder/BuildingLevelUtils.h"
 #include "builder/MyLevelsUtils.h"
+#include "builder/TextureScale.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Texture2D.h"
 #include "voxel/BlockAim.h"
 #include "voxel/Chunk.h"
 #include "voxel/EditHistory.h"
@@ -128,5 +130,31 @@ void BM_SaveText50k(benchmark::State& state) {
     state.SetLabel("what BM_Save50k spends before the file system; the rest is the write and its fsyncs");
 }
 BENCHMARK(BM_SaveText50k)->Unit(benchmark::kMillisecond);
+
+// The preview after the map: a 1280 x 720 screen scaled to 200 x 126, then encoded. Arg 0 scales only,
+// arg 1 encodes only, arg 2 does both as the save does.
+void BM_Preview(benchmark::State& state) {
+    using Skyhop::BuildingGame::BuildingLevelUtils;
+    std::vector<engine::Color32> screen(1280 * 720);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = {std::uint8_t(i * 7), std::uint8_t(i / 1280), std::uint8_t(i % 1280), 255};
+    // What arg 1 encodes: the screen once scaled, so the encoder sees a real picture.
+    engine::Texture2D small(1280, 720);
+    small.SetPixels32(screen);
+    Skyhop::BuildingGame::TextureScale::ThreadedScale(small, BuildingLevelUtils::PreviewWidth,
+                                                      BuildingLevelUtils::PreviewHeight, true);
+    for (auto _ : state) {
+        if (state.range(0) != 1) {
+            engine::Texture2D shot(1280, 720);
+            shot.SetPixels32(screen);
+            Skyhop::BuildingGame::TextureScale::ThreadedScale(shot, BuildingLevelUtils::PreviewWidth,
+                                                              BuildingLevelUtils::PreviewHeight, true);
+            if (state.range(0) == 2) small = shot;
+        }
+        if (state.range(0) != 0) benchmark::DoNotOptimize(small.EncodeToJPG(BuildingLevelUtils::PreviewQuality));
+    }
+    state.SetLabel("part of the save's preview step: 0 scale, 1 JPEG, 2 both");
+}
+BENCHMARK(BM_Preview)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -79,11 +80,35 @@ public:
     // Marks the mesh as often rewritten (a hint for the device's buffer usage).
     void MarkDynamic() { dynamic = true; }
 
+    // A sphere around every vertex (cached until the version or the vertex count changes): the renderer
+    // culls with it.
+    void BoundingSphere(Vector3& centre, float& radius) const {
+        if (mBoundsVersion != version || mBoundsCount != vertices.size()) {
+            Vector3 lo = vertices.empty() ? Vector3{} : vertices[0], hi = lo;
+            for (const Vector3& v : vertices) {
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+            mCentre = (lo + hi) * 0.5f;
+            mRadius = (hi - lo).magnitude() * 0.5f;
+            mBoundsVersion = version;
+            mBoundsCount = vertices.size();
+        }
+        centre = mCentre;
+        radius = mRadius;
+    }
+
     // A version number no mesh has had before.
     static std::uint64_t NextVersion() {
         static std::atomic<std::uint64_t> counter{0};
         return ++counter;
     }
+
+private:
+    mutable std::uint64_t mBoundsVersion = 0;
+    mutable std::size_t mBoundsCount = 0;
+    mutable Vector3 mCentre;
+    mutable float mRadius = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

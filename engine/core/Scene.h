@@ -145,6 +145,8 @@ public:
 
     // Registers (or replaces) the builder of scene `name`.
     static void RegisterScene(std::string name, Builder builder);
+    // Forgets the builder of scene `name` (tests that stand one in for a while).
+    static void UnregisterScene(std::string_view name);
     // True when a builder is registered under `name`.
     static bool HasScene(std::string_view name);
     // Registered scene names, sorted.

@@ -24,9 +24,18 @@ void NotRegistered(const std::string& name) {
 }
 }  // namespace
 
-void SceneManager::RegisterScene(std::string name, Builder builder) { S().builders[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterScene(std::string name, Builder builder) {
+    S().builders[std::move(name)] = std::move(builder);
+}
 
-bool SceneManager::HasScene(std::string_view name) { return S().builders.find(name) != S().builders.end(); }
+void SceneManager::UnregisterScene(std::string_view name) {
+    auto it = S().builders.find(name);
+    if (it != S().builders.end()) S().builders.erase(it);
+}
+
+bool SceneManager::HasScene(std::string_view name) {
+    return S().builders.find(name) != S().builders.end();
+}
 
 std::vector<std::string> SceneManager::sceneNames() {
     std::vector<std::string> out;
@@ -66,9 +75,13 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     return true;
 }
 
-Scene* SceneManager::activeScene() { return S().active.get(); }
+Scene* SceneManager::activeScene() {
+    return S().active.get();
+}
 
-const std::string& SceneManager::pendingScene() { return S().pending; }
+const std::string& SceneManager::pendingScene() {
+    return S().pending;
+}
 
 bool SceneManager::ProcessPendingLoad() {
     if (S().pending.empty()) return false;
@@ -84,7 +97,9 @@ void SceneManager::UnloadActiveScene() {
     S().active.reset();
 }
 
-Event<Scene&>& SceneManager::sceneLoaded() { return S().loaded; }
+Event<Scene&>& SceneManager::sceneLoaded() {
+    return S().loaded;
+}
 
 void SceneManager::Reset() {
     UnloadActiveScene();

@@ -22,7 +22,8 @@ void SceneObject::TearDown(Component* c) {
     if (scene) scene->mTasks.StopAll(c);
 }
 
-SceneObject::SceneObject(Scene* scene, std::string objectName) : Object(std::move(objectName)), mScene(scene) {}
+SceneObject::SceneObject(Scene* scene, std::string objectName)
+    : Object(std::move(objectName)), mScene(scene) {}
 
 SceneObject::~SceneObject() {
     // Children go before the components, and both before the scene lists they are registered in.
@@ -56,7 +57,9 @@ SceneObject* SceneObject::GetChild(int index) const {
     return index >= 0 && index < int(mChildren.size()) ? mChildren[std::size_t(index)].get() : nullptr;
 }
 
-SceneObject* SceneObject::CreateChild(std::string childName) { return mScene->CreateObject(std::move(childName), this); }
+SceneObject* SceneObject::CreateChild(std::string childName) {
+    return mScene->CreateObject(std::move(childName), this);
+}
 
 SceneObject* SceneObject::Find(std::string_view relativePath) const {
     const SceneObject* at = this;
@@ -206,6 +209,13 @@ void SceneObject::DestroyNow() {
     if (self.control()->deleted) return;  // a callback freed it already
     std::unique_ptr<SceneObject> owned = DetachFromSiblings();
     // `owned` frees the subtree here.
+}
+
+std::vector<int> SceneObject::HierarchyOrderKey() const {
+    std::vector<int> key;
+    for (const SceneObject* o = this; o; o = o->parent()) key.push_back(o->transform().GetSiblingIndex());
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
 std::vector<std::unique_ptr<SceneObject>>& SceneObject::siblingList() {

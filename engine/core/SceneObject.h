@@ -70,6 +70,9 @@ public:
     Scene* scene() const { return mScene; }
     // Its parent object, or null for a root.
     SceneObject* parent() const { return mParent; }
+    // Sibling indices from the root down: comparing two keys tells which object comes first in hierarchy
+    // order (for the few passes that pick "the first" among registered components).
+    std::vector<int> HierarchyOrderKey() const;
     // Number of child objects.
     int childCount() const { return int(mChildren.size()); }
     // The child object at `index` (null when out of range).

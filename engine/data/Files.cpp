@@ -135,6 +135,68 @@ void SetCacheDir(const fs::path& dir) {
     folders().cacheOverride = dir;
 }
 
+std::string KindOf(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "nothing";
+    if (S_ISREG(st.st_mode)) return "a regular file";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    return "not a file";
+}
+
+Result<std::string> ReadRegularFile(const fs::path& path, std::uint64_t maxBytes) {
+    // Non-blocking, so that opening a FIFO never waits for a writer; it is refused right after.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Result<std::string>::Failure("cannot open " + path.string() + ": " + ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return Result<std::string>::Failure("cannot read " + path.string() + ": " + ErrnoText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        std::string kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "not a file";
+        return Result<std::string>::Failure(path.string() + " is not a regular file (" + kind + ")");
+    }
+    auto tooLarge = [&] {
+        std::string limit = maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
+                                                       : std::to_string(maxBytes) + " bytes";
+        return Result<std::string>::Failure(path.string() + " is larger than the limit of " + limit);
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge();
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return Result<std::string>::Failure("cannot read " + path.string() + ": " + ErrnoText(err));
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) {  // it grew while being read
+            ::close(fd);
+            return tooLarge();
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return Result<std::string>(std::move(out));
+}
+
 Result<std::string> ReadText(const fs::path& path) {
     return ReadWhole<std::string>(path);
 }
@@ -171,6 +233,9 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
     fs::path temp = folder / tempName;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create a temp file", errno);
+    // The new content takes the place of the old file, with its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
 
     auto abandon = [&](const std::string& step, int err) {
         ::unlink(temp.c_str());

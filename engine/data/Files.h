@@ -29,10 +29,17 @@ Result<std::string> ReadText(const std::filesystem::path& path);
 // The whole file as bytes, or why it could not be read.
 Result<std::vector<uint8_t>> ReadBytes(const std::filesystem::path& path);
 
+// The whole of a regular file of at most maxBytes as text; a device, FIFO, socket or folder, or a larger
+// file, is refused without reading it ("F is not a regular file (a device)", "F is larger than ...").
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+// What kind of thing is at path, for messages: "a regular file", "a folder", "a device", "a FIFO",
+// "a socket", "a symbolic link", "nothing".
+std::string KindOf(const std::filesystem::path& path);
+
 // Replaces the file's content all at once: writes a temp file in the same folder, fsyncs it, renames it
-// over the target and fsyncs the folder. Creates missing parent folders. On any failure the old file is
-// left as it was, the temp file is removed, the error is logged and false is returned (with the logged
-// text in `error` when given).
+// over the target and fsyncs the folder. Creates missing parent folders; a file replaced keeps its
+// permission bits. On any failure the old file is left as it was, the temp file is removed, the error is
+// logged and false is returned (with the logged text in `error` when given).
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);

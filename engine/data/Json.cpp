@@ -162,6 +162,21 @@ bool FailIntRange(ReadState& st, std::string_view got, long double lo, long doub
     return st.Fail("integer " + std::string(got) + " is out of range " + ShortNumber(lo) + ".." + hiText);
 }
 
+bool WholeInRange(double d, long double lo, long double hi) {
+    if (!std::isfinite(d) || std::trunc(d) != d) return false;
+    const long double v = d;
+    return v >= lo && v <= hi;
+}
+
+bool FailWholeRange(ReadState& st, double got, long double lo, long double hi) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, got);
+    std::string hiText =
+        hi > 9.2e18L ? std::to_string(std::numeric_limits<uint64_t>::max()) : ShortNumber(hi);
+    return st.Fail("the number " + std::string(buf, r.ptr) + " is out of range " + ShortNumber(lo) + ".." +
+                   hiText);
+}
+
 bool FailIntKind(ReadState& st, Kind got, const Scalar& s) {
     if (got == Kind::Double) {
         char buf[32];

@@ -16,12 +16,13 @@
 // specialising engine::json::Codec<T> (see Codec below).
 //
 // Reading (simdjson): members in any order, unknown members ignored, absent members keep the default,
-// duplicate members: the last one wins. Errors: malformed text, a wrong JSON type, an integer out of range
-// of the member's width, a number with a fraction or exponent where an integer is expected, a number
-// beyond the range of a float member. A JSON null is accepted only by optional members and Value.
+// duplicate members: the last one wins. An integer member also takes a whole number written with a fraction
+// or an exponent (1.0, 1e2). Errors: malformed text, a wrong JSON type, an integer out of range of the
+// member's width, a number that is not whole where an integer is expected, a number beyond the range of a
+// float member. A JSON null is accepted only by optional members and Value.
 //
 // Writing: pretty = members in declaration order, `"name": value`, one member or array element per line,
-// 4 spaces per nesting level, empty arrays `[]`, empty objects `{}`, no final line feed. Compact = no
+// 4 spaces per nesting level (a Writer may be given another width), empty arrays `[]`, empty objects `{}`, no final line feed. Compact = no
 // whitespace at all. Integers in plain decimal. Floats and doubles in the shortest text that reads back
 // to the same value (std::to_chars), with ".0" added when that text is a bare integer, so -0.0 stays
 // "-0.0" and reads back with its sign. NaN is written as 0.0 and +-infinity as the largest finite value
@@ -30,6 +31,7 @@
 // decodes every escape, surrogate pairs included. An optional member is written only when it is set.
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -137,7 +139,8 @@ private:
 // Builds JSON text into one string; codecs call these in order and the writer adds the separators.
 class Writer {
 public:
-    Writer(std::string& out, bool pretty) : _out(out), _pretty(pretty) {}
+    // `indent`: spaces per nesting level of the pretty form.
+    Writer(std::string& out, bool pretty, int indent = 4) : _out(out), _pretty(pretty), _indent(indent) {}
 
     // Scalars: null, true/false, integers in plain decimal.
     void Null() { _out.append("null"); }
@@ -194,11 +197,12 @@ private:
     }
     void NewLine() {
         _out.push_back('\n');
-        _out.append(_empty.size() * 4, ' ');
+        _out.append(_empty.size() * std::size_t(_indent), ' ');
     }
 
     std::string& _out;
     bool _pretty;
+    int _indent;
     std::vector<bool> _empty;  // one per open container: nothing written into it yet
 };
 
@@ -219,6 +223,9 @@ concept Supported = requires(Writer& w, const T& c, T& m, Node n, ReadState& s) 
 namespace detail {
 bool FailIntRange(ReadState& st, std::string_view got, long double lo, long double hi);
 bool FailIntKind(ReadState& st, Kind got, const Scalar& s);
+// True when d is a whole number within lo..hi.
+bool WholeInRange(double d, long double lo, long double hi);
+bool FailWholeRange(ReadState& st, double got, long double lo, long double hi);
 bool FailFloatRange(ReadState& st, double got);
 // Rounds a parsed double to the float that its shortest text meant (see Json.cpp).
 bool ToFloat(double d, float& out);
@@ -267,6 +274,17 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
             }
             return detail::FailIntRange(st, std::to_string(s.u), (long double)std::numeric_limits<T>::min(),
                                         (long double)std::numeric_limits<T>::max());
+        }
+        if (k == Kind::Double) {
+            // A whole number written with a fraction or an exponent (1.0, 1e2) by another tool.
+            if (detail::WholeInRange(s.d, (long double)std::numeric_limits<T>::min(),
+                                     (long double)std::numeric_limits<T>::max())) {
+                v = static_cast<T>(static_cast<long double>(s.d));
+                return true;
+            }
+            if (std::isfinite(s.d) && std::trunc(s.d) == s.d)
+                return detail::FailWholeRange(st, s.d, (long double)std::numeric_limits<T>::min(),
+                                              (long double)std::numeric_limits<T>::max());
         }
         return detail::FailIntKind(st, k, s);
     }

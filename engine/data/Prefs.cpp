@@ -1,15 +1,22 @@
 #include "engine/data/Prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
@@ -59,6 +66,112 @@ bool IsCorruption(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+
+// One stored entry as read from a file that is not (or no longer) the store's own.
+struct Row {
+    std::string key;
+    int type = kInt;
+    std::unique_ptr<sqlite3_value, ValueFree> value;
+};
+
+// A file: URI for path, so that a name with '?' or '#' still means that file.
+std::string FileUri(const fs::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Every row of the file's table that can still be read, touching nothing on disk. Damaged pages are
+// stepped over: the scan resumes past them, further each time.
+std::vector<Row> ReadRows(const fs::path& path) {
+    std::vector<Row> rows;
+    if (!Files::Exists(path)) return rows;
+    // Read-only first (sees a WAL's last changes); immutable when even that needs to write (no -shm).
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2((FileUri(path) + mode).c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) continue;
+        sqlite3_stmt* raw2 = nullptr;
+        if (sqlite3_prepare_v2(db.get(),
+                               "SELECT rowid, key, type, value FROM prefs WHERE rowid > ?1 ORDER BY rowid",
+                               -1, &raw2, nullptr) != SQLITE_OK) {
+            Stmt failed(raw2);
+            continue;
+        }
+        Stmt scan(raw2);
+        int64_t after = std::numeric_limits<int64_t>::min();
+        int64_t skip = 1;
+        for (int failures = 0; failures < 64;) {
+            sqlite3_reset(scan.get());
+            sqlite3_bind_int64(scan.get(), 1, after);
+            while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+                after = sqlite3_column_int64(scan.get(), 0);
+                const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
+                if (!key) continue;
+                Row row;
+                row.key.assign(key, static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1)));
+                row.type = sqlite3_column_int(scan.get(), 2);
+                row.value.reset(sqlite3_value_dup(sqlite3_column_value(scan.get(), 3)));
+                if (row.value) rows.push_back(std::move(row));
+            }
+            if (rc == SQLITE_DONE) break;
+            ++failures;
+            if (after > std::numeric_limits<int64_t>::max() - skip) break;
+            after += skip;
+            if (skip < (int64_t{1} << 61)) skip *= 2;
+        }
+        if (!rows.empty() || rc == SQLITE_DONE) break;
+    }
+    return rows;
+}
+
+bool Accessible(const fs::path& path, int mode) {
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// What keeps the store from using path in folder, in the player's terms; nullopt when nothing is seen.
+// Before opening, only what makes opening pointless is checked.
+std::optional<std::string> PlaceProblem(const fs::path& folder, const fs::path& path, bool before) {
+    for (const auto& part : path) {
+        if (part.string().size() > NAME_MAX)
+            return "the path is too long (a name of " + std::to_string(part.string().size()) +
+                   " characters; at most " + std::to_string(NAME_MAX) + ")";
+    }
+    if (path.string().size() >= PATH_MAX)
+        return "the path is too long (" + std::to_string(path.string().size()) + " characters)";
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = path.string() + suffix;
+        if (fs::is_directory(side, ec))
+            return side.filename().string() + " is a folder, not a file; move it away to save progress again";
+    }
+    if (before) return std::nullopt;
+    if (!Accessible(folder, X_OK)) return "no permission to enter the folder " + folder.string();
+    const bool exists = Files::Exists(path);
+    if (exists && !Accessible(path, R_OK)) return "no permission to read the file";
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) == 0 && (fsInfo.f_flag & ST_RDONLY))
+        return "the disk is read-only";
+    if (exists && !Accessible(path, W_OK)) return "the file is read-only";
+    if (!Accessible(folder, W_OK)) return "the folder " + folder.string() + " is read-only";
+    return std::nullopt;
+}
+
 struct Store {
     std::mutex mutex;
     Db db;
@@ -84,6 +197,12 @@ struct Store {
         int rc = sqlite3_open_v2(path.c_str(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);  // closed on every path, even when open failed
+        // SQLite quietly opens a file it may not write read-only; every later save would fail.
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db.get(), "main") == 1) {
+            *code = SQLITE_READONLY;
+            Reset();
+            return std::string("attempt to write a readonly database");
+        }
         auto failure = [&](int rc2) -> std::optional<std::string> {
             *code = rc2;
             std::string text = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc2);
@@ -136,7 +255,7 @@ struct Store {
     }
 
     // Moves a damaged database (and its WAL) aside so it is kept for inspection, not overwritten.
-    static void MoveAside(const fs::path& file) {
+    static std::optional<fs::path> MoveAside(const fs::path& file) {
         char stamp[32];
         std::time_t now = std::time(nullptr);
         std::tm tm{};
@@ -149,31 +268,95 @@ struct Store {
         fs::rename(file, aside, ec);
         if (ec) {
             Log::Error("PlayerPrefs: cannot move " + file.string() + " aside: " + ec.message());
-            fs::remove(file, ec);
+            return std::nullopt;
         }
-        fs::rename(file.string() + "-wal", aside.string() + "-wal", ec);
+        const fs::path wal = file.string() + "-wal";
+        if (fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) == 0) {
+            fs::remove(wal, ec);  // nothing in it worth keeping
+        } else {
+            fs::rename(wal, aside.string() + "-wal", ec);
+        }
         fs::remove(file.string() + "-shm", ec);
-        Log::Warning("PlayerPrefs: the preferences file was damaged; kept it as " + aside.string() +
-                     " and started a fresh one");
+        return aside;
+    }
+
+    // Puts rows read elsewhere into the open database.
+    void InsertRows(const std::vector<Row>& rows) {
+        Stmt insert;
+        if (Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", insert) !=
+            SQLITE_OK)
+            return;
+        sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+        for (const Row& row : rows) {
+            StmtUse use(insert.get());
+            BindKey(use.get(), row.key);
+            sqlite3_bind_int(use.get(), 2, row.type);
+            sqlite3_bind_value(use.get(), 3, row.value.get());
+            sqlite3_step(use.get());
+        }
+        sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // A damaged file: what still reads goes into a fresh file, the damaged one is kept beside it.
+    bool SalvageAndReplace(const fs::path& path) {
+        Reset();
+        std::vector<Row> rows = ReadRows(path);
+        auto aside = MoveAside(path);
+        int code = SQLITE_OK;
+        std::optional<std::string> error;
+        if (aside) error = OpenAt(path.string(), &code);
+        if (!aside || error) {
+            Log::Error("PlayerPrefs: cannot replace the damaged " + path.string() +
+                       (error ? " (" + *error + ")" : std::string()) +
+                       "; preferences are kept in memory for this run only");
+            OpenAt(":memory:", &code);
+            InsertRows(rows);
+            return false;
+        }
+        InsertRows(rows);
+        Log::Warning("PlayerPrefs: the preferences file was damaged; kept it as " + aside->string() +
+                     " and started a fresh one with the " + std::to_string(rows.size()) +
+                     " entries that still read");
+        return true;
     }
 
     bool OpenFolder(const fs::path& folder) {
         fs::path path = folder / PlayerPrefs::FileName;
+        if (auto problem = PlaceProblem(folder, path, /*before=*/true)) return OpenInMemory(path, *problem);
         std::error_code ec;
         fs::create_directories(folder, ec);
         int code = SQLITE_OK;
         auto error = OpenAt(path.string(), &code);
         if (!error) return true;
         int primary = code & 0xff;
-        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && Files::Exists(path)) {
+        if (IsCorruption(code) && Files::Exists(path)) {
             Log::Warning("PlayerPrefs: cannot use " + path.string() + ": " + *error);
-            MoveAside(path);
-            error = OpenAt(path.string(), &code);
-            if (!error) return true;
+            return SalvageAndReplace(path);
         }
-        Log::Error("PlayerPrefs: cannot open " + path.string() + " (" + *error +
-                   "); preferences are kept in memory for this run only");
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            Log::Error("PlayerPrefs: cannot open " + path.string() + " (" + *error +
+                       "); preferences are kept in memory for this run only");
+            OpenAt(":memory:", &code);
+            return false;
+        }
+        // Not damage: the file or its folder cannot be written or read. The file stays as it is.
+        return OpenInMemory(path, PlaceProblem(folder, path, false).value_or(*error));
+    }
+
+    // Reads what the file at path still gives into a store in memory, saying why the file itself is not used.
+    bool OpenInMemory(const fs::path& path, const std::string& problem) {
+        std::vector<Row> rows = ReadRows(path);
+        int code = SQLITE_OK;
         OpenAt(":memory:", &code);
+        InsertRows(rows);
+        if (rows.empty()) {
+            Log::Error("PlayerPrefs: cannot use " + path.string() + ": " + problem +
+                       "; preferences are kept in memory for this run only");
+        } else {
+            Log::Error("PlayerPrefs: cannot save to " + path.string() + ": " + problem + "; its " +
+                       std::to_string(rows.size()) +
+                       " entries were read, and changes are kept in memory for this run only");
+        }
         return false;
     }
 
@@ -201,10 +384,8 @@ struct Store {
             std::string message = sqlite3_errmsg(db.get());
             if (attempt == 0 && IsCorruption(rc) && !file.empty()) {
                 fs::path damaged = file;
-                fs::path folder = damaged.parent_path();
-                Reset();
-                MoveAside(damaged);
-                OpenFolder(folder);
+                Log::Warning("PlayerPrefs: " + damaged.string() + " is damaged: " + message);
+                SalvageAndReplace(damaged);
                 continue;
             }
             Log::Error(std::string("PlayerPrefs: ") + what + " failed: " + message);

@@ -11,15 +11,17 @@ namespace engine {
 enum class PrefsChange { Set, Delete, DeleteAll };
 
 // The preferences store: typed key/value pairs in an SQLite file (prefs.sqlite) in a folder, by default the
-// persistent data folder. Every change is committed at once. A corrupt or unreadable file is moved aside
-// (prefs.sqlite.corrupt-<time>) and a fresh one started, with a warning; if even that fails the store lives
-// in memory for this run, with an error logged. Nothing here throws.
+// persistent data folder. Every change is committed at once. A damaged file is moved aside
+// (prefs.sqlite.corrupt-<time>) and a fresh one started with the entries that still read, with a warning.
+// A file or folder the game may not write (read-only, no permission, a path too long, a WAL that is a
+// folder) is never touched: what it holds is read into a store in memory for this run, and the error logged
+// says what is wrong. Nothing here throws.
 class PlayerPrefs {
 public:
     static constexpr const char* FileName = "prefs.sqlite";
 
     // Opens folder/prefs.sqlite (creating folder and file as needed), closing any store open before.
-    // False when the file could not be used and the store fell back to memory.
+    // False when the file could not be used for saving and the store fell back to memory.
     static bool Open(const std::filesystem::path& folder);
     // Closes the store; the next use opens the one in the persistent data folder again.
     static void Close();

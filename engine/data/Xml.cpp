@@ -7,8 +7,9 @@ namespace engine {
 
 Result<std::unique_ptr<pugi::xml_document>> LoadXmlDocument(std::string_view text) {
     auto doc = std::make_unique<pugi::xml_document>();
-    pugi::xml_parse_result r =
-        doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    // Text is kept as written: an entry of only spaces, or the space between two marked-up words, is text.
+    pugi::xml_parse_result r = doc->load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (r) {
         if (!doc->document_element())
             return Result<std::unique_ptr<pugi::xml_document>>::Failure("no root element");

@@ -9,7 +9,7 @@
 namespace engine {
 
 // Parses UTF-8 XML text into a pugixml document, or says where and why it is malformed
-// ("line 3, column 14: Start-end tags mismatch").
+// ("line 3, column 14: Start-end tags mismatch"). Whitespace-only text nodes are kept.
 Result<std::unique_ptr<pugi::xml_document>> LoadXmlDocument(std::string_view text);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,12 +202,12 @@ const char* ToString(WebResult result) {
             return "NetworkError";
         case WebResult::Timeout:
             return "Timeout";
+        case WebResult::TooLarge:
+            return "TooLarge";
         case WebResult::FileError:
             return "FileError";
         case WebResult::Cancelled:
             return "Cancelled";
-        case WebResult::TooLarge:
-            return "TooLarge";
     }
     return "Unknown";
 }
@@ -259,6 +260,13 @@ WebRequest& WebRequest::SetMaxBytes(std::uint64_t bytes) {
     return *this;
 }
 
+std::chrono::milliseconds TimeoutFromSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return std::chrono::milliseconds(0);
+    const double maxSeconds = static_cast<double>(WebRequest::MaxTimeout.count()) / 1000.0;
+    if (seconds >= maxSeconds) return WebRequest::MaxTimeout;
+    return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000.0)));
+}
+
 namespace detail {
 
 void SubmitNetworkJob(std::function<void()> job) {
@@ -295,7 +303,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     transfer.file = target ? &*target : nullptr;
     transfer.headers = &response.headers;
     transfer.onProgress = &onProgress;
-    transfer.maxBytes = request.maxBytes;
+    // In memory a body always has a limit; a file only when the caller sets one.
+    transfer.maxBytes = request.maxBytes ? request.maxBytes : (file ? 0 : WebRequest::DefaultMaxBodyBytes);
 
     HeaderList headerList;
     for (const auto& [name, value] : request.headers) headerList.Add(name + ": " + value);
@@ -315,8 +324,15 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    // curl takes 0 as "no limit"; every transfer here has a deadline.
+    auto bounded = [](std::chrono::milliseconds limit, std::chrono::milliseconds fallback) {
+        if (limit.count() <= 0) return static_cast<long>(fallback.count());
+        return static_cast<long>(std::min(limit, WebRequest::MaxTimeout).count());
+    };
+    const long totalMs = bounded(request.timeout, WebRequest{}.timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(totalMs, bounded(request.connectTimeout, WebRequest{}.connectTimeout)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalMs);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Skyhop");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -326,8 +342,8 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     if (headerList.list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.list);
-    if (request.maxBytes > 0)
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    if (transfer.maxBytes > 0)  // refuses at once an answer that announces a larger length
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     if (request.method == WebRequest::Method::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
@@ -338,7 +354,7 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
 
     const std::string limit =
-        "the body is larger than the limit of " + std::to_string(request.maxBytes) + " bytes";
+        "the body is larger than the limit of " + std::to_string(transfer.maxBytes) + " bytes";
     if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && transfer.tooLarge))
         return fail(WebResult::TooLarge, limit);
     if (code == CURLE_WRITE_ERROR && target) {

@@ -58,8 +58,12 @@ struct WebRequest {
     std::string body;
     std::string contentType;
     std::chrono::milliseconds connectTimeout{10000};
-    std::chrono::milliseconds timeout{30000};  // the whole transfer
-    std::uint64_t maxBytes = 0;                 // largest body accepted; 0: no limit
+    std::chrono::milliseconds timeout{30000};  // the whole transfer; never unlimited (see MaxTimeout)
+    // Largest body accepted; 0: the default, DefaultMaxBodyBytes in memory and no limit for a file.
+    std::uint64_t maxBytes = 0;
+
+    static constexpr std::uint64_t DefaultMaxBodyBytes = 16u << 20;
+    static constexpr std::chrono::milliseconds MaxTimeout{std::chrono::hours(1)};
 
     // A GET of url.
     static WebRequest Get(std::string url);
@@ -71,7 +75,7 @@ struct WebRequest {
     WebRequest& SetTimeout(std::chrono::milliseconds total);
     // Sets the limit for establishing the connection.
     WebRequest& SetConnectTimeout(std::chrono::milliseconds connect);
-    // Refuses a body larger than bytes (announced or as it arrives); 0 lifts the limit.
+    // Refuses a body larger than bytes (announced or as it arrives); 0: the default (see maxBytes).
     WebRequest& SetMaxBytes(std::uint64_t bytes);
 
     // Each subscription sends the request; the response, failures included, arrives on the main thread.
@@ -87,6 +91,10 @@ struct WebRequest {
     // Runs the request on the calling thread, blocking at most for the timeouts (tools and workers).
     WebResponse Perform() const;
 };
+
+// A timeout in seconds from a setting or a document as milliseconds: not finite or not positive gives 0
+// (the caller's default), anything past MaxTimeout gives MaxTimeout.
+std::chrono::milliseconds TimeoutFromSeconds(double seconds);
 
 namespace detail {
 // Runs a request on the calling thread. Stops early once cancel turns true. With a file, the body goes to it

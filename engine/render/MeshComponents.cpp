@@ -1,6 +1,8 @@
 #include "engine/render/MeshComponents.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -70,10 +72,19 @@ bool MeshRenderer::isPartOfStaticBatch() const {
 Camera* Camera::main() {
     Scene* scene = SceneManager::activeScene();
     if (!scene) return nullptr;
-    for (SceneObject* obj : scene->FindAllWithTag("MainCamera"))
-        for (Camera* cam : obj->GetComponents<Camera>())
-            if (cam->isActiveAndEnabled()) return cam;
-    return nullptr;
+    // From the registry of cameras: asked by every chunk, it must not search the scene.
+    Camera* best = nullptr;
+    std::vector<int> bestKey;
+    for (Camera* cam : InstanceRegistry<Camera>::All()) {
+        if (cam->IsDestroyed() || !cam->isActiveAndEnabled()) continue;
+        const SceneObject* obj = cam->sceneObject();
+        if (!obj || obj->IsDestroyed() || obj->scene() != scene || !obj->activeInHierarchy() ||
+            !obj->CompareTag("MainCamera"))
+            continue;
+        std::vector<int> key = obj->HierarchyOrderKey();
+        if (!best || key < bestKey) best = cam, bestKey = std::move(key);
+    }
+    return best;
 }
 
 void StaticBatching::Combine(SceneObject* root) {

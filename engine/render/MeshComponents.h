@@ -13,6 +13,34 @@ namespace engine {
 
 class SceneObject;
 
+// Instances of a component type listed for per-frame passes, so those visit them and never walk whole
+// scenes. Order is not kept (removal swaps the last one in). Main thread only, like the components.
+template <class T>
+class InstanceRegistry {
+public:
+    static constexpr std::size_t NotListed = ~std::size_t{0};
+    static const std::vector<T*>& All() { return List(); }
+    static void Add(T* item, std::size_t& slot) {
+        if (slot != NotListed) return;
+        slot = List().size();
+        List().push_back(item);
+    }
+    static void Remove(std::size_t& slot, std::size_t T::*slotMember) {
+        std::vector<T*>& list = List();
+        if (slot >= list.size()) return;
+        list[slot] = list.back();
+        list[slot]->*slotMember = slot;
+        list.pop_back();
+        slot = NotListed;
+    }
+
+private:
+    static std::vector<T*>& List() {
+        static std::vector<T*> list;
+        return list;
+    }
+};
+
 // Holds the mesh its object shows.
 class MeshFilter : public Component {
 public:
@@ -28,6 +56,13 @@ private:
 // Draws its object's mesh filter with a material while enabled.
 class MeshRenderer : public Behaviour {
 public:
+    MeshRenderer() = default;
+    ~MeshRenderer() override { InstanceRegistry<MeshRenderer>::Remove(mSlot, &MeshRenderer::mSlot); }
+    // Listed for the renderer only while enabled on an active object: hidden chunks cost a frame nothing.
+    void OnEnable() override { InstanceRegistry<MeshRenderer>::Add(this, mSlot); }
+    void OnDisable() override { InstanceRegistry<MeshRenderer>::Remove(mSlot, &MeshRenderer::mSlot); }
+    MeshRenderer(const MeshRenderer&) = delete;
+    MeshRenderer& operator=(const MeshRenderer&) = delete;
     // The material (shared); null draws nothing.
     const MaterialPtr& sharedMaterial() const { return mMaterial; }
     // Sets the material.
@@ -36,7 +71,9 @@ public:
     bool isPartOfStaticBatch() const;
 
 private:
+    friend class InstanceRegistry<MeshRenderer>;
     MaterialPtr mMaterial;
+    std::size_t mSlot = InstanceRegistry<MeshRenderer>::NotListed;
 };
 
 // A viewpoint for the 3D pass; the scene's main camera is the first enabled one tagged "MainCamera".
@@ -47,8 +84,17 @@ public:
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
+    Camera() { InstanceRegistry<Camera>::Add(this, mSlot); }
+    ~Camera() override { InstanceRegistry<Camera>::Remove(mSlot, &Camera::mSlot); }
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     // The first active and enabled camera on an object tagged "MainCamera" in the active scene, or null.
     static Camera* main();
+
+private:
+    friend class InstanceRegistry<Camera>;
+    std::size_t mSlot = InstanceRegistry<Camera>::NotListed;
 };
 
 // Static batching as bookkeeping: which objects were handed to the engine's combiner, under which root.

@@ -1,5 +1,9 @@
 #include "engine/render/SceneRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshComponents.h"
@@ -8,73 +12,87 @@ namespace engine {
 
 namespace {
 
-// One walk gathers everything: meshes in hierarchy order, the first camera of each kind, the settings.
-struct Walk {
-    DrawList* list = nullptr;  // null: cameras only
-    SceneRenderCounts counts;
-    Camera* taggedCamera = nullptr;
-    Camera* anyCamera = nullptr;
-    RenderSettings* settings = nullptr;
+// True when the component is live, enabled and on an active object of the scene.
+template <class T>
+bool LiveIn(const T* c, const Scene* scene) {
+    if (!c || c->IsDestroyed()) return false;
+    const SceneObject* obj = c->sceneObject();
+    return obj && !obj->IsDestroyed() && obj->scene() == scene && obj->activeInHierarchy();
+}
 
-    void Visit(const SceneObject* obj) {
-        if (obj->IsDestroyed() || !obj->activeSelf()) return;
+// The first (in hierarchy order) of the registered components of the scene that pass.
+template <class T, class Pass>
+T* FirstInHierarchy(const Scene* scene, Pass pass) {
+    T* best = nullptr;
+    std::vector<int> bestKey;
+    for (T* c : InstanceRegistry<T>::All()) {
+        if (!LiveIn(c, scene) || !c->isActiveAndEnabled() || !pass(c)) continue;
+        std::vector<int> key = c->sceneObject()->HierarchyOrderKey();
+        if (!best || key < bestKey) best = c, bestKey = std::move(key);
+    }
+    return best;
+}
+
+Camera* MainCameraOf(const Scene* scene) {
+    if (Camera* tagged = FirstInHierarchy<Camera>(
+            scene, [](Camera* c) { return c->sceneObject()->CompareTag("MainCamera"); }))
+        return tagged;
+    return FirstInHierarchy<Camera>(scene, [](Camera*) { return true; });
+}
+
+// The largest factor by which the matrix stretches a length.
+float MaxScale(const Matrix4x4& m) {
+    float most = 0;
+    for (int col = 0; col < 3; ++col) {
+        const float x = m.at(0, col), y = m.at(1, col), z = m.at(2, col);
+        most = std::max(most, std::sqrt(x * x + y * y + z * z));
+    }
+    return most;
+}
+
+// The renderers of the scene become draws. They come from the registry of live renderers, not from a walk
+// of the scene, and a mesh wholly past the far clip plane is left out (it could not show anyway): the cost
+// follows the renderers, never every object, and the device only gets what may be seen.
+void AddRenderers(const Scene* scene, const Camera* cam, DrawList& list, SceneRenderCounts& counts) {
+    const Vector3 eye = cam->transform().position();
+    const float far = cam->farClipPlane;
+    for (MeshRenderer* r : InstanceRegistry<MeshRenderer>::All()) {
+        if (!LiveIn(r, scene)) continue;
+        const SceneObject* obj = r->sceneObject();
         const MeshFilter* filter = nullptr;
-        bool hasRenderer = false;
-        for (int i = 0; i < obj->componentCount(); ++i) {
+        for (int i = 0; i < obj->componentCount() && !filter; ++i) {
             Component* c = obj->GetComponentAt(i);
-            if (!c || c->IsDestroyed()) continue;
-            if (auto* f = dynamic_cast<MeshFilter*>(c)) {
-                if (!filter) filter = f;
-            } else if (dynamic_cast<MeshRenderer*>(c)) {
-                hasRenderer = true;
-            } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-                if (!cam->isActiveAndEnabled()) continue;
-                if (!anyCamera) anyCamera = cam;
-                if (!taggedCamera && obj->CompareTag("MainCamera")) taggedCamera = cam;
-            } else if (auto* s = dynamic_cast<RenderSettings*>(c)) {
-                if (!settings && s->isActiveAndEnabled()) settings = s;
-            }
+            if (c && !c->IsDestroyed()) filter = dynamic_cast<MeshFilter*>(c);
         }
-        if (hasRenderer && list) AddRenderers(obj, filter);
-        for (int i = 0; i < obj->childCount(); ++i) Visit(obj->GetChild(i));
-    }
-
-    void AddRenderers(const SceneObject* obj, const MeshFilter* filter) {
-        const MeshPtr* mesh = filter ? &filter->sharedMesh() : nullptr;
-        for (int i = 0; i < obj->componentCount(); ++i) {
-            auto* r = dynamic_cast<MeshRenderer*>(obj->GetComponentAt(i));
-            if (!r || r->IsDestroyed()) continue;
-            const MaterialPtr& material = r->sharedMaterial();
-            MeshDraw draw;
-            if (mesh) draw.mesh = *mesh;
-            if (!r->isActiveAndEnabled() || !material || !IsDrawable(draw)) {
-                ++counts.skippedRenderers;
-                continue;
-            }
-            draw.model = obj->transform().localToWorldMatrix();
-            draw.texture = material->mainTexture;
-            draw.tint = material->color;
-            draw.alphaClip = material->alphaClip;
-            draw.translucent = material->translucent;
-            list->meshes.push_back(std::move(draw));
-            ++counts.meshes;
+        const MaterialPtr& material = r->sharedMaterial();
+        MeshDraw draw;
+        if (filter) draw.mesh = filter->sharedMesh();
+        if (!r->isActiveAndEnabled() || !material || !IsDrawable(draw)) {
+            ++counts.skippedRenderers;
+            continue;
         }
+        draw.model = obj->transform().localToWorldMatrix();
+        Vector3 centre;
+        float radius = 0;
+        draw.mesh->BoundingSphere(centre, radius);
+        if (Vector3::Distance(draw.model.MultiplyPoint(centre), eye) - radius * MaxScale(draw.model) > far) {
+            ++counts.culled;
+            continue;
+        }
+        draw.texture = material->mainTexture;
+        draw.tint = material->color;
+        draw.alphaClip = material->alphaClip;
+        draw.translucent = material->translucent;
+        list.meshes.push_back(std::move(draw));
+        ++counts.meshes;
     }
-
-    void VisitScene(const Scene* scene) {
-        for (SceneObject* root : scene->rootObjects()) Visit(root);
-    }
-
-    Camera* camera() const { return taggedCamera ? taggedCamera : anyCamera; }
-};
+}
 
 }  // namespace
 
 Camera* SceneRenderer::FindCamera(const Scene* scene) {
     if (!scene) return nullptr;
-    Walk walk;
-    walk.VisitScene(scene);
-    return walk.camera();
+    return MainCameraOf(scene);
 }
 
 SceneRenderCounts SceneRenderer::Fill(const Scene* scene, DrawList& list) {
@@ -84,16 +102,11 @@ SceneRenderCounts SceneRenderer::Fill(const Scene* scene, DrawList& list) {
     list.environment = DrawEnvironment{};
     if (!scene) return {};
 
-    Walk walk;
-    walk.list = &list;
-    walk.VisitScene(scene);
-    Camera* cam = walk.camera();
-    if (!cam) {
-        // Nothing looks at the meshes: a UI-only screen, drawn over the cleared frame.
-        list.meshes.clear();
-        walk.counts.meshes = 0;
-        return walk.counts;
-    }
+    SceneRenderCounts counts;
+    Camera* cam = MainCameraOf(scene);
+    // Nothing looks at the meshes without a camera: a UI-only screen, drawn over the cleared frame.
+    if (!cam) return counts;
+    AddRenderers(scene, cam, list, counts);
 
     const Transform& t = cam->transform();
     list.draw3D = true;
@@ -105,12 +118,13 @@ SceneRenderCounts SceneRenderer::Fill(const Scene* scene, DrawList& list) {
     list.camera.backgroundColor = cam->backgroundColor;
 
     float renderDistance = 0;
-    if (walk.settings) {
-        list.environment = walk.settings->environment;
-        renderDistance = walk.settings->renderDistance;
+    if (RenderSettings* settings =
+            FirstInHierarchy<RenderSettings>(scene, [](RenderSettings*) { return true; })) {
+        list.environment = settings->environment;
+        renderDistance = settings->renderDistance;
     }
     list.environment.fogEnd = renderDistance > 0 ? renderDistance : cam->farClipPlane;
-    return walk.counts;
+    return counts;
 }
 
 }  // namespace engine

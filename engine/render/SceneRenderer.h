@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/MeshComponents.h"
 
 namespace engine {
 
@@ -15,16 +16,26 @@ class Camera;
 // hold, with fog ending at the camera's far clip plane.
 class RenderSettings : public Behaviour {
 public:
+    RenderSettings() { InstanceRegistry<RenderSettings>::Add(this, mSlot); }
+    ~RenderSettings() override { InstanceRegistry<RenderSettings>::Remove(mSlot, &RenderSettings::mSlot); }
+    RenderSettings(const RenderSettings&) = delete;
+    RenderSettings& operator=(const RenderSettings&) = delete;
+
     // Light, fog and sky; its fogEnd is not read, fog ends at renderDistance.
     DrawEnvironment environment;
     // Distance at which the world is all fog; 0 or less: the camera's far clip plane.
     float renderDistance = 0;
+
+private:
+    friend class InstanceRegistry<RenderSettings>;
+    std::size_t mSlot = InstanceRegistry<RenderSettings>::NotListed;
 };
 
 // What one Fill found, for logs and tests.
 struct SceneRenderCounts {
     std::size_t meshes = 0;            // mesh draws added
-    std::size_t skippedRenderers = 0;  // renderers passed over: disabled, no material or no drawable mesh
+    std::size_t skippedRenderers = 0;  // enabled renderers passed over: no material or no drawable mesh
+    std::size_t culled = 0;            // drawable meshes wholly beyond the camera's far clip plane
 };
 
 // Turns the active objects of a scene into the 3D part of a DrawList, once a frame in the render phase:

@@ -10,8 +10,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
-#include "engine/core/Threads.h"
 #include "engine/net/WebRequest.h"
+#include "services/bridge/DesktopUpload.h"
 
 namespace Skyhop {
 
@@ -188,14 +188,22 @@ std::shared_ptr<NativePlugin> MakeDesktopUploadPlugin(const PlatformSettings& se
     });
     plugin->AddMethod("UploadLevel", [](const NativeArgs& args) -> NativeValue {
         ExpectArgCount("UploadLevel", args, 8);
-        if (!std::holds_alternative<NativeBytes>(args[0]))
+        const auto* bytes = std::get_if<NativeBytes>(&args[0]);
+        if (!bytes)
             throw NativeBridgeError("UploadLevel: argument 1 must be a byte array, got " +
                                     std::string(NativeTypeName(args[0])));
-        for (std::size_t i = 1; i <= 5; ++i) StringArg("UploadLevel", args, i);
+        DesktopUploadRequest upload{*bytes,
+                                    StringArg("UploadLevel", args, 1),
+                                    StringArg("UploadLevel", args, 2),
+                                    StringArg("UploadLevel", args, 3),
+                                    StringArg("UploadLevel", args, 4),
+                                    StringArg("UploadLevel", args, 5)};
         auto error = RunnableArg("UploadLevel", args, 6);
-        RunnableArg("UploadLevel", args, 7);
-        engine::Log::Warning("UploadLevel: uploading is not wired on this build yet; reporting failure");
-        engine::MainThreadQueue::Instance().Post([error] { error->Invoke("run", {}); });
+        auto success = RunnableArg("UploadLevel", args, 7);
+        // Like the phone's plug-in: back at once, and the runnable runs on the plug-in's own thread.
+        DesktopUpload::Send(std::move(upload), [error, success](bool uploaded) {
+            (uploaded ? success : error)->Invoke("run", {});
+        });
         return std::monostate{};
     });
     return plugin;

@@ -19,8 +19,8 @@ std::shared_ptr<NativePlugin> MakeDesktopPlayerClass(const PlatformSettings& set
 std::shared_ptr<NativePlugin> MakeDesktopUtilsPlugin(const PlatformSettings& settings);
 // isSocialAvailable (false: no social apps on a desktop), Share (the text goes to the clipboard).
 std::shared_ptr<NativePlugin> MakeDesktopSharePlugin(const PlatformSettings& settings);
-// init, and UploadLevel with its argument list checked; uploading itself is not wired yet, so every
-// upload reports failure through its error runnable.
+// init, and UploadLevel: its arguments checked, the level posted to the upload address on a network
+// worker (DesktopUpload), then the success or the error runnable run on that worker.
 std::shared_ptr<NativePlugin> MakeDesktopUploadPlugin(const PlatformSettings& settings);
 
 // Registers the four desktop classes under their class-name settings (NativeBridge does this on its

@@ -1,12 +1,33 @@
 #include "services/bridge/FirebaseAndroidUtils.h"
 
+#include <atomic>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "services/bridge/AndroidUtils.h"
+#include "services/bridge/JavaRunnable.h"
 #include "services/common/PlatformSettings.h"
+#include "services/common/ServiceStrings.h"
 
 namespace Skyhop::BuildingGame {
+
+namespace {
+
+constexpr const char* kErrorKey = "error_has_occurred";
+
+NativeBytes ReadAllBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path.string());
+    NativeBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+}  // namespace
 
 void FirebaseAndroidUtils::Init() {
     try {
@@ -16,8 +37,47 @@ void FirebaseAndroidUtils::Init() {
     }
 }
 
+void FirebaseAndroidUtils::UploadLevel(const std::filesystem::path& mapFile, const std::string& levelFileName,
+                                       const UploadLevelInfo& uploadInfo, const std::string& folderName,
+                                       ErrorCallback error, SuccessCallback success) {
+    // The plug-in runs a runnable on a thread of its own; the screen acts on widgets and files, so the
+    // outcome moves to the main thread. A plug-in that ran both runnables still gives one outcome.
+    auto settled = std::make_shared<std::atomic<bool>>(false);
+    auto onError = std::make_shared<JavaRunnable>([settled, error] {
+        if (settled->exchange(true)) return;
+        engine::MainThreadQueue::Instance().Post([error] {
+            if (error) error(ServiceStrings::Get(kErrorKey));
+        });
+    });
+    auto onSuccess = std::make_shared<JavaRunnable>([settled, success] {
+        if (settled->exchange(true)) return;
+        engine::MainThreadQueue::Instance().Post([success] {
+            if (success) success();
+        });
+    });
+    try {
+        NativeBytes bytes = ReadAllBytes(mapFile);
+        NativeClass(PlatformSettings::Current().UploadPluginClass)
+            .CallStatic("UploadLevel", std::move(bytes), levelFileName, uploadInfo.NickName,
+                        uploadInfo.LevelName, uploadInfo.ShortDescription, folderName,
+                        NativeObjectPtr(onError), NativeObjectPtr(onSuccess));
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("Level upload could not start: ") + e.what());
+        if (settled->exchange(true)) return;
+        if (error) error(ServiceStrings::Get(kErrorKey));
+    }
+}
+
 void FirebaseUtils::Init() {
     FirebaseAndroidUtils::Init();
+}
+
+void FirebaseUtils::UploadLevel(const std::filesystem::path& mapFile, const std::string& levelFileName,
+                                const UploadLevelInfo& uploadInfo, const std::string& folderName,
+                                FirebaseAndroidUtils::ErrorCallback error,
+                                FirebaseAndroidUtils::SuccessCallback success) {
+    FirebaseAndroidUtils::UploadLevel(mapFile, levelFileName, uploadInfo, folderName, std::move(error),
+                                      std::move(success));
 }
 
 }  // namespace Skyhop::BuildingGame

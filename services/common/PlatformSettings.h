@@ -64,6 +64,8 @@ struct PlatformSettings {
     // Where the remote configuration document is fetched from; empty means never fetched.
     std::string RemoteConfigUrl;
     float RemoteConfigTimeoutSeconds = 0;
+    // Longest wait for the desktop upload plug-in's request, start to answer; 0 means 60 s.
+    float UploadTimeoutSeconds = 0;
     // Where analytics lines are posted; empty means only the local file.
     std::string AnalyticsPostUrl;
     // Application ids the desktop reports as installed.
@@ -90,6 +92,7 @@ struct PlatformSettings {
             Field("UploadPluginClass", &S::UploadPluginClass),
             Field("PrivacyPolicyUrl", &S::PrivacyPolicyUrl), Field("RemoteConfigUrl", &S::RemoteConfigUrl),
             Field("RemoteConfigTimeoutSeconds", &S::RemoteConfigTimeoutSeconds),
+            Field("UploadTimeoutSeconds", &S::UploadTimeoutSeconds),
             Field("AnalyticsPostUrl", &S::AnalyticsPostUrl),
             Field("DesktopInstalledApplications", &S::DesktopInstalledApplications),
             Field("HouseAds", &S::HouseAds));

@@ -12,11 +12,13 @@ namespace Skyhop {
 
 namespace {
 
-constexpr const char* kLevelPacksPathKey = "LevelPacksPath";
-constexpr const char* kActualPacksVersionKey = "ActualPacksVersion";
-constexpr const char* kPrivacyPolicyKey = "PrivacyPolicyAndroid";
-constexpr const char* kLevelUploadFolderNameKey = "LevelUploadFolderName";
 constexpr const char* kDefaultLevelUploadFolderName = "2.1.0";
+// Where the content server takes uploads, beside the root it serves.
+constexpr const char* kUploadPath = "/api/uploads";
+
+bool IsWebAddress(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
 
 std::recursive_mutex gMutex;
 std::unique_ptr<RemoteConfig> gInstance;
@@ -39,6 +41,11 @@ void RemoteConfig::Initialize() {
     _initialized = true;
 }
 
+bool RemoteConfig::IsInitialized() {
+    std::lock_guard lock(gMutex);
+    return _initialized;
+}
+
 RemoteConfig* RemoteConfig::instance() {
     std::lock_guard lock(gMutex);
     if (!_initialized) Initialize();
@@ -46,22 +53,39 @@ RemoteConfig* RemoteConfig::instance() {
 }
 
 std::string RemoteConfig::LevelPacksPath() const {
-    return RemoteConfigService::Get().appConfig().GetString(kLevelPacksPathKey, "");
+    return RemoteConfigService::Get().appConfig().GetString(RemoteConfigKeys::LevelPacksPath, "");
 }
 
 std::string RemoteConfig::PrivacyPolicy() const {
-    return RemoteConfigService::Get().appConfig().GetString(kPrivacyPolicyKey,
+    return RemoteConfigService::Get().appConfig().GetString(RemoteConfigKeys::PrivacyPolicy,
                                                             PlatformSettings::Current().PrivacyPolicyUrl);
 }
 
 int RemoteConfig::ActualPacksVersion() const {
-    return RemoteConfigService::Get().appConfig().GetInt(kActualPacksVersionKey, 0);
+    return RemoteConfigService::Get().appConfig().GetInt(RemoteConfigKeys::ActualPacksVersion, 0);
 }
 
 std::string RemoteConfig::LevelUploadFolderName() const {
-    std::string folder = RemoteConfigService::Get().appConfig().GetString(kLevelUploadFolderNameKey,
-                                                                          kDefaultLevelUploadFolderName);
+    std::string folder = RemoteConfigService::Get().appConfig().GetString(
+        RemoteConfigKeys::LevelUploadFolderName, kDefaultLevelUploadFolderName);
     return engine::FormatPattern("{0}_{1}", folder, engine::Application::platformName());
+}
+
+std::string RemoteConfig::LevelUploadUrl() const {
+    RemoteAppConfig config = RemoteConfigService::Get().appConfig();
+    return LevelUploadUrlFrom(config.GetString(RemoteConfigKeys::LevelUploadUrl, ""),
+                              config.GetString(RemoteConfigKeys::LevelPacksPath, ""));
+}
+
+std::string RemoteConfig::LevelUploadUrlFrom(std::string_view levelUploadUrl,
+                                             std::string_view levelPacksPath) {
+    if (!levelUploadUrl.empty()) return IsWebAddress(levelUploadUrl) ? std::string(levelUploadUrl) : "";
+    if (!IsWebAddress(levelPacksPath)) return "";
+    const std::size_t hostStart = levelPacksPath.find("://") + 3;
+    const std::size_t hostEnd = levelPacksPath.find_first_of("/?#", hostStart);
+    const std::string_view origin = levelPacksPath.substr(0, hostEnd);
+    if (origin.size() == hostStart) return "";
+    return std::string(origin) + kUploadPath;
 }
 
 }  // namespace Skyhop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "services/remoteconfig/RemoteConfigService.h"
 
@@ -36,10 +37,18 @@ public:
     int ActualPacksVersion() const override;
     // "LevelUploadFolderName" (default "2.1.0") and the platform name joined by "{0}_{1}".
     std::string LevelUploadFolderName() const override;
+    // Where the desktop upload plug-in posts levels: "LevelUploadUrl", else the origin of LevelPacksPath
+    // + "/api/uploads"; empty when neither is an http(s) address.
+    std::string LevelUploadUrl() const;
+    // The rule of LevelUploadUrl: levelUploadUrl when set (empty unless http(s)), else scheme://host[:port]
+    // of levelPacksPath + "/api/uploads".
+    static std::string LevelUploadUrlFrom(std::string_view levelUploadUrl, std::string_view levelPacksPath);
 
     // The application-load hook: once per process, makes the instance and starts one fetch, never waiting
     // for it. The app's start-up runs it; game code does not.
     static void Initialize();
+    // True once Initialize has run (a command that installs its own service then fetches by itself).
+    static bool IsInitialized();
 
 private:
     RemoteConfig() = default;

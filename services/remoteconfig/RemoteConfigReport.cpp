@@ -1,6 +1,7 @@
 #include "services/remoteconfig/RemoteConfigReport.h"
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/core/Threads.h"
@@ -10,13 +11,53 @@
 
 namespace Skyhop {
 
+namespace {
+
+// A value as one line of the report: backslash and control characters escaped, so a server cannot make
+// the report show lines of its own. UTF-8 passes unchanged.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    static const char* hex = "0123456789abcdef";
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 bool FetchRemoteConfigAndWait(const std::string& url, std::chrono::milliseconds timeout, std::ostream& note) {
     const PlatformSettings& settings = PlatformSettings::Current();
     const std::string address = url.empty() ? settings.RemoteConfigUrl : url;
     auto service = std::make_shared<HttpRemoteConfigService>(
         address, engine::Files::DataDir() / "remote_config.json", timeout);
     RemoteConfigService::Install(service);
-    RemoteConfig::Initialize();
+    // Set up before (a test, a second command in one process): the new service fetches by itself.
+    if (RemoteConfig::IsInitialized())
+        service->FetchConfigs({}, {});
+    else
+        RemoteConfig::Initialize();
 
     engine::MainThreadQueue::MarkMainThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(1);
@@ -25,17 +66,17 @@ bool FetchRemoteConfigAndWait(const std::string& url, std::chrono::milliseconds 
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (service->fetchesDone() > 0) return true;
-    note << "# no answer from " << address << " in time; showing what is held\n";
+    note << "# no answer from " << Escaped(address) << " in time; showing what is held\n";
     return false;
 }
 
 int PrintRemoteConfig(const std::string& url, std::chrono::milliseconds timeout, std::ostream& out) {
     FetchRemoteConfigAndWait(url, timeout, out);
     RemoteConfig* config = RemoteConfig::instance();
-    out << "LevelPacksPath: " << config->LevelPacksPath() << "\n";
+    out << "LevelPacksPath: " << Escaped(config->LevelPacksPath()) << "\n";
     out << "ActualPacksVersion: " << config->ActualPacksVersion() << "\n";
-    out << "PrivacyPolicy: " << config->PrivacyPolicy() << "\n";
-    out << "LevelUploadFolderName: " << config->LevelUploadFolderName() << "\n";
+    out << "PrivacyPolicy: " << Escaped(config->PrivacyPolicy()) << "\n";
+    out << "LevelUploadFolderName: " << Escaped(config->LevelUploadFolderName()) << "\n";
     return 0;
 }
 

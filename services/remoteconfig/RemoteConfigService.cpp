@@ -1,6 +1,9 @@
 #include "services/remoteconfig/RemoteConfigService.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
@@ -39,12 +42,29 @@ std::string RemoteAppConfig::GetString(const std::string& key, const std::string
     return v && v->IsString() ? v->AsString() : fallback;
 }
 
+namespace {
+
+// The int a value holds: an integer, or a whole number written as 7.0 or 7e0 by another tool.
+std::optional<int> WholeInt(const engine::json::Value& v) {
+    if (v.IsInteger()) {
+        int64_t i = v.AsInt64();
+        if (!std::in_range<int>(i)) return std::nullopt;
+        return static_cast<int>(i);
+    }
+    if (!v.IsNumber()) return std::nullopt;
+    double d = v.AsDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
 int RemoteAppConfig::GetInt(const std::string& key, int fallback) const {
     const engine::json::Value* v = values().Find(key);
-    if (!v || !v->IsInteger()) return fallback;
-    int64_t i = v->AsInt64();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return fallback;
-    return static_cast<int>(i);
+    if (!v) return fallback;
+    return WholeInt(*v).value_or(fallback);
 }
 
 HttpRemoteConfigService::HttpRemoteConfigService(std::string url, std::filesystem::path cacheFile,
@@ -71,8 +91,19 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string url, std::filesyste
 engine::Result<engine::json::Value> HttpRemoteConfigService::ParseDocument(std::string_view body) {
     auto parsed = engine::json::Parse(body);
     if (!parsed) return engine::Result<engine::json::Value>::Failure("not JSON: " + parsed.error());
-    if (!parsed.value().IsObject())
+    const engine::json::Value& doc = parsed.value();
+    if (!doc.IsObject())
         return engine::Result<engine::json::Value>::Failure("the document is not a JSON object");
+    for (const char* key : {RemoteConfigKeys::LevelPacksPath, RemoteConfigKeys::PrivacyPolicy,
+                            RemoteConfigKeys::LevelUploadFolderName, RemoteConfigKeys::LevelUploadUrl}) {
+        const engine::json::Value* v = doc.Find(key);
+        if (v && !v->IsString())
+            return engine::Result<engine::json::Value>::Failure(std::string(key) + " is not a string");
+    }
+    const engine::json::Value* version = doc.Find(RemoteConfigKeys::ActualPacksVersion);
+    if (version && !WholeInt(*version))
+        return engine::Result<engine::json::Value>::Failure(
+            std::string(RemoteConfigKeys::ActualPacksVersion) + " is not a whole number that fits an int");
     return std::move(parsed).value();
 }
 
@@ -83,6 +114,7 @@ void HttpRemoteConfigService::FetchConfigs(const RemoteUserAttributes&, const Re
         return;
     }
     auto request = engine::WebRequest::Get(mUrl);
+    request.SetMaxBytes(RemoteConfigMaxBytes);
     if (mTimeout.count() > 0) request.SetTimeout(mTimeout).SetConnectTimeout(mTimeout);
     // The transfer runs on a network worker; the answer comes on the main thread and is applied there.
     std::shared_ptr<State> state = mState;
@@ -140,8 +172,7 @@ std::shared_ptr<IRemoteConfigService> RemoteConfigService::Shared() {
     std::lock_guard lock(gServiceMutex);
     if (!gService) {
         const PlatformSettings& settings = PlatformSettings::Current();
-        auto timeout =
-            std::chrono::milliseconds(static_cast<long long>(settings.RemoteConfigTimeoutSeconds * 1000));
+        auto timeout = engine::TimeoutFromSeconds(settings.RemoteConfigTimeoutSeconds);
         gService = std::make_shared<HttpRemoteConfigService>(
             settings.RemoteConfigUrl, engine::Files::DataDir() / "remote_config.json", timeout);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,19 @@
 
 namespace Skyhop {
 
+// The keys the game reads and the JSON they must hold; a document that gives one of them another type is
+// refused whole.
+namespace RemoteConfigKeys {
+inline constexpr const char* LevelPacksPath = "LevelPacksPath";                // a string
+inline constexpr const char* ActualPacksVersion = "ActualPacksVersion";        // a whole number, an int
+inline constexpr const char* PrivacyPolicy = "PrivacyPolicyAndroid";           // a string
+inline constexpr const char* LevelUploadFolderName = "LevelUploadFolderName";  // a string
+inline constexpr const char* LevelUploadUrl = "LevelUploadUrl";                // a string (ours)
+}  // namespace RemoteConfigKeys
+
+// The largest document accepted from the server.
+inline constexpr std::uint64_t RemoteConfigMaxBytes = 1u << 20;
+
 // What the current application configuration holds; a snapshot that never changes under the reader.
 class RemoteAppConfig {
 public:
@@ -25,7 +39,8 @@ public:
     bool HasKey(const std::string& key) const;
     // The string of the key, or fallback when absent or not a string.
     std::string GetString(const std::string& key, const std::string& fallback) const;
-    // The integer of the key, or fallback when absent or not an integer that fits an int.
+    // The integer of the key (also from a whole number such as 7.0), or fallback when absent or not a whole
+    // number that fits an int.
     int GetInt(const std::string& key, int fallback) const;
     // The whole object (an empty object when nothing was ever fetched).
     const engine::json::Value& values() const;
@@ -57,7 +72,8 @@ public:
     void FetchConfigs(const RemoteUserAttributes& user, const RemoteAppAttributes& app) override;
     RemoteAppConfig appConfig() const override;
 
-    // Turns a fetched body into the configuration; a message when it is not a JSON object.
+    // Turns a fetched body into the configuration; a message when it is not a JSON object or one of the
+    // game's keys has the wrong type.
     static engine::Result<engine::json::Value> ParseDocument(std::string_view body);
     // How many fetches have ended (well or not, the kept copy written); the config command waits on it.
     int fetchesDone() const;

@@ -244,7 +244,8 @@ TEST_F(BuilderScene, LeavingWithoutSavingWritesNothing) {
     EXPECT_EQ(FileText(MapFile(*level)), map);
     EXPECT_EQ(FileText(InfoFile(*level)), info);
     EXPECT_FALSE(fs::exists(Skyhop::BuildingGame::BuildingLevelUtils::GetSpriteFile(*level)));
-    EXPECT_TRUE(Shown("LoadingText"));
+    ASSERT_NE(h.scene(), nullptr);
+    EXPECT_EQ(h.scene()->name(), "BuildingGameMyLevelsScene") << "back on the my-levels screen";
 }
 
 TEST_F(BuilderScene, SavingWritesTheMapThenTheInfoWithThePlayersPlace) {

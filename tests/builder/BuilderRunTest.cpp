@@ -1,21 +1,17 @@
 // The builder end to end through the built `skyhop`: the scripted tour of docs/builder.script headless
 // (with pixels, for the preview), reopening what it saved, and `skyhop mylevels` sharing levels as files.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 
 #include "engine/render/Texture2D.h"
+#include "testing/CommandRun.h"
 #include "tests/builder/BuilderFixture.h"
 
 namespace {
 
 using namespace buildertest;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using RunResult = engine::CommandRun;
 
 // The parts of a run's summary the builder adds.
 struct Summary {
@@ -40,19 +36,10 @@ protected:
             r.err = "missing " + binary + " (build the skyhop target)";
             return r;
         }
-        const std::string errFile = h.cacheDir() + "/stderr.txt";
         // GCC 12's leak checker can crash at exit beside Mesa's thread-local storage in runs that draw.
         const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
-                                "' " + args + " 2>'" + errFile + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = engine::Files::ReadText(errFile).value_or("");
-        return r;
+                                "' " + args;
+        return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
     std::vector<std::shared_ptr<MyLevelInfo>> Levels() {
         std::vector<std::shared_ptr<MyLevelInfo>> out;

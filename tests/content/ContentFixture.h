@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "game/LevelsList.h"
 #include "game/MainSeriesLists.h"
 #include "packs/LevelsPackInfo.h"
+#include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 
 namespace contenttest {
@@ -44,24 +44,9 @@ protected:
     engine::TestHarness harness;
 };
 
-// What a command printed (stdout and stderr together) and how it ended.
-struct CommandRun {
-    int code = -1;  // the exit code; -1 when it did not exit normally (killed, timed out: 124)
-    std::string output;
-};
-
-// Runs a shell command line; every argument must already be quoted.
-inline CommandRun RunCommand(const std::string& command) {
-    CommandRun r;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+// Commands here fold standard error into out (a `timeout` that fires exits with 124).
+using engine::CommandRun;
+using engine::RunCommand;
 
 // A path in single quotes for the shell (paths here never hold a quote themselves).
 inline std::string Quote(const std::string& path) {

@@ -31,23 +31,23 @@ TEST_P(DemoRun, ReachesFinishHeadless) {
         RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 300 " + Quote(SKYHOP_APP) + " --data-dir " + Quote(harness.dataDir()) +
                    " --cache-dir " + Quote(harness.cacheDir()) + " demo --headless --size 320x180" +
                    " --level " + c.level + " --screenshot " + Quote(picture.string()));
-    ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("skyhop demo: " + std::string(c.level) + " in headless"), std::string::npos)
-        << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("skyhop demo: " + std::string(c.level) + " in headless"), std::string::npos)
+        << r.out;
     // The level starts in play and the route ends it in Finish, with nothing in between.
-    const std::size_t states = r.output.find("states entered: GamePlay (at ");
-    ASSERT_NE(states, std::string::npos) << r.output;
-    const std::string line = r.output.substr(states, r.output.find('\n', states) - states);
+    const std::size_t states = r.out.find("states entered: GamePlay (at ");
+    ASSERT_NE(states, std::string::npos) << r.out;
+    const std::string line = r.out.substr(states, r.out.find('\n', states) - states);
     EXPECT_NE(line.find(") Finish (at "), std::string::npos) << line;
     EXPECT_EQ(line.find("Fail"), std::string::npos) << line;
-    EXPECT_NE(r.output.find("reached Finish after"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("reached Finish after"), std::string::npos) << r.out;
 
     // The autopilot's pass is not the player's: nothing was unlocked in the player's store.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(harness.dataDir()) / "prefs.sqlite"));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_2"));
 
     engine::Result<std::string> png = engine::Files::ReadText(picture);
-    ASSERT_TRUE(png.ok()) << r.output;
+    ASSERT_TRUE(png.ok()) << r.out;
     EXPECT_EQ(png.value().substr(1, 3), "PNG");
 }
 
@@ -62,8 +62,8 @@ TEST(Demo, SaysWhyWhenThereIsNothingToPlay) {
                                Quote(harness.dataDir()) + " --cache-dir " + Quote(harness.cacheDir()) +
                                " demo --headless --null-device";
     CommandRun r = RunCommand(skyhop + " --level 2018_9999");
-    EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("skyhop demo: '2018_9999'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("skyhop demo: '2018_9999'"), std::string::npos) << r.out;
 
     // A platform with no finish block: no route, so nothing is played.
     const std::filesystem::path file = std::filesystem::path(harness.dataDir()) / "nowhere.json";
@@ -71,9 +71,9 @@ TEST(Demo, SaysWhyWhenThereIsNothingToPlay) {
         file, R"({"CommonBlocks": [{"id": 2, "x": 0, "y": 0, "z": 0}], "FinishBlocks": [], "HurtBlocks": [],
                   "StartPositionInfo": {"posX": 0.5, "posY": 2, "posZ": 0.5, "rotY": 0}})"));
     r = RunCommand(skyhop + " --level " + Quote(file.string()));
-    EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("is not passable"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("states entered"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("is not passable"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("states entered"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST_F(ShippedContent, EveryShippedMapIsPassable) {
     ASSERT_GT(all.size(), std::size_t(SeriesLength));
 
     CommandRun r = RunCommand(Quote(SKYHOP_LEVELGEN) + " --check" + files);
-    EXPECT_EQ(r.code, 0) << r.output;  // the tool names every map it could not pass
-    EXPECT_NE(r.output.find("checked " + std::to_string(all.size()) + " maps"), std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("0 not passable, 0 unreadable"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.out;  // the tool names every map it could not pass
+    EXPECT_NE(r.out.find("checked " + std::to_string(all.size()) + " maps"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("0 not passable, 0 unreadable"), std::string::npos) << r.out;
 }

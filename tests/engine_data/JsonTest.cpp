@@ -293,7 +293,8 @@ TEST(JsonRead, Errors) {
         {"5", "expected an object, got an integer"},
         {R"({"id": "5"})", "at id: expected an integer, got a string"},
         {R"({"id": 1.5})", "at id: expected an integer, got the number 1.5"},
-        {R"({"id": 1e2})", "at id: expected an integer"},
+        {R"({"id": 1e10})", "at id: the number 1e+10 is out of range -32768..32767"},
+        {R"({"id": 1.0000001})", "at id: expected an integer, got the number 1.0000001"},
         {R"({"id": null})", "at id: expected an integer, got null"},
         {R"({"id": 40000})", "at id: integer 40000 is out of range -32768..32767"},
         {R"({"x": 2147483648})", "at x: integer 2147483648 is out of range"},
@@ -332,6 +333,45 @@ TEST(JsonRead, Errors) {
         ASSERT_FALSE(r.ok()) << c.text;
         EXPECT_NE(r.error().find(c.messagePart), std::string::npos) << c.text << " -> " << r.error();
     }
+}
+
+// Other tools write whole numbers as 1.0 or 1e2; an integer member takes them when the value fits.
+TEST(JsonRead, WholeNumbersReadAsIntegers) {
+    struct Case {
+        const char* text;
+        Everything expected;
+    };
+    auto with = [](auto member, auto value) {
+        Everything e;
+        e.*member = value;
+        return e;
+    };
+    const Case cases[] = {
+        {R"({"i32": 1.0})", with(&Everything::i32, 1)},
+        {R"({"i32": -7.0})", with(&Everything::i32, -7)},
+        {R"({"i32": -0.0})", with(&Everything::i32, 0)},
+        {R"({"i16": 1e2})", with(&Everything::i16, int16_t{100})},
+        {R"({"u8": 255.0})", with(&Everything::u8, uint8_t{255})},
+        {R"({"i32": 2147483647.0})", with(&Everything::i32, 2147483647)},
+        {R"({"i64": -9223372036854775808.0})", with(&Everything::i64, std::numeric_limits<int64_t>::min())},
+        {R"({"u64": 1.8446744073709550e19})", with(&Everything::u64, uint64_t{18446744073709549568u})},
+        {R"({"layer": 2.0})", with(&Everything::layer, Layer(2))},
+    };
+    for (const Case& c : cases) {
+        auto r = json::Read<Everything>(c.text);
+        ASSERT_TRUE(r.ok()) << c.text << " -> " << r.error();
+        EXPECT_EQ(json::ToJson(r.value()), json::ToJson(c.expected)) << c.text;
+    }
+    const Case refused[] = {
+        {R"({"u8": 256.0})", {}},
+        {R"({"u8": -1.0})", {}},
+        {R"({"i32": 2147483648.0})", {}},
+        {R"({"i64": 9223372036854775808.0})", {}},
+        {R"({"u64": 1.8446744073709552e19})", {}},
+        {R"({"i32": 0.5})", {}},
+        {R"({"i32": 1e400})", {}},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(json::Read<Everything>(c.text).ok()) << c.text;
 }
 
 TEST(JsonRead, ReadOrThrowRaisesJsonError) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Services.h"
 #include "engine/data/Files.h"
@@ -136,6 +138,127 @@ TEST_F(PrefsTest, DamagedPagesAreDetectedOnOpen) {
     EXPECT_FALSE(PlayerPrefs::HasKey("key1"));
     PlayerPrefs::SetInt("after", 1);
     EXPECT_EQ(PlayerPrefs::GetInt("after"), 1);
+}
+
+// Root passes every permission check; the cases about rights run with an ordinary user's.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(const fs::path& tree) {
+        if (geteuid() != 0) return;
+        std::error_code ec;
+        EXPECT_EQ(::chown(tree.c_str(), 65534, 65534), 0);
+        for (const auto& e : fs::recursive_directory_iterator(tree, ec))
+            EXPECT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path();
+        EXPECT_EQ(::setegid(65534), 0);
+        EXPECT_EQ(::seteuid(65534), 0);
+        _switched = true;
+    }
+    ~OrdinaryUser() {
+        if (!_switched) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+
+private:
+    bool _switched = false;
+};
+
+// Only real damage moves the file aside: a place the game may not write (or read) keeps the player's file
+// as it is, what can be read is read, and the log names the actual problem.
+TEST_F(PrefsTest, UnwritablePlacesAreNotDamage) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> spoil;
+        const char* said;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"read-only file",
+         [](const fs::path& f) { fs::permissions(f / PlayerPrefs::FileName, fs::perms(0444)); }, "read-only",
+         true},
+        {"read-only folder", [](const fs::path& f) { fs::permissions(f, fs::perms(0555)); }, "read-only",
+         true},
+        {"unreadable file",
+         [](const fs::path& f) { fs::permissions(f / PlayerPrefs::FileName, fs::perms(0)); }, "no permission",
+         false},
+        {"closed folder", [](const fs::path& f) { fs::permissions(f, fs::perms(0)); }, "no permission",
+         false},
+        {"WAL is a folder", [](const fs::path& f) { fs::create_directory(f / "prefs.sqlite-wal"); },
+         "prefs.sqlite-wal is a folder", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir place;
+        const fs::path folder = place.path() / "data";
+        ASSERT_TRUE(PlayerPrefs::Open(folder));
+        PlayerPrefs::SetInt("LevelsUnlocked", 12);
+        PlayerPrefs::Close();
+        const auto before = engine::Files::ReadBytes(folder / PlayerPrefs::FileName).value();
+        c.spoil(folder);
+        {
+            OrdinaryUser user(place.path());
+            LogCapture log;
+            EXPECT_FALSE(PlayerPrefs::Open(folder));
+            EXPECT_TRUE(log.Contains(c.said)) << (log.lines.empty() ? "(nothing logged)" : log.lines[0]);
+            EXPECT_FALSE(log.Contains("damaged")) << log.lines[0];
+            EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked", -1), c.readable ? 12 : -1);
+            // The run goes on: changes hold until the end of it.
+            PlayerPrefs::SetInt("LevelsUnlocked", 13);
+            EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 13);
+            PlayerPrefs::Close();
+        }
+        fs::permissions(folder, fs::perms(0755));
+        fs::permissions(folder / PlayerPrefs::FileName, fs::perms(0644));
+        EXPECT_TRUE(engine::Files::ListFiles(folder, "prefs.sqlite.corrupt-*").empty());
+        EXPECT_TRUE(engine::Files::ReadBytes(folder / PlayerPrefs::FileName).value() == before)
+            << "the player's file is left as it was";
+    }
+}
+
+TEST_F(PrefsTest, TooLongAPathIsSaidPlainly) {
+    const fs::path folder = dir.path() / std::string(300, 'x');
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(folder));
+    EXPECT_TRUE(log.Contains("too long")) << (log.lines.empty() ? "" : log.lines[0]);
+    PlayerPrefs::SetInt("k", 5);
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 5);
+}
+
+// A damaged file loses only what cannot be read any more: the rows that still read move into the fresh
+// store before the damaged file is put aside.
+TEST_F(PrefsTest, DamagedDatabaseKeepsTheRowsThatStillRead) {
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+        PlayerPrefs::SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
+    PlayerPrefs::Close();
+    auto bytes = engine::Files::ReadBytes(DbFile());
+    ASSERT_TRUE(bytes.ok());
+    const std::size_t pageSize = 4096;
+    ASSERT_GT(bytes.value().size(), 10 * pageSize);
+    // Spoil one page in the middle of the table.
+    const std::size_t page = bytes.value().size() / pageSize / 2;
+    for (std::size_t i = page * pageSize; i < (page + 1) * pageSize; ++i) bytes.value()[i] = 0xee;
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(DbFile(), std::span<const uint8_t>(bytes.value())));
+
+    LogCapture log;
+    PlayerPrefs::Open(dir.path() / "data");
+    EXPECT_TRUE(log.Contains("damaged"));
+    EXPECT_TRUE(log.Contains("kept"));
+    EXPECT_EQ(AsideFiles().size(), 1u) << ::testing::PrintToString(AsideFiles());
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string value = PlayerPrefs::GetString("key" + std::to_string(i), "");
+        if (value.empty()) continue;
+        ++kept;
+        EXPECT_EQ(value, std::string(300, 'a' + i % 26)) << i;
+    }
+    EXPECT_GT(kept, count / 2) << "one bad page must not cost most of the progress";
+    EXPECT_LT(kept, count);
+    // The salvage is a real file now: it survives the next start.
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(dir.path() / "data");
+    EXPECT_EQ(AsideFiles().size(), 1u);
+    EXPECT_EQ(PlayerPrefs::GetString("key0", "gone").empty(), false);
 }
 
 TEST_F(PrefsTest, UnusableFolderFallsBackToMemory) {

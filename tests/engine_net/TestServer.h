@@ -51,6 +51,7 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool trickle = false;  // send the body in small pieces with pauses, so a client sees it arrive
+    bool endless = false;  // no length: repeat the body until the client hangs up (or the server stops)
 
     void SetContent(std::string content, const std::string& type) {
         body = std::move(content);
@@ -199,6 +200,12 @@ private:
         }
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\n";
         for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+        if (response.endless) {
+            if (!SendAll(fd, out + "Connection: close\r\n\r\n")) return;
+            while (!mStopping && SendAll(fd, response.body)) {
+            }
+            return;
+        }
         out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
         if (!response.trickle) {
             SendAll(fd, out + response.body);

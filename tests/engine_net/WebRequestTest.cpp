@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -133,6 +135,64 @@ TEST_F(WebRequestTest, FailuresAreValuesWithAKindAndAClearMessage) {
         EXPECT_EQ(response->error.find("secret"), std::string::npos) << c.name;
     }
     server.ReleaseSlowHandlers();
+}
+
+// An answer past the request's size limit ends as TooLarge, whether it announces its length or streams
+// without end; memory stays bounded either way.
+TEST_F(WebRequestTest, BodiesPastTheSizeLimitEndAsTooLarge) {
+    server.Get("/endless", [](const nettest::Request&, nettest::Response& res) {
+        res.SetContent(std::string(64 * 1024, 'x'), "application/json");
+        res.endless = true;
+    });
+    struct Case {
+        const char* name;
+        WebRequest request;
+        WebResult result;
+    };
+    const std::vector<Case> cases = {
+        {"endless body, 1 MiB cap", WebRequest::Get(server.Url("/endless")).SetMaxBytes(1 << 20),
+         WebResult::TooLarge},
+        {"endless body, default cap", WebRequest::Get(server.Url("/endless")), WebResult::TooLarge},
+        {"announced length over the cap", WebRequest::Get(server.Url("/big")).SetMaxBytes(1000),
+         WebResult::TooLarge},
+        {"exactly at the cap", WebRequest::Get(server.Url("/big")).SetMaxBytes(512 * 1024), WebResult::Ok},
+    };
+    for (const auto& c : cases) {
+        auto response = SendAndWait(WebRequest(c.request).SetTimeout(4s));
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(response->result, c.result) << c.name << ": " << response->error;
+        if (c.result == WebResult::TooLarge) {
+            EXPECT_TRUE(response->body.empty()) << c.name;
+            EXPECT_NE(response->error.find("larger than the limit"), std::string::npos) << response->error;
+        }
+    }
+    TempFolder folder;
+    auto file = folder.path / "pack.zip";
+    std::optional<WebResponse> download;
+    auto sub = WebRequest::Get(server.Url("/endless"))
+                   .SetMaxBytes(1 << 20)
+                   .SetTimeout(4s)
+                   .DownloadToFile(file)
+                   .Subscribe([&](WebResponse r) { download = std::move(r); });
+    ASSERT_TRUE(DrainUntil([&] { return download.has_value(); }));
+    EXPECT_EQ(download->result, WebResult::TooLarge) << download->error;
+    EXPECT_TRUE(folder.Names().empty()) << "no partial file is left";
+}
+
+// Timeouts from settings or documents: huge, negative or not-a-number values give a bounded deadline.
+TEST_F(WebRequestTest, TimeoutsFromSecondsAreBounded) {
+    EXPECT_EQ(TimeoutFromSeconds(1e30), WebRequest::MaxTimeout);
+    EXPECT_EQ(TimeoutFromSeconds(std::numeric_limits<double>::infinity()), 0ms);
+    EXPECT_EQ(TimeoutFromSeconds(std::nan("")), 0ms);
+    EXPECT_EQ(TimeoutFromSeconds(-3), 0ms);
+    EXPECT_EQ(TimeoutFromSeconds(2.5), 2500ms);
+    EXPECT_EQ(TimeoutFromSeconds(1e-9), 1ms);
+    // A request whose limits are absurd still runs with a deadline and answers.
+    auto huge = SendAndWait(WebRequest::Get(server.Url("/hello"))
+                                .SetTimeout(std::chrono::milliseconds::max())
+                                .SetConnectTimeout(std::chrono::milliseconds::min()));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->result, WebResult::Ok) << huge->error;
 }
 
 TEST_F(WebRequestTest, HttpErrorKeepsTheServersBody) {

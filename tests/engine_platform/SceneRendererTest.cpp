@@ -54,15 +54,49 @@ TEST_F(SceneRendererTest, OnlyEnabledRenderersOnActiveObjectsWithAMeshAndMateria
     ASSERT_EQ(list.meshes.size(), 1u);
     EXPECT_EQ(counts.meshes, 1u);
     EXPECT_EQ(list.meshes[0].tint, Color::red());
-    // Disabled, no material, no mesh and the empty mesh are passed over; inactive and destroyed objects
-    // are not even looked at.
-    EXPECT_EQ(counts.skippedRenderers, 4u);
+    // No material, no mesh and the empty mesh are passed over; disabled renderers, inactive and destroyed
+    // objects are not even looked at.
+    EXPECT_EQ(counts.skippedRenderers, 3u);
 
     // Turning things back on brings them into the next frame's list.
     parent->SetActive(true);
     scene->Find("Disabled")->GetComponent<MeshRenderer>()->SetEnabled(true);
     Fill();
     EXPECT_EQ(list.meshes.size(), 3u);
+}
+
+// A mesh wholly past the camera's far plane could not show: it is left out of the list (and counted),
+// one that reaches into the view stays, scale included.
+TEST_F(SceneRendererTest, MeshesPastTheFarPlaneAreLeftOut) {
+    Camera* cam = AddCamera("Main Camera", true);
+    cam->farClipPlane = 100;
+    struct Case {
+        const char* name;
+        Vector3 position;
+        float scale;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"near", {0, 0, 10}, 1, true},
+        {"just inside", {0, 0, 99.5f}, 1, true},
+        {"far", {0, 0, 150}, 1, false},
+        {"far behind", {0, 0, -150}, 1, false},
+        {"far but large", {0, 0, 150}, 120, true},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer* r = AddMeshObject(*scene, c.name, mesh, Color::red());
+        r->transform().SetPosition(c.position);
+        r->transform().SetLocalScale({c.scale, c.scale, c.scale});
+    }
+    SceneRenderCounts counts = Fill();
+    EXPECT_EQ(counts.meshes, 3u);
+    EXPECT_EQ(counts.culled, 2u);
+    EXPECT_EQ(list.meshes.size(), 3u);
+    // Moving the camera brings the far one in and leaves the near one and the one behind out.
+    cam->transform().SetPosition({0, 0, 140});
+    counts = Fill();
+    EXPECT_EQ(counts.meshes, 3u);
+    EXPECT_EQ(counts.culled, 2u);
 }
 
 TEST_F(SceneRendererTest, MeshDrawCarriesTheWorldMatrixAndTheMaterial) {

@@ -1,22 +1,18 @@
 // The `skyhop` command as players and scripts run it: headless scene runs, folders, exit codes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;  // stdout and stderr together
-};
+using RunResult = engine::CommandRun;  // standard error folded into out
 
 // Runs the built binary with fixed arguments (no shell input comes from outside the test).
 RunResult Skyhop(const std::string& args) {
@@ -26,21 +22,15 @@ RunResult Skyhop(const std::string& args) {
         r.out = "missing " + binary + " (build the skyhop target)";
         return r;
     }
-    std::string cmd = "'" + binary + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return engine::RunCommand("'" + binary + "' " + args);
 }
 
 class SkyhopCommand : public ::testing::Test {
 protected:
     engine::TestHarness h;  // only for its fresh temp folders
-    std::string Folders() const { return "--data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() + "'"; }
+    std::string Folders() const {
+        return "--data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() + "'";
+    }
 };
 
 TEST_F(SkyhopCommand, HeadlessRunsTheSceneForTheFramesAskedAndReportsIt) {
@@ -69,9 +59,26 @@ TEST_F(SkyhopCommand, BadArgumentsAndAnUnusableDataFolderFailWithoutRunning) {
     EXPECT_NE(Skyhop("--no-such-option").exitCode, 0);
     std::string file = h.dataDir() + "/not-a-folder";
     std::ofstream(file) << "x";
-    RunResult r = Skyhop("--headless --frames 1 --data-dir '" + file + "/sub' --cache-dir '" + h.cacheDir() + "'");
+    RunResult r =
+        Skyhop("--headless --frames 1 --data-dir '" + file + "/sub' --cache-dir '" + h.cacheDir() + "'");
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_EQ(r.out.find("ran "), std::string::npos) << r.out;
+}
+
+// As with git-style tools, the global options may come after the subcommand (and its own subcommand).
+TEST_F(SkyhopCommand, GlobalOptionsAreTakenAfterTheSubcommandToo) {
+    const std::string map = h.cacheDir() + "/level.json";
+    std::ofstream(map) << R"({"CommonBlocks": [{"id": 1, "x": 0, "y": 0, "z": 0}],
+        "StartPositionInfo": {"posX": 0.5, "posY": 1.9, "posZ": 0.5, "rotY": 0}})";
+    for (const std::string& command : {"map check '" + map + "'", "level solve '" + map + "'"}) {
+        const std::string data = h.dataDir() + "/after-" + std::to_string(command.size());
+        std::filesystem::create_directories(data);
+        RunResult r = Skyhop(command + " --data-dir '" + data + "' --cache-dir '" + h.cacheDir() + "'");
+        EXPECT_EQ(r.out.find("were not expected"), std::string::npos) << command << ": " << r.out;
+        EXPECT_TRUE(std::filesystem::exists(data + "/skyhop.log")) << command << ": the data folder is used";
+    }
+    EXPECT_EQ(Skyhop("map check '" + map + "' " + Folders()).exitCode, 0);
+    EXPECT_NE(Skyhop("map check '" + map + "' --no-such-option " + Folders()).exitCode, 0);
 }
 
 }  // namespace

@@ -149,3 +149,41 @@ TEST(BlockList, OneKindALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue that reads as JSON but holds no usable kinds would draw an invisible world: it is one
+// clear error at load instead.
+TEST(BlockCatalogueParse, BrokenOrEmptyCataloguesAreOneClearError) {
+    struct Case {
+        const char* text;
+        const char* message;  // nullptr: accepted
+    };
+    const char* kind = R"({"id": 1, "blockName": "Stone", "chunkType": 0,
+        "blockTexture": {"front": 1, "left": 1, "back": 1, "right": 1, "top": 1, "bottom": 1}})";
+    const std::string one = std::string(R"({"blocksInfo": [)") + kind + "]}";
+    const std::string twice = std::string(R"({"blocksInfo": [)") + kind + "," + kind + "]}";
+    const Case cases[] = {
+        {one.c_str(), nullptr},
+        {"{}", "has no block kinds"},
+        {R"({"blocksInfo": []})", "has no block kinds"},
+        {"not json", "is not a block catalogue"},
+        {twice.c_str(), "id 1 is given twice"},
+        {R"({"blocksInfo": [{"id": -1}]})", "id -1 is not a block id"},
+        {R"({"blocksInfo": [{"id": 2, "chunkType": 7}]})", "kind 2 has an unknown layer 7"},
+        {R"({"blocksInfo": [{"id": 2, "blockTexture": {"top": 256}}]})", "kind 2 uses tile 256"},
+        {R"({"blocksInfo": [{"id": 2, "blockTexture": {"left": -1}}]})", "kind 2 uses tile -1"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = BlockCatalogue::Parse(c.text);
+        if (!c.message) {
+            EXPECT_TRUE(parsed.ok()) << c.text << ": " << parsed.error();
+            continue;
+        }
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_NE(parsed.error().find(c.message), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find(BlockCatalogue::DictionaryPath), std::string::npos) << parsed.error();
+    }
+}
+
+}  // namespace

@@ -25,6 +25,8 @@ const char* kStrings = R"(<?xml version="1.0" encoding="utf-8"?>
     <string name="error_during_zip_operation">The pack could not be stored</string>
     <text name="amp">Tom &amp; Jerry &lt;3</text>
     <string name="mixed">Press <b>Jump</b><![CDATA[ & fly]]></string>
+    <string name="space"> </string>
+    <string name="spaced">Press <b>Jump</b> <i>now</i></string>
   </en>
   <de>
     <string name="pause">Pause</string>
@@ -54,6 +56,8 @@ TEST(StringsParse, ChoosesTheDeviceSectionElseEnglish) {
         {"en", "level", "Level"},
         {"en", "amp", "Tom & Jerry <3"},
         {"en", "mixed", "Press Jump & fly"},
+        {"en", "space", " "},  // whitespace is text, not an empty entry
+        {"en", "spaced", "Press Jump now"},
         {"de", "level", "Stufe"},
         {"de", "loading", nullptr},  // no per-key fallback
         {"xx", "level", "Level"},

@@ -1,7 +1,15 @@
 // The level scene's overlays: the rewarded pass, the load-error alert, the level label, settings, sharing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/data/Prefs.h"
+#include "engine/data/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Slider.h"
+#include "services/share/SharePanelController.h"
 #include "tests/level/LevelFixture.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SettingsUtils.h"
@@ -55,6 +63,21 @@ TEST_F(FailedLevel, AWatchedVideoPassesTheLevelAndOkLeadsToFinishWithoutAnInters
     EXPECT_FALSE(Shown("WatchVideoPanel"));
     EXPECT_EQ(timeline.Count("interstitial shown"), 0);
     EXPECT_EQ(analytics->events.size(), 1u);
+}
+
+// The video service reports on its own thread: the level takes the answer on the main thread, in the next
+// frame, never on the service's thread.
+TEST_F(FailedLevel, AVideoAnswerFromAnotherThreadIsHandledOnTheMainThread) {
+    FailOnLava();
+    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
+    h.Step();
+    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
+    std::thread([this] { video->End(Skyhop::ShowResult::Finished); }).join();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_13")) << "nothing is done on the service's thread";
+    EXPECT_FALSE(Shown("VideoHasBeenWatched"));
+    h.Step();
+    EXPECT_TRUE(Shown("VideoHasBeenWatched"));
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
 }
 
 TEST_F(FailedLevel, NoVideoReadyShowsTheAlertAndItsOkGoesBackToTheFailWidgets) {
@@ -121,6 +144,9 @@ TEST_P(LoadError, ShowsTheErrorAlertWhoseOkLeadsToTheMainScene) {
     EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel") || Shown("PausePanel"));
     // The state is left as it was.
     EXPECT_EQ(State(), LevelUiState::GamePlay);
+    // Yet the cursor is free, so a desktop player can click the alert.
+    h.Step();
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::None);
 
     ASSERT_TRUE(Tap("MessageAlert/Panel/OkButton"));
     EXPECT_TRUE(h.scene()->FindObjectsOfType<Skyhop::MessageAlertController>().empty());
@@ -193,6 +219,36 @@ TEST_F(LevelScene, ShareShowsThePanelOverThePauseBackdropAndBackRestoresTheState
     ASSERT_TRUE(Tap("SharePanel/Panel/BackButton"));
     EXPECT_FALSE(Shown("SharePanel"));
     EXPECT_TRUE(Shown("ResumeButton") && Shown("StateText"));
+}
+
+// `skyhop play` and `demo` open the level scene without the start-up scene: the shared text is still the
+// localised one, not its key.
+TEST_F(LevelScene, ShareTextIsLocalisedWithoutTheStartUpScene) {
+    PlayMap(Walkway(5));
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("PausePanel/Frame/Buttons/ShareButton"));
+    h.Step();
+    auto* share = h.FindObjectOfType<Skyhop::SharePanelController>();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->shareText().rfind("I'm jumping across floating block worlds in Skyhop!", 0), 0u)
+        << share->shareText();
+}
+
+// A broken strings table is logged; the level scene still opens and plays, its labels without texts.
+TEST_F(LevelScene, ABrokenStringsTableDoesNotStopTheLevel) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = engine::Resources::Root();
+    const fs::path root = fs::path(h.cacheDir()) / "assets";
+    fs::create_directories(root);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "strings.xml")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    std::ofstream(root / "strings.xml") << "<resources><en><string name=\"pause\"></string></en></resources>";
+    engine::Resources::SetRoot(root);
+    PlayMap(Walkway(5));
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_TRUE(h.HasError("pause value IsNullOrEmpty")) << "the broken table is said in the log";
+    engine::Resources::SetRoot({});
 }
 
 TEST_F(LevelScene, RateOpensTheGamesStorePage) {

@@ -298,3 +298,56 @@ TEST_F(LevelScene, MainMenuLeavesForTheMainSceneOnceCovered) {
 
 }  // namespace
 }  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// Paused while the map still loads: the end of the load must not free the player under the pause menu.
+TEST_F(LevelScene, PausedDuringTheLoadTheLoadEndKeepsThePlayerStill) {
+    LevelController::CurrentLevelInfo = std::make_shared<Skyhop::TextLevelInfo>("2018_12", 12, Walkway(5));
+    ASSERT_TRUE(h.LoadScene("LevelScene"));
+    Refind();
+    h.Step(3);
+    ASSERT_FALSE(controller->loadEnded());
+    controller->SetState(LevelUiState::Pause);
+    for (int i = 0; i < 240 && !controller->loadEnded(); ++i) h.Step();
+    ASSERT_TRUE(controller->loadEnded());
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_FALSE(movement->enabled());
+    // Resuming frees it.
+    controller->SetState(LevelUiState::GamePlay);
+    EXPECT_TRUE(movement->enabled());
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// Chunk builds run off the main thread; until the floor under the start has its collider the load is not
+// over for the player (it once fell through the start floor on a busy machine).
+TEST_F(LevelScene, TheLoadEndsOnlyOnceTheStartFloorHasItsCollider) {
+    std::vector<std::function<void()>> held;
+    Cubist::Chunk::SetBuildRunner([&](std::function<void()> job) { held.push_back(std::move(job)); });
+    LevelController::CurrentLevelInfo = std::make_shared<Skyhop::TextLevelInfo>("2018_12", 12, Walkway(5));
+    ASSERT_TRUE(h.LoadScene("LevelScene"));
+    Refind();
+    h.StepSeconds(2.0);  // well past the loader's one-second wait
+    EXPECT_FALSE(controller->loadEnded());
+    EXPECT_FALSE(movement->enabled());
+    ASSERT_FALSE(held.empty());
+    while (!held.empty()) {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& job : jobs) job();
+        h.Step();
+    }
+    for (int i = 0; i < 10 && !controller->loadEnded(); ++i) h.Step();
+    EXPECT_TRUE(controller->loadEnded());
+    EXPECT_TRUE(movement->enabled());
+    Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
+}
+
+}  // namespace
+}  // namespace leveltest

@@ -1,7 +1,6 @@
 // The newcomer's path as a scripted headless run of the whole app: `skyhop --headless --scene
 // InitialScene --input docs/newcomer.script --summary -`, from start-up through the menus into 2018_1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
+#include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 
 namespace leveltest {
@@ -36,10 +36,7 @@ struct AppSummary {
     }
 };
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using RunResult = engine::CommandRun;
 
 class NewcomerScript : public ::testing::Test {
 protected:
@@ -55,18 +52,9 @@ protected:
             r.err = "missing " + binary + " (build the skyhop target)";
             return r;
         }
-        const std::string errFile = h.cacheDir() + "/stderr.txt";
         const std::string cmd = "'" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" +
-                                h.cacheDir() + "' " + args + " 2>'" + errFile + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = engine::Files::ReadText(errFile).value_or("");
-        return r;
+                                h.cacheDir() + "' " + args;
+        return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
 
     engine::TestHarness h;  // fresh folders: a first start

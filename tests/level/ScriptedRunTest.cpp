@@ -1,7 +1,6 @@
 // `skyhop play ... --input SCRIPT --summary -` and `skyhop screenshot --scene LevelScene`, run as players
 // and level makers run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,9 +16,10 @@
 #include "levels/LevelWorld.h"
 #include "levels/RouteScript.h"
 #include "levels/Solver.h"
-#include "voxel/VoxelUtils.h"
+#include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 #include "tests/level/LevelFixture.h"
+#include "voxel/VoxelUtils.h"
 
 namespace leveltest {
 namespace {
@@ -79,10 +79,7 @@ struct Summary {
     }
 };
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
+using RunResult = engine::CommandRun;
 
 class ScriptedRun : public ::testing::Test {
 protected:
@@ -95,18 +92,9 @@ protected:
             r.err = "missing " + binary + " (build the skyhop target)";
             return r;
         }
-        const std::string errFile = dir + "/stderr.txt";
         const std::string cmd = env + " '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" +
-                                h.cacheDir() + "' " + args + " 2>'" + errFile + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = engine::Files::ReadText(errFile).value_or("");
-        return r;
+                                h.cacheDir() + "' " + args;
+        return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;

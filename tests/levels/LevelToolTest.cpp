@@ -1,7 +1,6 @@
 // The optimised skyhop-levelgen run as a subprocess: the whole series, the packs, the difficulty report
 // and the check of a folder of maps.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "levels/Generator.h"
+#include "testing/CommandRun.h"
 #include "tests/levels/LevelTestMaps.h"
 
 using namespace Skyhop::Levels;
@@ -18,23 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string output;  // stdout and stderr together
-};
+using ToolRun = engine::CommandRun;  // standard error folded into out
 
 // Runs the tool with arguments (paths from TempDir: no quoting needed beyond the single quotes here).
 ToolRun Tool(const std::string& args) {
-    const std::string command = std::string("'") + SKYHOP_LEVELGEN + "' " + args + " 2>&1";
-    ToolRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return engine::RunCommand(std::string("'") + SKYHOP_LEVELGEN + "' " + args);
 }
 
 std::string Quote(const fs::path& p) {
@@ -54,13 +42,13 @@ TEST(LevelTool, MakesAndProvesEveryLevelOfTheSeriesAndThePacks) {
     TempDir dir;
     const fs::path out = dir.path() / "Levels";
     ToolRun made = Tool("--out " + Quote(out) + " --packs");
-    ASSERT_EQ(made.code, 0) << made.output;
+    ASSERT_EQ(made.exitCode, 0) << made.out;
     std::size_t packLevels = 0;
     for (const CommunityPack& p : CommunityPacks()) packLevels += p.levels.size();
-    EXPECT_NE(made.output.find("made " + std::to_string(MainSeriesCount + packLevels) + " levels"),
+    EXPECT_NE(made.out.find("made " + std::to_string(MainSeriesCount + packLevels) + " levels"),
               std::string::npos)
-        << made.output;
-    EXPECT_NE(made.output.find("(0 failed)"), std::string::npos) << made.output;
+        << made.out;
+    EXPECT_NE(made.out.find("(0 failed)"), std::string::npos) << made.out;
     EXPECT_EQ(CountMaps(out / "2018"), std::size_t(MainSeriesCount));
     EXPECT_TRUE(fs::exists(out / "2018" / "2018_1.json"));
     EXPECT_TRUE(fs::exists(out / "2018" / "2018_722.json"));
@@ -71,11 +59,11 @@ TEST(LevelTool, MakesAndProvesEveryLevelOfTheSeriesAndThePacks) {
     }
     // What was written is read back from the files and solved again, each map on its own.
     ToolRun checked = Tool("--check " + Quote(out));
-    EXPECT_EQ(checked.code, 0) << checked.output;
-    EXPECT_NE(checked.output.find("checked " + std::to_string(MainSeriesCount + packLevels) + " maps"),
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_NE(checked.out.find("checked " + std::to_string(MainSeriesCount + packLevels) + " maps"),
               std::string::npos)
-        << checked.output;
-    EXPECT_NE(checked.output.find("0 not passable, 0 unreadable"), std::string::npos) << checked.output;
+        << checked.out;
+    EXPECT_NE(checked.out.find("0 not passable, 0 unreadable"), std::string::npos) << checked.out;
 }
 
 TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
@@ -83,7 +71,7 @@ TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
     const fs::path report = dir.path() / "report.json";
     // Every third level: 241 levels, every group well sampled.
     ToolRun made = Tool("--out " + Quote(dir.path() / "Levels") + " --every 3 --report " + Quote(report));
-    ASSERT_EQ(made.code, 0) << made.output;
+    ASSERT_EQ(made.exitCode, 0) << made.out;
     engine::Result<std::string> text = engine::Files::ReadText(report);
     ASSERT_TRUE(text.ok());
     engine::json::Result<engine::json::Value> v = engine::json::Parse(text.value());
@@ -125,11 +113,11 @@ TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
 
 TEST(LevelTool, EverySetPieceIsPassableOnItsOwn) {
     ToolRun r = Tool("--pieces 4");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
+        << r.out;
     for (int p = 0; p < SetPieceCount; ++p)
-        EXPECT_NE(r.output.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
+        EXPECT_NE(r.out.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
 }
 
 TEST(LevelTool, CheckNamesTheMapsThatFail) {
@@ -139,23 +127,23 @@ TEST(LevelTool, CheckNamesTheMapsThatFail) {
     ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "good.json", good.ToJson() + "\n"));
     ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "sub" / "gap4.json", gap4.ToJson() + "\n"));
     ToolRun r = Tool("--check " + Quote(dir.path() / "a"));
-    EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("gap4: not passable"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("good:"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("checked 2 maps"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("gap4: not passable"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("good:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("checked 2 maps"), std::string::npos) << r.out;
 
     ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "broken.json", "{\"CommonBlocks\": ["));
     r = Tool("--check " + Quote(dir.path() / "a"));
-    EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("broken: unreadable"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("broken: unreadable"), std::string::npos) << r.out;
 
     r = Tool("--check " + Quote(dir.path() / "nothing-here"));
-    EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("no maps under"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("no maps under"), std::string::npos) << r.out;
 }
 
 TEST(LevelTool, AsksForAFolder) {
     ToolRun r = Tool("--from 1 --to 2");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find("--out DIR or --check DIR is needed"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("--out DIR or --check DIR is needed"), std::string::npos) << r.out;
 }

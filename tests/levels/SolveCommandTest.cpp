@@ -168,6 +168,9 @@ TEST(LevelSolve, MapsThatCannotBeReadExitWithTwo) {
     const auto wrongShape = dir.path() / "shape.json";
     ASSERT_TRUE(engine::Files::WriteFileAtomic(notJson, "hello"));
     ASSERT_TRUE(engine::Files::WriteFileAtomic(wrongShape, "{\"CommonBlocks\": 5}"));
+    const auto far = dir.path() / "far.json";
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(
+        far, R"({"CommonBlocks": [{"id": 1, "x": 1048576, "y": 0, "z": 0}]})"));
     struct Case {
         std::string target, message;
     };
@@ -177,6 +180,7 @@ TEST(LevelSolve, MapsThatCannotBeReadExitWithTwo) {
         {wrongShape.string(), "is not a level map"},
         {"2018_9999", "no map at Levels/2018/2018_9999"},
         {"moon_1", "neither a map file nor a level id"},
+        {far.string(), "is not a playable map: block (1048576, 0, 0) lies beyond"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -209,6 +213,11 @@ TEST(LevelSolve, StartsThatFailAtOnce) {
         {"nothing under the start",
          MapMaker().Common({5, 0, 5}, {6, 0, 6}).Finish({5, 1, 6}, {5, 1, 6}).Start(0.5f, 2.0f, 0.5f),
          "nothing holds the player"},
+        // -2^31 once folded onto 0 in the solver's cell keys: the finish landed on the runway.
+        {"a finish beyond the map's extent",
+         Runway().Finish({-2147483647 - 1, 1, 4}, {-2147483647 - 1, 1, 4}), "not a playable map"},
+        {"a start far from every block", Runway().Finish({-1, 1, 4}, {1, 1, 4}).Start(0.5f, 2.0f, 5000.0f),
+         "not a playable map"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

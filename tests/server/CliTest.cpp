@@ -8,6 +8,7 @@
 
 #include "ServerFixture.h"
 #include "engine/data/Json.h"
+#include "testing/CommandRun.h"
 #include "tests/engine_net/TestServer.h"
 
 extern char** environ;
@@ -15,25 +16,13 @@ extern char** environ;
 namespace servertest {
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-};
+using Outcome = engine::CommandRun;  // standard error folded into out
 
 // Runs skyhop-server with args (standard error folded into the output).
 Outcome Server(const std::vector<std::string>& args) {
     std::string command = SKYHOP_SERVER_BIN;
     for (const std::string& a : args) command += " '" + a + "'";
-    command += " 2>&1";
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return engine::RunCommand(command);
 }
 
 class CliTest : public ServerTest {
@@ -50,7 +39,7 @@ TEST_F(CliTest, ReviewListFiltersByTheSolversVerdict) {
     ASSERT_EQ(Post(UploadParts(CourseMap(8), FileName(1))).status, 201);
     ASSERT_EQ(Post(UploadParts(CourseMap(16, 3), FileName(2))).status, 201);
     Outcome proven = Review({"list", "--verdict", "proven"});
-    ASSERT_EQ(proven.exit, 0) << proven.out;
+    ASSERT_EQ(proven.exitCode, 0) << proven.out;
     EXPECT_NE(proven.out.find("1\tpending\tproven "), std::string::npos) << proven.out;
     EXPECT_NE(proven.out.find(" jumps\t"), std::string::npos) << proven.out;
     EXPECT_EQ(proven.out.find("\n2\t"), std::string::npos) << proven.out;
@@ -59,7 +48,7 @@ TEST_F(CliTest, ReviewListFiltersByTheSolversVerdict) {
     EXPECT_EQ(notProven.out.find("1\t"), std::string::npos) << notProven.out;
     Outcome show = Review({"show", "2"});
     EXPECT_NE(show.out.find("verdict: not_proven ("), std::string::npos) << show.out;
-    EXPECT_EQ(Review({"list", "--verdict", "maybe"}).exit, 2);
+    EXPECT_EQ(Review({"list", "--verdict", "maybe"}).exitCode, 2);
 }
 
 TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
@@ -67,23 +56,23 @@ TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
         ASSERT_EQ(Post(UploadParts(SampleMap(i), FileName(i), "Maker", "Level\x1b[2J " + std::to_string(i))).status,
                   201);
     Outcome list = Review({"list"});
-    ASSERT_EQ(list.exit, 0) << list.out;
+    ASSERT_EQ(list.exitCode, 0) << list.out;
     EXPECT_NE(list.out.find("1\tpending"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("3\tpending"), std::string::npos) << list.out;
     // Text from players never reaches the terminal as control codes.
     EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
     EXPECT_NE(list.out.find("\\x1b[2J"), std::string::npos);
 
-    EXPECT_EQ(Review({"approve", "1"}).exit, 0);
-    EXPECT_EQ(Review({"approve", "3"}).exit, 0);
-    EXPECT_EQ(Review({"reject", "2", "--why", "a copy of level 1"}).exit, 0);
+    EXPECT_EQ(Review({"approve", "1"}).exitCode, 0);
+    EXPECT_EQ(Review({"approve", "3"}).exitCode, 0);
+    EXPECT_EQ(Review({"reject", "2", "--why", "a copy of level 1"}).exitCode, 0);
     Outcome missing = Review({"approve", "99"});
-    EXPECT_EQ(missing.exit, 1);
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("no upload 99"), std::string::npos);
 
     const fs::path mapOut = dir / "two.json";
     Outcome show = Review({"show", "2", "--map-out", mapOut.string()});
-    ASSERT_EQ(show.exit, 0) << show.out;
+    ASSERT_EQ(show.exitCode, 0) << show.out;
     EXPECT_NE(show.out.find("state: rejected"), std::string::npos) << show.out;
     EXPECT_NE(show.out.find("why: a copy of level 1"), std::string::npos) << show.out;
     EXPECT_EQ(Read(mapOut), SampleMap(2));
@@ -94,7 +83,7 @@ TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
     std::vector<std::string> publish = {"publish", "--pack", "ridge", "--name", "The Ridge"};
     for (const auto& a : Where()) publish.push_back(a);
     Outcome published = Server(publish);
-    ASSERT_EQ(published.exit, 0) << published.out;
+    ASSERT_EQ(published.exitCode, 0) << published.out;
     EXPECT_NE(published.out.find("ActualPacksVersion 1"), std::string::npos) << published.out;
     // The running server hands out the new files at once.
     auto catalogue = engine::json::Parse(Get("/packs/catalogue.json").body);
@@ -102,7 +91,7 @@ TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
     ASSERT_EQ(catalogue.value().Find("Items")->Size(), 1u);
     EXPECT_EQ(catalogue.value().Find("Items")->Items()[0].Find("name")->AsString(), "The Ridge");
     Outcome again = Server(publish);
-    EXPECT_EQ(again.exit, 1);
+    EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.out.find("no approved levels"), std::string::npos) << again.out;
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LocalHttpServer.h"
@@ -157,17 +159,18 @@ TEST_F(BridgeTest, DesktopPluginsCheckTheirArguments) {
         NativeBridgeError);
 }
 
-TEST_F(BridgeTest, DesktopUploadTakesTheFullSignatureAndReportsFailureThroughTheErrorRunnable) {
+TEST_F(BridgeTest, DesktopUploadWithoutAnAddressReportsFailureThroughTheErrorRunnable) {
     InstallDesktopPlugins();
-    std::vector<std::string> outcome;
-    auto error = std::make_shared<BuildingGame::JavaRunnable>([&] { outcome.push_back("error"); });
-    auto success = std::make_shared<BuildingGame::JavaRunnable>([&] { outcome.push_back("success"); });
+    std::atomic<int> errors{0}, successes{0};
+    auto error = std::make_shared<BuildingGame::JavaRunnable>([&] { ++errors; });
+    auto success = std::make_shared<BuildingGame::JavaRunnable>([&] { ++successes; });
     NativeClass("test.Upload")
         .CallStatic("UploadLevel", NativeBytes{'{', '}'}, "level_1.json", "nick", "My level", "",
                     "2.1.0_Linux", NativeObjectPtr(error), NativeObjectPtr(success));
-    EXPECT_TRUE(outcome.empty()) << "the call returns at once";
-    Frame();
-    EXPECT_EQ(outcome, (std::vector<std::string>{"error"}));
+    ASSERT_TRUE(servicestest::PumpUntil([&] { return errors.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(successes.load(), 0);
+    EXPECT_TRUE(harness.HasError("no upload address"));
 }
 
 TEST_F(BridgeTest, DesktopShareCopiesTheTextAndTellsThePlayer) {

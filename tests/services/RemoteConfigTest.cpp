@@ -101,9 +101,13 @@ TEST_F(RemoteConfigTest, AbsentOrMistypedKeysFallBackToTheirDefaults) {
                   kDefaults},
              Case{R"({"ActualPacksVersion": 2.5})", kDefaults},
              Case{R"({"ActualPacksVersion": 99999999999})", kDefaults},
+             Case{R"({"ActualPacksVersion": 7.0})", " | 7 | https://policy.test/privacy | 2.1.0_Linux"},
+             Case{R"({"ActualPacksVersion": 3e0, "Other": [1]})",
+                  " | 3 | https://policy.test/privacy | 2.1.0_Linux"},
          }) {
         engine::Services::ResetAll();
         Skyhop::PlatformSettings::Set(servicestest::TestSettings());
+        std::filesystem::remove(CacheFile());  // nothing held: a refused document leaves the defaults
         body = c.document;
         auto service = UseService(server.Url("/config.json"));
         FetchAndWait(service);
@@ -138,8 +142,16 @@ TEST_F(RemoteConfigTest, BadAnswersKeepWhatIsHeld) {
         int status;
         std::string body;
     };
-    for (const Case& c : {Case{500, kFullDocument}, Case{404, ""}, Case{200, "{\"LevelPacksPath\": "},
-                          Case{200, "[1, 2]"}, Case{200, "not json"}}) {
+    const std::string huge = R"({"LevelPacksPath": ")" + std::string(2 << 20, 'a') + "\"}";
+    for (const Case& c :
+         {Case{500, kFullDocument}, Case{404, ""}, Case{200, "{\"LevelPacksPath\": "}, Case{200, "[1, 2]"},
+          Case{200, "not json"},
+          // The game's keys with the wrong types: the whole answer is refused.
+          Case{200, R"({"ActualPacksVersion": "7"})"},
+          Case{200, R"({"ActualPacksVersion": 7.5, "LevelPacksPath": "https://x.test"})"},
+          Case{200, R"({"ActualPacksVersion": 99999999999})"}, Case{200, R"({"LevelPacksPath": 5})"},
+          Case{200, R"({"PrivacyPolicyAndroid": null})"},
+          Case{200, R"({"LevelUploadFolderName": ["3.0.0"]})"}, Case{200, huge}}) {
         engine::Services::ResetAll();
         Skyhop::PlatformSettings::Set(servicestest::TestSettings());
         // What an earlier run kept.
@@ -147,7 +159,8 @@ TEST_F(RemoteConfigTest, BadAnswersKeepWhatIsHeld) {
         status = c.status;
         body = c.body;
         FetchAndWait(UseService(server.Url("/config.json")));
-        EXPECT_EQ(Read(), " | 4 | https://policy.test/privacy | 2.1.0_Linux") << c.status << " " << c.body;
+        EXPECT_EQ(Read(), " | 4 | https://policy.test/privacy | 2.1.0_Linux")
+            << c.status << " " << c.body.substr(0, 80);
         auto kept = engine::Files::ReadText(CacheFile());
         ASSERT_TRUE(kept.ok());
         EXPECT_EQ(kept.value(), R"({"ActualPacksVersion": 4})")
@@ -224,6 +237,19 @@ TEST_F(RemoteConfigTest, ConfigCommandPrintsServedValuesAndDefaultsForMissingKey
               "ActualPacksVersion: 12\n"
               "PrivacyPolicy: https://policy.test/privacy\n"
               "LevelUploadFolderName: 2.1.0_Linux\n");
+}
+
+// A server must not be able to forge lines of the report: control characters are printed escaped.
+TEST_F(RemoteConfigTest, ConfigCommandPrintsValuesEscaped) {
+    body = R"({"LevelPacksPath": "a\nActualPacksVersion: 99\r\u0000\u001b[2J\\", )"
+           R"("LevelUploadFolderName": "caf\u00e9\t\"x\""})";
+    std::ostringstream out;
+    EXPECT_EQ(Skyhop::PrintRemoteConfig(server.Url("/config.json"), std::chrono::seconds(5), out), 0);
+    EXPECT_EQ(out.str(),
+              "LevelPacksPath: a\\nActualPacksVersion: 99\\r\\x00\\x1b[2J\\\\\n"
+              "ActualPacksVersion: 0\n"
+              "PrivacyPolicy: https://policy.test/privacy\n"
+              "LevelUploadFolderName: caf\u00e9\\t\"x\"_Linux\n");
 }
 
 TEST_F(RemoteConfigTest, ConfigCommandWithTheServerDownPrintsTheDefaults) {

@@ -230,15 +230,23 @@ TEST_F(CommunityLevelsTest, WithoutAPackTheErrorShowsAndBackAndBuildStillLead) {
     EXPECT_FALSE(Shown("Canvas/SafeArea/PreviousButton"));
     EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
     EXPECT_TRUE(Items().empty());
-    // The builder is not in this test: like a build without it, the screen uncovers again and stays.
     ClickAndSettle("Canvas/SafeArea/BuildYourLevelButton");
+    // The builder's scene is not in this test: the change is refused with a warning and the screen
+    // uncovers again (the cover used to stay up for good), so back still leads on from here.
     EXPECT_TRUE(requested.empty());
+    bool warned = false;
+    for (const std::string& w : harness.warnings())
+        warned |= w.find("'BuildingGameMyLevelsScene' is not in this build") != std::string::npos;
+    EXPECT_TRUE(warned);
     EXPECT_FALSE(Shown("Canvas/LoadingText"));
-    harness.StepSeconds(0.5);
+    harness.StepSeconds(1.0);
+    EXPECT_FALSE(Shown("Canvas/LoadingText"));
     EXPECT_FALSE(Shown("Canvas/SceneTransition"));
-    engine::SceneManager::RegisterScene("MainScene", [](engine::Scene&) {});
+    // Back leads to the main menu; an empty stand-in is enough to arrive there.
+    engine::SceneManager::RegisterScene(Skyhop::SceneUtils::MainScene, [](engine::Scene&) {});
     ClickAndSettle("Canvas/SafeArea/BackButton");
-    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+    engine::SceneManager::UnregisterScene(Skyhop::SceneUtils::MainScene);
+    EXPECT_EQ(requested, (std::vector<std::string>{"MainScene"}));
     EXPECT_EQ(harness.scene()->name(), "MainScene");
 }
 

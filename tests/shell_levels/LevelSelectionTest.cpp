@@ -172,6 +172,25 @@ TEST_F(LevelSelectionTest, AFinishedVideoUnlocksTheClickedLevelAtOnceAndASecondC
     EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "2018_2");
 }
 
+// Every list opened once stays awake behind the chooser: only the list whose Yes asked for the video takes
+// its answer. One video, one unlock, one analytics event.
+TEST_F(LevelSelectionTest, OneVideoUnlocksOneLevelOnlyInTheListThatAskedForIt) {
+    OpenGroup(1);
+    ClickAndSettle(Items()[1]->sceneObject());  // the question comes up for 2018_2, and is declined
+    ClickAndSettle(std::string(Panel1) + "/Panel/NoButton");
+    ClickAndSettle("Levels_1_List/BackButton");
+    ClickAndSettle(GroupButtonPath(8));
+    prefsWrites.clear();
+    ClickAndSettle(Items()[0]->sceneObject());
+    ClickAndSettle("Canvas/SafeArea/Levels_8_List/WatchVideoPanel/Panel/YesButton");
+    ASSERT_EQ(video->shows, 1);
+    video->Finish(ShowResult::Finished);
+    harness.Step();
+    EXPECT_EQ(prefsWrites.size(), 1u) << ::testing::PrintToString(prefsWrites);
+    EXPECT_FALSE(Skyhop::LevelsManagerUtils::HasAvailable("2018_2"));
+    EXPECT_EQ(analytics->events.size(), 1u);
+}
+
 TEST_F(LevelSelectionTest, AVideoReportedOnAnSdkThreadReachesTheScreenOnTheMainThread) {
     OpenGroup(1);
     // Before any locked click a finished video only turns the panel to its passed state.

@@ -1,6 +1,9 @@
 // The start-up scene: what it starts, in which order, and that it always ends on the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ShellFixture.h"
@@ -11,6 +14,7 @@
 #include "services/bridge/NativeBridge.h"
 #include "services/common/ServiceStrings.h"
 #include "services/remoteconfig/RemoteConfig.h"
+#include "services/video/RewardedVideo.h"
 
 namespace shelltest {
 namespace {
@@ -84,6 +88,26 @@ TEST_F(StartupTest, AMissingUtilitiesPlugInIsLoggedAndTheMenuStillOpens) {
     StartUp();
     EXPECT_TRUE(h.HasError("test.Utils"));
     EXPECT_EQ(log.Take().back(), "load MainScene");
+    EXPECT_EQ(ActiveScene(), "MainScene");
+}
+
+// A video SDK whose start throws, as a broken network library may.
+class ThrowingVideoSdk : public ScriptedVideoSdk {
+public:
+    using ScriptedVideoSdk::ScriptedVideoSdk;
+    void Initialize(const std::string&, bool) override { throw std::runtime_error("video SDK broke"); }
+};
+
+// Each start-up step fails alone: the rewarded video throwing is logged, and the upload plug-in and the
+// cross-promotion request after it still start (one throw used to skip every later step).
+TEST_F(StartupTest, AFailingStepIsLoggedAndTheLaterStepsStillRun) {
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<ThrowingVideoSdk>(log));
+    StartUp();
+    EXPECT_TRUE(h.HasError("Start-up: the rewarded video did not start: video SDK broke"));
+    Calls calls = log.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "upload.init TestActivity"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "utils.startAdMyAppsRequest " + kPromoList), calls.end());
+    EXPECT_EQ(calls.back(), "load MainScene");
     EXPECT_EQ(ActiveScene(), "MainScene");
 }
 

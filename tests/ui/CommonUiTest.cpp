@@ -70,6 +70,10 @@ TEST_F(ScreenTest, SafeAreaChangesRefitThePanels) {
         {"90% of the height", 1280, 720, {0, 36, 1280, 648}, {0, 0.05f}, {1, 0.95f}, 0.2f},
         {"a phone notch on the left", 2400, 1080, {120, 0, 2160, 1080}, {0.05f, 0}, {0.95f, 1}, 0.2f},
         {"whole screen again", 2400, 1080, {0, 0, 2400, 1080}, {0, 0}, {1, 1}, 0},
+        // A minimised window has no size: the last fit stays (no NaN anchors), and is redone on return.
+        {"zero-size screen", 0, 0, {0, 0, 0, 0}, {0, 0}, {1, 1}, 0},
+        {"zero-size screen, stale safe area", 0, 0, {0, 36, 1280, 648}, {0, 0}, {1, 1}, 0},
+        {"back from zero size", 1280, 720, {0, 36, 1280, 648}, {0, 0.05f}, {1, 0.95f}, 0.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +87,7 @@ TEST_F(ScreenTest, SafeAreaChangesRefitThePanels) {
         EXPECT_NEAR(screen.safeArea->anchorMax.y, c.anchorMax.y, 1e-5f);
         EXPECT_NEAR(scaler->matchWidthOrHeight, c.match, 1e-5f);
         // The fitted panel covers exactly the safe area on screen.
-        EXPECT_TRUE(RectNear(ScreenRect(panel->sceneObject()), c.safe, 0.05f));
+        if (c.width > 0) EXPECT_TRUE(RectNear(ScreenRect(panel->sceneObject()), c.safe, 0.05f));
     }
 }
 

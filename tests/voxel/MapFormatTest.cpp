@@ -3,8 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/data/Files.h"
 #include "voxel/BlockInfo.h"
 #include "voxel/MapFile.h"
 #include "voxel/VoxelUtils.h"
@@ -163,6 +168,69 @@ TEST(MapFile, BadTextRaises) {
     }
 }
 
+// One bound for every reader of maps: blocks within MapExtent of the origin on each axis, a finite start
+// near the blocks. The plain parse still takes any 32-bit cell (the format allows it).
+TEST(MapFile, PlayableMapsStayWithinTheExtent) {
+    const int e = MapExtent;
+    struct Case {
+        const char* name;
+        MapFileObject map;
+        const char* problem;  // nullptr: playable
+    };
+    auto blocks = [](std::vector<BlockEntity> common, StartPositionInfo start = {0.5f, 2, 0.5f, 0}) {
+        MapFileObject m;
+        m.CommonBlocks = std::move(common);
+        m.StartPositionInfo = start;
+        return m;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"near the origin", blocks({{1, 0, 0, 0}}), nullptr},
+        {"at the bound", blocks({{1, e, -e, e}, {1, 0, 0, 0}}), nullptr},
+        {"empty map", MapFileObject{}, nullptr},
+        {"one past it", blocks({{1, e + 1, 0, 0}}), "block (65537, 0, 0) lies beyond ±65536"},
+        {"lowest int", blocks({{1, 0, std::numeric_limits<int>::min(), 0}}), "lies beyond"},
+        {"removed far away", blocks({{1, 0, 0, 0}, {-1, 0, 0, 2147483647}}), "lies beyond"},
+        {"finish far away",
+         [&] {
+             MapFileObject m = blocks({{1, 0, 0, 0}});
+             m.FinishBlocks = {{2, -e - 5, 0, 0}};
+             return m;
+         }(),
+         "lies beyond"},
+        {"NaN start", blocks({{1, 0, 0, 0}}, {nan, 2, 0, 0}), "the start is not a finite position"},
+        {"infinite heading", blocks({{1, 0, 0, 0}}, {0, 2, 0, inf}), "the start is not a finite position"},
+        {"start far from every block", blocks({{1, 0, 0, 0}}, {0, 2, 3000, 0}), "far from every block"},
+        {"start of an empty map beyond the bound",
+         [&] {
+             MapFileObject m;
+             m.StartPositionInfo = {0, float(e) * 2, 0, 0};
+             return m;
+         }(),
+         "far from every block"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> problem = PlayableProblem(c.map);
+        if (!c.problem) {
+            EXPECT_FALSE(problem) << c.name << ": " << *problem;
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.name;
+        EXPECT_NE(problem->find(c.problem), std::string::npos) << c.name << ": " << *problem;
+        // The readers the game and the tools use raise it.
+        try {
+            VoxelUtils::ReadPlayableMap(c.map.ToJson());
+            if (std::isfinite(c.map.StartPositionInfo.posX) && std::isfinite(c.map.StartPositionInfo.rotY))
+                ADD_FAILURE() << c.name << ": no error";
+        } catch (const engine::json::JsonError& error) {
+            EXPECT_NE(std::string(error.what()).find("not a playable map"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_NO_THROW(VoxelUtils::ReadMapFileObject(blocks({{1, e + 1, 0, 0}}).ToJson()));
+}
+
 TEST(MapFile, ErrorNamesWhereTheTextWentWrong) {
     try {
         VoxelUtils::ReadMapFileObject(R"({"CommonBlocks": [{"id": 1}, {"id": "stone"}]})");
@@ -211,20 +279,43 @@ TEST(BlockDictionary, ReadsFromJson) {
     EXPECT_EQ(dict.blocksInfo[1].blockName, "Block");
 }
 
+namespace {
+// The file form as it was first defined: the engine's four-space pretty form with each run of four
+// spaces, from the left, turned into two.
+std::string HalvedEngineForm(const MapFileObject& map) {
+    const std::string engineForm = engine::json::ToJson(map, true);
+    std::string halved;
+    for (std::size_t i = 0; i < engineForm.size();) {
+        if (engineForm.compare(i, 4, "    ") == 0) {
+            halved += "  ";
+            i += 4;
+        } else {
+            halved += engineForm[i++];
+        }
+    }
+    return halved;
+}
+}  // namespace
+
 TEST(MapFile, OnlyRunsOfFourSpacesAreHalved) {
     // A start at depth 1 sits under 4 spaces in the engine's form, a block field at depth 3 under 12.
     MapFileObject map;
     map.HurtBlocks = {{-7, 1, 2, 3}};
-    const std::string engineForm = engine::json::ToJson(map, true);
-    std::string expected;
-    for (std::size_t i = 0; i < engineForm.size();) {
-        if (engineForm.compare(i, 4, "    ") == 0) {
-            expected += "  ";
-            i += 4;
-        } else {
-            expected += engineForm[i++];
-        }
-    }
-    EXPECT_EQ(map.ToJson(), expected);
+    EXPECT_EQ(map.ToJson(), HalvedEngineForm(map));
     EXPECT_NE(map.ToJson().find("\n      \"id\": -7,\n"), std::string::npos);
+}
+
+TEST(MapFile, ShippedLevelIsWrittenByteForByteAsItsFile) {
+    // Shipped levels were written in the halved engine form; every layer and a set start take part.
+    const std::filesystem::path file = std::filesystem::path(SKYHOP_BUILD_DIR) / "assets/Levels/2018/2018_100.json";
+    engine::Result<std::string> text = engine::Files::ReadText(file);
+    if (!text.ok()) GTEST_SKIP() << "this build ships no levels: " << text.error();
+    MapFileObject map = VoxelUtils::ReadMapFileObject(text.value());
+    map.HurtBlocks.push_back({-7, -1, 2, -300});
+    map.StartPositionInfo.rotY = -0.0f;
+    ASSERT_FALSE(map.CommonBlocks.empty());
+    ASSERT_FALSE(map.FinishBlocks.empty());
+    EXPECT_EQ(map.ToJson(), HalvedEngineForm(map));
+    MapFileObject shipped = VoxelUtils::ReadMapFileObject(text.value());
+    EXPECT_EQ(shipped.ToJson() + "\n", text.value());
 }

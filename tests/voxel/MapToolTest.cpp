@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,4 +153,77 @@ TEST_F(MapFiles, FormatReportsAFailedWriteAndKeepsTheFile) {
     EXPECT_NE(MapTool::Format(file, std::nullopt, out, err), 0);
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
     EXPECT_EQ(Read(file), kMap);
+}
+
+// Only regular files of a sane size are read: a device, a FIFO or a folder given as a map is one clear
+// line, never an endless read (or a read that waits for a writer).
+TEST_F(MapFiles, OnlyRegularFilesUpToTheLimitAreRead) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.json");
+    {
+        std::ofstream big(dir / "big.json", std::ios::binary);
+        big.seekp(std::streamoff(MapTool::MaxMapFileBytes));
+        big << ' ';  // a sparse file just over the limit
+    }
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a regular file (a device)"},
+        {dir / "pipe.json", "is not a regular file (a FIFO)"},
+        {dir / "folder.json", "is not a regular file (a folder)"},
+        {dir / "big.json", "is larger than the limit of 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        for (int formatting = 0; formatting < 2; ++formatting) {
+            std::ostringstream out, err;
+            const int code = formatting ? MapTool::Format(c.file, std::nullopt, out, err)
+                                        : MapTool::Check(c.file, CatalogueOf({}), out, err);
+            EXPECT_EQ(code, 1) << c.file;
+            const std::string e = err.str();
+            EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+            EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+        }
+    }
+}
+
+// -o OUT replaces a regular file and keeps its permissions; anything else is refused or said plainly.
+TEST_F(MapFiles, FormatReplacesOnlyRegularFilesAndKeepsTheirPermissions) {
+    const auto file = Write("level.json", kMap);
+    const std::string formatted = MapTool::Canonical(VoxelUtils::ReadMapFileObject(kMap)).ToJson() + "\n";
+
+    const auto kept = Write("kept.json", "old");
+    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+    std::ostringstream out, err;
+    ASSERT_EQ(MapTool::Format(file, kept.string(), out, err), 0) << err.str();
+    EXPECT_EQ(Read(kept), formatted);
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+
+    // In place too.
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    ASSERT_EQ(MapTool::Format(file, std::nullopt, out, err), 0) << err.str();
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+
+    // A link: its target is replaced, the link stays, and the output says so.
+    const auto target = Write("target.json", "old");
+    std::filesystem::create_symlink(target, dir / "link.json");
+    std::ostringstream linkOut, linkErr;
+    ASSERT_EQ(MapTool::Format(file, (dir / "link.json").string(), linkOut, linkErr), 0) << linkErr.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.json"));
+    EXPECT_EQ(Read(target), formatted);
+    EXPECT_NE(linkOut.str().find("through the link " + (dir / "link.json").string()), std::string::npos)
+        << linkOut.str();
+
+    ASSERT_EQ(::mkfifo((dir / "out.pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "out.folder");
+    for (const std::string& refused :
+         {std::string("/dev/null"), (dir / "out.pipe").string(), (dir / "out.folder").string()}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(MapTool::Format(file, refused, o, e), 1) << refused;
+        EXPECT_NE(e.str().find("is not a regular file"), std::string::npos) << e.str();
+        EXPECT_NE(e.str().find("nothing was written"), std::string::npos) << e.str();
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(std::filesystem::status(dir / "out.pipe").type(), std::filesystem::file_type::fifo);
 }

@@ -200,6 +200,22 @@ TEST_F(VoxelLoaderTest, FailingWillLoadSubscriberTurnsIntoTheErrorEvent) {
     EXPECT_EQ(LayerCells(*terrain, ChunkType::Common).size(), 3u);
 }
 
+// Without block kinds (a broken or empty catalogue) every block would be invisible and without collision:
+// the load fails at once with a message that says why.
+TEST_F(VoxelLoaderTest, NoBlockKindsIsALoadError) {
+    for (auto dictionary :
+         {std::shared_ptr<Cubist::BlockDictionary>(), std::make_shared<Cubist::BlockDictionary>()}) {
+        events.entries.clear();
+        h.ClearLog();
+        terrain->blockDictionary = dictionary;
+        loader->Load(SmallMap().ToJson());
+        EXPECT_EQ(events.names(), Names({"error"}));
+        EXPECT_TRUE(h.HasError("no block kinds to draw the map with"));
+        h.StepSeconds(1.5);
+        EXPECT_EQ(events.names(), Names({"error"}));
+    }
+}
+
 TEST_F(VoxelLoaderTest, WithoutSubscribersTheLoadStillPlacesEverything) {
     loader->VoxelWillLoad.Clear();
     loader->VoxelDidLoad.Clear();

@@ -1,0 +1,254 @@
+#include "scenes/BuildingGameMyLevelsScene.h"
+
+#include "builder/BuildingGameMyLevelsSceneController.h"
+#include "builder/HelpPanelController.h"
+#include "builder/LevelActionsController.h"
+#include "builder/MyLevelItem.h"
+#include "builder/TermsOfUseBuildingGameController.h"
+#include "builder/UploadLevelController.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/LevelScreenParts.h"
+
+namespace Skyhop {
+
+namespace {
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+namespace parts = LevelScreenParts;
+using parts::Label;
+using namespace BuildingGame;
+
+constexpr Color CreateColor{0.22f, 0.64f, 0.34f, 1};
+constexpr Color UploadColor{0.22f, 0.46f, 0.78f, 1};
+constexpr Color DeleteColor{0.78f, 0.26f, 0.22f, 1};
+// The look of an item without a preview.
+constexpr Color NoPreviewColor{0.16f, 0.22f, 0.34f, 1};
+constexpr Vector2 ItemSize{228, 144};  // the preview's 200 x 126 shape
+
+engine::Text* PlacedText(SceneObject* parent, const char* name, const std::string& text, int size,
+                         engine::TextAnchor anchor, Color color, Vector2 at, Vector2 position, Vector2 box) {
+    engine::Text* t = engine::ui::CreateText(parent, name, text, size, anchor, color);
+    t->rectTransform()->Place(at, position, box);
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::Button* PlacedButton(SceneObject* parent, const char* name, const std::string& label, Vector2 at,
+                             Vector2 position, Vector2 size, const Color* tint = nullptr) {
+    engine::Button* b = tint ? parts::TintedButton(parent, name, label, *tint)
+                             : engine::ui::CreateButton(parent, name, label);
+    b->rectTransform()->Place(at, position, size);
+    if (engine::Text* text = engine::ui::ButtonLabel(b))
+        text->SetBestFit(true, 18, engine::Theme::Get().fontSizes.button);
+    return b;
+}
+
+// A full-screen dimmed backdrop that takes every press, with a framed panel of `size` in its middle.
+SceneObject* ModalPanel(SceneObject* parent, const char* name, Vector2 size, SceneObject** box) {
+    engine::Image* dim = engine::ui::CreateImage(parent, name, engine::Theme::Get().colors.dim);
+    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
+    *box = panel->sceneObject();
+    return dim->sceneObject();
+}
+
+LevelActionsController* ActionsPanel(SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    // Along the bottom, over the create button: the list stays in sight. An opaque backing, so the button
+    // under it does not show through the panel's frame.
+    engine::Image* backing = engine::ui::CreateImage(parent, "LevelActions", theme.colors.background);
+    engine::RectTransform* rt = backing->rectTransform();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 0};
+    rt->pivot = {0.5f, 0};
+    rt->sizeDelta = {-32, 120};
+    rt->anchoredPosition = {0, 4};
+    engine::ui::CreatePanel(backing->sceneObject(), "Frame")->raycastTarget = false;
+    SceneObject* box = backing->sceneObject();
+    auto* actions = box->AddComponent<LevelActionsController>();
+    engine::Text* name =
+        PlacedText(box, "LevelNameText", "", theme.fontSizes.body, engine::TextAnchor::MiddleLeft,
+                   theme.colors.accent, {0, 0.5f}, {28, 0}, {260, 80});
+    name->SetBestFit(true, 18, theme.fontSizes.body);
+    actions->LevelNameText = name;
+    const Vector2 size{210, 84};
+    actions->CancelButton =
+        PlacedButton(box, "CancelButton", Label("cancel", "Cancel"), {1, 0.5f}, {-24, 0}, size);
+    actions->DeleteLevelButton = PlacedButton(box, "DeleteLevelButton", Label("delete", "Delete"), {1, 0.5f},
+                                              {-250, 0}, size, &DeleteColor);
+    actions->UploadToServerButton =
+        PlacedButton(box, "UploadToServerButton", Label("upload_to_server", "Send for review"), {1, 0.5f},
+                     {-476, 0}, {250, 84}, &UploadColor);
+    actions->PlayButton = PlacedButton(box, "PlayButton", Label("edit_level", "Edit"), {1, 0.5f}, {-742, 0},
+                                       size, &CreateColor);
+    return actions;
+}
+
+HelpPanelController* HelpPanel(SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    SceneObject* box = nullptr;
+    SceneObject* root = ModalPanel(parent, "HelpPanel", {980, 560}, &box);
+    auto* help = root->AddComponent<HelpPanelController>();
+    PlacedText(box, "Title", Label("help", "Help"), theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+               theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
+    engine::Text* text =
+        PlacedText(box, "HelpText", Label("my_levels_help_text", ""), theme.fontSizes.body,
+                   engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {880, 300});
+    text->SetBestFit(true, 18, theme.fontSizes.body);
+    help->HelpText = text;
+    help->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
+    return help;
+}
+
+engine::InputField* Field(SceneObject* box, const char* name, const std::string& placeholder, float y) {
+    engine::InputField* field = engine::ui::CreateInputField(box, name, placeholder);
+    field->rectTransform()->Place({0.5f, 1}, {0, y}, {840, 80});
+    field->characterLimit = 64;
+    return field;
+}
+
+UploadLevelController* UploadPanel(SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    SceneObject* box = nullptr;
+    SceneObject* root = ModalPanel(parent, "UploadLevelPanel", {1000, 640}, &box);
+    auto* upload = root->AddComponent<UploadLevelController>();
+    PlacedText(box, "Title", Label("upload_level_title", "Send your level for review"),
+               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1},
+               {0, -52}, {920, 64})
+        ->SetBestFit(true, 24, theme.fontSizes.heading);
+    upload->LevelNameInputField = Field(box, "LevelNameInputField", Label("level_name", "Level name"), -140);
+    upload->ShortDescriptionInputField =
+        Field(box, "ShortDescriptionInputField", Label("short_description", "Short description"), -236);
+    upload->ShortDescriptionInputField->characterLimit = 200;
+    upload->YourNameInputField =
+        Field(box, "YourNameInputField", Label("your_nickname", "Your nickname"), -332);
+    upload->YourNameInputField->characterLimit = 32;
+    upload->LevelVerifyProbabilityText =
+        PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body,
+                   engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
+    upload->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0, 0}, {40, 40}, {260, 88});
+    upload->TermsOfUseButton = PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"),
+                                            {0.5f, 0}, {0, 40}, {300, 88});
+    upload->UploadButton = PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-40, 40},
+                                        {260, 88}, &CreateColor);
+
+    // Over the whole form while the upload runs: it swallows every press, so the form can't be left or
+    // sent twice before the answer.
+    engine::Image* busy = engine::ui::CreateImage(root, "LevelUploadingPanel", Color(0, 0, 0, 0.7f));
+    PlacedText(busy->sceneObject(), "Text", Label("level_uploading", "Sending your level…"),
+               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text, {0.5f, 0.5f},
+               {0, 0}, {900, 100});
+    busy->sceneObject()->SetActive(false);
+    upload->LevelUploadingPanel = busy->sceneObject();
+    return upload;
+}
+
+TermsOfUseBuildingGameController* TermsPanel(SceneObject* parent) {
+    const engine::Theme& theme = engine::Theme::Get();
+    SceneObject* box = nullptr;
+    SceneObject* root = ModalPanel(parent, "TermsOfUsePanel", {1000, 600}, &box);
+    auto* terms = root->AddComponent<TermsOfUseBuildingGameController>();
+    PlacedText(box, "Title", Label("terms_of_use", "Terms of use"), theme.fontSizes.heading,
+               engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
+    PlacedText(box, "Text", Label("terms_of_use_text", ""), theme.fontSizes.body,
+               engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340})
+        ->SetBestFit(true, 18, theme.fontSizes.body);
+    terms->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
+    return terms;
+}
+
+}  // namespace
+
+engine::Template<MyLevelItem> MyLevelItemTemplate() {
+    return engine::Template<MyLevelItem>([](SceneObject* parent) {
+        const engine::Theme& theme = engine::Theme::Get();
+        SceneObject* root = parent ? parent->CreateChild("LevelItem") : SceneObject::Create("LevelItem");
+        engine::EnsureRectTransform(root);
+        auto* image = root->AddComponent<engine::Image>();
+        image->sprite = theme.whiteSprite;
+        image->color = NoPreviewColor;
+        auto* button = root->AddComponent<engine::Button>();
+        button->targetGraphic = image;
+
+        engine::Image* strip = engine::ui::CreateImage(root, "TitleBar", Color(0, 0, 0, 0.55f));
+        strip->raycastTarget = false;
+        engine::RectTransform* rt = strip->rectTransform();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 0};
+        rt->pivot = {0.5f, 0};
+        rt->sizeDelta = {0, 44};
+        rt->anchoredPosition = {0, 0};
+        engine::Text* title =
+            engine::ui::CreateText(strip->sceneObject(), "TitleText", "", theme.fontSizes.small,
+                                   engine::TextAnchor::MiddleCenter, theme.colors.text);
+        title->SetBestFit(true, 16, theme.fontSizes.small);
+        title->raycastTarget = false;
+
+        engine::Image* mark = engine::ui::CreateSpriteImage(root, "Uploaded", theme.roundSprite, true);
+        mark->color = Color(0.22f, 0.64f, 0.34f, 0.92f);
+        mark->raycastTarget = false;
+        mark->rectTransform()->Place({0.5f, 1}, {0, -6}, {200, 34});
+        engine::Text* uploaded = engine::ui::CreateText(mark->sceneObject(), "UploadedText",
+                                                        Label("level_uploaded", "Sent for review"), 18,
+                                                        engine::TextAnchor::MiddleCenter, theme.colors.text);
+        uploaded->SetBestFit(true, 12, 18);
+        uploaded->raycastTarget = false;
+
+        auto* item = root->AddComponent<MyLevelItem>();
+        item->TitleText = title;
+        item->UploadedMark = mark->sceneObject();
+        mark->sceneObject()->SetActive(false);
+        return item;
+    });
+}
+
+void BuildBuildingGameMyLevelsScene(engine::Scene& scene) {
+    (void)scene;
+    const engine::Theme& theme = engine::Theme::Get();
+    CommonTemplates::ScreenCanvas screen = CommonTemplates::CreateScreenCanvas("Canvas");
+    if (!screen.canvas) return;
+    parts::SkyBackdrop(screen);
+    SceneObject* safe = screen.safeArea->sceneObject();
+    engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
+
+    engine::Button* back = parts::HeaderButton(safe, "BackButton", Label("back", "Back"), true);
+    parts::HeaderTitle(safe, Label("my_levels", "My levels"));
+    engine::Button* help = parts::HeaderButton(safe, "HelpButton", Label("help", "Help"), false);
+    engine::ScrollRect* levels =
+        parts::GridScrollView(safe, "Levels", ItemSize, 5, {16, 16}, 24, 112, 24, 116);
+    engine::Button* create = PlacedButton(safe, "CreateLevelButton", Label("create_level", "Create level"),
+                                          {0.5f, 0}, {0, 16}, {380, 88}, &CreateColor);
+    engine::Text* empty =
+        PlacedText(safe, "EmplyLevelsHelpText", Label("empty_levels_help", ""), theme.fontSizes.heading,
+                   engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 0.5f}, {0, 0}, {1000, 220});
+    empty->SetBestFit(true, 20, theme.fontSizes.heading);
+
+    LevelActionsController* actions = ActionsPanel(safe);
+    HelpPanelController* helpPanel = HelpPanel(safe);
+    UploadLevelController* upload = UploadPanel(safe);
+    // After the form, so it draws over it.
+    TermsOfUseBuildingGameController* terms = TermsPanel(safe);
+
+    auto* controller = screen.canvas->sceneObject()->AddComponent<BuildingGameMyLevelsSceneController>();
+    controller->BackButton = back;
+    controller->CreateLevelButton = create;
+    controller->HelpButton = help;
+    controller->SceneTransitionController = screen.transition;
+    controller->LoadingText = loading;
+    controller->EmplyLevelsHelpText = empty;
+    controller->ScrollRect = levels;
+    controller->LevelItem = MyLevelItemTemplate();
+    controller->LevelActionsController = actions;
+    controller->HelpPanelController = helpPanel;
+    controller->UploadLevelController = upload;
+    controller->TermsOfUseController = terms;
+    controller->MessageAlertTemplate = CommonTemplates::MessageAlert();
+}
+
+}  // namespace Skyhop

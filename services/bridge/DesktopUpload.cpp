@@ -1,0 +1,149 @@
+#include "services/bridge/DesktopUpload.h"
+
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/data/Json.h"
+#include "services/common/PlatformSettings.h"
+#include "services/remoteconfig/RemoteConfig.h"
+
+namespace Skyhop {
+
+namespace {
+
+constexpr float kDefaultTimeoutSeconds = 60;
+// The server's refusal reason goes to the log; a runaway body does not.
+constexpr std::size_t kReasonLogLimit = 200;
+
+// A header parameter value must not end the quoted string or the header line.
+std::string QuotedSafe(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '"' || c == '\r' || c == '\n' || c == '\\') c = '_';
+    return out;
+}
+
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, kReasonLogLimit)) {
+        if (c == '\n' || c == '\r') break;
+        out.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+    }
+    return out;
+}
+
+void AppendField(std::string& body, std::string_view boundary, std::string_view name,
+                 std::string_view value) {
+    body += "--";
+    body += boundary;
+    body += "\r\nContent-Disposition: form-data; name=\"";
+    body += name;
+    body += "\"\r\n\r\n";
+    body += value;
+    body += "\r\n";
+}
+
+bool Contains(const DesktopUploadRequest& u, const std::string& needle) {
+    std::string_view map(reinterpret_cast<const char*>(u.map.data()), u.map.size());
+    for (std::string_view text :
+         {map, std::string_view(u.fileName), std::string_view(u.nickName), std::string_view(u.levelName),
+          std::string_view(u.description), std::string_view(u.folder)})
+        if (text.find(needle) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string DesktopUpload::Address() {
+    return RemoteConfig::instance()->LevelUploadUrl();
+}
+
+std::chrono::milliseconds DesktopUpload::Timeout() {
+    float seconds = PlatformSettings::Current().UploadTimeoutSeconds;
+    if (!(seconds > 0)) seconds = kDefaultTimeoutSeconds;
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+std::string DesktopUpload::MultipartBody(const DesktopUploadRequest& upload, std::string_view boundary) {
+    std::string body;
+    body.reserve(upload.map.size() + 1024);
+    body += "--";
+    body += boundary;
+    body += "\r\nContent-Disposition: form-data; name=\"map\"; filename=\"";
+    body += QuotedSafe(upload.fileName);
+    body += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    body.append(reinterpret_cast<const char*>(upload.map.data()), upload.map.size());
+    body += "\r\n";
+    AppendField(body, boundary, "fileName", upload.fileName);
+    AppendField(body, boundary, "nickName", upload.nickName);
+    AppendField(body, boundary, "levelName", upload.levelName);
+    AppendField(body, boundary, "description", upload.description);
+    AppendField(body, boundary, "folder", upload.folder);
+    body += "--";
+    body += boundary;
+    body += "--\r\n";
+    return body;
+}
+
+std::string DesktopUpload::BoundaryFor(const DesktopUploadRequest& upload) {
+    static const char* const kHex = "0123456789abcdef";
+    std::random_device device;
+    std::mt19937_64 random(device());
+    for (;;) {
+        std::string boundary = "skyhop-";
+        for (int i = 0; i < 32; ++i) boundary.push_back(kHex[random() % 16]);
+        if (!Contains(upload, boundary)) return boundary;
+    }
+}
+
+engine::WebRequest DesktopUpload::MakeRequest(const DesktopUploadRequest& upload,
+                                              const std::string& address) {
+    std::string boundary = BoundaryFor(upload);
+    engine::WebRequest request = engine::WebRequest::Post(address, MultipartBody(upload, boundary),
+                                                          "multipart/form-data; boundary=" + boundary);
+    std::chrono::milliseconds timeout = Timeout();
+    request.SetTimeout(timeout);
+    request.SetConnectTimeout(std::min(timeout, request.connectTimeout));
+    return request;
+}
+
+std::optional<std::int64_t> DesktopUpload::UploadIdOf(const engine::WebResponse& response) {
+    if (response.result != engine::WebResult::Ok || response.status != 201) return std::nullopt;
+    auto parsed = engine::json::Parse(response.body);
+    if (!parsed.ok() || !parsed.value().IsObject()) return std::nullopt;
+    const engine::json::Value* id = parsed.value().Find("id");
+    if (!id || !id->IsInteger()) return std::nullopt;
+    return id->AsInt64();
+}
+
+void DesktopUpload::Send(DesktopUploadRequest upload, std::function<void(bool uploaded)> done) {
+    std::string address = Address();
+    engine::detail::SubmitNetworkJob([upload = std::move(upload), address, done = std::move(done)] {
+        if (address.empty()) {
+            engine::Log::Error(
+                "Level upload: no upload address (remote configuration has neither LevelUploadUrl nor an "
+                "http(s) LevelPacksPath)");
+            done(false);
+            return;
+        }
+        engine::WebResponse response = MakeRequest(upload, address).Perform();
+        if (std::optional<std::int64_t> id = UploadIdOf(response)) {
+            engine::Log::Info("Level upload: " + upload.fileName + " is in the review queue as upload " +
+                              std::to_string(*id));
+            done(true);
+            return;
+        }
+        if (response.result == engine::WebResult::HttpError)
+            engine::Log::Warning("Level upload refused (HTTP " + std::to_string(response.status) +
+                                 "): " + OneLine(response.body));
+        else if (!response.Ok())
+            engine::Log::Warning("Level upload failed: " + response.error);
+        else
+            engine::Log::Warning("Level upload: the server's answer (HTTP " +
+                                 std::to_string(response.status) +
+                                 ") carries no upload id; counted as failed");
+        done(false);
+    });
+}
+
+}  // namespace Skyhop

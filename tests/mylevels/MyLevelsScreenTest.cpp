@@ -1,0 +1,154 @@
+// The my-levels screen: the list with its previews, creating, opening and deleting levels, help and terms.
+#include "builder/BuildLevelContoller.h"
+#include "builder/MyLevelNumbers.h"
+#include "tests/mylevels/MyLevelsFixture.h"
+
+namespace {
+
+using namespace mylevelstest;
+using Skyhop::BuildingGame::MyLevelNumbers;
+
+constexpr const char* Actions = "Canvas/SafeArea/LevelActions";
+
+TEST_F(MyLevelsTest, EmptyFolderShowsTheHintCreatingHidesItAndDeletingTheLastShowsItAgain) {
+    Open();
+    EXPECT_TRUE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    EXPECT_TRUE(Items().empty());
+
+    Click("Canvas/SafeArea/CreateLevelButton");
+    EXPECT_EQ(Titles(), std::vector<std::string>{L("my_level") + " 1"});
+    EXPECT_FALSE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    ASSERT_EQ(OnDisk().size(), 1u);
+
+    ClickItem(0);
+    ASSERT_TRUE(Shown(Actions));
+    EXPECT_EQ(TextAt(std::string(Actions) + "/LevelNameText"), L("my_level") + " 1");
+    Click(std::string(Actions) + "/DeleteLevelButton");
+    EXPECT_TRUE(Items().empty());
+    EXPECT_TRUE(OnDisk().empty());
+    EXPECT_FALSE(Shown(Actions));
+    EXPECT_TRUE(Shown("Canvas/SafeArea/EmplyLevelsHelpText")) << "shown again at the end of that frame";
+}
+
+TEST_F(MyLevelsTest, NumbersKeepRisingAfterDeletesAndDeleteTakesMapInfoAndPreview) {
+    Open();
+    Click("Canvas/SafeArea/CreateLevelButton");
+    Click("Canvas/SafeArea/CreateLevelButton");
+    ASSERT_EQ(Titles(), (std::vector<std::string>{L("my_level") + " 1", L("my_level") + " 2"}));
+    MyLevelInfo second;
+    for (const MyLevelInfo& l : OnDisk())
+        if (l.LevelNumber == 2) second = l;
+    MakePreview(second, {200, 40, 40, 255});
+
+    ClickItem(1);
+    Click(std::string(Actions) + "/DeleteLevelButton");
+    EXPECT_FALSE(fs::exists(MyLevels() / second.LevelFileName));
+    EXPECT_FALSE(fs::exists(MyLevels() / (second.LevelFileName + ".info")));
+    EXPECT_FALSE(fs::exists(Previews() / (second.LevelFileName + ".jpg")));
+
+    Click("Canvas/SafeArea/CreateLevelButton");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{L("my_level") + " 1", L("my_level") + " 3"}));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey), 4);
+}
+
+TEST_F(MyLevelsTest, TheEleventhLevelIsRefusedWithTheFixedText) {
+    for (int n = 1; n <= 10; ++n) MakeLevel(n);
+    engine::PlayerPrefs::SetInt(MyLevelNumbers::LevelIncrementKey, 11);
+    Open();
+    ASSERT_EQ(Items().size(), 10u);
+    Click("Canvas/SafeArea/CreateLevelButton");
+    EXPECT_EQ(Alert(), "Max 10");
+    EXPECT_EQ(OnDisk().size(), 10u);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey), 11);
+    CloseAlert();
+    EXPECT_EQ(Alert(), "<none>");
+}
+
+TEST_F(MyLevelsTest, ItemsShowTheirPreviewOrTheTemplatesLookAndTheUploadedMark) {
+    MyLevelInfo withPreview = MakeLevel(1);
+    MakeLevel(2, /*uploaded=*/true);
+    MakePreview(withPreview, {40, 90, 200, 255});
+    Open();
+    ASSERT_EQ(Items().size(), 2u);
+    for (auto* item : Items()) {
+        const bool first = item->TitleText->text() == L("my_level") + " 1";
+        engine::Image* image = item->Image();
+        ASSERT_NE(image, nullptr);
+        if (first) {
+            ASSERT_NE(image->sprite, nullptr);
+            EXPECT_EQ(image->sprite->texture()->width(), 200);
+            EXPECT_EQ(image->color, engine::Color::white());
+        } else {
+            EXPECT_NE(image->color, engine::Color::white()) << "no preview: the template's look";
+        }
+        EXPECT_EQ(item->UploadedMark->activeSelf(), !first);
+    }
+}
+
+TEST_F(MyLevelsTest, AnUploadedLevelsActionsHaveNoUploadButton) {
+    MakeLevel(1);
+    MakeLevel(2, /*uploaded=*/true);
+    Open();
+    for (int i = 0; i < 2; ++i) {
+        ClickItem(i);
+        const bool uploaded = TextAt(std::string(Actions) + "/LevelNameText") == L("my_level") + " 2";
+        EXPECT_EQ(Shown(std::string(Actions) + "/UploadToServerButton"), !uploaded);
+        Click(std::string(Actions) + "/CancelButton");
+        EXPECT_FALSE(Shown(Actions));
+        EXPECT_TRUE(Shown("Canvas/SafeArea/Levels")) << "cancel keeps the list";
+    }
+}
+
+TEST_F(MyLevelsTest, HelpAndBackRestoreTheMainState) {
+    MakeLevel(1);
+    Open();
+    ClickItem(0);
+    Click("Canvas/SafeArea/HelpButton");
+    EXPECT_TRUE(Shown("Canvas/SafeArea/HelpPanel"));
+    for (const char* hidden : {"BackButton", "CreateLevelButton", "Levels", "LevelActions"})
+        EXPECT_FALSE(Shown(std::string("Canvas/SafeArea/") + hidden)) << hidden;
+    EXPECT_EQ(TextAt("HelpPanel/Panel/HelpText"), L("my_levels_help_text"));
+    Click("HelpPanel/Panel/BackButton");
+    EXPECT_FALSE(Shown("Canvas/SafeArea/HelpPanel"));
+    for (const char* shown : {"BackButton", "HelpButton", "CreateLevelButton", "Levels"})
+        EXPECT_TRUE(Shown(std::string("Canvas/SafeArea/") + shown)) << shown;
+    EXPECT_EQ(Screen()->selectedLevel(), nullptr);
+}
+
+TEST_F(MyLevelsTest, PlayOpensTheChosenLevelInTheBuilder) {
+    MakeLevel(1);
+    MyLevelInfo second = MakeLevel(2);
+    Open();
+    ClickItemTitled(L("my_level") + " 2");
+    Click(std::string(Actions) + "/PlayButton");
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(requested, std::vector<std::string>{"BuildLevelScene"});
+    ASSERT_NE(harness.scene(), nullptr);
+    EXPECT_EQ(harness.scene()->name(), "BuildLevelScene");
+    auto* builder = harness.FindObjectOfType<Skyhop::BuildingGame::BuildLevelContoller>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_NE(builder->levelInfo(), nullptr);
+    EXPECT_EQ(builder->levelInfo()->LevelFileName, second.LevelFileName);
+}
+
+TEST_F(MyLevelsTest, BackLeavesForTheMainMenu) {
+    Open();
+    Click("Canvas/SafeArea/BackButton");
+    harness.StepSeconds(0.5);
+    EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
+}
+
+TEST_F(MyLevelsTest, AListingThatFailsShowsTheErrorAndNoHint) {
+    // The my-levels folder's place is taken by a file: it can't be listed.
+    fs::create_directories(harness.dataDir());
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(MyLevels(), std::string_view("not a folder")));
+    Open();
+    EXPECT_EQ(Alert(), L("error_has_occurred"));
+    EXPECT_FALSE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    CloseAlert();
+    Click("Canvas/SafeArea/CreateLevelButton");
+    EXPECT_EQ(Alert(), L("error_has_occurred")) << "creating fails the same way";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(MyLevelNumbers::LevelIncrementKey, 1), 1);
+}
+
+}  // namespace
