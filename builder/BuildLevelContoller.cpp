@@ -12,6 +12,7 @@
 #include "game/GlobalAppInfo.h"
 #include "game/HandController.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/BlockAim.h"
@@ -489,14 +490,12 @@ void BuildLevelContoller::SaveAndExit() {
 }
 
 void BuildLevelContoller::LeaveToMyLevels() {
-    auto leave = [this] {
-        if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+    if (!RootCanvas) {
         SceneUtils::LoadScene(MyLevelsSceneName);
-    };
-    if (RootCanvas && RootCanvas->SceneTransitionController)
-        RootCanvas->SceneTransitionController->PlayAppearAnimation(leave);
-    else
-        leave();
+        return;
+    }
+    ScreenChange::LoadSceneAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
+                                           MyLevelsSceneName, sceneObject());
 }
 
 void BuildLevelContoller::ShowErrorLoadLevelAlert() {

@@ -257,11 +257,8 @@ void BuildingGameMyLevelsSceneController::OnPlay() {
     if (!_selectedLevel || !SceneTransitionController) return;
     // The level to edit is the one chosen when Play was pressed.
     const std::shared_ptr<MyLevelInfo> level = _selectedLevel;
-    const engine::Ref<BuildingGameMyLevelsSceneController> self(this);
-    SceneTransitionController->PlayAppearAnimation([self, level] {
-        if (!self) return;
+    ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), [level] {
         BuildLevelContoller::CurrentLEvelInfo = level;
-        SetShown(self->LoadingText, true);
         SceneUtils::LoadScene(BuildLevelContoller::SceneName);
     });
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/CommunityLevelsSceneController.h"
 #include "game/SceneUtils.h"
+#include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "packs/LevelPackLoader.h"
 #include "packs/LevelPackSaver.h"
@@ -104,25 +105,13 @@ void ExternalCommunityLevelsController::DrawContent(const ContentScreenState& st
     if (nextButton) SetShown(nextButton->sceneObject(), state.NextButtonVisibility);
 }
 
-void ExternalCommunityLevelsController::LeaveAfterTransition(std::function<void()> leave) {
-    const engine::Ref<ExternalCommunityLevelsController> self(this);
-    auto go = [self, leave] {
-        if (!self) return;
-        if (self->sceneLoadingText) self->sceneLoadingText->sceneObject()->SetActive(true);
-        leave();
-    };
-    if (sceneTransitionController)
-        sceneTransitionController->PlayAppearAnimation(go);
-    else
-        go();
-}
-
 void ExternalCommunityLevelsController::Back() {
-    LeaveAfterTransition([] { SceneUtils::LoadScene(SceneUtils::MainScene); });
+    ScreenChange::LoadSceneAfterTransition(sceneTransitionController, sceneLoadingText, SceneUtils::MainScene,
+                                           sceneObject());
 }
 
 void ExternalCommunityLevelsController::ToLevelsPack(std::shared_ptr<ILevelsList> levels) {
-    LeaveAfterTransition([levels] {
+    ScreenChange::LeaveAfterTransition(sceneTransitionController, sceneLoadingText, sceneObject(), [levels] {
         CommunityLevelsSceneController::currentLevels = levels;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
     });

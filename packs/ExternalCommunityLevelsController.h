@@ -63,7 +63,6 @@ public:
 private:
     void Draw(const ScreenStatePtr& state);
     void DrawContent(const ContentScreenState& state);
-    void LeaveAfterTransition(std::function<void()> leave);
 
     std::unique_ptr<LocalPacksDataStorage> _storage;
     std::unique_ptr<LevelPacksRepository> _repository;

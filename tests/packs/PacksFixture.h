@@ -58,9 +58,12 @@ public:
         root = std::filesystem::temp_directory_path() /
                ("skyhop-packs-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
         std::filesystem::create_directories(root / "packs");
-        http.server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        // Counted before the answer goes out: the logger runs after it, so a client could see its answer
+        // before the count.
+        http.server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(mutex);
             requests.push_back(req.path);
+            return httplib::Server::HandlerResponse::Unhandled;
         });
         http.server.set_mount_point("/", root.string());
     }

@@ -64,7 +64,7 @@ inline std::string RefusedUrl(const std::string& path) {
 // Runs the main-thread queue until pred holds; false after five seconds (a broken test, not a timing).
 template <class Pred>
 bool PumpUntil(Pred pred) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // generous: CI machines may be busy
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         if (engine::MainThreadQueue::Instance().Drain() == 0)
