@@ -1,6 +1,7 @@
 #include "levels/Solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -246,7 +247,8 @@ constexpr int MaxNodesPerPlatform = 32;
 
 class Search {
 public:
-    Search(const LevelWorld& w, const SolveOptions& o) : mWorld(w), mOptions(o), mGraph(w) {}
+    Search(const LevelWorld& w, const SolveOptions& o)
+        : mWorld(w), mOptions(o), mGraph(w), mStarted(std::chrono::steady_clock::now()) {}
 
     SolveResult Run() {
         if (mWorld.finishCells().empty()) return Fail("the map has no finish block");
@@ -275,6 +277,9 @@ public:
             if (mResult.passable) break;
             if (mJobs >= mOptions.maxJobs || mSteps >= mOptions.maxSteps)
                 return Fail("the search ran out of tries");
+            if (mOptions.maxSeconds > 0 && (mJobs & 31) == 0 &&
+                std::chrono::steady_clock::now() - mStarted > std::chrono::duration<double>(mOptions.maxSeconds))
+                return Fail("the search ran out of time");
             Job job = mOpen.top();
             mOpen.pop();
             ++mJobs;
@@ -568,6 +573,7 @@ private:
     const LevelWorld& mWorld;
     SolveOptions mOptions;
     Graph mGraph;
+    std::chrono::steady_clock::time_point mStarted;
     std::vector<Node> mNodes;
     std::priority_queue<Job, std::vector<Job>, std::greater<Job>> mOpen;
     std::unordered_set<std::uint64_t> mVisited;

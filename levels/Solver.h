@@ -14,6 +14,8 @@ struct SolveOptions {
     long maxSteps = 40'000'000;
     // Macro moves tried before it gives up.
     int maxJobs = 60'000;
+    // Wall-clock seconds the search may take before it gives up; 0 or less: no limit.
+    double maxSeconds = 0;
     // The pivot must stay in finish blocks this many fixed steps in a row: the detector looks once per
     // frame, and four steps are seen at any frame rate down to 30 per second.
     int finishHoldSteps = 4;

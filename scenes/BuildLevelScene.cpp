@@ -9,6 +9,8 @@
 #include "builder/BuildDesktopControls.h"
 #include "builder/BuildLevelCanvasController.h"
 #include "builder/BuildLevelContoller.h"
+#include "builder/BuildWayHint.h"
+#include "scenes/LevelGhostsLayout.h"
 #include "builder/BuildingGameHelpController.h"
 #include "engine/data/Resources.h"
 #include "engine/kit/KitInput.h"
@@ -297,6 +299,17 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     controller->StartPositionArrow = arrow;
     controller->Controls = controls;
     object->AddComponent<BuildDesktopControls>()->controller = controller;
+    auto* hint = object->AddComponent<BuildWayHint>();
+    hint->controller = controller;
+    hint->movement = player->GetComponent<engine::FirstPersonMovement>();
+    hint->WayGhost = Level::BuildGhostFigure(scene, "WayGhost", Level::WayGhostColor);
+    if (canvas->BuildingMenuPanel) {
+        engine::Button* way =
+            engine::ui::CreateButton(canvas->BuildingMenuPanel.get(), "ShowMeTheWayButton", Label("show_me_the_way", "Show me the way"));
+        way->rectTransform()->sizeDelta = {440, 84};
+        way->sceneObject()->SetActive(false);
+        hint->ShowMeTheWayButton = way;
+    }
 }
 
 }  // namespace Skyhop::BuildingGame

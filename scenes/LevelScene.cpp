@@ -26,6 +26,7 @@
 #include "game/WatchVideoPanelController.h"
 #include "scenes/BlockTerrainSetup.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
 #include "ui/DesktopSettingsController.h"
 #include "scenes/PlayerControls.h"
@@ -362,6 +363,7 @@ void BuildLevelScene(engine::Scene& scene) {
     level->AddComponent<engine::AudioSource>();
     level->AddComponent<LevelDesktopControls>()->controller = controller;
     BuildLevelHud(safe, *controller, *input, *player->GetComponent<engine::FirstPersonMovement>(), controls);
+    BuildLevelGhosts(scene, *controller, *player->GetComponent<engine::FirstPersonMovement>());
 }
 
 }  // namespace Skyhop::Level

@@ -156,8 +156,11 @@ ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue
     : mOptions(std::move(options)),
       mQueue(std::move(queue)),
       mLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
+      mSolver(std::make_unique<UploadSolver>(mQueue, mOptions.solverWorkers, mOptions.solver)),
       mHttp(std::make_unique<httplib::Server>()) {
     Routes();
+    if (int left = mSolver->SubmitUnchecked(); left > 0 && mOptions.logUploads)
+        LogLine(std::to_string(left) + " uploads still to be solved");
 }
 
 ContentServer::~ContentServer() {
@@ -333,15 +336,38 @@ void ContentServer::Routes() {
             LogLine("upload not stored: " + added.error());
             return refuse(503, "the review queue is unavailable; try again later");
         }
+        const std::int64_t id = added.value().id;
+        std::optional<UploadVerdict> verdict;
+        if (added.value().duplicate) {
+            if (auto record = mQueue->Get(id); record && record->verdict.verdict != Verdict::Unchecked)
+                verdict = record->verdict;
+        }
+        if (!verdict) {
+            std::shared_future<UploadVerdict> solving = mSolver->Submit(id);
+            const int waitLimit = std::max(1, (mOptions.threads > 0 ? mOptions.threads : 8) / 2);
+            if (++mWaitingForVerdict <= waitLimit &&
+                solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) ==
+                    std::future_status::ready)
+                verdict = solving.get();
+            --mWaitingForVerdict;
+        }
         engine::json::Value body = engine::json::Value::MakeObject();
-        body.Set("id", added.value().id);
+        body.Set("id", id);
         if (added.value().duplicate) body.Set("duplicate", true);
+        if (verdict && verdict->verdict != Verdict::Unchecked) {
+            body.Set("verdict", std::string(ToString(verdict->verdict)));
+            if (verdict->verdict == Verdict::Proven) {
+                body.Set("routeTime", verdict->routeTime);
+                body.Set("routeJumps", verdict->routeJumps);
+            }
+        }
         res.status = 201;
         res.set_content(engine::json::Write(body) + "\n", "application/json");
         if (mOptions.logUploads)
             LogLine("upload " + std::to_string(added.value().id) + " from " + req.remote_addr +
                 (added.value().duplicate ? " (already queued)" : " queued") + ", " +
-                std::to_string(form.map->size()) + " bytes");
+                std::to_string(form.map->size()) + " bytes, " +
+                (verdict ? ToString(verdict->verdict) : "still solving"));
     });
 }
 

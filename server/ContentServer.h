@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "server/RateLimiter.h"
 #include "server/ReviewQueue.h"
+#include "server/UploadSolver.h"
 
 namespace httplib {
 class Server;
@@ -28,6 +30,12 @@ struct ServerOptions {
     double uploadBurst = 10;
     int threads = 16;
     bool logUploads = true;  // one line on stderr per upload taken or refused
+    int solverWorkers = 2;   // threads solving uploads
+    SolverLimits solver;
+    // How long an upload's answer waits for its verdict; one still solving is answered without it (the
+    // queue gets it once found). Only half the server's threads wait at a time, so other requests are
+    // always answered.
+    double verdictWaitSeconds = 10;
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,
@@ -62,6 +70,8 @@ private:
     ServerOptions mOptions;
     std::shared_ptr<IReviewQueue> mQueue;
     RateLimiter mLimiter;
+    std::unique_ptr<UploadSolver> mSolver;
+    std::atomic<int> mWaitingForVerdict{0};
     std::unique_ptr<httplib::Server> mHttp;
     int mPort = 0;
 };

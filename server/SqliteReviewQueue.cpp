@@ -30,7 +30,9 @@ public:
         sqlite3_reset(mStmt);
         sqlite3_clear_bindings(mStmt);
     }
+    void Bind(int i, double value) { sqlite3_bind_double(mStmt, i, value); }
     std::int64_t Int(int col) { return sqlite3_column_int64(mStmt, col); }
+    double Real(int col) { return sqlite3_column_double(mStmt, col); }
     std::string Text(int col) {
         const void* p = sqlite3_column_blob(mStmt, col);
         int n = sqlite3_column_bytes(mStmt, col);
@@ -61,9 +63,17 @@ CREATE TABLE IF NOT EXISTS uploads (
 );
 )sql";
 
+// Columns added after the first queues were made: each is added when an older file lacks it.
+constexpr const char* kLaterColumns[][2] = {
+    {"verdict", "verdict TEXT NOT NULL DEFAULT 'unchecked'"},
+    {"route_time", "route_time REAL NOT NULL DEFAULT 0"},
+    {"route_jumps", "route_jumps INTEGER NOT NULL DEFAULT 0"},
+    {"verdict_why", "verdict_why TEXT NOT NULL DEFAULT ''"},
+};
+
 constexpr const char* kColumns =
     "id, file_name, nick_name, level_name, description, folder, address, received_at, size, sha256, state, "
-    "why, published_pack";
+    "why, published_pack, verdict, route_time, route_jumps, verdict_why";
 
 UploadRecord ReadRow(Statement& s) {
     UploadRecord r;
@@ -80,6 +90,10 @@ UploadRecord ReadRow(Statement& s) {
     r.state = ParseUploadState(s.Text(10)).value_or(UploadState::Pending);
     r.why = s.Text(11);
     r.publishedPack = s.Text(12);
+    r.verdict.verdict = ParseVerdict(s.Text(13)).value_or(Verdict::Unchecked);
+    r.verdict.routeTime = s.Real(14);
+    r.verdict.routeJumps = static_cast<int>(s.Int(15));
+    r.verdict.why = s.Text(16);
     return r;
 }
 
@@ -98,6 +112,22 @@ std::optional<UploadState> ParseUploadState(std::string_view word) {
     if (word == "pending") return UploadState::Pending;
     if (word == "approved") return UploadState::Approved;
     if (word == "rejected") return UploadState::Rejected;
+    return std::nullopt;
+}
+
+const char* ToString(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Unchecked: return "unchecked";
+        case Verdict::Proven: return "proven";
+        case Verdict::NotProven: return "not_proven";
+    }
+    return "unchecked";
+}
+
+std::optional<Verdict> ParseVerdict(std::string_view word) {
+    if (word == "unchecked") return Verdict::Unchecked;
+    if (word == "proven") return Verdict::Proven;
+    if (word == "not_proven") return Verdict::NotProven;
     return std::nullopt;
 }
 
@@ -120,6 +150,22 @@ engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const
         sqlite3_free(err);
         sqlite3_close(db);
         return R::Failure("review queue " + file.string() + ": " + why);
+    }
+    for (const auto& [name, definition] : kLaterColumns) {
+        bool present = false;
+        {
+            Statement info(db, "SELECT 1 FROM pragma_table_info('uploads') WHERE name = ?");
+            info.Bind(1, std::string_view(name));
+            present = info && info.Step() == SQLITE_ROW;
+        }
+        if (present) continue;
+        std::string alter = std::string("ALTER TABLE uploads ADD COLUMN ") + definition;
+        if (sqlite3_exec(db, alter.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string why = err ? err : sqlite3_errmsg(db);
+            sqlite3_free(err);
+            sqlite3_close(db);
+            return R::Failure("review queue " + file.string() + ": " + why);
+        }
     }
     return std::shared_ptr<SqliteReviewQueue>(new SqliteReviewQueue(db));
 }
@@ -156,14 +202,15 @@ engine::Result<AddedUpload> SqliteReviewQueue::Add(const NewUpload& u, std::int6
     return AddedUpload{find.Int(0), true};
 }
 
-std::vector<UploadRecord> SqliteReviewQueue::List(std::optional<UploadState> state) {
+std::vector<UploadRecord> SqliteReviewQueue::List(std::optional<UploadState> state, std::optional<Verdict> verdict) {
     std::lock_guard lock(mMutex);
-    std::string sql = std::string("SELECT ") + kColumns + " FROM uploads" +
-                      (state ? " WHERE state = ?" : "") + " ORDER BY id";
+    std::string sql = std::string("SELECT ") + kColumns + " FROM uploads WHERE (?1 IS NULL OR state = ?1) " +
+                      "AND (?2 IS NULL OR verdict = ?2) ORDER BY id";
     Statement s(mDb, sql.c_str());
     std::vector<UploadRecord> out;
     if (!s) return out;
     if (state) s.Bind(1, std::string_view(ToString(*state)));
+    if (verdict) s.Bind(2, std::string_view(ToString(*verdict)));
     while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
     return out;
 }
@@ -176,7 +223,7 @@ std::optional<UploadRecord> SqliteReviewQueue::Get(std::int64_t id) {
     s.Bind(1, id);
     if (s.Step() != SQLITE_ROW) return std::nullopt;
     UploadRecord r = ReadRow(s);
-    r.upload.map = s.Text(13);
+    r.upload.map = s.Text(17);
     return r;
 }
 
@@ -187,6 +234,18 @@ bool SqliteReviewQueue::SetState(std::int64_t id, UploadState state, const std::
     s.Bind(1, std::string_view(ToString(state)));
     s.Bind(2, why);
     s.Bind(3, id);
+    return s.Step() == SQLITE_DONE && sqlite3_changes(mDb) == 1;
+}
+
+bool SqliteReviewQueue::SetVerdict(std::int64_t id, const UploadVerdict& v) {
+    std::lock_guard lock(mMutex);
+    Statement s(mDb, "UPDATE uploads SET verdict = ?, route_time = ?, route_jumps = ?, verdict_why = ? WHERE id = ?");
+    if (!s) return false;
+    s.Bind(1, std::string_view(ToString(v.verdict)));
+    s.Bind(2, v.routeTime);
+    s.Bind(3, static_cast<std::int64_t>(v.routeJumps));
+    s.Bind(4, v.why);
+    s.Bind(5, id);
     return s.Step() == SQLITE_DONE && sqlite3_changes(mDb) == 1;
 }
 

@@ -19,9 +19,11 @@ public:
     ~SqliteReviewQueue() override;
 
     engine::Result<AddedUpload> Add(const NewUpload& upload, std::int64_t receivedAt) override;
-    std::vector<UploadRecord> List(std::optional<UploadState> state) override;
+    std::vector<UploadRecord> List(std::optional<UploadState> state,
+                                   std::optional<Verdict> verdict = std::nullopt) override;
     std::optional<UploadRecord> Get(std::int64_t id) override;
     bool SetState(std::int64_t id, UploadState state, const std::string& why) override;
+    bool SetVerdict(std::int64_t id, const UploadVerdict& verdict) override;
     bool MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) override;
     std::int64_t Count() override;
 

@@ -2,6 +2,7 @@
 
 #include "server/PackArchive.h"
 #include "server/TextUtils.h"
+#include "server/UploadSolver.h"
 
 namespace Skyhop::Server {
 
@@ -62,6 +63,8 @@ std::optional<UploadRefusal> CheckUpload(const UploadForm& form) {
     if (form.map->empty()) return UploadRefusal{400, "the map is empty"};
     std::string why;
     if (!IsLevelMap(*form.map, &why)) return UploadRefusal{422, "the map is not a level map: " + why};
+    // The only verdict that refuses: without a finish nobody can pass the level, however it is built.
+    if (auto finishless = FinishlessMapReason(*form.map)) return UploadRefusal{422, *finishless};
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ struct UploadRefusal {
 // True when name is a level file name: 32 lowercase hex digits and ".map".
 bool IsLevelFileName(const std::string& name);
 // The upload to store, or why it is refused (a missing field, a bad name, text that is not UTF-8 or too
-// long, a map too large or not a level map).
+// long, a map too large, not a level map or without a finish block).
 std::optional<UploadRefusal> CheckUpload(const UploadForm& form);
 // The stored form of a checked upload.
 NewUpload ToNewUpload(const UploadForm& form, std::string address);

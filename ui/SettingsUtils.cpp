@@ -68,6 +68,14 @@ void SettingsUtils::SetFullscreen(bool value) {
     engine::PlayerPrefs::SetInt(FullscreenKey, value ? 1 : 0);
 }
 
+bool SettingsUtils::GetGhosts() {
+    return engine::PlayerPrefs::GetInt(GhostsKey, 1) != 0;
+}
+
+void SettingsUtils::SetGhosts(bool value) {
+    engine::PlayerPrefs::SetInt(GhostsKey, value ? 1 : 0);
+}
+
 int SettingsUtils::StepPage(int current, int direction, int count) {
     if (count <= 0) return 0;
     int next = current + direction;

@@ -12,6 +12,7 @@ public:
     static constexpr const char* InvertMouseYKey = "InvertMouseY";
     static constexpr const char* FieldOfViewKey = "FieldOfView";
     static constexpr const char* FullscreenKey = "Fullscreen";
+    static constexpr const char* GhostsKey = "Ghosts";
     static constexpr float DefaultCameraSensitivity = 2.0f;
     static constexpr float DefaultJumpButtonSize = 1.0f;
     static constexpr float DefaultMasterVolume = 1.0f;
@@ -43,6 +44,10 @@ public:
     static bool GetFullscreen();
     // Stores fullscreen.
     static void SetFullscreen(bool value);
+    // True when a level shows the ghost of the player's best run (stored as an int 0/1), true by default.
+    static bool GetGhosts();
+    // Stores whether ghosts are shown.
+    static void SetGhosts(bool value);
 
     // The page shown after stepping `direction` from `current` among `count` pages: past the last page
     // comes the first, before the first the last (0 when there are no pages).

@@ -71,6 +71,9 @@ void BM_ServerLoad(benchmark::State& state) {
     options.port = 0;
     options.uploadsPerMinute = 0;  // every client here is 127.0.0.1; the per-address limit would refuse them
     options.logUploads = false;
+    // The serving path alone: answers do not wait for the solver here (bench/server/VerdictBench.cpp
+    // measures the server while it solves).
+    options.verdictWaitSeconds = 0;
     ContentServer server(options, queue);
     std::string error;
     if (!server.Bind(&error)) {

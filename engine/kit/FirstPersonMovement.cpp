@@ -20,6 +20,7 @@ void FirstPersonMovement::OnEnable() {
     WritePosition(mCurrent);
     mRemainder = 0;
     mStepsThisFrame = 0;
+    Reset.Invoke();
 }
 
 void FirstPersonMovement::AdoptExternalMove() {
@@ -50,6 +51,7 @@ void FirstPersonMovement::Simulate(float dt) {
     MovementModel::EndStep(mState, wanted, p - mCurrent, flags);
     mCurrent = p;
     WritePosition(mCurrent);
+    Stepped.Invoke(input, yaw, mCurrent);
 }
 
 void FirstPersonMovement::FixedUpdate() {

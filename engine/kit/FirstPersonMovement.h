@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/kit/MovementModel.h"
 #include "engine/physics/CharacterController.h"
@@ -17,6 +18,11 @@ class FirstPersonMovement : public Behaviour {
 public:
     // What to do at the next steps; the input component (or a test, or the solver) writes it.
     MovementInput input;
+    // Raised after each step that moved the body: the input and heading (degrees) it used, and where the
+    // body ended. A recorder of the run listens here.
+    Event<const MovementInput&, float, Vector3> Stepped;
+    // Raised when enabling cleared the motion (a run goes on from rest from there).
+    Event<> Reset;
 
     FirstPersonMovement() = default;
 

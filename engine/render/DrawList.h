@@ -56,6 +56,7 @@ struct MeshDraw {
     Color tint = Color::white();               // multiplies the texture
     bool cullBackFaces = true;
     bool alphaClip = false;  // drops texels with alpha below 0.5 (cut-out blocks)
+    bool translucent = false;  // blended over what is behind it, after every solid mesh (ghosts)
 };
 
 // A rectangle of whole pixels, origin at the bottom-left of the frame.

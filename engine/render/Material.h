@@ -15,6 +15,7 @@ public:
     std::shared_ptr<Texture2D> mainTexture;
     Color color = Color::white();
     bool alphaClip = false;  // drop texels below half alpha (cut-out blocks such as leaves or glass)
+    bool translucent = false;  // blend by the colour's alpha, drawn after the solid meshes
 
     Material() = default;
     // A named material drawing `texture`.

@@ -82,6 +82,7 @@ void AddRenderers(const Scene* scene, const Camera* cam, DrawList& list, SceneRe
         draw.texture = material->mainTexture;
         draw.tint = material->color;
         draw.alphaClip = material->alphaClip;
+        draw.translucent = material->translucent;
         list.meshes.push_back(std::move(draw));
         ++counts.meshes;
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -78,6 +79,14 @@ int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
     return ok ? 0 : 1;
 }
 
+// "proven 12.345s 7 jumps", "not_proven" or "unchecked".
+std::string VerdictText(const UploadVerdict& v) {
+    if (v.verdict != Verdict::Proven) return ToString(v.verdict);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "proven %.3fs %d jumps", v.routeTime, v.routeJumps);
+    return buf;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,12 +105,17 @@ int main(int argc, char** argv) {
     app.add_option("--upload-burst", options.uploadBurst, "Uploads one address may send at once")
         ->capture_default_str();
     app.add_option("--threads", options.threads, "Worker threads")->capture_default_str();
+    app.add_option("--solver-workers", options.solverWorkers, "Threads solving uploaded levels")
+        ->capture_default_str();
+    app.add_option("--solver-seconds", options.solver.seconds, "Seconds the solver may spend on one upload")
+        ->capture_default_str();
 
     auto* review = app.add_subcommand("review", "Look at and decide on uploaded levels");
     review->require_subcommand(1);
-    std::string stateFilter;
+    std::string stateFilter, verdictFilter;
     auto* list = review->add_subcommand("list", "Lists the uploads");
     list->add_option("--state", stateFilter, "Only pending, approved or rejected ones");
+    list->add_option("--verdict", verdictFilter, "Only proven, not_proven or unchecked ones (the solver's verdict)");
     std::int64_t id = 0;
     std::string mapOut, why;
     auto* show = review->add_subcommand("show", "Shows one upload");
@@ -160,8 +174,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        for (const UploadRecord& r : queue.value()->List(state))
-            std::cout << r.id << "\t" << ToString(r.state) << "\t" << Time(r.receivedAt) << "\t" << r.size
+        std::optional<Verdict> verdict;
+        if (!verdictFilter.empty()) {
+            verdict = ParseVerdict(verdictFilter);
+            if (!verdict) {
+                std::cerr << "skyhop-server review list: --verdict is proven, not_proven or unchecked\n";
+                return 2;
+            }
+        }
+        for (const UploadRecord& r : queue.value()->List(state, verdict))
+            std::cout << r.id << "\t" << ToString(r.state) << "\t" << VerdictText(r.verdict) << "\t"
+                      << Time(r.receivedAt) << "\t" << r.size
                       << "\t" << r.upload.fileName << "\t" << Printable(r.upload.nickName) << "\t"
                       << Printable(r.upload.levelName)
                       << (r.publishedPack.empty() ? "" : "\tin " + r.publishedPack) << "\n";
@@ -179,7 +202,9 @@ int main(int argc, char** argv) {
                   << "\nlevelName: " << Printable(r->upload.levelName)
                   << "\ndescription: " << Printable(r->upload.description)
                   << "\nfolder: " << r->upload.folder << "\nsize: " << r->size << "\nsha256: " << r->sha256
-                  << "\nwhy: " << Printable(r->why) << "\npublished in: " << r->publishedPack << "\n";
+                  << "\nwhy: " << Printable(r->why) << "\npublished in: " << r->publishedPack
+                  << "\nverdict: " << VerdictText(r->verdict)
+                  << (r->verdict.why.empty() ? "" : " (" + Printable(r->verdict.why) + ")") << "\n";
         if (!mapOut.empty()) {
             std::ofstream out(mapOut, std::ios::binary);
             out.write(r->upload.map.data(), static_cast<std::streamsize>(r->upload.map.size()));

@@ -13,9 +13,13 @@
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
 #include "engine/render/Texture2D.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+#include "levels/Solver.h"
 #include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 #include "tests/level/LevelFixture.h"
+#include "voxel/VoxelUtils.h"
 
 namespace leveltest {
 namespace {
@@ -178,6 +182,35 @@ TEST_F(ScriptedRun, AFinishWritesItsBestTimeOnceAndASlowerFinishKeepsIt) {
     const float fastTime = seconds(third.bestTimes);
     EXPECT_LT(fastTime, slowTime - 1.0f);
     EXPECT_GT(fastTime, 1.0f);
+}
+
+// The best run beside the best time: a faster second finish replaces the first one's inputs, which
+// replayed from the map's start reach the finish; a slower third leaves them.
+TEST_F(ScriptedRun, ASecondFasterFinishKeepsItsRunAsTheBestRun) {
+    const std::string map = Walkway(12, {{1, 1, 8}});
+    const std::string ghost = h.dataDir() + "/ghosts/2018_7.route";
+    auto stored = [&] {
+        auto text = engine::Files::ReadText(ghost);
+        EXPECT_TRUE(text.ok()) << ghost;
+        auto run = Skyhop::Levels::ParseRouteScript(text.value_or(""));
+        EXPECT_TRUE(run.ok()) << run.error();
+        return run.value_or({});
+    };
+    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+
+    ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 0.5 release forward\nat 1.5 hold forward\nat 5 end\n")
+                  .finalState, "Finish");
+    const Skyhop::Levels::RouteScript first = stored();
+    ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 3 end\n").finalState, "Finish");
+    const Skyhop::Levels::RouteScript second = stored();
+    EXPECT_LT(second.Duration() + 0.8, first.Duration());
+    for (const auto* run : {&first, &second}) {
+        Skyhop::Levels::ReplayResult replay = Skyhop::Levels::Replay(world, *run);
+        EXPECT_TRUE(replay.finished) << Skyhop::Levels::FormatRouteScript(*run);
+    }
+    ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 1 release forward\nat 1.2 hold forward\nat 5 end\n")
+                  .finalState, "Finish");
+    EXPECT_EQ(stored(), second);
 }
 
 // The level-passed panel of a first finish: the time and best line under the level's number, "New best!"

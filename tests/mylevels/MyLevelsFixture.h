@@ -137,6 +137,8 @@ protected:
         Cubist::MapFileObject map;
         for (int i = 0; i < blocks; ++i)
             map.CommonBlocks.push_back({std::int16_t(i % 7), i % 40, i / 1600, (i / 40) % 40});
+        // The content server refuses a map without any finish block.
+        map.FinishBlocks.push_back({7, 39, 5, 39});
         map.StartPositionInfo = {0.5f, 2, 0.5f, 90};
         std::string text = map.ToJson() + "\n";
         EXPECT_TRUE(engine::Files::WriteFileAtomic(MyLevels() / level.LevelFileName, text));

@@ -35,6 +35,22 @@ protected:
     }
 };
 
+TEST_F(CliTest, ReviewListFiltersByTheSolversVerdict) {
+    ASSERT_EQ(Post(UploadParts(CourseMap(8), FileName(1))).status, 201);
+    ASSERT_EQ(Post(UploadParts(CourseMap(16, 3), FileName(2))).status, 201);
+    Outcome proven = Review({"list", "--verdict", "proven"});
+    ASSERT_EQ(proven.exitCode, 0) << proven.out;
+    EXPECT_NE(proven.out.find("1\tpending\tproven "), std::string::npos) << proven.out;
+    EXPECT_NE(proven.out.find(" jumps\t"), std::string::npos) << proven.out;
+    EXPECT_EQ(proven.out.find("\n2\t"), std::string::npos) << proven.out;
+    Outcome notProven = Review({"list", "--verdict", "not_proven", "--state", "pending"});
+    EXPECT_EQ(notProven.out.rfind("2\tpending\tnot_proven\t", 0), 0u) << notProven.out;
+    EXPECT_EQ(notProven.out.find("1\t"), std::string::npos) << notProven.out;
+    Outcome show = Review({"show", "2"});
+    EXPECT_NE(show.out.find("verdict: not_proven ("), std::string::npos) << show.out;
+    EXPECT_EQ(Review({"list", "--verdict", "maybe"}).exitCode, 2);
+}
+
 TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(Post(UploadParts(SampleMap(i), FileName(i), "Maker", "Level\x1b[2J " + std::to_string(i))).status,

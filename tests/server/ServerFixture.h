@@ -28,6 +28,19 @@ inline std::string SampleMap(int variant = 0) {
            R"("StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":90}})";
 }
 
+// A straight walk along z over floor blocks [0, length) with the finish on top of the last one; with gapFrom
+// set, the floor is missing from there to length - 2, too far for any jump; with finish false, no finish.
+inline std::string CourseMap(int length, int gapFrom = -1, bool finish = true) {
+    std::string floor;
+    for (int z = 0; z < length; ++z) {
+        if (gapFrom >= 0 && z >= gapFrom && z < length - 2) continue;
+        floor += std::string(floor.empty() ? "" : ",") + R"({"id":1,"x":0,"y":0,"z":)" + std::to_string(z) + "}";
+    }
+    const std::string finishBlock = R"({"id":7,"x":0,"y":1,"z":)" + std::to_string(length - 1) + "}";
+    return R"({"CommonBlocks":[)" + floor + R"(],"FinishBlocks":[)" + (finish ? finishBlock : "") +
+           R"(],"HurtBlocks":[],"StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":0}})";
+}
+
 // A level file name: 32 lowercase hex digits and ".map".
 inline std::string FileName(int n) {
     char hex[33];

@@ -68,6 +68,7 @@ TEST_F(UploadTest, EachRefusalHasItsStatusAndStoresNothing) {
         {"map over 4 MiB", With(good, "map", tooLarge), 413, "4 MiB"},
         {"not JSON", With(good, "map", "this is not a map"), 422, "not a level map"},
         {"JSON but no map", With(good, "map", "[1,2,3]"), 422, "not a level map"},
+        {"no finish block", With(good, "map", CourseMap(8, -1, false)), 422, "no finish block"},
         {"empty map", With(good, "map", ""), 400, "empty"},
         {"bad UTF-8 in the nickname", With(good, "nickName", "Ann\xc3"), 400, "UTF-8"},
         {"overlong UTF-8 in the level name", With(good, "levelName", "\xc0\xaf"), 400, "UTF-8"},

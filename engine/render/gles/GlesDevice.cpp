@@ -476,35 +476,45 @@ void GlesDevice::Impl::DrawMeshes(const DrawList& list, int width, int height, R
     GLuint current = meshProgram.get();
     glActiveTexture(GL_TEXTURE0);
 
-    for (const MeshDraw& d : list.meshes) {
-        if (!IsDrawable(d)) continue;
-        MeshEntry* e = PrepareMesh(d.mesh, stats);
-        if (!e) continue;
-        const GLuint tex = PrepareTexture(d.texture, stats);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        if (d.cullBackFaces)
-            glEnable(GL_CULL_FACE);
-        else
-            glDisable(GL_CULL_FACE);
-        const GLuint program = e->packed ? gridProgram.get() : meshProgram.get();
-        if (program != current) glUseProgram(current = program);
-        const MeshUniforms& u = e->packed ? grid : mesh;
-        // Normals go through the inverse transpose so scaled objects keep unit-facing light.
-        const Matrix4x4 nm = Transpose(Inverse(d.model));
-        const float normal3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1),
-                                  nm.at(2, 1), nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal3);
-        SetColor(u.tint, d.tint);
-        glUniform1i(u.lit, e->lit ? 1 : 0);
-        // Below zero no alpha is ever under it, so the discard never fires.
-        glUniform1f(u.alphaClip, d.alphaClip ? 0.5f : -1.0f);
-        glBindVertexArray(e->vao.get());
-        glDrawElements(GL_TRIANGLES, e->indexCount, e->indexType, nullptr);
-        ++stats.meshDraws;
-        ++stats.drawCalls;
-        stats.triangles += std::size_t(e->indexCount / 3);
+    // Solid meshes first; translucent ones then blend over them, tested against depth but not writing it.
+    for (const bool translucentPass : {false, true}) {
+        if (translucentPass) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const MeshDraw& d : list.meshes) {
+            if (d.translucent != translucentPass || !IsDrawable(d)) continue;
+            MeshEntry* e = PrepareMesh(d.mesh, stats);
+            if (!e) continue;
+            const GLuint tex = PrepareTexture(d.texture, stats);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            if (d.cullBackFaces)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            const GLuint program = e->packed ? gridProgram.get() : meshProgram.get();
+            if (program != current) glUseProgram(current = program);
+            const MeshUniforms& u = e->packed ? grid : mesh;
+            // Normals go through the inverse transpose so scaled objects keep unit-facing light.
+            const Matrix4x4 nm = Transpose(Inverse(d.model));
+            const float normal3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1),
+                                      nm.at(2, 1), nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal3);
+            SetColor(u.tint, d.tint);
+            glUniform1i(u.lit, e->lit ? 1 : 0);
+            // Below zero no alpha is ever under it, so the discard never fires.
+            glUniform1f(u.alphaClip, d.alphaClip ? 0.5f : -1.0f);
+            glBindVertexArray(e->vao.get());
+            glDrawElements(GL_TRIANGLES, e->indexCount, e->indexType, nullptr);
+            ++stats.meshDraws;
+            ++stats.drawCalls;
+            stats.triangles += std::size_t(e->indexCount / 3);
+        }
     }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 

@@ -1,0 +1,95 @@
+#include "builder/BuildWayHint.h"
+
+#include "builder/BuildingLevelUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
+#include "game/LevelInfoPanel.h"
+#include "levels/GhostPath.h"
+#include "levels/LevelWorld.h"
+#include "levels/Solver.h"
+#include "ui/Toast.h"
+#include "voxel/PlayerTeleportationController.h"
+
+namespace Skyhop::BuildingGame {
+
+namespace {
+
+// A level being built is small; the hint gives up sooner than the level scene's.
+constexpr double HintSeconds = 10;
+
+}  // namespace
+
+void BuildWayHint::Start() {
+    if (WayGhost) WayGhost->Hide();
+    if (ShowMeTheWayButton) {
+        ShowMeTheWayButton->sceneObject()->SetActive(false);
+        ShowMeTheWayButton->onClick.AddListener([this] { Ask(); });
+    }
+    if (movement)
+        mStepToken = movement->Stepped.Subscribe([this](const engine::MovementInput&, float, engine::Vector3) {
+            if (mPlaying && WayGhost) WayGhost->ShowStep(++mStep);
+        });
+}
+
+void BuildWayHint::OnDestroy() {
+    mAlive.reset();
+    if (movement) movement->Stepped.Unsubscribe(mStepToken);
+}
+
+void BuildWayHint::Update() {
+    BuildLevelContoller* c = controller.get();
+    if (!c) return;
+    const bool trying = c->GameMode() == BuildLevelGameMode::Passing;
+    if (!trying && mPlaying) {
+        mPlaying = false;
+        if (WayGhost) WayGhost->Hide();
+    }
+    if (ShowMeTheWayButton && ShowMeTheWayButton->sceneObject()->activeSelf() != trying)
+        ShowMeTheWayButton->sceneObject()->SetActive(trying);
+    if (ShowMeTheWayButton && ShowMeTheWayButton->interactable() == mSolving) ShowMeTheWayButton->SetInteractable(!mSolving);
+}
+
+void BuildWayHint::Ask() {
+    BuildLevelContoller* c = controller.get();
+    auto* teleport = c ? c->GetComponent<Skyhop::PlayerTeleportationController>() : nullptr;
+    if (!c || !c->VoxelTerrain || !teleport || mSolving) return;
+    Cubist::MapFileObject map = BuildingLevelUtils::MapOf(*c->VoxelTerrain, teleport->StartPositionInfo());
+    mSolving = true;
+    engine::ThreadPool::Shared().Submit([map = std::move(map), alive = std::weak_ptr(mAlive), self = this] {
+        auto world = std::make_shared<const Levels::LevelWorld>(map);
+        Levels::SolveOptions options;
+        options.maxSeconds = HintSeconds;
+        Levels::SolveResult solved = Levels::Solve(*world, options);
+        std::shared_ptr<const std::vector<engine::Vector3>> path;
+        if (solved.passable) {
+            std::vector<Levels::StepInput> steps = Levels::ExpandRoute(solved.route, world->startYaw());
+            path = std::make_shared<const std::vector<engine::Vector3>>(Levels::SimulatePath(*world, steps));
+        } else {
+            engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);
+        }
+        engine::MainThreadQueue::Instance().Post([alive, self, path, start = world->startPosition()] {
+            if (!alive.lock()) return;
+            self->mSolving = false;
+            BuildLevelContoller* c = self->controller.get();
+            if (!path || !c) {
+                Toast::Show(LevelInfoPanel::Localised("no_way_found"));
+                self->Answered.Invoke(false);
+                return;
+            }
+            // Back to playing, side by side from the start: the figure sets off with the player.
+            if (c->RootCanvas && c->RootCanvas->ResumeButton && c->State() != BuildingLevelUiState::GamePlay)
+                c->RootCanvas->ResumeButton->onClick.Invoke();
+            if (auto* teleport = c->GetComponent<Skyhop::PlayerTeleportationController>()) teleport->TeleportToStart();
+            self->mStep = -1;
+            self->mPlaying = true;
+            if (self->WayGhost) {
+                self->WayGhost->SetPath(path, start);
+                self->WayGhost->ShowStep(-1);
+            }
+            self->Answered.Invoke(true);
+        });
+    });
+}
+
+}  // namespace Skyhop::BuildingGame

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/kit/FirstPersonMovement.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/GhostFigure.h"
+#include "game/LevelController.h"
+#include "game/LevelRunTimer.h"
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+
+namespace Skyhop::Level {
+
+// A run a ghost figure follows: the inputs of each fixed step and where the body was after it.
+struct GhostRun {
+    std::vector<Levels::StepInput> steps;
+    std::shared_ptr<const std::vector<engine::Vector3>> path;
+    std::size_t firstActive = 0;  // the first step that moves or jumps
+};
+
+// The way through a level as the solver found it, kept per level (id and map) for the whole session.
+struct WayThrough {
+    bool found = false;
+    GhostRun run;        // when found: the solver's route from the start
+    std::string reason;  // when not: why the search stopped
+};
+
+// The ghosts of the level scene. It records the fixed-step inputs of every attempt; a finish that sets a
+// new best time keeps that run in GhostRuns, once replaying it from the start is seen to put the body at
+// exactly the places it was. Playing the level again shows the best run as a see-through figure that
+// starts with the player's first move and keeps step with the player's clock (the "Ghosts" setting turns
+// it off). On Fail, "Show me the way" appears once the solver's route (worked out on a worker, kept per
+// level) is ready: it restarts the attempt with the route played by a second figure from the start, the
+// player keeping control; a level the solver cannot pass says so instead. Sits beside LevelController.
+class LevelGhosts : public engine::Behaviour {
+public:
+    // Set by the scene layout.
+    engine::Ref<LevelController> controller;
+    engine::Ref<LevelRunTimer> timer;
+    engine::Ref<engine::FirstPersonMovement> movement;
+    engine::Ref<GhostFigure> BestRunGhost;
+    engine::Ref<GhostFigure> WayGhost;
+    // On the failed panel, hidden until the way is ready.
+    engine::Ref<engine::Button> ShowMeTheWayButton;
+    // In the settings panel: turns ghosts on and off; its label says which.
+    engine::Ref<engine::Button> GhostsButton;
+    engine::Ref<engine::Text> GhostsButtonText;
+
+    // Raised on the main thread when a best run was stored (true) or could not be kept (false).
+    engine::Event<bool> BestRunKept;
+
+    // The best run being shown beside the player (null: none stored, ghosts off, or not yet read).
+    const GhostRun* bestRun() const { return mBest.get(); }
+    // The way through once worked out (null before).
+    const WayThrough* way() const { return mWay.get(); }
+    // True while this attempt plays the way through.
+    bool showingWay() const { return mShowingWay; }
+
+    // Forgets every way through worked out so far (the test reset point).
+    static void ClearWayCache();
+
+    // Subscribes to the controller, the timer and the movement.
+    void Start() override;
+    // Shows "Show me the way" while the failed panel is up and the way is ready.
+    void Update() override;
+    // Unsubscribes; work still running on a worker is dropped when it comes back.
+    void OnDestroy() override;
+
+private:
+    void OnLevelReady();
+    void OnAttemptStart();
+    void OnStep(const engine::MovementInput& input, float yaw, engine::Vector3 position);
+    void OnFinished(float seconds, bool newBest);
+    void KeepBestRun(std::vector<Levels::StepInput> steps, std::vector<engine::Vector3> positions);
+    void RequestWay();
+    void OnShowMeTheWay();
+    void ToggleGhosts();
+    void ApplyGhostsSetting();
+    void RefreshGhostsLabel();
+    // Runs `job` on the main thread at the next frame, unless the component is gone by then (any thread).
+    static void PostBack(std::weak_ptr<int> alive, LevelGhosts* self, std::function<void(LevelGhosts&)> job);
+
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    std::shared_ptr<const Levels::LevelWorld> mWorld;
+    std::string mLevelId, mWayKey;
+    std::shared_ptr<const GhostRun> mBest;
+    std::shared_ptr<const WayThrough> mWay;
+    bool mWayRequested = false, mShowingWay = false, mWayNext = false;
+    bool mGhostsOn = true;
+    // This attempt.
+    std::vector<Levels::StepInput> mSteps;
+    std::vector<engine::Vector3> mPositions;
+    bool mRecordable = true;
+    Levels::Body mAttemptStart;  // the body when this attempt began
+    long mStep = -1, mFirstActive = -1;
+    std::optional<std::pair<std::vector<Levels::StepInput>, std::vector<engine::Vector3>>> mPendingKeep;
+    engine::SubscriptionToken mReadyToken, mRestartToken, mStepToken, mFinishedToken;
+};
+
+}  // namespace Skyhop::Level

@@ -1,0 +1,56 @@
+#include "scenes/LevelGhostsLayout.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
+#include "engine/ui/UiFactory.h"
+#include "game/GhostFigure.h"
+#include "game/LevelGhosts.h"
+#include "game/LevelInfoPanel.h"
+#include "game/LevelRunTimer.h"
+
+namespace Skyhop::Level {
+
+GhostFigure* BuildGhostFigure(engine::Scene& scene, const char* name, engine::Color color) {
+    engine::SceneObject* root = scene.CreateObject(name);
+    auto material = std::make_shared<engine::Material>(name);
+    material->color = color;
+    material->translucent = true;
+    const engine::MeshPtr body = engine::CreateBoxMesh({0.6f, 1.8f, 0.6f});
+    root->AddComponent<engine::MeshFilter>()->SetSharedMesh(body);
+    root->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    auto* figure = root->AddComponent<GhostFigure>();
+    root->SetActive(false);
+    return figure;
+}
+
+void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine::FirstPersonMovement& movement) {
+    const engine::Theme& theme = engine::Theme::Get();
+    engine::SceneObject* level = controller.sceneObject();
+    auto* ghosts = level->AddComponent<LevelGhosts>();
+    ghosts->controller = &controller;
+    ghosts->timer = level->GetComponent<LevelRunTimer>();
+    ghosts->movement = &movement;
+    ghosts->BestRunGhost = BuildGhostFigure(scene, "BestRunGhost", BestRunGhostColor);
+    ghosts->WayGhost = BuildGhostFigure(scene, "WayGhost", WayGhostColor);
+    if (LevelRootCanvasController* canvas = controller.RootCanvas.get()) {
+        if (canvas->PausePanel)
+            if (engine::SceneObject* buttons = canvas->PausePanel->Find("Frame/Buttons")) {
+                engine::Button* way = engine::ui::CreateButton(buttons, "ShowMeTheWayButton",
+                                                               LevelInfoPanel::Localised("show_me_the_way"));
+                way->sceneObject()->SetActive(false);
+                ghosts->ShowMeTheWayButton = way;
+            }
+        if (canvas->SettingsController)
+            if (engine::SceneObject* panel = canvas->SettingsController->sceneObject()->Find("Panel")) {
+                engine::Button* toggle = engine::ui::CreateButton(panel, "GhostsButton", "");
+                toggle->rectTransform()->Place({0.5f, 0}, {0, 136}, {620, 64});
+                ghosts->GhostsButton = toggle;
+                ghosts->GhostsButtonText = engine::ui::ButtonLabel(toggle);
+                if (engine::Text* label = engine::ui::ButtonLabel(toggle))
+                    label->SetBestFit(true, 16, theme.fontSizes.body);
+            }
+    }
+}
+
+}  // namespace Skyhop::Level

@@ -1,0 +1,272 @@
+// Ghosts in the level scene: the best run kept and shown beside the player, the setting that hides it,
+// and "Show me the way" after a failed attempt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/data/Files.h"
+#include "engine/data/Prefs.h"
+#include "game/BestTimes.h"
+#include "game/GhostRuns.h"
+#include "game/LevelGhosts.h"
+#include "levels/GhostPath.h"
+#include "tests/level/LevelFixture.h"
+#include "ui/MessageAlertController.h"
+#include "ui/SettingsUtils.h"
+#include "voxel/VoxelUtils.h"
+
+namespace leveltest {
+namespace {
+
+using Skyhop::GhostRuns;
+using Skyhop::Level::GhostFigure;
+using Skyhop::Level::LevelGhosts;
+
+const std::string Id = "2018_7";
+
+class Ghosts : public LevelScene {
+protected:
+    Ghosts() { LevelGhosts::ClearWayCache(); }
+    ~Ghosts() override { LevelGhosts::ClearWayCache(); }
+
+    void PlayWalkway() { PlayMap(map, Id, 7); }
+    void Refind() {
+        LevelScene::Refind();
+        ghosts = h.FindObjectOfType<LevelGhosts>();
+        ASSERT_NE(ghosts, nullptr);
+        bestGhost = ghosts->BestRunGhost.get();
+        wayGhost = ghosts->WayGhost.get();
+        stepToken = movement->Stepped.Subscribe([this](const engine::MovementInput&, float, engine::Vector3 p) {
+            steps.push_back(p);
+            if (bestGhost->visible()) ghostAt.emplace_back(bestGhost->shownStep(), bestGhost->transform().position());
+            else ghostAt.emplace_back(-2, engine::Vector3{});
+        });
+    }
+    // Frames, with a pause for the workers, until `done` holds (at most `seconds` of game time).
+    template <class F>
+    bool StepUntil(F done, double seconds) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i) {
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // Runs to the finish: with a stop of `pause` seconds after the first few steps (the clock runs on).
+    void Run(double pause) {
+        kept.reset();
+        auto keptToken = ghosts->BestRunKept.Subscribe([this](bool k) { kept = k; });
+        steps.clear();
+        ghostAt.clear();
+        if (pause > 0) {
+            input->SetJoystick({0, 1});
+            h.StepSeconds(0.3);
+            input->SetJoystick({0, 0});
+            h.StepSeconds(pause);
+        }
+        ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 10));
+        StepUntil([&] { return kept.has_value(); }, 5);
+        ghosts->BestRunKept.Unsubscribe(keptToken);
+    }
+    void Restart() {
+        ASSERT_TRUE(Tap("Canvas/SafeArea/PausePanel/Frame/Buttons/RestartButton"));
+        // Covered, restarted, uncovered.
+        StepTransition();
+        StepTransition();
+        ASSERT_EQ(State(), LevelUiState::GamePlay);
+    }
+    // The stored best run replayed from the start: where the body is after each step.
+    std::vector<engine::Vector3> StoredPath() {
+        std::optional<Skyhop::Levels::RouteScript> run = GhostRuns::Load(Id);
+        if (!run) return {};
+        Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+        return Skyhop::Levels::SimulatePath(world, Skyhop::Levels::ExpandRoute(*run, world.startYaw()));
+    }
+
+    // True when `run` ends with `tail` (the test sees the steps from when it started to listen).
+    static bool EndsWith(const std::vector<engine::Vector3>& run, const std::vector<engine::Vector3>& tail) {
+        return !tail.empty() && run.size() >= tail.size() && std::equal(tail.begin(), tail.end(), run.end() - long(tail.size()));
+    }
+
+    std::string map = Walkway(14, {{1, 1, 10}});
+    LevelGhosts* ghosts = nullptr;
+    GhostFigure* bestGhost = nullptr;
+    GhostFigure* wayGhost = nullptr;
+    std::vector<engine::Vector3> steps;                      // the player after each step
+    std::vector<std::pair<long, engine::Vector3>> ghostAt;  // the best-run figure then (-2: hidden)
+    std::optional<bool> kept;
+    engine::SubscriptionToken stepToken;
+};
+
+TEST_F(Ghosts, TwoFinishesKeepTheFasterRunAndASlowerOneLeavesIt) {
+    PlayWalkway();
+    Refind();
+    Run(0.6);
+    ASSERT_EQ(kept, true);
+    const std::vector<engine::Vector3> slow = steps;
+    EXPECT_TRUE(EndsWith(StoredPath(), slow));
+
+    Restart();
+    Run(0);
+    ASSERT_EQ(kept, true) << "a faster finish replaces the ghost";
+    const std::vector<engine::Vector3> fast = steps;
+    EXPECT_LT(fast.size() + 60, slow.size());
+    EXPECT_TRUE(EndsWith(StoredPath(), fast));
+
+    Restart();
+    Run(0.3);
+    EXPECT_FALSE(kept.has_value()) << "a slower finish is no best run";
+    EXPECT_TRUE(EndsWith(StoredPath(), fast));
+}
+
+TEST_F(Ghosts, ReplayingShowsTheBestRunAtItsRecordedPlacesStepByStep) {
+    PlayWalkway();
+    Refind();
+    Run(0.4);
+    ASSERT_EQ(kept, true);
+    const std::vector<engine::Vector3> recorded = StoredPath();
+    ASSERT_TRUE(EndsWith(recorded, steps));
+
+    // Playing the level again: the figure waits at the start until the player moves, then runs the best
+    // run step for step.
+    PlayWalkway();
+    Refind();
+    ASSERT_TRUE(StepUntil([&] { return ghosts->bestRun() != nullptr; }, 2));
+    h.StepSeconds(0.5);
+    ASSERT_FALSE(ghostAt.empty());
+    const std::size_t first = ghosts->bestRun()->firstActive;
+    EXPECT_EQ(ghostAt.back().first, long(first) - 1) << "standing still, the figure waits where the run set off";
+    EXPECT_TRUE(bestGhost->visible());
+    ghostAt.clear();
+    steps.clear();
+    input->SetJoystick({0, 1});
+    h.StepSeconds(1.0);
+    input->SetJoystick({0, 0});
+    ASSERT_GE(ghostAt.size(), 100u);
+    for (std::size_t n = 0; n < ghostAt.size(); ++n) {
+        ASSERT_EQ(ghostAt[n].first, long(first + n)) << "step " << n;
+        EXPECT_EQ(ghostAt[n].second, recorded[first + n]) << "step " << n;
+    }
+    // The best run stopped for a while, the player walks on: the two part.
+    EXPECT_GT(steps.back().z - ghostAt.back().second.z, 0.5f);
+}
+
+TEST_F(Ghosts, TheSettingHidesTheFigureAndIsStored) {
+    PlayWalkway();
+    Refind();
+    Run(0);
+    ASSERT_EQ(kept, true);
+    Restart();
+    EXPECT_TRUE(bestGhost->visible());
+    EXPECT_EQ(TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: On");
+
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_EQ(State(), LevelUiState::Pause);
+    ASSERT_TRUE(Shown("SettingsButton"));
+    ASSERT_TRUE(Tap("SettingsButton"));
+    ASSERT_TRUE(Shown("SettingsPanel/Panel/GhostsButton"));
+    ASSERT_TRUE(Tap("SettingsPanel/Panel/GhostsButton"));
+    EXPECT_EQ(TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: Off");
+    EXPECT_FALSE(bestGhost->visible());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Skyhop::SettingsUtils::GhostsKey, -1), 0);
+
+    // Kept for the next level played.
+    PlayWalkway();
+    Refind();
+    h.StepSeconds(0.5);
+    input->SetJoystick({0, 1});
+    h.StepSeconds(0.5);
+    EXPECT_FALSE(bestGhost->visible());
+}
+
+TEST_F(Ghosts, ADamagedBestRunIsIgnoredWithALogLineAndTheNextBestReplacesIt) {
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(GhostRuns::PathOf(Id), "at 0 hold sideways\nat x end\n"));
+    PlayWalkway();
+    Refind();
+    h.StepSeconds(0.5);
+    EXPECT_EQ(ghosts->bestRun(), nullptr);
+    EXPECT_FALSE(bestGhost->visible());
+    bool logged = false;
+    for (const std::string& w : h.warnings()) logged |= w.find("damaged best run of '2018_7'") != std::string::npos;
+    EXPECT_TRUE(logged);
+    Run(0);
+    EXPECT_EQ(kept, true);
+    EXPECT_TRUE(EndsWith(StoredPath(), steps));
+}
+
+TEST(GhostRunsFile, IdsThatCannotNameAFileHaveNone) {
+    for (const char* bad : {"", "..", ".hidden", "a/b", "a\\b", "x\n"}) EXPECT_TRUE(GhostRuns::PathOf(bad).empty()) << bad;
+    EXPECT_FALSE(GhostRuns::PathOf("community_12").empty());
+    EXPECT_EQ(GhostRuns::PathOf("2018_7").filename(), "2018_7.route");
+}
+
+TEST_F(Ghosts, ShowMeTheWayOnAShippedLevelPlaysARouteToTheFinish) {
+    std::optional<std::string> shipped = engine::Resources::LoadText("Levels/2018/2018_3");
+    if (!shipped) GTEST_SKIP() << "the build ships no levels";
+    map = *shipped;
+    PlayMap(map, "2018_3", 3);
+    Refind();
+    const char* way = "Canvas/SafeArea/PausePanel/Frame/Buttons/ShowMeTheWayButton";
+    EXPECT_FALSE(Shown(way));
+    // Out of the world: the attempt fails and the solver starts on the way through.
+    player->transform().SetPosition({0, -150, 0});
+    h.Step();
+    ASSERT_EQ(State(), LevelUiState::Fail);
+    ASSERT_TRUE(StepUntil([&] { return Shown(way); }, 60)) << "the button appears once the way is ready";
+    ASSERT_TRUE(ghosts->way() && ghosts->way()->found);
+    EXPECT_TRUE(Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/CanNotPassLevelButton"));
+
+    ASSERT_TRUE(Tap(way));
+    StepTransition();
+    StepTransition();
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_TRUE(ghosts->showingWay());
+    EXPECT_TRUE(wayGhost->visible());
+    EXPECT_FALSE(Shown(way));
+    // The figure walks the route while the player stands at the start; it ends in a finish block.
+    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const engine::Vector3 start = PlayerPosition();
+    bool reached = false;
+    const long total = wayGhost->steps();
+    ASSERT_GT(total, 0);
+    for (int i = 0; i < total / 2 + 120 && !reached; ++i) {
+        h.Step();
+        reached = world.Judge(wayGhost->transform().position()) == Skyhop::Levels::StepVerdict::InFinish;
+    }
+    EXPECT_TRUE(reached) << "the figure ends at " << wayGhost->transform().position().x << ","
+                         << wayGhost->transform().position().y << "," << wayGhost->transform().position().z;
+    // The player kept control and passed nothing.
+    EXPECT_EQ(State(), LevelUiState::GamePlay);
+    EXPECT_FALSE(Skyhop::BestTimes::Passed("2018_3"));
+    auto flat = [&](engine::Vector3 p) { return engine::Vector3{p.x - start.x, 0, p.z - start.z}.magnitude(); };
+    EXPECT_LT(flat(PlayerPosition()), 0.1f);
+    input->SetJoystick({0, 1});
+    h.StepSeconds(0.3);
+    input->SetJoystick({0, 0});
+    EXPECT_GT(flat(PlayerPosition()), 0.3f);
+}
+
+TEST_F(Ghosts, ALevelTheSolverCannotPassSaysSo) {
+    // The finish floats far past the end of the walkway.
+    map = Walkway(4, {{1, 1, 30}});
+    PlayMap(map, "2018_9", 9);
+    Refind();
+    player->transform().SetPosition({0, -150, 0});
+    h.Step();
+    ASSERT_EQ(State(), LevelUiState::Fail);
+    const char* way = "Canvas/SafeArea/PausePanel/Frame/Buttons/ShowMeTheWayButton";
+    ASSERT_TRUE(StepUntil([&] { return Shown(way); }, 30));
+    ASSERT_TRUE(ghosts->way());
+    EXPECT_FALSE(ghosts->way()->found);
+    ASSERT_TRUE(Tap(way));
+    auto* alert = h.FindObjectOfType<Skyhop::MessageAlertController>();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_NE(alert->MessageText.get(), nullptr);
+    EXPECT_EQ(alert->MessageText->text(), "No way through this level was found. Keep trying!");
+    EXPECT_EQ(State(), LevelUiState::Fail);
+    EXPECT_FALSE(wayGhost->visible());
+}
+
+}  // namespace
+}  // namespace leveltest
