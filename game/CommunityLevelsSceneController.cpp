@@ -78,6 +78,7 @@ void CommunityLevelsSceneController::Awake() {
                                          [self](const std::string& message) {
                                              return self ? self->CreateAndShowAlert(message) : nullptr;
                                          },
+                                         {},
                                          {}});
     } else {
         engine::Log::Error("CommunityLevelsSceneController: no watch-video panel", sceneObject());

@@ -421,7 +421,8 @@ void LevelController::WireButtons() {
                      },
                      [this] { SetState(LevelUiState::Finish); },
                      [this](const std::string& message) { return CreateAndShowAlert(message); },
-                     [this] { ChangeStateHandle(State()); }});
+                     [this] { ChangeStateHandle(State()); },
+                     {}});
 
     if (c->ShareButton)
         c->ShareButton->onClick.AddListener([this] {

@@ -82,9 +82,9 @@ struct ByteRange {
 ByteRange SingleRange(const std::string& header, std::uintmax_t size) {
     ByteRange r;
     if (header.rfind("bytes=", 0) != 0) return r;
-    const std::string spec = header.substr(6);
-    if (spec.find(',') != std::string::npos) return r;
-    const std::size_t dash = spec.find('-');
+    const std::string ranges = header.substr(6);
+    if (ranges.find(',') != std::string::npos) return r;
+    const std::size_t dash = ranges.find('-');
     if (dash == std::string::npos) return r;
     auto number = [](const std::string& text, std::uintmax_t& out) {
         if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -93,7 +93,7 @@ ByteRange SingleRange(const std::string& header, std::uintmax_t size) {
         return true;
     };
     std::uintmax_t a = 0, b = 0;
-    const bool hasA = number(spec.substr(0, dash), a), hasB = number(spec.substr(dash + 1), b);
+    const bool hasA = number(ranges.substr(0, dash), a), hasB = number(ranges.substr(dash + 1), b);
     if (!hasA && hasB) {  // the last b bytes
         if (b == 0 || size == 0) {
             r.unsatisfiable = true;
@@ -104,7 +104,7 @@ ByteRange SingleRange(const std::string& header, std::uintmax_t size) {
         r.valid = true;
         return r;
     }
-    if (!hasA || (hasB && b < a) || (!hasB && dash + 1 != spec.size())) return r;
+    if (!hasA || (hasB && b < a) || (!hasB && dash + 1 != ranges.size())) return r;
     if (a >= size) {
         r.unsatisfiable = true;
         return r;

@@ -18,6 +18,7 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
+#include "bench/server/BenchSupport.h"
 #include "server/ContentServer.h"
 #include "server/PackArchive.h"
 #include "server/Publisher.h"
@@ -47,17 +48,8 @@ std::string MapOf(int variant) {
            "}],\"HurtBlocks\":[],\"StartPositionInfo\":{\"posX\":0.5,\"posY\":2,\"posZ\":0.5,\"rotY\":0}}";
 }
 
-std::string FileNameOf(int n) {
-    char hex[33];
-    std::snprintf(hex, sizeof hex, "%032x", n + 1);
-    return std::string(hex) + ".map";
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
+using serverbench::FileNameOf;
+using serverbench::Percentile;
 
 void BM_ServerLoad(benchmark::State& state) {
     std::random_device rd;
