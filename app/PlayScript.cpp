@@ -234,6 +234,7 @@ PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, eng
         [record = mRecord](const engine::AudioPlayRecord& play) { record->Add("sound", play.clipName); });
     mSceneToken = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
         [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
+    mLoadedToken = engine::SceneManager::sceneLoaded().Subscribe([this](engine::Scene&) { mWatchPending = true; });
     mFileToken = Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Subscribe(
         [record = mRecord](const std::string& file) { record->Add("file", file); });
     mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
@@ -253,6 +254,7 @@ PlayScriptRunner::~PlayScriptRunner() {
     engine::AudioSystem::OnPlay().Unsubscribe(mSoundToken);
     Skyhop::SceneUtils::SceneLoadRequested().Unsubscribe(mSceneToken);
     Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Unsubscribe(mFileToken);
+    engine::SceneManager::sceneLoaded().Unsubscribe(mLoadedToken);
     engine::PlayerPrefs::RemoveListener(mPrefsToken);
 }
 
@@ -267,6 +269,10 @@ engine::SceneObject* PlayScriptRunner::Player() const {
 }
 
 void PlayScriptRunner::WatchScene() {
+    // The controllers are made with their scene, so each loaded scene is searched once, not every frame
+    // (a map of a hundred thousand chunks would pay for the search in every frame).
+    if (!mWatchPending) return;
+    mWatchPending = false;
     engine::Scene* scene = engine::SceneManager::activeScene();
     using Skyhop::BuildingGame::BuildLevelContoller;
     BuildLevelContoller* b = scene ? scene->FindObjectOfType<BuildLevelContoller>(true) : nullptr;
@@ -304,6 +310,24 @@ bool PlayScriptRunner::quitRequested() const {
     return mApp.quitRequested();
 }
 
+template <class Alert>
+void PlayScriptRunner::NoteNewAlerts(const engine::Scene* scene, const std::vector<Alert*>& shown) {
+    std::vector<Alert*> fresh;
+    for (Alert* alert : shown) {
+        if (alert->sceneObject()->scene() != scene) continue;
+        engine::Ref<engine::Component> ref(alert);
+        if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) == mSeenAlerts.end()) fresh.push_back(alert);
+    }
+    // The list keeps no order: record alerts that appear together in the order the screen holds them.
+    std::sort(fresh.begin(), fresh.end(), [](const Alert* a, const Alert* b) {
+        return a->sceneObject()->HierarchyOrderKey() < b->sceneObject()->HierarchyOrderKey();
+    });
+    for (Alert* alert : fresh) {
+        mSeenAlerts.emplace_back(alert);
+        mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
+    }
+}
+
 void PlayScriptRunner::OnFrameEnd() {
     if (engine::SceneObject* player = Player()) mLastPlayerPosition = player->transform().position();
     // A next level reloads the scene: follow the new controller.
@@ -313,20 +337,9 @@ void PlayScriptRunner::OnFrameEnd() {
         mActiveScene = name;
         if (!name.empty()) mRecord->Add("entered", name);
     }
-    if (engine::Scene* scene = active) {
-        for (Skyhop::MessageAlertController* alert :
-             scene->FindObjectsOfType<Skyhop::MessageAlertController>()) {
-            engine::Ref<engine::Component> ref(alert);
-            if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
-            mSeenAlerts.push_back(ref);
-            mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
-        }
-        for (Skyhop::YesNoAlertController* alert : scene->FindObjectsOfType<Skyhop::YesNoAlertController>()) {
-            engine::Ref<engine::Component> ref(alert);
-            if (std::find(mSeenAlerts.begin(), mSeenAlerts.end(), ref) != mSeenAlerts.end()) continue;
-            mSeenAlerts.push_back(ref);
-            mRecord->Add("alert", alert->MessageText ? alert->MessageText->text() : "");
-        }
+    if (active) {
+        NoteNewAlerts(active, Skyhop::MessageAlertController::Listed());
+        NoteNewAlerts(active, Skyhop::YesNoAlertController::Listed());
     }
     if (!mStarted) {
         if (mStart == ScriptStart::FirstFrame || (mController && mController->loadEnded()) ||

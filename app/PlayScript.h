@@ -25,6 +25,7 @@
 namespace engine {
 class App;
 class GameLoop;
+class Scene;
 }  // namespace engine
 
 namespace skyhop::cli {
@@ -164,6 +165,9 @@ private:
     void FeedJoystick();
     void Problem(std::string text);
     void WatchScene();
+    // Records the text of each alert of `scene` in `shown` not seen before.
+    template <class Alert>
+    void NoteNewAlerts(const engine::Scene* scene, const std::vector<Alert*>& shown);
     // The player of the level or building scene (null without one).
     engine::SceneObject* Player() const;
 
@@ -186,7 +190,9 @@ private:
     std::vector<Skyhop::Levels::RouteKey> mReleaseNextStep;
     engine::Ref<Skyhop::Level::LevelController> mController;
     engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;
-    engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken;
+    engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken, mLoadedToken;
+    // Set when a scene has loaded and not been searched for its controller yet.
+    bool mWatchPending = true;
     int mPrefsToken = 0;
     std::vector<engine::Ref<engine::Component>> mSeenAlerts;
     std::vector<std::string> mProblems;

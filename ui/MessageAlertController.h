@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/InstanceRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
@@ -12,8 +13,9 @@
 namespace Skyhop {
 
 // The root of the message alert template: a text and an OK button. It does nothing on OK by itself: the
-// screen that made it sets the text, adds its own OK listener and destroys the alert.
-class MessageAlertController : public engine::Behaviour {
+// screen that made it sets the text, adds its own OK listener and destroys the alert. Listed while shown, so
+// a watcher finds new alerts without searching the scene.
+class MessageAlertController : public engine::ListedWhileEnabled<MessageAlertController> {
 public:
     engine::Ref<engine::Text> MessageText;
     engine::Ref<engine::Button> OkButton;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/InstanceRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -9,7 +10,7 @@ namespace Skyhop {
 
 // The root of the confirmation template: a text with yes and no buttons, wired and destroyed by the screen
 // that made it.
-class YesNoAlertController : public engine::Behaviour {
+class YesNoAlertController : public engine::ListedWhileEnabled<YesNoAlertController> {
 public:
     engine::Ref<engine::Text> MessageText;
     engine::Ref<engine::Button> YesButton;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/InstanceRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/core/Mesh.h"
@@ -12,34 +13,6 @@
 namespace engine {
 
 class SceneObject;
-
-// Instances of a component type listed for per-frame passes, so those visit them and never walk whole
-// scenes. Order is not kept (removal swaps the last one in). Main thread only, like the components.
-template <class T>
-class InstanceRegistry {
-public:
-    static constexpr std::size_t NotListed = ~std::size_t{0};
-    static const std::vector<T*>& All() { return List(); }
-    static void Add(T* item, std::size_t& slot) {
-        if (slot != NotListed) return;
-        slot = List().size();
-        List().push_back(item);
-    }
-    static void Remove(std::size_t& slot, std::size_t T::*slotMember) {
-        std::vector<T*>& list = List();
-        if (slot >= list.size()) return;
-        list[slot] = list.back();
-        list[slot]->*slotMember = slot;
-        list.pop_back();
-        slot = NotListed;
-    }
-
-private:
-    static std::vector<T*>& List() {
-        static std::vector<T*> list;
-        return list;
-    }
-};
 
 // Holds the mesh its object shows.
 class MeshFilter : public Component {
