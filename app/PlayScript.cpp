@@ -405,6 +405,7 @@ void PlayScriptRunner::SetKey(RouteKey key, bool down) {
     if (key == RouteKey::All) {
         for (int k = 0; k < int(RouteKey::All); ++k)
             if (mHeld[k]) SetKey(RouteKey(k), false);
+        if (std::exchange(mStick, false)) FeedJoystick();
         return;
     }
     mHeld[int(key)] = down;
@@ -425,6 +426,11 @@ void PlayScriptRunner::FeedJoystick() {
     engine::SceneObject* player = Player();
     engine::KitInput* input = player ? player->GetComponent<engine::KitInput>() : nullptr;
     if (!input) return;
+    // A stick that is set moves the player; the movement keys wait until it lets go.
+    if (mStick) {
+        input->SetJoystick(mStickValue);
+        return;
+    }
     auto on = [&](RouteKey k) { return mHeld[int(k)] ? 1.0f : 0.0f; };
     input->SetJoystick(
         {on(RouteKey::Right) - on(RouteKey::Left), on(RouteKey::Forward) - on(RouteKey::Back)});
@@ -442,6 +448,11 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
         case RouteCommandKind::Press:
             SetKey(c.key, true);
             mReleaseNextStep.push_back(c.key);
+            break;
+        case RouteCommandKind::Stick:
+            mStick = c.value != 0 || c.valueZ != 0;
+            mStickValue = mStick ? engine::Vector2{c.value, c.valueZ} : engine::Vector2{};
+            FeedJoystick();
             break;
         case RouteCommandKind::Yaw:
             if (player) {

@@ -117,8 +117,8 @@ enum class ScriptStart {
 // Plays a route script into the running scenes of an app and records what happens. Script time 0 is
 // set by `start`: for LevelLoaded the first fixed step after the level's load ended (the player can
 // move, or the load-error alert is up). A command at time T takes effect from fixed step round(T * 120)
-// on. Clicks go to the active scene; keys and looks to the player of the level scene or the building
-// scene when there is one (in building mode place, destroy, up and down edit and fly). The
+// on. Clicks go to the active scene; keys, the stick and looks to the player of the level scene or the
+// building scene when there is one (in building mode place, destroy, up and down edit and fly). The
 // run is over `extraSeconds` after the script's end. Build it before the first scene loads to hear the
 // progress keys that scene writes.
 class PlayScriptRunner {
@@ -187,6 +187,9 @@ private:
     bool mDone = false;
     double mStartTime = -1;
     bool mHeld[int(Skyhop::Levels::RouteKey::All)] = {};
+    // The `stick` last set (it moves the player instead of the movement keys while set).
+    bool mStick = false;
+    engine::Vector2 mStickValue;
     std::vector<Skyhop::Levels::RouteKey> mReleaseNextStep;
     engine::Ref<Skyhop::Level::LevelController> mController;
     engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;

@@ -19,8 +19,10 @@ std::vector<engine::Vector3> SimulatePath(const LevelWorld& world, const std::ve
 }
 
 std::size_t FirstActiveStep(const std::vector<StepInput>& steps) {
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].moveX != 0 || steps[i].moveZ != 0 || steps[i].jump) return i;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const engine::MovementInput in = steps[i].ToMovementInput();
+        if (in.move.x != 0 || in.move.z != 0 || in.jump) return i;
+    }
     return steps.size();
 }
 
@@ -32,10 +34,21 @@ std::optional<StepInput> RecordableStep(const engine::MovementInput& input, floa
     auto axis = [](float v) { return std::int8_t(v > 0 ? 1 : v < 0 ? -1 : 0); };
     s.moveX = axis(input.move.x);
     s.moveZ = axis(input.move.z);
-    if (!(s.ToMovementInput().move == input.move)) {
-        // A diagonal from the keys may come already cut to length 1: the movement gives both the same.
-        const engine::Vector3 keys = s.ToMovementInput().move;
-        if (!(s.moveX != 0 && s.moveZ != 0 && keys.normalized() == input.move)) return std::nullopt;
+    const engine::Vector3 keys = s.ToMovementInput().move;
+    // A diagonal from the keys may come already cut to length 1: the movement gives both the same.
+    const bool exactKeys =
+        keys == input.move || (s.moveX != 0 && s.moveZ != 0 && keys.normalized() == input.move);
+    if (!exactKeys) {
+        // A stick pushed part way: kept as the movement received it. The movement reads only x and z and
+        // cuts a longer vector to length 1 itself, so replaying the same two floats moves the same.
+        // Every stick stays within -1..1 on each axis; a move past that is none a stick or key gives.
+        const float x = input.move.x, z = input.move.z;
+        if (!std::isfinite(x) || !std::isfinite(z) || std::fabs(x) > 1.0f || std::fabs(z) > 1.0f)
+            return std::nullopt;
+        s.moveX = s.moveZ = 0;
+        s.stick = true;
+        s.stickX = x;
+        s.stickZ = z;
     }
     // The heading goes through the player's rotation again on replay: find the written value that comes
     // back as this one. Itself nearly always; some read-backs only come from a turn a full circle away,

@@ -18,8 +18,8 @@ std::vector<engine::Vector3> SimulatePath(const LevelWorld& world, const std::ve
 // The first step that moves or jumps (a run's clock starts there); steps.size() when none does.
 std::size_t FirstActiveStep(const std::vector<StepInput>& steps);
 // The step input a script can hold for what the movement used (a heading of `yawDegrees`, read back from
-// the player's rotation): nothing when the move is not one the keys make (a stick half pushed) or no
-// written heading turns into exactly that one.
+// the player's rotation): keys when the move is one the keys make, else the stick as the movement got it;
+// nothing when the move is past -1..1 on an axis, or no written heading turns into exactly that one.
 std::optional<StepInput> RecordableStep(const engine::MovementInput& input, float yawDegrees);
 
 }  // namespace Skyhop::Levels

@@ -1,5 +1,6 @@
 #include "levels/RouteScript.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,21 @@ bool ParseNumber(std::string_view s, double& out) {
     return ec == std::errc{} && p == end && std::isfinite(out);
 }
 
+// A stick value: the float the text names exactly (read as a float, not rounded from a double).
+enum class StickValue { Ok, NotANumber, OutOfRange, NoFloat };
+StickValue ParseStickValue(std::string_view s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    if (p != end || s.empty()) return StickValue::NotANumber;
+    if (ec == std::errc::result_out_of_range) return StickValue::NoFloat;
+    if (ec != std::errc{} || !std::isfinite(out)) return StickValue::NotANumber;
+    return out >= -1.0f && out <= 1.0f ? StickValue::Ok : StickValue::OutOfRange;
+}
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 bool ParseKey(std::string_view s, RouteKey& key, bool allowAll) {
     for (int i = 0; i <= KeyCount; ++i)
         if (s == KeyNames[i]) {
@@ -83,6 +99,7 @@ double RouteScript::Duration() const {
 }
 
 engine::MovementInput StepInput::ToMovementInput() const {
+    if (stick) return {{stickX, 0, stickZ}, run, jump};
     return {{float(moveX), 0, float(moveZ)}, run, jump};
 }
 
@@ -161,6 +178,22 @@ engine::Result<RouteScript> ParseRouteScript(std::string_view text) {
             c.text = std::string(RestAfter(line, i + 1));
             if (c.text.empty())
                 return fail("'" + std::string(word) + "' needs a " + (word == "click" ? "path" : "file"));
+        } else if (word == "stick") {
+            c.kind = RouteCommandKind::Stick;
+            if (args != 2) return fail("'stick' needs two numbers: right and forward, each from -1 to 1");
+            for (std::size_t k = 0; k < 2; ++k) {
+                const std::string given(w[i + 1 + k]);
+                switch (ParseStickValue(given, k == 0 ? c.value : c.valueZ)) {
+                    case StickValue::Ok:
+                        break;
+                    case StickValue::NotANumber:
+                        return fail("'stick' needs two numbers: '" + given + "' is not one");
+                    case StickValue::OutOfRange:
+                        return fail("'stick' values go from -1 to 1, not " + given);
+                    case StickValue::NoFloat:
+                        return fail("'stick' value " + given + " is too small or too large to hold");
+                }
+            }
         } else if (word == "key") {
             c.kind = RouteCommandKind::Key;
             if (args != 1) return fail("'key' needs one key name (R, Escape, Return, F11)");
@@ -213,6 +246,9 @@ std::string FormatRouteScript(const RouteScript& script) {
             case RouteCommandKind::Key:
                 out += "key " + c.text;
                 break;
+            case RouteCommandKind::Stick:
+                out += "stick " + FormatFloat(c.value) + " " + FormatFloat(c.valueZ);
+                break;
         }
         out += '\n';
     }
@@ -225,6 +261,8 @@ std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw) {
     steps.reserve(std::size_t(std::max(0L, total)));
     bool held[KeyCount] = {};
     float yaw = startYaw;
+    bool stick = false;
+    float stickX = 0, stickZ = 0;
     std::size_t next = 0;
     for (long n = 0; n < total; ++n) {
         bool pressed[KeyCount] = {};
@@ -241,10 +279,17 @@ std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw) {
                     pressed[int(c.key)] = true;
                     break;
                 case RouteCommandKind::Release:
-                    if (c.key == RouteKey::All)
+                    if (c.key == RouteKey::All) {
                         for (bool& h : held) h = false;
-                    else
+                        stick = false;
+                    } else {
                         held[int(c.key)] = false;
+                    }
+                    break;
+                case RouteCommandKind::Stick:
+                    stick = c.value != 0 || c.valueZ != 0;
+                    stickX = stick ? c.value : 0;
+                    stickZ = stick ? c.valueZ : 0;
                     break;
                 default:
                     break;
@@ -253,8 +298,14 @@ std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw) {
         auto on = [&](RouteKey k) { return held[int(k)] || pressed[int(k)]; };
         StepInput s;
         s.yaw = yaw;
-        s.moveZ = std::int8_t(int(on(RouteKey::Forward)) - int(on(RouteKey::Back)));
-        s.moveX = std::int8_t(int(on(RouteKey::Right)) - int(on(RouteKey::Left)));
+        if (stick) {
+            s.stick = true;
+            s.stickX = stickX;
+            s.stickZ = stickZ;
+        } else {
+            s.moveZ = std::int8_t(int(on(RouteKey::Forward)) - int(on(RouteKey::Back)));
+            s.moveX = std::int8_t(int(on(RouteKey::Right)) - int(on(RouteKey::Left)));
+        }
         s.run = on(RouteKey::Run);
         s.jump = on(RouteKey::Jump);
         steps.push_back(s);
@@ -267,12 +318,16 @@ RouteScript CompressRoute(const std::vector<StepInput>& steps) {
     bool held[KeyCount] = {};
     bool yawWritten = false;
     float yaw = 0;
-    auto emit = [&](long n, RouteCommandKind kind, RouteKey key = RouteKey::Forward, float value = 0) {
+    bool stickOn = false;
+    float stickX = 0, stickZ = 0;
+    auto emit = [&](long n, RouteCommandKind kind, RouteKey key = RouteKey::Forward, float value = 0,
+                    float valueZ = 0) {
         RouteCommand c;
         c.time = StepTime(n);
         c.kind = kind;
         c.key = key;
         c.value = value;
+        c.valueZ = valueZ;
         script.commands.push_back(std::move(c));
     };
     auto setKey = [&](long n, RouteKey k, bool want) {
@@ -282,17 +337,32 @@ RouteScript CompressRoute(const std::vector<StepInput>& steps) {
     };
     for (long n = 0; n < long(steps.size()); ++n) {
         const StepInput& s = steps[std::size_t(n)];
-        const bool moving = s.moveX != 0 || s.moveZ != 0;
+        // A stick at rest is no stick: the text can't hold one (stick 0 0 lets go).
+        const bool useStick = s.stick && (s.stickX != 0 || s.stickZ != 0);
+        const int moveX = s.stick ? 0 : s.moveX, moveZ = s.stick ? 0 : s.moveZ;
+        const bool moving = useStick || moveX != 0 || moveZ != 0;
         // Heading and run only steer a moving body: while still they are left as they were.
         if (moving && (!yawWritten || s.yaw != yaw)) {
             emit(n, RouteCommandKind::Yaw, RouteKey::Forward, s.yaw);
             yaw = s.yaw;
             yawWritten = true;
         }
-        setKey(n, RouteKey::Forward, s.moveZ > 0);
-        setKey(n, RouteKey::Back, s.moveZ < 0);
-        setKey(n, RouteKey::Left, s.moveX < 0);
-        setKey(n, RouteKey::Right, s.moveX > 0);
+        if (useStick) {
+            // The movement keys are not read meanwhile: they stay as they are until a step needs them.
+            if (!stickOn || !SameBits(s.stickX, stickX) || !SameBits(s.stickZ, stickZ)) {
+                emit(n, RouteCommandKind::Stick, RouteKey::Forward, s.stickX, s.stickZ);
+                stickOn = true, stickX = s.stickX, stickZ = s.stickZ;
+            }
+        } else {
+            if (stickOn) {
+                emit(n, RouteCommandKind::Stick);
+                stickOn = false;
+            }
+            setKey(n, RouteKey::Forward, moveZ > 0);
+            setKey(n, RouteKey::Back, moveZ < 0);
+            setKey(n, RouteKey::Left, moveX < 0);
+            setKey(n, RouteKey::Right, moveX > 0);
+        }
         if (moving) setKey(n, RouteKey::Run, s.run);
         const bool jumpNext = n + 1 < long(steps.size()) && steps[std::size_t(n + 1)].jump;
         if (s.jump && !held[int(RouteKey::Jump)] && !jumpNext)

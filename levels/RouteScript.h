@@ -8,10 +8,14 @@
 //   at 0.000 yaw 90          heading, degrees about the vertical axis (the player's euler y)
 //   at 0.000 hold forward    keys: forward back left right run jump (and up down place destroy)
 //   at 0.450 press jump      held for exactly one fixed step, then let go
-//   at 1.200 release forward ("release all" lets go of every key)
+//   at 1.200 release forward ("release all" lets go of every key, and of the stick)
+//   at 1.500 stick 0.3 0.6   an analog stick: right, forward, each from -1 to 1; "stick 0 0" lets go
 //   wait 0.5                 moves the clock on by 0.5 s (the next commands happen then)
 //   at 3.100 end             the run is over
 //
+// While the stick is set it gives the move and the movement keys are not read (run and jump still are).
+// Its values are written in the shortest form that reads back as the same float, so a recorded stick
+// replays bit for bit.
 // `yaw` turns the player object to that euler y through its transform, as the teleport does; the
 // movement then steers by the euler y it reads back (SceneYaw), and so do the solver and the replay.
 // "at T" puts the clock at T seconds (never backwards) and may be followed by a command on the same
@@ -44,7 +48,8 @@ enum class RouteCommandKind : std::uint8_t {
     Background,
     Foreground,
     Screenshot,
-    Key
+    Key,
+    Stick
 };
 
 // The keys a route holds.
@@ -57,7 +62,8 @@ struct RouteCommand {
     double time = 0;  // seconds from the start
     RouteCommandKind kind = RouteCommandKind::End;
     RouteKey key = RouteKey::Forward;  // Hold, Release, Press
-    float value = 0;                   // Yaw, Look: degrees
+    float value = 0;                   // Yaw, Look: degrees; Stick: right
+    float valueZ = 0;                  // Stick: forward
     std::string text;                  // Click: widget path; Screenshot: file; Key: key name
     bool operator==(const RouteCommand&) const = default;
 };
@@ -78,6 +84,10 @@ struct StepInput {
     std::int8_t moveZ = 0;  // -1 back, +1 forward
     bool run = false;
     bool jump = false;
+    // A stick pushed part way: its vector is the move, and moveX / moveZ are 0.
+    bool stick = false;
+    float stickX = 0;
+    float stickZ = 0;
     bool operator==(const StepInput&) const = default;
     // The movement input of this step (the heading goes separately).
     engine::MovementInput ToMovementInput() const;
@@ -100,7 +110,8 @@ std::string FormatRouteScript(const RouteScript& script);
 // key held. Reserved commands change nothing here.
 std::vector<StepInput> ExpandRoute(const RouteScript& script, float startYaw);
 // The shortest script that gives the movement exactly these step inputs: yaw and run are only written
-// where they can matter (while moving), a one-step jump is a press. Ends with `end` after the last step.
+// where they can matter (while moving), a one-step jump is a press, a stick is written when its value
+// changes. Ends with `end` after the last step.
 RouteScript CompressRoute(const std::vector<StepInput>& steps);
 
 }  // namespace Skyhop::Levels

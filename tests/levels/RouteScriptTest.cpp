@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "levels/Random.h"
 #include "levels/RouteScript.h"
 
@@ -71,6 +77,16 @@ TEST(RouteScript, BadLinesAreNamed) {
         {"end now", "line 1: 'end' takes nothing"},
         {"click", "line 1: 'click' needs a path"},
         {"jump", "line 1: unknown command 'jump'"},
+        {"stick", "line 1: 'stick' needs two numbers"},
+        {"at 1 stick 0.5", "line 1: 'stick' needs two numbers"},
+        {"stick 0.5 0.5 0.5", "line 1: 'stick' needs two numbers"},
+        {"hold forward\nstick right 0.5", "line 2: 'stick' needs two numbers: 'right' is not one"},
+        {"stick 0.5 0.5x", "line 1: 'stick' needs two numbers: '0.5x' is not one"},
+        {"stick nan 0", "line 1: 'stick' needs two numbers: 'nan' is not one"},
+        {"stick 0 -inf", "line 1: 'stick' needs two numbers: '-inf' is not one"},
+        {"stick 0 1e99", "line 1: 'stick' value 1e99 is too small or too large"},
+        {"stick 1.5 0", "line 1: 'stick' values go from -1 to 1, not 1.5"},
+        {"\nstick 0 -1.0000001", "line 2: 'stick' values go from -1 to 1, not -1.0000001"},
     };
     for (const Case& c : cases) {
         engine::Result<RouteScript> r = ParseRouteScript(c.text);
@@ -105,6 +121,64 @@ TEST(RouteScript, ExpandsToTheInputOfEachFixedStep) {
     EXPECT_EQ(steps[24].moveZ, 0);
     EXPECT_EQ(steps[30].moveZ, -1);
     EXPECT_EQ(steps[35].yaw, 45.0f);
+}
+
+TEST(RouteScript, AStickMovesInsteadOfTheKeysUntilItLetsGo) {
+    engine::Result<RouteScript> r = ParseRouteScript(
+        "at 0 hold forward\n"
+        "at 0 hold run\n"
+        "at 0.1 stick 0.5 -0.25\n"
+        "at 0.2 stick 0 0\n"
+        "at 0.3 stick -0.3 0.3\n"
+        "at 0.4 release all\n"
+        "at 0.45 hold left\n"
+        "at 0.5 end\n");
+    ASSERT_TRUE(r.ok()) << r.error();
+    std::vector<StepInput> steps = ExpandRoute(r.value(), 0);
+    ASSERT_EQ(steps.size(), 60u);
+    struct Case {
+        std::size_t step;
+        float x, z;
+        bool stick, run;
+    };
+    const Case cases[] = {
+        {11, 0, 1, false, true},  {12, 0.5f, -0.25f, true, true},  {23, 0.5f, -0.25f, true, true},
+        {24, 0, 1, false, true},  {36, -0.3f, 0.3f, true, true},   {47, -0.3f, 0.3f, true, true},
+        {48, 0, 0, false, false}, {54, -1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const engine::MovementInput in = steps[c.step].ToMovementInput();
+        EXPECT_EQ(in.move.x, c.x);
+        EXPECT_EQ(in.move.z, c.z);
+        EXPECT_EQ(steps[c.step].stick, c.stick);
+        EXPECT_EQ(in.run, c.run);
+        if (c.stick) {
+            EXPECT_EQ(steps[c.step].moveZ, 0) << "the forward key is not read meanwhile";
+        }
+    }
+}
+
+TEST(RouteScript, StickValuesReadBackBitForBit) {
+    const float values[] = {0.5f, -0.3333f, 1e-7f, 0.70710677f, 0.6f, -0.0f, 1.0f, -1.0f, 0.1f, 0.3f,
+                            std::nextafter(1.0f, 0.0f), -std::numeric_limits<float>::min(), 0.123456789f};
+    for (float x : values)
+        for (float z : {0.25f, x}) {
+            if (x == 0 && z == 0) continue;  // that is no stick: it lets go
+            RouteCommand c;
+            c.time = 0.5;
+            c.kind = RouteCommandKind::Stick;
+            c.value = x;
+            c.valueZ = z;
+            const std::string text = FormatRouteScript({{c}});
+            engine::Result<RouteScript> back = ParseRouteScript(text);
+            ASSERT_TRUE(back.ok()) << text << back.error();
+            ASSERT_EQ(back.value().commands.size(), 1u);
+            const RouteCommand& b = back.value().commands[0];
+            EXPECT_EQ(b.kind, RouteCommandKind::Stick);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(b.value), std::bit_cast<std::uint32_t>(x)) << text;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(b.valueZ), std::bit_cast<std::uint32_t>(z)) << text;
+        }
 }
 
 TEST(RouteScript, TimesPinEveryStep) {
@@ -144,6 +218,95 @@ TEST(RouteScript, CompressedScriptGivesTheSameMotion) {
         }
         EXPECT_LT(script.commands.size(), steps.size() / 3);
     }
+}
+
+TEST(RouteScript, CompressedSticksGiveTheSameMotionAndCostOnlyTheirChanges) {
+    const float pushes[] = {0.5f, -0.3333f, 1e-7f, 0.70710677f, 0.6f, -1.0f, 0.25f};
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        Random rng(seed);
+        std::vector<StepInput> steps;
+        StepInput s;
+        long changes = 0;
+        for (int i = 0; i < 900; ++i) {
+            const StepInput before = s;
+            if (rng.Chance(0.04)) {
+                s.stick = !s.stick;
+                s.stickX = s.stick ? pushes[rng.Range(0, 6)] : 0;
+                s.stickZ = s.stick ? pushes[rng.Range(0, 6)] : 0;
+                s.moveX = s.moveZ = 0;
+            }
+            if (s.stick && rng.Chance(0.03)) s.stickZ = pushes[rng.Range(0, 6)];
+            if (!s.stick && rng.Chance(0.05)) s.moveZ = std::int8_t(rng.Range(-1, 1));
+            if (rng.Chance(0.02)) s.run = !s.run;
+            if (rng.Chance(0.04)) s.yaw = float(rng.Range(0, 719)) * 0.5f;
+            s.jump = rng.Chance(0.03) || (s.jump && rng.Chance(0.5));
+            const bool stickChanged = s.stick != before.stick ||
+                                      (s.stick && (s.stickX != before.stickX || s.stickZ != before.stickZ));
+            if (stickChanged && (s.stick || i > 0)) ++changes;
+            steps.push_back(s);
+        }
+        RouteScript script = CompressRoute(steps);
+        const std::string text = FormatRouteScript(script);
+        engine::Result<RouteScript> back = ParseRouteScript(text);
+        ASSERT_TRUE(back.ok()) << back.error();
+        std::vector<StepInput> again = ExpandRoute(back.value(), 0);
+        ASSERT_EQ(again.size(), steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const engine::MovementInput want = steps[i].ToMovementInput(), got = again[i].ToMovementInput();
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.move.x), std::bit_cast<std::uint32_t>(want.move.x));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.move.z), std::bit_cast<std::uint32_t>(want.move.z));
+            EXPECT_EQ(got.jump, want.jump);
+            if (want.move.x != 0 || want.move.z != 0) {
+                EXPECT_EQ(again[i].yaw, steps[i].yaw);
+                EXPECT_EQ(got.run, want.run);
+            }
+        }
+        const long written = std::count_if(script.commands.begin(), script.commands.end(),
+                                           [](const RouteCommand& c) { return c.kind == RouteCommandKind::Stick; });
+        EXPECT_EQ(written, changes) << "one command per change of the stick";
+    }
+}
+
+// Runs on keys write the very text they always have: stored best runs and solver routes stay as they are.
+TEST(RouteScript, AKeyRunIsWrittenAsBefore) {
+    std::vector<StepInput> steps;
+    auto add = [&](int n, float yaw, int x, int z, bool run, bool jump) {
+        StepInput s;
+        s.yaw = yaw;
+        s.moveX = std::int8_t(x);
+        s.moveZ = std::int8_t(z);
+        s.run = run;
+        s.jump = jump;
+        steps.insert(steps.end(), std::size_t(n), s);
+    };
+    add(3, 0, 0, 0, false, false);
+    add(60, 0, 0, 1, true, false);
+    add(1, 0, 0, 1, true, true);
+    add(20, 0, 0, 1, true, false);
+    add(3, 0, 0, 1, true, true);
+    add(20, 0, 1, 1, false, false);
+    add(10, 90.5f, 0, -1, false, false);
+    add(5, 90.5f, 0, 0, false, false);
+    add(4, 12.25f, -1, 0, true, false);
+    EXPECT_EQ(FormatRouteScript(CompressRoute(steps)),
+              "at 0.025 yaw 0\n"
+              "at 0.025 hold forward\n"
+              "at 0.025 hold run\n"
+              "at 0.525 press jump\n"
+              "at 0.700 hold jump\n"
+              "at 0.725 hold right\n"
+              "at 0.725 release run\n"
+              "at 0.725 release jump\n"
+              "at 0.892 yaw 90.5\n"
+              "at 0.892 release forward\n"
+              "at 0.892 hold back\n"
+              "at 0.892 release right\n"
+              "at 0.975 release back\n"
+              "at 1.017 yaw 12.25\n"
+              "at 1.017 hold left\n"
+              "at 1.017 hold run\n"
+              "at 1.050 end\n");
 }
 
 TEST(RouteScript, SceneYawIsTheHeadingReadBack) {
