@@ -77,8 +77,8 @@ protected:
         ASSERT_EQ(State(), LevelUiState::GamePlay);
     }
     // The stored best run replayed from the start: where the body is after each step.
-    std::vector<engine::Vector3> StoredPath() {
-        std::optional<Skyhop::Levels::RouteScript> run = GhostRuns::Load(Id);
+    std::vector<engine::Vector3> StoredPath(const std::string& id = Id) {
+        std::optional<Skyhop::Levels::RouteScript> run = GhostRuns::Load(id);
         if (!run) return {};
         Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
         return Skyhop::Levels::SimulatePath(world, Skyhop::Levels::ExpandRoute(*run, world.startYaw()));
@@ -150,6 +150,73 @@ TEST_F(Ghosts, ReplayingShowsTheBestRunAtItsRecordedPlacesStepByStep) {
     }
     // The best run stopped for a while, the player walks on: the two part.
     EXPECT_GT(steps.back().z - ghostAt.back().second.z, 0.5f);
+}
+
+// Phones play on the touch stick, often pushed part way: such a run is kept as it was pushed, and one
+// pushed all the way is kept on keys, as a keyboard run is, in a file with no stick in it.
+TEST_F(Ghosts, ARunOnTheTouchStickIsKeptAndReplaysAfterAReload) {
+    struct Push {
+        engine::Vector2 stick;
+        double seconds;  // negative: until the finish
+    };
+    struct Case {
+        const char* what;
+        std::string id;
+        int number;
+        std::vector<Push> pushes;
+        bool stickInFile;
+    };
+    const Case cases[] = {
+        {"half pushed, then slanted right", "2018_7", 7, {{{0, 0.6f}, 1.0}, {{0.3f, 0.5f}, 0.3}, {{-0.05f, 0.7f}, -1}},
+         true},
+        {"pushed all the way", "2018_8", 8, {{{0, 1}, -1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMap(map, c.id, c.number);
+        Refind();
+        kept.reset();
+        auto keptToken = ghosts->BestRunKept.Subscribe([this](bool k) { kept = k; });
+        steps.clear();
+        for (const Push& p : c.pushes) {
+            if (p.seconds >= 0) {
+                input->SetJoystick(p.stick);
+                h.StepSeconds(p.seconds);
+                continue;
+            }
+            input->SetJoystick(p.stick);
+            for (int i = 0; i < 600 && State() != LevelUiState::Finish; ++i) h.Step();
+        }
+        input->SetJoystick({0, 0});
+        ASSERT_EQ(State(), LevelUiState::Finish);
+        StepUntil([&] { return kept.has_value(); }, 5);
+        ghosts->BestRunKept.Unsubscribe(keptToken);
+        ASSERT_EQ(kept, true) << "a first finish is a best time, and its run can be written down";
+
+        engine::Result<std::string> file = engine::Files::ReadText(GhostRuns::PathOf(c.id));
+        ASSERT_TRUE(file.ok()) << file.error();
+        EXPECT_EQ(file.value().find("stick") != std::string::npos, c.stickInFile) << file.value();
+        if (c.stickInFile) EXPECT_NE(file.value().find(" stick 0 0.6\n"), std::string::npos) << file.value();
+        else EXPECT_NE(file.value().find(" hold forward\n"), std::string::npos) << file.value();
+        const std::vector<engine::Vector3> recorded = StoredPath(c.id);
+        ASSERT_TRUE(EndsWith(recorded, steps)) << "the stored run passes where the player went";
+
+        // Played again: the figure follows the stored run from the player's first move.
+        PlayMap(map, c.id, c.number);
+        Refind();
+        ASSERT_TRUE(StepUntil([&] { return ghosts->bestRun() != nullptr; }, 2));
+        h.StepSeconds(0.3);
+        ghostAt.clear();
+        input->SetJoystick({0, 1});
+        h.StepSeconds(1.0);
+        input->SetJoystick({0, 0});
+        const std::size_t first = ghosts->bestRun()->firstActive;
+        ASSERT_GE(ghostAt.size(), 100u);
+        for (std::size_t n = 0; n < ghostAt.size(); ++n) {
+            ASSERT_EQ(ghostAt[n].first, long(first + n)) << "step " << n;
+            ASSERT_EQ(ghostAt[n].second, recorded[first + n]) << "step " << n;
+        }
+    }
 }
 
 TEST_F(Ghosts, TheSettingHidesTheFigureAndIsStored) {

@@ -213,6 +213,26 @@ TEST_F(ScriptedRun, ASecondFasterFinishKeepsItsRunAsTheBestRun) {
     EXPECT_EQ(stored(), second);
 }
 
+// A script can push the touch stick part way, as a phone player does: the run is the best run, kept with
+// the same pushes, and those replayed from the map's start reach the finish too.
+TEST_F(ScriptedRun, AScriptOnAHalfPushedStickKeepsItsRunWithTheStick) {
+    const std::string map = Walkway(12, {{1, 1, 8}});
+    Summary s = Play("2018_7.json", map,
+                     "at 0 hold forward\nat 0 stick 0 0.6\nat 1 stick 0.3 0.5\nat 1.3 stick -0.05 0.7\nat 5 end\n");
+    ASSERT_EQ(s.finalState, "Finish");
+    ASSERT_EQ(s.bestTimes.size(), 1u);
+    EXPECT_GT(std::stof(s.bestTimes[0].substr(s.bestTimes[0].find(' ') + 1)), 3.0f)
+        << "slower than a walk on the keys: the stick moved the player, not the held key";
+    engine::Result<std::string> text = engine::Files::ReadText(h.dataDir() + "/ghosts/2018_7.route");
+    ASSERT_TRUE(text.ok()) << text.error();
+    for (const char* line : {" stick 0 0.6\n", " stick 0.3 0.5\n", " stick -0.05 0.7\n"})
+        EXPECT_NE(text.value().find(line), std::string::npos) << line << " in\n" << text.value();
+    engine::Result<Skyhop::Levels::RouteScript> run = Skyhop::Levels::ParseRouteScript(text.value());
+    ASSERT_TRUE(run.ok()) << run.error();
+    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    EXPECT_TRUE(Skyhop::Levels::Replay(world, run.value()).finished) << text.value();
+}
+
 // The level-passed panel of a first finish: the time and best line under the level's number, "New best!"
 // in the accent colour beside it.
 TEST_F(ScriptedRun, TheLevelPassedPanelShowsTheTimeAndTheBest) {
