@@ -11,6 +11,17 @@
 
 using namespace Skyhop::Levels;
 
+namespace {
+
+// The steps a script gives once it is written out and read back.
+std::vector<StepInput> ThroughTheText(const RouteScript& script) {
+    engine::Result<RouteScript> back = ParseRouteScript(FormatRouteScript(script));
+    EXPECT_TRUE(back.ok()) << back.error();
+    return back.ok() ? ExpandRoute(back.value(), 0) : std::vector<StepInput>{};
+}
+
+}  // namespace
+
 TEST(RouteScript, ReadsEveryCommandWithItsTime) {
     const char* text =
         "# a run\n"
@@ -200,10 +211,7 @@ TEST(RouteScript, CompressedScriptGivesTheSameMotion) {
             steps.push_back(s);
         }
         RouteScript script = CompressRoute(steps);
-        const std::string text = FormatRouteScript(script);
-        engine::Result<RouteScript> back = ParseRouteScript(text);
-        ASSERT_TRUE(back.ok()) << back.error();
-        std::vector<StepInput> again = ExpandRoute(back.value(), 0);
+        std::vector<StepInput> again = ThroughTheText(script);
         ASSERT_EQ(again.size(), steps.size());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
@@ -246,10 +254,7 @@ TEST(RouteScript, CompressedSticksGiveTheSameMotionAndCostOnlyTheirChanges) {
             steps.push_back(s);
         }
         RouteScript script = CompressRoute(steps);
-        const std::string text = FormatRouteScript(script);
-        engine::Result<RouteScript> back = ParseRouteScript(text);
-        ASSERT_TRUE(back.ok()) << back.error();
-        std::vector<StepInput> again = ExpandRoute(back.value(), 0);
+        std::vector<StepInput> again = ThroughTheText(script);
         ASSERT_EQ(again.size(), steps.size());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
