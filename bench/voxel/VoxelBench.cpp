@@ -143,6 +143,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
     const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
     std::size_t faces = 0;
     MeshLists lists;
+    const auto dense = cells.Share();  // what a build reads; taken once, so only the mesher is timed
     for (auto _ : state) {
         if (freshLists) {
             lists = MeshLists{};
@@ -154,7 +155,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
             lists.faces.clear();
             lists.shade.clear();
         }
-        ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+        ChunkMesher::Generate(cells.size(), dense->data(), kinds, lists);
         faces = lists.vertices.size() / 4;
         benchmark::DoNotOptimize(lists.vertices.data());
     }
@@ -211,7 +212,7 @@ void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
                 if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
     const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
     MeshLists lists;
-    ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+    ChunkMesher::Generate(cells.size(), cells.Share()->data(), kinds, lists);
     const std::size_t faces = lists.vertices.size() / 4;
     engine::PackedMesh packed;
     for (auto _ : state) {
@@ -269,20 +270,30 @@ void BM_FullLoad50k_NoColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_FullLoad50k_NoColliders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ChunkStorageBytesPerCell(benchmark::State& state) {
-    std::size_t bytes = 0, cellCount = 0;
+// The heap a 16^3 chunk's cells hold (plus the fixed handle in the chunk), for one block and for a full
+// chunk. Filling and emptying the chunk is what is timed; the figures are the bytes.
+void ChunkStorageBench(benchmark::State& state, int blocks, const char* target) {
+    std::size_t bytes = 0;
     for (auto _ : state) {
         ChunkCells cells(16);
-        benchmark::DoNotOptimize(cells.cells().data());
-        bytes = cells.cells().size() * sizeof(Cell);
-        cellCount = std::size_t(cells.size()) * cells.size() * cells.size();
+        for (int i = 0; i < blocks; ++i) cells.Set(i * 4096 / blocks, Cell::Make(1, 0));
+        bytes = cells.StorageBytes();
+        benchmark::DoNotOptimize(cells.count());
     }
-    state.counters["bytes_per_cell"] = double(bytes) / double(cellCount);
-    // The fixed part of a chunk's storage (the cube's handle and its shared block), spread over its cells.
-    state.counters["fixed_bytes_per_cell"] =
-        double(sizeof(ChunkCells) + sizeof(ChunkCells::Array) + 2 * sizeof(long)) / double(cellCount);
-    state.SetLabel("target <= 4 bytes per cell");
+    state.counters["storage_bytes"] = double(bytes);
+    state.counters["bytes_per_cell"] = double(bytes) / 4096.0;
+    state.counters["handle_bytes"] = double(sizeof(ChunkCells));
+    state.SetLabel(target);
 }
-BENCHMARK(BM_ChunkStorageBytesPerCell);
+
+void BM_ChunkStorage_OneBlock(benchmark::State& state) {
+    ChunkStorageBench(state, 1, "target <= 256 bytes of cell storage");
+}
+BENCHMARK(BM_ChunkStorage_OneBlock);
+
+void BM_ChunkStorage_Full(benchmark::State& state) {
+    ChunkStorageBench(state, 4096, "target <= 4 bytes per cell");
+}
+BENCHMARK(BM_ChunkStorage_Full)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
