@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <random>
@@ -295,5 +296,46 @@ void BM_ChunkStorage_Full(benchmark::State& state) {
     ChunkStorageBench(state, 4096, "target <= 4 bytes per cell");
 }
 BENCHMARK(BM_ChunkStorage_Full)->Unit(benchmark::kMicrosecond);
+
+// Bytes the allocator has handed out and not got back, over every arena and its mapped blocks, so the
+// allocator's own rounding and headers count too.
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// What one chunk of a scattered map costs as a whole: the chunk, its scene object and components, its
+// registry entries and its cells, once placed and again once its mesh and collider are built. 20 000
+// one-block chunks, three chunks apart; placing them is what is timed.
+void BM_ScatteredChunkHeap(benchmark::State& state) {
+    engine::MainThreadQueue::MarkMainThread();
+    constexpr int Side = 142, Count = 20000;
+    double placedBytes = 0, builtBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->terrain->enableColliders = true;
+        malloc_trim(0);
+        const std::size_t before = HeapInUse();
+        state.ResumeTiming();
+        for (int i = 0, placed = 0; i < Side && placed < Count; ++i)
+            for (int j = 0; j < Side && placed < Count; ++j, ++placed)
+                world->terrain->SetBlockID(i * 48 + 5, 7, j * 48 + 9, 1, ChunkType::Common);
+        state.PauseTiming();
+        const std::size_t placed = HeapInUse();
+        for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
+        engine::ThreadPool::Shared().WaitIdle();
+        engine::MainThreadQueue::Instance().Drain();
+        const std::size_t built = HeapInUse();
+        placedBytes = double(placed - before) / Count;
+        builtBytes = double(built - before) / Count;
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_chunk"] = placedBytes;
+    state.counters["heap_bytes_per_built_chunk"] = builtBytes;
+    state.SetLabel("target <= 2.5 KiB a placed one-block chunk, <= 4 KiB once built");
+}
+BENCHMARK(BM_ScatteredChunkHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
