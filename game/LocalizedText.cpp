@@ -8,7 +8,17 @@
 
 namespace Skyhop {
 
+void LocalizedText::OnEnable() {
+    // Start runs only in the frame after an activation; the canvas would draw the authored text once before.
+    if (!mApplied && !WordKey.empty()) Apply();
+}
+
 void LocalizedText::Start() {
+    if (!mApplied) Apply();
+}
+
+void LocalizedText::Apply() {
+    mApplied = true;
     engine::Text* text = GetComponent<engine::Text>();
     if (WordKey.empty()) {
         engine::Log::Warning("WordKey is empty!", sceneObject());

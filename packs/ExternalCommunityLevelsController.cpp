@@ -111,8 +111,13 @@ void ExternalCommunityLevelsController::Back() {
 }
 
 void ExternalCommunityLevelsController::ToLevelsPack(std::shared_ptr<ILevelsList> levels) {
-    ScreenChange::LeaveAfterTransition(sceneTransitionController, sceneLoadingText, sceneObject(), [levels] {
+    // The pack's name titles its levels screen, as a built-in pack's does.
+    std::string name;
+    if (_viewModel)
+        if (std::shared_ptr<const DetailPackScreenState> detail = _viewModel->CurrentDetail()) name = detail->packName;
+    ScreenChange::LeaveAfterTransition(sceneTransitionController, sceneLoadingText, sceneObject(), [levels, name] {
         CommunityLevelsSceneController::currentLevels = levels;
+        CommunityLevelsSceneController::currentPackName = name;
         SceneUtils::LoadScene(SceneUtils::CommunityLevelsScene);
     });
 }

@@ -68,6 +68,8 @@ public:
     void OnCloseErrorClick();
     // Leaves for the main menu.
     void OnBackClick();
+    // The detail state shown now, or null when the list (or a message) is up.
+    std::shared_ptr<const DetailPackScreenState> CurrentDetail() const;
     // Completes the state subject and drops the catalogue subscription.
     void Dispose();
 
@@ -77,7 +79,6 @@ private:
     DetailPackScreenState::PackState GetDetailPackState(const PackInfo& pack) const;
     ScreenStatePtr PackToDetailState(const PackInfo& pack,
                                      std::shared_ptr<const DetailPackScreenState::IState> state) const;
-    std::shared_ptr<const DetailPackScreenState> CurrentDetail() const;
     void Emit(ScreenStatePtr state);
 
     std::shared_ptr<ILevelPacksListInteractor> _levelPacksListInteractor;

@@ -10,7 +10,7 @@
 namespace Skyhop {
 
 namespace {
-using MenuLayout::Label;
+using MenuLayout::Localize;
 constexpr float RowHeight = 150;
 }  // namespace
 
@@ -38,9 +38,10 @@ engine::Template<AnotherGameItem> AnotherGameItemTemplate() {
         name->rectTransform()->StretchWithMargins(160, 16, 200, 16);
         item->GameNameText = name;
 
-        engine::Text* hint = engine::ui::CreateText(button->sceneObject(), "StoreHint",
-                                                    Label("download", "Download"), theme.fontSizes.small,
-                                                    engine::TextAnchor::MiddleRight, theme.colors.accent);
+        engine::Text* hint = Localize(
+            engine::ui::CreateText(button->sceneObject(), "StoreHint", "Download", theme.fontSizes.small,
+                                   engine::TextAnchor::MiddleRight, theme.colors.accent),
+            "download");
         hint->rectTransform()->Place({1, 0.5f}, {-28, 0}, {180, 60});
         hint->raycastTarget = false;
         return item;
@@ -59,13 +60,14 @@ void BuildAnotherGamesScene(engine::Scene& scene) {
     background->transform().SetAsFirstSibling();
 
     engine::Text* title =
-        engine::ui::CreateText(safe, "TitleText", Label("another_games", "More games"), theme.fontSizes.title,
-                               engine::TextAnchor::MiddleCenter, theme.colors.accent);
+        Localize(engine::ui::CreateText(safe, "TitleText", "More games", theme.fontSizes.title,
+                                        engine::TextAnchor::MiddleCenter, theme.colors.accent),
+                 "another_games");
     title->rectTransform()->Place({0.5f, 1}, {0, -24}, {700, 90});
     title->raycastTarget = false;
 
     engine::Button* back =
-        MenuLayout::PlaceButton(safe, "BackButton", Label("back", "Back"), {0, 1}, {32, -22}, {240, 88});
+        Localize(MenuLayout::PlaceButton(safe, "BackButton", "Back", {0, 1}, {32, -22}, {240, 88}), "back");
 
     engine::Image* frame = engine::ui::CreatePanel(safe, "GamesFrame");
     frame->rectTransform()->SetAnchors({0.5f, 0}, {0.5f, 1});

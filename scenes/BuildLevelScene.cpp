@@ -38,7 +38,7 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
-using LevelScreenParts::Label;
+using LevelScreenParts::Localize;
 
 // The start marker: a post and an arrow head flat on the ground, pointing along the start's heading (+z).
 // The start is the player's centre, 0.9 above the feet, so the marker sits that far below its object.
@@ -107,8 +107,10 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     engine::Image* frame = engine::ui::CreatePanel(dim->sceneObject(), "Frame");
     frame->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1000, 560});
     SceneObject* f = frame->sceneObject();
-    engine::Text* title = engine::ui::CreateText(f, "Title", Label("pause", "Pause"), theme.fontSizes.title,
-                                                 engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    engine::Text* title =
+        Localize(engine::ui::CreateText(f, "Title", "Pause", theme.fontSizes.title,
+                                        engine::TextAnchor::MiddleCenter, theme.colors.accent),
+                 "pause");
     title->rectTransform()->Place({0.5f, 1}, {0, -16}, {900, 72});
 
     auto column = [&](const char* name, float x) {
@@ -128,16 +130,17 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     canvas.PausePanel = dim->sceneObject();
     canvas.BuildingMenuPanel = building;
     canvas.GameMenuPanel = game;
-    canvas.ToggleGameModeButton = button(building, "ToggleGameModeButton", Label("building_mode", "Building"));
+    // The builder names the current mode on it.
+    canvas.ToggleGameModeButton = button(building, "ToggleGameModeButton", "Building");
     canvas.SetStartingPositionButton =
-        button(building, "SetStartingPositionButton", Label("set_starting_position", "Set start here"));
+        Localize(button(building, "SetStartingPositionButton", "Set start here"), "set_starting_position");
     canvas.ToStartingPositionButton =
-        button(building, "ToStartingPositionButton", Label("to_starting_position", "Back to start"));
-    canvas.HelpButton = button(building, "HelpButton", Label("help", "Help"));
-    canvas.ResumeButton = button(game, "ResumeButton", Label("resume", "Resume"));
-    canvas.SettingsButton = button(game, "SettingsButton", Label("settings", "Settings"));
-    canvas.ExitAndSaveButton = button(game, "ExitAndSaveButton", Label("save_and_exit", "Save and exit"));
-    canvas.ExitButton = button(game, "ExitButton", Label("exit", "Exit"));
+        Localize(button(building, "ToStartingPositionButton", "Back to start"), "to_starting_position");
+    canvas.HelpButton = Localize(button(building, "HelpButton", "Help"), "help");
+    canvas.ResumeButton = Localize(button(game, "ResumeButton", "Resume"), "resume");
+    canvas.SettingsButton = Localize(button(game, "SettingsButton", "Settings"), "settings");
+    canvas.ExitAndSaveButton = Localize(button(game, "ExitAndSaveButton", "Save and exit"), "save_and_exit");
+    canvas.ExitButton = Localize(button(game, "ExitButton", "Exit"), "exit");
 }
 
 // One palette item: the kind's icon, pressed as a whole.
@@ -159,12 +162,14 @@ BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain*
     engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
     panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1100, 640});
     SceneObject* p = panel->sceneObject();
-    engine::Text* title = engine::ui::CreateText(p, "Title", Label("blocks", "Blocks"), theme.fontSizes.heading,
-                                                 engine::TextAnchor::MiddleCenter, theme.colors.text);
+    engine::Text* title =
+        Localize(engine::ui::CreateText(p, "Title", "Blocks", theme.fontSizes.heading,
+                                        engine::TextAnchor::MiddleCenter, theme.colors.text),
+                 "blocks");
     title->rectTransform()->Place({0.5f, 1}, {0, -14}, {700, 64});
     engine::ScrollRect* scroll =
         LevelScreenParts::GridScrollView(p, "BlocksScroll", {112, 112}, 8, {14, 14}, 24, 120, 24, 90);
-    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
 
     auto* palette = dim->sceneObject()->AddComponent<BlocksPanelController>();
@@ -202,8 +207,10 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
         image->texture = LoadPicture("Help/BuilderHelp" + std::to_string(i + 1));
         image->raycastTarget = false;
         if (!image->texture) image->color = Color(0.05f, 0.07f, 0.12f, 1);
-        engine::Text* text = engine::ui::CreateText(slide, "Text", Label(keys[i], ""), theme.fontSizes.body,
-                                                    engine::TextAnchor::MiddleCenter, theme.colors.text);
+        engine::Text* text =
+            Localize(engine::ui::CreateText(slide, "Text", "", theme.fontSizes.body,
+                                            engine::TextAnchor::MiddleCenter, theme.colors.text),
+                     keys[i]);
         text->rectTransform()->StretchWithMargins(0, 0, 0, 372);
         text->SetBestFit(true, 18, theme.fontSizes.body);
         help->Slides.emplace_back(slide);
@@ -215,7 +222,7 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     };
     help->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 20);
     help->NextButton = arrow("NextButton", ">", {1, 0.5f}, -20);
-    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
     help->BackButton = back;
     return help;
@@ -273,8 +280,8 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     canvas->KeyHintsText = hints;
 
     canvas->CurrentBlockButton = BuildCurrentBlockButton(safe, icons);
-    canvas->UndoButton = SmallButton(safe, "UndoButton", Label("undo", "Undo"), {0, 1}, {164, -34});
-    canvas->RedoButton = SmallButton(safe, "RedoButton", Label("redo", "Redo"), {0, 1}, {330, -34});
+    canvas->UndoButton = Localize(SmallButton(safe, "UndoButton", "Undo", {0, 1}, {164, -34}), "undo");
+    canvas->RedoButton = Localize(SmallButton(safe, "RedoButton", "Redo", {0, 1}, {330, -34}), "redo");
     canvas->PauseButton = Skyhop::Level::BuildPauseButton(safe);
     // Up at the corner: the building mode's four kit buttons reach higher than the level scene's two.
     canvas->PauseButton->rectTransform()->Place({1, 1}, {-28, -16}, {104, 104});
@@ -304,8 +311,9 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     hint->movement = player->GetComponent<engine::FirstPersonMovement>();
     hint->WayGhost = Level::BuildGhostFigure(scene, "WayGhost", Level::WayGhostColor);
     if (canvas->BuildingMenuPanel) {
-        engine::Button* way =
-            engine::ui::CreateButton(canvas->BuildingMenuPanel.get(), "ShowMeTheWayButton", Label("show_me_the_way", "Show me the way"));
+        engine::Button* way = Localize(engine::ui::CreateButton(canvas->BuildingMenuPanel.get(),
+                                                                "ShowMeTheWayButton", "Show me the way"),
+                                       "show_me_the_way");
         way->rectTransform()->sizeDelta = {440, 84};
         way->sceneObject()->SetActive(false);
         hint->ShowMeTheWayButton = way;

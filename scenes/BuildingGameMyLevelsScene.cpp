@@ -21,7 +21,7 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
 namespace parts = LevelScreenParts;
-using parts::Label;
+using parts::Localize;
 using namespace BuildingGame;
 
 constexpr Color CreateColor{0.22f, 0.64f, 0.34f, 1};
@@ -79,14 +79,14 @@ LevelActionsController* ActionsPanel(SceneObject* parent) {
     actions->LevelNameText = name;
     const Vector2 size{210, 84};
     actions->CancelButton =
-        PlacedButton(box, "CancelButton", Label("cancel", "Cancel"), {1, 0.5f}, {-24, 0}, size);
-    actions->DeleteLevelButton = PlacedButton(box, "DeleteLevelButton", Label("delete", "Delete"), {1, 0.5f},
-                                              {-250, 0}, size, &DeleteColor);
-    actions->UploadToServerButton =
-        PlacedButton(box, "UploadToServerButton", Label("upload_to_server", "Send for review"), {1, 0.5f},
-                     {-476, 0}, {250, 84}, &UploadColor);
-    actions->PlayButton = PlacedButton(box, "PlayButton", Label("edit_level", "Edit"), {1, 0.5f}, {-742, 0},
-                                       size, &CreateColor);
+        Localize(PlacedButton(box, "CancelButton", "Cancel", {1, 0.5f}, {-24, 0}, size), "cancel");
+    actions->DeleteLevelButton = Localize(
+        PlacedButton(box, "DeleteLevelButton", "Delete", {1, 0.5f}, {-250, 0}, size, &DeleteColor), "delete");
+    actions->UploadToServerButton = Localize(PlacedButton(box, "UploadToServerButton", "Send for review",
+                                                          {1, 0.5f}, {-476, 0}, {250, 84}, &UploadColor),
+                                             "upload_to_server");
+    actions->PlayButton = Localize(
+        PlacedButton(box, "PlayButton", "Edit", {1, 0.5f}, {-742, 0}, size, &CreateColor), "edit_level");
     return actions;
 }
 
@@ -95,19 +95,26 @@ HelpPanelController* HelpPanel(SceneObject* parent) {
     SceneObject* box = nullptr;
     SceneObject* root = ModalPanel(parent, "HelpPanel", {980, 560}, &box);
     auto* help = root->AddComponent<HelpPanelController>();
-    PlacedText(box, "Title", Label("help", "Help"), theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
-               theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
+    Localize(PlacedText(box, "Title", "Help", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                        theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72}),
+             "help");
     engine::Text* text =
-        PlacedText(box, "HelpText", Label("my_levels_help_text", ""), theme.fontSizes.body,
-                   engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {880, 300});
+        Localize(PlacedText(box, "HelpText", "", theme.fontSizes.body, engine::TextAnchor::UpperLeft,
+                            theme.colors.text, {0.5f, 0.5f}, {0, 10}, {880, 300}),
+                 "my_levels_help_text");
     text->SetBestFit(true, 18, theme.fontSizes.body);
     help->HelpText = text;
-    help->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
+    help->BackButton =
+        Localize(PlacedButton(box, "BackButton", "Back", {0.5f, 0}, {0, 70}, {260, 88}), "back");
     return help;
 }
 
-engine::InputField* Field(SceneObject* box, const char* name, const std::string& placeholder, float y) {
+// A text field whose placeholder shows the text of `key` (authored as `placeholder`).
+engine::InputField* Field(SceneObject* box, const char* name, const char* key, const std::string& placeholder,
+                          float y) {
     engine::InputField* field = engine::ui::CreateInputField(box, name, placeholder);
+    if (SceneObject* hint = field->sceneObject()->Find("Placeholder"))
+        Localize(hint->GetComponent<engine::Text>(), key);
     field->rectTransform()->Place({0.5f, 1}, {0, y}, {840, 80});
     field->characterLimit = 64;
     return field;
@@ -118,32 +125,34 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
     SceneObject* box = nullptr;
     SceneObject* root = ModalPanel(parent, "UploadLevelPanel", {1000, 640}, &box);
     auto* upload = root->AddComponent<UploadLevelController>();
-    PlacedText(box, "Title", Label("upload_level_title", "Send your level for review"),
-               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1},
-               {0, -52}, {920, 64})
+    Localize(
+        PlacedText(box, "Title", "Send your level for review", theme.fontSizes.heading,
+                   engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1}, {0, -52}, {920, 64}),
+        "upload_level_title")
         ->SetBestFit(true, 24, theme.fontSizes.heading);
-    upload->LevelNameInputField = Field(box, "LevelNameInputField", Label("level_name", "Level name"), -140);
+    upload->LevelNameInputField = Field(box, "LevelNameInputField", "level_name", "Level name", -140);
     upload->ShortDescriptionInputField =
-        Field(box, "ShortDescriptionInputField", Label("short_description", "Short description"), -236);
+        Field(box, "ShortDescriptionInputField", "short_description", "Short description", -236);
     upload->ShortDescriptionInputField->characterLimit = 200;
-    upload->YourNameInputField =
-        Field(box, "YourNameInputField", Label("your_nickname", "Your nickname"), -332);
+    upload->YourNameInputField = Field(box, "YourNameInputField", "your_nickname", "Your nickname", -332);
     upload->YourNameInputField->characterLimit = 32;
     upload->LevelVerifyProbabilityText =
         PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body,
                    engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
-    upload->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0, 0}, {40, 40}, {260, 88});
-    upload->TermsOfUseButton = PlacedButton(box, "TermsOfUseButton", Label("terms_of_use", "Terms of use"),
-                                            {0.5f, 0}, {0, 40}, {300, 88});
-    upload->UploadButton = PlacedButton(box, "UploadButton", Label("upload", "Send"), {1, 0}, {-40, 40},
-                                        {260, 88}, &CreateColor);
+    upload->BackButton =
+        Localize(PlacedButton(box, "BackButton", "Back", {0, 0}, {40, 40}, {260, 88}), "back");
+    upload->TermsOfUseButton = Localize(
+        PlacedButton(box, "TermsOfUseButton", "Terms of use", {0.5f, 0}, {0, 40}, {300, 88}), "terms_of_use");
+    upload->UploadButton = Localize(
+        PlacedButton(box, "UploadButton", "Send", {1, 0}, {-40, 40}, {260, 88}, &CreateColor), "upload");
 
     // Over the whole form while the upload runs: it swallows every press, so the form can't be left or
     // sent twice before the answer.
     engine::Image* busy = engine::ui::CreateImage(root, "LevelUploadingPanel", Color(0, 0, 0, 0.7f));
-    PlacedText(busy->sceneObject(), "Text", Label("level_uploading", "Sending your level…"),
-               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text, {0.5f, 0.5f},
-               {0, 0}, {900, 100});
+    Localize(
+        PlacedText(busy->sceneObject(), "Text", "Sending your level…", theme.fontSizes.heading,
+                   engine::TextAnchor::MiddleCenter, theme.colors.text, {0.5f, 0.5f}, {0, 0}, {900, 100}),
+        "level_uploading");
     busy->sceneObject()->SetActive(false);
     upload->LevelUploadingPanel = busy->sceneObject();
     return upload;
@@ -154,12 +163,16 @@ TermsOfUseBuildingGameController* TermsPanel(SceneObject* parent) {
     SceneObject* box = nullptr;
     SceneObject* root = ModalPanel(parent, "TermsOfUsePanel", {1000, 600}, &box);
     auto* terms = root->AddComponent<TermsOfUseBuildingGameController>();
-    PlacedText(box, "Title", Label("terms_of_use", "Terms of use"), theme.fontSizes.heading,
-               engine::TextAnchor::MiddleCenter, theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72});
-    PlacedText(box, "Text", Label("terms_of_use_text", ""), theme.fontSizes.body,
-               engine::TextAnchor::UpperLeft, theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340})
+    Localize(
+        PlacedText(box, "Title", "Terms of use", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                   theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72}),
+        "terms_of_use");
+    Localize(PlacedText(box, "Text", "", theme.fontSizes.body, engine::TextAnchor::UpperLeft,
+                        theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340}),
+             "terms_of_use_text")
         ->SetBestFit(true, 18, theme.fontSizes.body);
-    terms->BackButton = PlacedButton(box, "BackButton", Label("back", "Back"), {0.5f, 0}, {0, 70}, {260, 88});
+    terms->BackButton =
+        Localize(PlacedButton(box, "BackButton", "Back", {0.5f, 0}, {0, 70}, {260, 88}), "back");
     return terms;
 }
 
@@ -194,9 +207,10 @@ engine::Template<MyLevelItem> MyLevelItemTemplate() {
         mark->color = Color(0.22f, 0.64f, 0.34f, 0.92f);
         mark->raycastTarget = false;
         mark->rectTransform()->Place({0.5f, 1}, {0, -6}, {200, 34});
-        engine::Text* uploaded = engine::ui::CreateText(mark->sceneObject(), "UploadedText",
-                                                        Label("level_uploaded", "Sent for review"), 18,
-                                                        engine::TextAnchor::MiddleCenter, theme.colors.text);
+        engine::Text* uploaded =
+            Localize(engine::ui::CreateText(mark->sceneObject(), "UploadedText", "Sent for review", 18,
+                                            engine::TextAnchor::MiddleCenter, theme.colors.text),
+                     "level_uploaded");
         uploaded->SetBestFit(true, 12, 18);
         uploaded->raycastTarget = false;
 
@@ -217,16 +231,18 @@ void BuildBuildingGameMyLevelsScene(engine::Scene& scene) {
     SceneObject* safe = screen.safeArea->sceneObject();
     engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
-    engine::Button* back = parts::HeaderButton(safe, "BackButton", Label("back", "Back"), true);
-    parts::HeaderTitle(safe, Label("my_levels", "My levels"));
-    engine::Button* help = parts::HeaderButton(safe, "HelpButton", Label("help", "Help"), false);
+    engine::Button* back = Localize(parts::HeaderButton(safe, "BackButton", "Back", true), "back");
+    Localize(parts::HeaderTitle(safe, "My levels"), "my_levels");
+    engine::Button* help = Localize(parts::HeaderButton(safe, "HelpButton", "Help", false), "help");
     engine::ScrollRect* levels =
         parts::GridScrollView(safe, "Levels", ItemSize, 5, {16, 16}, 24, 112, 24, 116);
-    engine::Button* create = PlacedButton(safe, "CreateLevelButton", Label("create_level", "Create level"),
-                                          {0.5f, 0}, {0, 16}, {380, 88}, &CreateColor);
-    engine::Text* empty =
-        PlacedText(safe, "EmplyLevelsHelpText", Label("empty_levels_help", ""), theme.fontSizes.heading,
-                   engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 0.5f}, {0, 0}, {1000, 220});
+    engine::Button* create = Localize(
+        PlacedButton(safe, "CreateLevelButton", "Create level", {0.5f, 0}, {0, 16}, {380, 88}, &CreateColor),
+        "create_level");
+    engine::Text* empty = Localize(
+        PlacedText(safe, "EmplyLevelsHelpText", "", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                   theme.colors.textDim, {0.5f, 0.5f}, {0, 0}, {1000, 220}),
+        "empty_levels_help");
     empty->SetBestFit(true, 20, theme.fontSizes.heading);
 
     LevelActionsController* actions = ActionsPanel(safe);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/UiFactory.h"
+#include "game/LocalizedText.h"
 #include "game/StringsManager.h"
 #include "ui/ButtonClickSound.h"
 #include "ui/KeyboardNavigation.h"
@@ -22,11 +23,22 @@ std::string Label(const char* key, const char* fallback) {
     }
 }
 
+engine::Text* Localize(engine::Text* text, const std::string& key) {
+    if (text) text->sceneObject()->AddComponent<LocalizedText>()->WordKey = key;
+    return text;
+}
+
+engine::Button* Localize(engine::Button* button, const std::string& key) {
+    if (button) Localize(engine::ui::ButtonLabel(button), key);
+    return button;
+}
+
 engine::Text* CreateLoadingText(const ScreenCanvas& screen) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Text* text =
-        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", Label("loading", "Loading…"),
-                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text);
+    engine::Text* text = Localize(
+        engine::ui::CreateText(screen.canvas->sceneObject(), "LoadingText", "Loading…",
+                               theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.text),
+        "loading");
     text->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {800, 80});
     text->sceneObject()->SetActive(false);
     return text;
@@ -78,7 +90,7 @@ engine::Template<MessageAlertController> MessageAlert() {
         engine::SceneObject* panel = AlertFrame(root);
         auto* alert = root->AddComponent<MessageAlertController>();
         alert->MessageText = AlertText(panel);
-        alert->OkButton = AlertButton(panel, "OkButton", Label("ok", "OK"), 0);
+        alert->OkButton = Localize(AlertButton(panel, "OkButton", "OK", 0), "ok");
         return alert;
     });
 }
@@ -91,8 +103,8 @@ engine::Template<YesNoAlertController> YesNoAlert() {
         auto* alert = root->AddComponent<YesNoAlertController>();
         alert->MessageText = AlertText(panel);
         const float apart = engine::Theme::Get().metrics.buttonWidth * 0.45f;
-        alert->YesButton = AlertButton(panel, "YesButton", Label("yes", "Yes"), -apart);
-        alert->NoButton = AlertButton(panel, "NoButton", Label("no", "No"), apart);
+        alert->YesButton = Localize(AlertButton(panel, "YesButton", "Yes", -apart), "yes");
+        alert->NoButton = Localize(AlertButton(panel, "NoButton", "No", apart), "no");
         return alert;
     });
 }

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/SceneTransitionController.h"
 #include "ui/KeyboardNavigation.h"
 #include "ui/MessageAlertController.h"
@@ -29,7 +31,13 @@ engine::Template<YesNoAlertController> YesNoAlert();
 // Authored active and covering. Make it the canvas's last child so it draws above everything.
 engine::Template<SceneTransitionController> TransitionOverlay();
 
+// Gives the text widget a LocalizedText with `key`: it shows its authored (English) text until the
+// localised one replaces it, and keeps it, with a warning, when the device language lacks the key.
+engine::Text* Localize(engine::Text* text, const std::string& key);
+// The same for the label of a button made by engine::ui::CreateButton.
+engine::Button* Localize(engine::Button* button, const std::string& key);
 // The localised text of `key`, or `fallback` when the strings table has none or cannot be read (logged).
+// Only for texts that code puts on a widget itself; a fixed label takes Localize.
 std::string Label(const char* key, const char* fallback);
 
 // A screen's canvas as every screen builds it.

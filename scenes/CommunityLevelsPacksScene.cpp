@@ -15,6 +15,7 @@
 namespace Skyhop {
 
 namespace {
+using CommonTemplates::Localize;
 using engine::SceneObject;
 namespace parts = LevelScreenParts;
 
@@ -38,8 +39,8 @@ void BuildCommunityLevelsPacksScene(engine::Scene& scene) {
     SceneObject* safe = screen.safeArea->sceneObject();
     engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
-    engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
-    parts::HeaderTitle(safe, parts::Label("local_levels", "Built-in packs"));
+    engine::Button* back = Localize(parts::HeaderButton(safe, "BackButton", "Back", true), "back");
+    Localize(parts::HeaderTitle(safe, "Built-in packs"), "local_levels");
 
     // A centred column of wide pack items.
     engine::ScrollRect* list = parts::PackListView(safe, "Packs", 190, 24, 190, 120);

@@ -12,6 +12,7 @@
 namespace Skyhop {
 
 namespace {
+using CommonTemplates::Localize;
 using engine::Color;
 using engine::SceneObject;
 namespace parts = LevelScreenParts;
@@ -62,10 +63,10 @@ DetailCommunityLevelController* DetailPanel(SceneObject* parent) {
     detail->AvailableStatusText =
         ColumnText(box, "AvailableStatusText", theme.fontSizes.body, theme.colors.textDim, 268, 56);
 
-    engine::Button* back = engine::ui::CreateButton(box, "BackButton", parts::Label("back", "Back"));
+    engine::Button* back = Localize(engine::ui::CreateButton(box, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0, 0}, {510, 40}, {190, 88});
     back->rectTransform()->pivot = {0, 0};
-    engine::Button* play = parts::TintedButton(box, "PlayButton", parts::Label("play", "Play"), PlayColor);
+    engine::Button* play = Localize(parts::TintedButton(box, "PlayButton", "Play", PlayColor), "play");
     play->rectTransform()->Place({1, 0}, {-36, 40}, {230, 88});
     play->rectTransform()->pivot = {1, 0};
     detail->BackButton = back;
@@ -83,18 +84,20 @@ void BuildCommunityLevelsScene(engine::Scene& scene) {
     SceneObject* safe = screen.safeArea->sceneObject();
     engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
 
-    engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
+    engine::Button* back = Localize(parts::HeaderButton(safe, "BackButton", "Back", true), "back");
+    // The controller puts the pack's name here when one was chosen.
     engine::Text* screenTitle = parts::HeaderTitle(safe, parts::Label("community_levels", "Community levels"));
-    engine::Button* build = parts::HeaderButton(
-        safe, "BuildYourLevelButton", parts::Label("build_your_level", "Build your level"), false, 320);
+    engine::Button* build =
+        Localize(parts::HeaderButton(safe, "BuildYourLevelButton", "Build your level", false, 320),
+                 "build_your_level");
     engine::ScrollRect* levels =
         parts::GridScrollView(safe, "Levels", {392, 140}, 3, {16, 16}, 24, 112, 24, 116);
 
     engine::Button* previous =
-        parts::TintedButton(safe, "PreviousButton", parts::Label("previous", "Previous"), PageColor);
+        Localize(parts::TintedButton(safe, "PreviousButton", "Previous", PageColor), "previous");
     previous->rectTransform()->Place({0, 0}, {24, 16}, {260, 84});
     previous->rectTransform()->pivot = {0, 0};
-    engine::Button* next = parts::TintedButton(safe, "NextButton", parts::Label("next", "Next"), PageColor);
+    engine::Button* next = Localize(parts::TintedButton(safe, "NextButton", "Next", PageColor), "next");
     next->rectTransform()->Place({1, 0}, {-24, 16}, {260, 84});
     next->rectTransform()->pivot = {1, 0};
     engine::Text* page = engine::ui::CreateText(safe, "PageText", "", theme.fontSizes.body,
@@ -102,9 +105,11 @@ void BuildCommunityLevelsScene(engine::Scene& scene) {
     page->rectTransform()->Place({0.5f, 0}, {0, 16}, {300, 84});
     page->rectTransform()->pivot = {0.5f, 0};
 
-    engine::Text* error = engine::ui::CreateText(
-        safe, "ErrorText", parts::Label("no_levels_in_pack", "There are no levels to show here."),
-        theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.textDim);
+    engine::Text* error =
+        Localize(engine::ui::CreateText(safe, "ErrorText", "There are no levels to show here.",
+                                        theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                                        theme.colors.textDim),
+                 "no_levels_in_pack");
     error->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {900, 200});
 
     DetailCommunityLevelController* detail = DetailPanel(safe);

@@ -13,7 +13,7 @@ namespace Skyhop {
 namespace {
 
 using engine::Color;
-using MenuLayout::Label;
+using MenuLayout::Localize;
 using MenuLayout::PlaceButton;
 
 // Blocks tumbling round the panel, in the colours of the game's blocks: a little party for the player.
@@ -64,26 +64,27 @@ void BuildCompletePassingLevelScene(engine::Scene& scene) {
     engine::Image* panel = engine::ui::CreatePanel(safe, "Panel");
     panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, panelSize);
     engine::SceneObject* p = panel->sceneObject();
-    engine::Text* title = engine::ui::CreateText(
-        p, "TitleText", Label("all_levels_passed_title", "Congratulations!"), theme.fontSizes.title + 16,
-        engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    engine::Text* title =
+        Localize(engine::ui::CreateText(p, "TitleText", "Congratulations!", theme.fontSizes.title + 16,
+                                        engine::TextAnchor::MiddleCenter, theme.colors.accent),
+                 "all_levels_passed_title");
     title->rectTransform()->Place({0.5f, 1}, {0, -30}, {780, 100});
     title->SetBestFit(true, 30, theme.fontSizes.title + 16);
-    engine::Text* message = engine::ui::CreateText(
-        p, "MessageText",
-        Label("all_levels_passed_text",
-              "You have passed every level of this series. Try the community levels or "
-              "build a level of your own!"),
-        theme.fontSizes.body, engine::TextAnchor::MiddleCenter, theme.colors.text);
+    engine::Text* message = Localize(
+        engine::ui::CreateText(p, "MessageText",
+                               "You have passed every level of this series. Try "
+                               "the community levels or build a level of your own!",
+                               theme.fontSizes.body, engine::TextAnchor::MiddleCenter, theme.colors.text),
+        "all_levels_passed_text");
     message->rectTransform()->Place({0.5f, 1}, {0, -140}, {760, 170});
     message->SetBestFit(true, 20, theme.fontSizes.body);
 
     auto* controller = canvasObject->AddComponent<CompletePassingLevelSceneController>();
     controller->ContinueButton =
-        PlaceButton(p, "ContinueButton", Label("continue", "Continue"), {0.5f, 0}, {-195, 40}, {360, 100});
+        Localize(PlaceButton(p, "ContinueButton", "Continue", {0.5f, 0}, {-195, 40}, {360, 100}), "continue");
     controller->BuildYourLevelButton =
-        PlaceButton(p, "BuildYourLevelButton", Label("build_your_level", "Build your level"), {0.5f, 0},
-                    {195, 40}, {360, 100});
+        Localize(PlaceButton(p, "BuildYourLevelButton", "Build your level", {0.5f, 0}, {195, 40}, {360, 100}),
+                 "build_your_level");
     controller->SceneTransitionController = screen.transition;
     controller->LoadingText = CommonTemplates::CreateLoadingText(screen);
 }

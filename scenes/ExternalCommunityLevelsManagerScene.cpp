@@ -16,6 +16,7 @@
 namespace Skyhop {
 
 namespace {
+using CommonTemplates::Localize;
 using engine::Color;
 using engine::SceneObject;
 namespace parts = LevelScreenParts;
@@ -67,17 +68,17 @@ DetailLevelPackController* DetailPanel(SceneObject* parent) {
         CentredText(box, "PackNameText", "", theme.fontSizes.title, theme.colors.accent, {0, 170}, {920, 90});
     detail->PackNameText->SetBestFit(true, 24, theme.fontSizes.title);
 
-    engine::Button* back = engine::ui::CreateButton(box, "BackButton", parts::Label("back", "Back"));
+    engine::Button* back = Localize(engine::ui::CreateButton(box, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0, 0}, {36, 36}, {190, 84});
     back->rectTransform()->pivot = {0, 0};
     detail->BackButton = back;
-    detail->PlayButton = RowButton(box, "PlayButton", parts::Label("play", "Play"), PlayColor, 0);
+    detail->PlayButton = Localize(RowButton(box, "PlayButton", "Play", PlayColor, 0), "play");
     detail->DownloadPackButton =
-        RowButton(box, "DownloadPackButton", parts::Label("download", "Download"), DownloadColor, 0);
+        Localize(RowButton(box, "DownloadPackButton", "Download", DownloadColor, 0), "download");
     detail->UpdatePackButton =
-        RowButton(box, "UpdatePackButton", parts::Label("update", "Update"), UpdateColor, 1);
+        Localize(RowButton(box, "UpdatePackButton", "Update", UpdateColor, 1), "update");
     detail->DeletePackButton =
-        RowButton(box, "DeletePackButton", parts::Label("delete", "Delete"), DeleteColor, 2);
+        Localize(RowButton(box, "DeletePackButton", "Delete", DeleteColor, 2), "delete");
 
     // Over the middle of the panel while a download runs.
     SceneObject* loading = engine::ui::CreateRect(box, "LoadingIndicator")->sceneObject();
@@ -89,8 +90,9 @@ DetailLevelPackController* DetailPanel(SceneObject* parent) {
     spinner->raycastTarget = false;
     spinner->sceneObject()->AddComponent<LoadingIndicatorController>();
     detail->LoadingTitleText =
-        CentredText(loading, "LoadingTitleText", parts::Label("downloading", "Downloading…"),
-                    theme.fontSizes.heading, theme.colors.text, {60, 40}, {560, 70});
+        Localize(CentredText(loading, "LoadingTitleText", "Downloading…", theme.fontSizes.heading,
+                             theme.colors.text, {60, 40}, {560, 70}),
+                 "downloading");
     detail->ProgressText = CentredText(loading, "ProgressText", "0.0%", theme.fontSizes.heading,
                                        theme.colors.text, {60, -40}, {560, 70});
     detail->LoadingIndicator = loading;
@@ -102,7 +104,7 @@ DetailLevelPackController* DetailPanel(SceneObject* parent) {
                                            theme.fontSizes.heading, theme.colors.text, {0, 60}, {900, 200});
     detail->ErrorMessageText->SetBestFit(true, 20, theme.fontSizes.heading);
     engine::Button* close =
-        engine::ui::CreateButton(error->sceneObject(), "CloseErrorMessageButton", parts::Label("ok", "OK"));
+        Localize(engine::ui::CreateButton(error->sceneObject(), "CloseErrorMessageButton", "OK"), "ok");
     close->rectTransform()->Place({0.5f, 0}, {0, 36}, {240, 84});
     close->rectTransform()->pivot = {0.5f, 0};
     detail->CloseErrorMessageButton = close;
@@ -121,8 +123,8 @@ void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene) {
     SceneObject* safe = screen.safeArea->sceneObject();
     engine::Text* loadingText = CommonTemplates::CreateLoadingText(screen);
 
-    engine::Button* back = parts::HeaderButton(safe, "BackButton", parts::Label("back", "Back"), true);
-    parts::HeaderTitle(safe, parts::Label("downloadable_packs", "Downloadable packs"));
+    engine::Button* back = Localize(parts::HeaderButton(safe, "BackButton", "Back", true), "back");
+    Localize(parts::HeaderTitle(safe, "Downloadable packs"), "downloadable_packs");
 
     engine::RectTransform* content = engine::ui::CreateRect(safe, "ContentState");
     content->StretchWithMargins(0, 0, 0, 0);
@@ -137,11 +139,10 @@ void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene) {
                     {0, 0}, {960, 240});
 
     engine::Button* previous =
-        parts::TintedButton(safe, "PreviousButton", parts::Label("previous", "Previous"), DownloadColor);
+        Localize(parts::TintedButton(safe, "PreviousButton", "Previous", DownloadColor), "previous");
     previous->rectTransform()->Place({0, 0}, {24, 16}, {260, 84});
     previous->rectTransform()->pivot = {0, 0};
-    engine::Button* next =
-        parts::TintedButton(safe, "NextButton", parts::Label("next", "Next"), DownloadColor);
+    engine::Button* next = Localize(parts::TintedButton(safe, "NextButton", "Next", DownloadColor), "next");
     next->rectTransform()->Place({1, 0}, {-24, 16}, {260, 84});
     next->rectTransform()->pivot = {1, 0};
 

@@ -8,6 +8,7 @@
 #include "game/LevelGhosts.h"
 #include "game/LevelInfoPanel.h"
 #include "game/LevelRunTimer.h"
+#include "scenes/CommonTemplates.h"
 
 namespace Skyhop::Level {
 
@@ -36,8 +37,9 @@ void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine:
     if (LevelRootCanvasController* canvas = controller.RootCanvas.get()) {
         if (canvas->PausePanel)
             if (engine::SceneObject* buttons = canvas->PausePanel->Find("Frame/Buttons")) {
-                engine::Button* way = engine::ui::CreateButton(buttons, "ShowMeTheWayButton",
-                                                               LevelInfoPanel::Localised("show_me_the_way"));
+                engine::Button* way = CommonTemplates::Localize(
+                    engine::ui::CreateButton(buttons, "ShowMeTheWayButton", "Show me the way"),
+                    "show_me_the_way");
                 way->sceneObject()->SetActive(false);
                 ghosts->ShowMeTheWayButton = way;
             }

@@ -8,6 +8,7 @@
 #include "game/LevelInfoPanel.h"
 #include "game/LevelRunTimer.h"
 #include "game/LevelSounds.h"
+#include "scenes/CommonTemplates.h"
 
 namespace Skyhop::Level {
 
@@ -55,7 +56,8 @@ void BuildLevelHud(engine::SceneObject* safe, LevelController& controller, engin
     strip->raycastTarget = false;
     engine::Text* hints = HudText(strip->sceneObject(), "Text", theme.fontSizes.small, theme.colors.text);
     hints->rectTransform()->Stretch();
-    hints->SetText(LevelInfoPanel::Localised("key_hints"));
+    hints->SetText("WASD move · Shift run · Space jump · Esc pause · R restart");
+    CommonTemplates::Localize(hints, "key_hints");
     hints->SetBestFit(true, 16, theme.fontSizes.small);
     hints->sceneObject()->SetActive(true);
     strip->sceneObject()->SetActive(false);
@@ -69,7 +71,8 @@ void BuildLevelHud(engine::SceneObject* safe, LevelController& controller, engin
             hud->ResultText = result;
             engine::Text* best = HudText(frame, "NewBestText", theme.fontSizes.body, theme.colors.accent);
             best->rectTransform()->Place({0.5f, 1}, {330, -88}, {220, 44});  // beside the level's number
-            best->SetText(LevelInfoPanel::Localised("new_best"));
+            best->SetText("New best!");
+            CommonTemplates::Localize(best, "new_best");
             hud->NewBestText = best;
             if (engine::SceneObject* buttons = frame->Find("Buttons"))
                 buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 20, 24, 190);

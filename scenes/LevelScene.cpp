@@ -45,6 +45,13 @@ using engine::Vector2;
 using engine::Vector3;
 
 using CommonTemplates::Label;
+using CommonTemplates::Localize;
+
+// A fixed label: its strings key and the English text it is authored with.
+struct Words {
+    const char* key;
+    const char* english;
+};
 
 // Seconds of the shipped sounds, loaded by resource path; null (logged) when missing.
 engine::AudioClipPtr LoadSound(const char* path, const char* name) {
@@ -130,22 +137,25 @@ WatchVideoPanelController* BuildWatchVideoPanel(engine::SceneObject* parent) {
         b->rectTransform()->Place({0.5f, 0}, {x, 36}, {m.buttonWidth, m.buttonHeight});
         return b;
     };
-    controller->YesButton = button("YesButton", Label("yes", "Yes"), -m.buttonWidth * 0.55f);
-    controller->NoButton = button("NoButton", Label("no", "No"), m.buttonWidth * 0.55f);
-    controller->OkButton = button("OkButton", Label("ok", "OK"), 0);
+    controller->YesButton = Localize(button("YesButton", "Yes", -m.buttonWidth * 0.55f), "yes");
+    controller->NoButton = Localize(button("NoButton", "No", m.buttonWidth * 0.55f), "no");
+    controller->OkButton = Localize(button("OkButton", "OK", 0), "ok");
     root->SetActive(false);
     return controller;
 }
 
 // One settings page: a heading, a slider and its value beside it.
-engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, const std::string& heading,
-                             const std::string& label, float min, float max, float value,
-                             engine::Text*& valueText, const char* sliderName = nullptr) {
+engine::Slider* SettingsPage(engine::SceneObject* pages, const char* name, Words heading, Words label,
+                             float min, float max, float value, engine::Text*& valueText,
+                             const char* sliderName = nullptr) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::SceneObject* page = engine::ui::CreateRect(pages, name)->sceneObject();
-    engine::Text* h = PanelText(page, "Heading", heading, theme.fontSizes.heading, theme.colors.accent);
+    engine::Text* h =
+        Localize(PanelText(page, "Heading", heading.english, theme.fontSizes.heading, theme.colors.accent),
+                 heading.key);
     h->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
-    engine::Text* l = PanelText(page, "Label", label, theme.fontSizes.body, theme.colors.textDim);
+    engine::Text* l = Localize(
+        PanelText(page, "Label", label.english, theme.fontSizes.body, theme.colors.textDim), label.key);
     l->rectTransform()->Place({0.5f, 1}, {0, -84}, {640, 50});
     engine::Slider* slider = engine::ui::CreateSlider(
         page,
@@ -181,15 +191,15 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
     canvas.StateText = state;
     canvas.LevelNameText = name;
     engine::SceneObject* g = grid->sceneObject();
-    canvas.NextLevelButton = GridButton(g, "NextLevelButton", Label("next_level", "Next level"));
-    canvas.ResumeButton = GridButton(g, "ResumeButton", Label("resume", "Resume"));
-    canvas.RestartButton = GridButton(g, "RestartButton", Label("restart", "Restart"));
+    canvas.NextLevelButton = Localize(GridButton(g, "NextLevelButton", "Next level"), "next_level");
+    canvas.ResumeButton = Localize(GridButton(g, "ResumeButton", "Resume"), "resume");
+    canvas.RestartButton = Localize(GridButton(g, "RestartButton", "Restart"), "restart");
     canvas.CanNotPassLevelButton =
-        GridButton(g, "CanNotPassLevelButton", Label("can_not_pass_level", "Skip this level"));
-    canvas.SettingsButton = GridButton(g, "SettingsButton", Label("settings", "Settings"));
-    canvas.ShareButton = GridButton(g, "ShareButton", Label("share", "Share"));
-    canvas.RateGameButton = GridButton(g, "RateGameButton", Label("rate_game", "Rate the game"));
-    canvas.MainMenuButton = GridButton(g, "MainMenuButton", Label("main_menu", "Main menu"));
+        Localize(GridButton(g, "CanNotPassLevelButton", "Skip this level"), "can_not_pass_level");
+    canvas.SettingsButton = Localize(GridButton(g, "SettingsButton", "Settings"), "settings");
+    canvas.ShareButton = Localize(GridButton(g, "ShareButton", "Share"), "share");
+    canvas.RateGameButton = Localize(GridButton(g, "RateGameButton", "Rate the game"), "rate_game");
+    canvas.MainMenuButton = Localize(GridButton(g, "MainMenuButton", "Main menu"), "main_menu");
 }
 
 }  // namespace
@@ -202,7 +212,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {940, 540});
     engine::SceneObject* p = panel->sceneObject();
     engine::Text* title =
-        PanelText(p, "Title", Label("settings", "Settings"), theme.fontSizes.title, theme.colors.text);
+        Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
 
     auto* settings = root->AddComponent<SettingsController>();
@@ -210,12 +220,12 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 130, 110, 96);
     engine::Text* sensitivityText = nullptr;
     engine::Text* jumpText = nullptr;
-    settings->CameraSensitivitySlider = SettingsPage(
-        pages, "Camera", Label("camera", "Camera"), Label("camera_sensitivity", "Camera sensitivity"), 0.2f,
-        6.0f, SettingsUtils::DefaultCameraSensitivity, sensitivityText);
-    settings->JumpButtonSizeSlider = SettingsPage(pages, "Controls", Label("controls", "Controls"),
-                                                  Label("jump_button_size", "Jump button size"), 0.5f, 2.0f,
-                                                  SettingsUtils::DefaultJumpButtonSize, jumpText);
+    settings->CameraSensitivitySlider =
+        SettingsPage(pages, "Camera", {"camera", "Camera"}, {"camera_sensitivity", "Camera sensitivity"},
+                     0.2f, 6.0f, SettingsUtils::DefaultCameraSensitivity, sensitivityText);
+    settings->JumpButtonSizeSlider =
+        SettingsPage(pages, "Controls", {"controls", "Controls"}, {"jump_button_size", "Jump button size"},
+                     0.5f, 2.0f, SettingsUtils::DefaultJumpButtonSize, jumpText);
     settings->SensitivityValueText = sensitivityText;
     settings->JumpButtonSizeValue = jumpText;
     settings->Slides = {pages->Find("Camera"), pages->Find("Controls")};
@@ -224,32 +234,34 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     auto* desktop = root->AddComponent<DesktopSettingsController>();
     engine::Text* volumeText = nullptr;
     engine::Text* fovText = nullptr;
-    desktop->MasterVolumeSlider = SettingsPage(pages, "Sound", Label("sound", "Sound"),
-                                               Label("master_volume", "Master volume"), 0, 1,
-                                               SettingsUtils::DefaultMasterVolume, volumeText, "MasterVolumeSlider");
+    desktop->MasterVolumeSlider =
+        SettingsPage(pages, "Sound", {"sound", "Sound"}, {"master_volume", "Master volume"}, 0, 1,
+                     SettingsUtils::DefaultMasterVolume, volumeText, "MasterVolumeSlider");
     desktop->MasterVolumeValue = volumeText;
-    desktop->FieldOfViewSlider = SettingsPage(pages, "Display", Label("display", "Display"),
-                                              Label("field_of_view", "Field of view"), SettingsUtils::MinFieldOfView,
-                                              SettingsUtils::MaxFieldOfView, SettingsUtils::DefaultFieldOfView,
-                                              fovText, "FieldOfViewSlider");
+    desktop->FieldOfViewSlider =
+        SettingsPage(pages, "Display", {"display", "Display"}, {"field_of_view", "Field of view"},
+                     SettingsUtils::MinFieldOfView, SettingsUtils::MaxFieldOfView,
+                     SettingsUtils::DefaultFieldOfView, fovText, "FieldOfViewSlider");
     desktop->FieldOfViewSlider->SetWholeNumbers(true);
     desktop->FieldOfViewValue = fovText;
-    auto toggle = [&](engine::SceneObject* page, const char* name, const std::string& label, float y) {
-        engine::Text* l = PanelText(page, (std::string(name) + "Label").c_str(), label, theme.fontSizes.body,
-                                    theme.colors.textDim);
+    // The button's own label is On or Off, put there by the controller.
+    auto toggle = [&](engine::SceneObject* page, const char* name, Words label, float y) {
+        engine::Text* l = Localize(PanelText(page, (std::string(name) + "Label").c_str(), label.english,
+                                             theme.fontSizes.body, theme.colors.textDim),
+                                   label.key);
         l->rectTransform()->Place({0.5f, 1}, {-110, y}, {420, 60});
         engine::Button* b = engine::ui::CreateButton(page, name, "");
         b->rectTransform()->Place({0.5f, 1}, {210, y}, {180, 72});
         return b;
     };
     desktop->FullscreenButton =
-        toggle(pages->Find("Display"), "FullscreenButton", Label("fullscreen", "Fullscreen"), -260);
+        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -260);
     engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
-    engine::Text* mouseHeading = PanelText(mouse, "Heading", Label("camera", "Camera"), theme.fontSizes.heading,
-                                           theme.colors.accent);
+    engine::Text* mouseHeading = Localize(
+        PanelText(mouse, "Heading", "Camera", theme.fontSizes.heading, theme.colors.accent), "camera");
     mouseHeading->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
     desktop->InvertMouseYButton =
-        toggle(mouse, "InvertMouseYButton", Label("invert_mouse_y", "Invert mouse Y"), -130);
+        toggle(mouse, "InvertMouseYButton", {"invert_mouse_y", "Invert mouse Y"}, -130);
     desktop->OnText = Label("on", "On");
     desktop->OffText = Label("off", "Off");
     settings->Slides.push_back(pages->Find("Sound"));
@@ -264,7 +276,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     };
     settings->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 24);
     settings->NextButton = arrow("NextButton", ">", {1, 0.5f}, -24);
-    engine::Button* back = engine::ui::CreateButton(p, "BackButton", Label("back", "Back"));
+    engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
     settings->BackButton = back;
     desktop->BackButton = back;

@@ -238,7 +238,7 @@ WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::strin
         return t;
     };
     auto button = [&](const char* name, const char* key, const char* fallback, float x, Color color) {
-        engine::Button* b = TintedButton(box, name, Label(key, fallback), color);
+        engine::Button* b = Localize(TintedButton(box, name, fallback, color), key);
         b->rectTransform()->Place({0.5f, 0}, {x, 36},
                                   {theme.metrics.buttonWidth * 0.8f, theme.metrics.buttonHeight});
         return b;

@@ -18,6 +18,7 @@
 namespace Skyhop::LevelScreenParts {
 
 using CommonTemplates::Label;
+using CommonTemplates::Localize;
 
 // A vertical sky gradient behind everything on the screen's canvas (its first child).
 void SkyBackdrop(const CommonTemplates::ScreenCanvas& screen);

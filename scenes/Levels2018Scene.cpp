@@ -14,6 +14,7 @@
 namespace Skyhop {
 
 namespace {
+using CommonTemplates::Localize;
 using engine::Color;
 using engine::SceneObject;
 namespace parts = LevelScreenParts;
@@ -46,14 +47,13 @@ void BuildLevels2018Scene(engine::Scene& scene) {
     parts::SkyBackdrop(screen);
     SceneObject* safe = screen.safeArea->sceneObject();
     engine::Text* loading = CommonTemplates::CreateLoadingText(screen);
-    const std::string back = parts::Label("back", "Back");
 
     // The chooser: eight big coloured tiles, easy to hard.
     engine::RectTransform* chooserRoot = engine::ui::CreateRect(safe, "Chooser");
     SceneObject* chooserObject = chooserRoot->sceneObject();
     auto* chooser = chooserObject->AddComponent<GroupsLevelsController>();
-    chooser->BackButton = parts::HeaderButton(chooserObject, "BackButton", back, true);
-    parts::HeaderTitle(chooserObject, parts::Label("choose_level_group", "Choose a group of levels"));
+    chooser->BackButton = Localize(parts::HeaderButton(chooserObject, "BackButton", "Back", true), "back");
+    Localize(parts::HeaderTitle(chooserObject, "Choose a group of levels"), "choose_level_group");
     engine::ScrollRect* groups =
         parts::GridScrollView(chooserObject, "Groups", {270, 200}, 4, {24, 24}, 24, 24, 24, 120);
     if (auto* grid = groups->content->sceneObject()->GetComponent<engine::GridLayoutGroup>())
@@ -82,10 +82,11 @@ void BuildLevels2018Scene(engine::Scene& scene) {
             engine::ui::CreateRect(safe, "Levels_" + std::to_string(i + 1) + "_List");
         SceneObject* listObject = listRoot->sceneObject();
         listObject->SetActive(false);
-        engine::Button* listBack = parts::HeaderButton(listObject, "BackButton", back, true);
+        engine::Button* listBack =
+            Localize(parts::HeaderButton(listObject, "BackButton", "Back", true), "back");
         parts::HeaderTitle(listObject, GroupsLevelsController::GroupLabel(i));
-        engine::Button* home = parts::HeaderButton(listObject, "MainMenuButton",
-                                                   parts::Label("main_menu", "Main menu"), false, 260);
+        engine::Button* home =
+            Localize(parts::HeaderButton(listObject, "MainMenuButton", "Main menu", false, 260), "main_menu");
         engine::ScrollRect* levels =
             parts::GridScrollView(listObject, "Levels", {224, 236}, 5, {20, 20}, 24, 12, 24, 116);
 

@@ -23,7 +23,7 @@ namespace {
 
 using engine::Color;
 using engine::Vector2;
-using MenuLayout::Label;
+using MenuLayout::Localize;
 using MenuLayout::PlaceButton;
 
 // How far the world shows behind the menu; the islands reach about this far from the centre.
@@ -67,19 +67,22 @@ engine::SceneObject* BuildLevelsAlert(engine::SceneObject* safe, MainSceneContro
     engine::ui::CreateImage(root->sceneObject(), "Backdrop", theme.colors.dim);
     engine::Image* panel = engine::ui::CreatePanel(root->sceneObject(), "Panel");
     panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {820, 470});
-    engine::Text* title = engine::ui::CreateText(
-        panel->sceneObject(), "Title", Label("choose_levels_source", "Which levels would you like to play?"),
-        theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent);
+    engine::Text* title =
+        Localize(engine::ui::CreateText(panel->sceneObject(), "Title", "Which levels would you like to play?",
+                                        theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                                        theme.colors.accent),
+                 "choose_levels_source");
     title->rectTransform()->Place({0.5f, 1}, {0, -28}, {740, 110});
     title->SetBestFit(true, 24, theme.fontSizes.heading);
-    menu.LocalLevelsButton =
-        PlaceButton(panel->sceneObject(), "LocalLevelsButton", Label("local_levels", "Built-in packs"),
-                    {0.5f, 0.5f}, {-190, 0}, {340, 120});
-    menu.ExternalLevelsButton =
-        PlaceButton(panel->sceneObject(), "ExternalLevelsButton", Label("external_levels", "Download packs"),
-                    {0.5f, 0.5f}, {190, 0}, {340, 120});
-    menu.CloseLevelsAlertButton = PlaceButton(panel->sceneObject(), "CloseLevelsAlertButton",
-                                              Label("close", "Close"), {0.5f, 0}, {0, 36}, {300, 88});
+    menu.LocalLevelsButton = Localize(PlaceButton(panel->sceneObject(), "LocalLevelsButton", "Built-in packs",
+                                                  {0.5f, 0.5f}, {-190, 0}, {340, 120}),
+                                      "local_levels");
+    menu.ExternalLevelsButton = Localize(PlaceButton(panel->sceneObject(), "ExternalLevelsButton",
+                                                     "Download packs", {0.5f, 0.5f}, {190, 0}, {340, 120}),
+                                         "external_levels");
+    menu.CloseLevelsAlertButton = Localize(
+        PlaceButton(panel->sceneObject(), "CloseLevelsAlertButton", "Close", {0.5f, 0}, {0, 36}, {300, 88}),
+        "close");
     root->sceneObject()->SetActive(false);
     return root->sceneObject();
 }
@@ -111,17 +114,21 @@ void BuildMainScene(engine::Scene& scene) {
     engine::RectTransform* column = engine::ui::CreateRect(safe, "Menu");
     column->Place({0, 1}, {56, -170}, {500, 470});
     const float width = 500, height = 96, gap = 18;
-    engine::Button* levels = PlaceButton(column->sceneObject(), "LevelsButton", Label("levels", "Levels"),
-                                         {0, 1}, {0, 0}, {width, height + 16}, 46);
-    engine::Button* community = PlaceButton(column->sceneObject(), "CommunityLevelsButton",
-                                            Label("community_levels", "Community levels"), {0, 1},
-                                            {0, -(height + 16 + gap)}, {width, height});
-    engine::Button* building = PlaceButton(column->sceneObject(), "BuildingGameButton",
-                                           Label("build_your_level", "Build your level"), {0, 1},
-                                           {0, -(2 * height + 16 + 2 * gap)}, {width, height});
+    engine::Button* levels = Localize(PlaceButton(column->sceneObject(), "LevelsButton", "Levels", {0, 1},
+                                                  {0, 0}, {width, height + 16}, 46),
+                                      "levels");
+    engine::Button* community =
+        Localize(PlaceButton(column->sceneObject(), "CommunityLevelsButton", "Community levels", {0, 1},
+                             {0, -(height + 16 + gap)}, {width, height}),
+                 "community_levels");
+    engine::Button* building =
+        Localize(PlaceButton(column->sceneObject(), "BuildingGameButton", "Build your level", {0, 1},
+                             {0, -(2 * height + 16 + 2 * gap)}, {width, height}),
+                 "build_your_level");
     engine::Button* another =
-        PlaceButton(column->sceneObject(), "AnotherGamesButton", Label("another_games", "More games"), {0, 1},
-                    {0, -(3 * height + 16 + 3 * gap)}, {width, height});
+        Localize(PlaceButton(column->sceneObject(), "AnotherGamesButton", "More games", {0, 1},
+                             {0, -(3 * height + 16 + 3 * gap)}, {width, height}),
+                 "another_games");
 
     // Sharing, rating and the policy: smaller, up in the sky of the top-right corner, clear of the world.
     engine::RectTransform* corner = engine::ui::CreateRect(safe, "Corner");
@@ -130,18 +137,21 @@ void BuildMainScene(engine::Scene& scene) {
     // The desktop adds settings and a way out below them.
     const bool desktop = !engine::Application::isMobilePlatform();
     corner->Place({1, 1}, {-40, -32}, {small.x, (desktop ? 5 : 4) * step});
-    engine::Button* share =
-        PlaceButton(corner->sceneObject(), "ShareButton", Label("share", "Share"), {1, 1}, {0, 0}, small, 30);
-    engine::Button* rate = PlaceButton(corner->sceneObject(), "RateGameButton",
-                                       Label("rate_game", "Rate the game"), {1, 1}, {0, -step}, small, 30);
-    engine::Button* privacy =
-        PlaceButton(corner->sceneObject(), "PrivacyPolicyButton", Label("privacy_policy", "Privacy policy"),
-                    {1, 1}, {0, -2 * step}, small, 28);
+    engine::Button* share = Localize(
+        PlaceButton(corner->sceneObject(), "ShareButton", "Share", {1, 1}, {0, 0}, small, 30), "share");
+    engine::Button* rate = Localize(
+        PlaceButton(corner->sceneObject(), "RateGameButton", "Rate the game", {1, 1}, {0, -step}, small, 30),
+        "rate_game");
+    engine::Button* privacy = Localize(PlaceButton(corner->sceneObject(), "PrivacyPolicyButton",
+                                                   "Privacy policy", {1, 1}, {0, -2 * step}, small, 28),
+                                       "privacy_policy");
 
-    engine::Button* settingsButton = PlaceButton(corner->sceneObject(), "SettingsButton",
-                                                 Label("settings", "Settings"), {1, 1}, {0, -3 * step}, small, 30);
-    engine::Button* quit = desktop ? PlaceButton(corner->sceneObject(), "QuitButton", Label("quit", "Quit"),
-                                                 {1, 1}, {0, -4 * step}, small, 30)
+    engine::Button* settingsButton = Localize(
+        PlaceButton(corner->sceneObject(), "SettingsButton", "Settings", {1, 1}, {0, -3 * step}, small, 30),
+        "settings");
+    engine::Button* quit = desktop ? Localize(PlaceButton(corner->sceneObject(), "QuitButton", "Quit", {1, 1},
+                                                          {0, -4 * step}, small, 30),
+                                              "quit")
                                    : nullptr;
 
     engine::Text* version = engine::ui::CreateText(safe, "VersionText", "", theme.fontSizes.small,

@@ -9,11 +9,11 @@
 #include "engine/ui/Text.h"
 #include "scenes/CommonTemplates.h"
 
-// Layout pieces the menu screens share (main menu, other games, level complete): labels from the strings
-// table, big buttons, the loading text above the transition overlay, a soft backdrop.
+// Layout pieces the menu screens share (main menu, other games, level complete): localised labels, big
+// buttons, the loading text above the transition overlay, a soft backdrop.
 namespace Skyhop::MenuLayout {
 
-using CommonTemplates::Label;
+using CommonTemplates::Localize;
 // A themed button at `anchor` of its parent (pivot there too), offset by `position`, of `size`; the
 // label shrinks to fit long translations.
 engine::Button* PlaceButton(engine::SceneObject* parent, const std::string& name, const std::string& label,

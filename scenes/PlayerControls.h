@@ -4,10 +4,9 @@
 
 namespace Skyhop {
 
-// The kit's on-screen controls as the game's screens use them: the kit's layout with the localised
-// labels ("run", "jump", "fly_up", "fly_down", "place_block", "destroy_block").
-engine::OnScreenControlsStyle LocalizedControlsStyle();
-// BuildOnScreenControls with those labels, under `parent` (the screen's controls panel or safe area).
+// The kit's on-screen controls as the game's screens use them, under `parent` (the screen's controls panel
+// or safe area): the kit's layout and English labels, each localised by its key ("run", "jump", "fly_up",
+// "fly_down", "place_block", "destroy_block").
 engine::OnScreenControls BuildPlayerControls(engine::SceneObject* parent, engine::KitInput* input);
 
 }  // namespace Skyhop

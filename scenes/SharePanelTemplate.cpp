@@ -8,11 +8,13 @@ namespace Skyhop::SharePanelTemplate {
 
 namespace {
 
-using CommonTemplates::Label;
+using CommonTemplates::Localize;
 
+// A row of the list; `key` names its localised label (none for the apps' own names).
 std::shared_ptr<IButtonView> ListButton(engine::SceneObject* panel, const char* name,
-                                        const std::string& label) {
+                                        const std::string& label, const char* key = nullptr) {
     engine::Button* b = engine::ui::CreateButton(panel, name, label);
+    if (key) Localize(b, key);
     auto* size = b->sceneObject()->AddComponent<engine::LayoutElement>();
     size->preferredHeight = engine::Theme::Get().metrics.buttonHeight;
     return UiButtonView::Of(b);
@@ -36,19 +38,21 @@ engine::Template<SharePanelController> SharePanel() {
         group->padding = {pad, pad, pad, pad};
         panel->sceneObject()->AddComponent<engine::ContentSizeFitter>();
 
-        engine::Text* title = engine::ui::CreateText(
-            panel->sceneObject(), "Title", Label("share_with_friends", "Share with friends"),
-            theme.fontSizes.heading, engine::TextAnchor::MiddleCenter, theme.colors.accent);
+        engine::Text* title =
+            Localize(engine::ui::CreateText(panel->sceneObject(), "Title", "Share with friends",
+                                            theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
+                                            theme.colors.accent),
+                     "share_with_friends");
         title->sceneObject()->AddComponent<engine::LayoutElement>()->preferredHeight = 72;
 
         auto* controller = root->AddComponent<SharePanelController>();
         engine::SceneObject* p = panel->sceneObject();
-        controller->ShareButton = ListButton(p, "ShareButton", Label("share", "Share"));
+        controller->ShareButton = ListButton(p, "ShareButton", "Share", "share");
         // The apps' own names: nobody translates those.
         controller->SharefacebookButton = ListButton(p, "SharefacebookButton", "Facebook");
         controller->ShareVKButton = ListButton(p, "ShareVKButton", "VK");
         controller->ShareOdnoklassnikiButton = ListButton(p, "ShareOdnoklassnikiButton", "OK");
-        controller->BackButton = ListButton(p, "BackButton", Label("back", "Back"));
+        controller->BackButton = ListButton(p, "BackButton", "Back", "back");
         return controller;
     });
 }

@@ -374,6 +374,8 @@ void Chunk::SetVisible(bool value) {
     mVisible = v;
     mShared->visible.store(v, std::memory_order_relaxed);
     if (renderer) renderer->SetEnabled(v);
+    // Shown from outside the watch's pass: it must be looked at until it is hidden again.
+    if (v && mParent) mParent->chunks.watch().Keep(*this);
     if (v && dirty) Refresh();
 }
 

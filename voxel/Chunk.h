@@ -15,6 +15,7 @@
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
 #include "voxel/ChunkType.h"
+#include "voxel/ChunkWatch.h"
 #include "voxel/MapFile.h"
 
 namespace engine {
@@ -57,6 +58,7 @@ public:
     engine::Ref<engine::MeshCollider> collider;
     engine::Ref<Cubist::ChunkManager> chunkManager;
     engine::MeshPtr m;
+    ChunkWatchPlace watchPlace;  // kept by the terrain's ChunkWatch
 
     // A hidden, empty chunk with its origin cell and layer; its scene object goes into `scene` (the active
     // scene when null; no scene object at all when there is none).

@@ -22,7 +22,7 @@ engine::Vector3 ChunkManager::centeredPosition() const {
 }
 
 // Distances change slowly next to the frame rate: each chunk looks every updateRate seconds, not every frame.
-void ChunkManager::Update() {
+void ChunkManager::Tick() {
     if (timer > 0) {
         timer -= engine::Time::deltaTime();
         return;

@@ -10,7 +10,8 @@ namespace Cubist {
 class Chunk;
 
 // Sits on each chunk's scene object: shows the chunk while it is within the terrain's render distance of
-// the main camera, checked once every updateRate seconds.
+// the main camera, checked once every updateRate seconds. The terrain's ChunkWatch ticks it each frame
+// while it is near the camera or shown; a far hidden chunk is not ticked at all.
 class ChunkManager : public engine::Behaviour {
 public:
     bool destroyUnused = false;  // allow disposal when far away (nothing in the game switches it on)
@@ -28,7 +29,8 @@ public:
     // Shows or hides the chunk by its distance to the camera; may dispose a far, unused chunk.
     void UpdateChunk();
 
-    void Update() override;
+    // One frame: counts the timer down, or checks and restarts it.
+    void Tick();
 };
 
 }  // namespace Cubist

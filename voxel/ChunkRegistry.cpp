@@ -27,6 +27,7 @@ Chunk* ChunkRegistry::Insert(const ChunkKey& key, std::unique_ptr<Chunk> chunk) 
     mEntries.emplace_back(key, std::move(chunk));
     auto it = std::prev(mEntries.end());
     mIndex.emplace(key, it);
+    mWatch.Add(*it->second);
     return it->second.get();
 }
 
@@ -34,6 +35,7 @@ std::unique_ptr<Chunk> ChunkRegistry::Extract(const ChunkKey& key) {
     auto it = mIndex.find(key);
     if (it == mIndex.end()) return nullptr;
     std::unique_ptr<Chunk> chunk = std::move(it->second->second);
+    mWatch.Remove(*chunk);
     mEntries.erase(it->second);
     mIndex.erase(it);
     mLastChunk = nullptr;
@@ -41,6 +43,7 @@ std::unique_ptr<Chunk> ChunkRegistry::Extract(const ChunkKey& key) {
 }
 
 void ChunkRegistry::Clear() {
+    mWatch.Clear();
     mIndex.clear();
     mLastChunk = nullptr;
     // Pop one by one so a chunk's destructor never sees a half-cleared list.

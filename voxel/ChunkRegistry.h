@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "voxel/ChunkType.h"
+#include "voxel/ChunkWatch.h"
 
 namespace Cubist {
 
@@ -59,12 +60,17 @@ public:
     // The chunks in registration order (a copy: safe while the registry changes).
     std::vector<Chunk*> Snapshot() const;
 
+    // Which chunks tick in a frame; kept in step with the entries.
+    ChunkWatch& watch() { return mWatch; }
+    const ChunkWatch& watch() const { return mWatch; }
+
     // Entries (key, chunk) in registration order.
     const_iterator begin() const { return mEntries.begin(); }
     const_iterator end() const { return mEntries.end(); }
 
 private:
     std::list<Entry> mEntries;
+    ChunkWatch mWatch;
     std::unordered_map<ChunkKey, std::list<Entry>::iterator, ChunkKeyHash> mIndex;
     // Map loading and editing hit the same chunk many times in a row.
     mutable ChunkKey mLastKey;

@@ -1,7 +1,9 @@
 #include "voxel/VoxelTerrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/core/Application.h"
@@ -9,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshComponents.h"
+#include "voxel/ChunkManager.h"
 #include "voxel/ChunkMath.h"
 
 namespace Cubist {
@@ -415,7 +418,28 @@ void VoxelTerrain::Awake() {
     if (staticBatchingInterval != -1) timer = staticBatchingInterval;
 }
 
+// The watch's grid is in the terrain object's space. Moved only, the terrain keeps distances, so a chunk
+// within render distance is within that reach in x and z; rotated or scaled, every chunk is looked at.
+void VoxelTerrain::WatchChunks() {
+    engine::Camera* cam = ChunkManager::camera();
+    if (!cam) {
+        chunks.watch().Run(std::nullopt, 0);
+        return;
+    }
+    const engine::Transform& t = transform();
+    const engine::Vector3 eye = cam->transform().position() - t.position();
+    const engine::Vector3 scale = t.lossyScale();
+    const engine::Quaternion turn = t.rotation();
+    const bool plain = std::fabs(scale.x - 1) < 1e-6f && std::fabs(scale.y - 1) < 1e-6f &&
+                       std::fabs(scale.z - 1) < 1e-6f && std::fabs(std::fabs(turn.w) - 1) < 1e-6f;
+    // A hair over the distance: the check itself decides, the reach only must not miss a chunk.
+    const float reach = plain ? renderDistance + 0.01f * (1 + std::fabs(renderDistance))
+                              : std::numeric_limits<float>::infinity();
+    chunks.watch().Run(eye, reach);
+}
+
 void VoxelTerrain::Update() {
+    WatchChunks();
     if (staticBatchingInterval < 0) return;
     if (timer > 0) {
         timer -= engine::Time::deltaTime();

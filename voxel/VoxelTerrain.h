@@ -136,9 +136,11 @@ public:
     void OnValidate();
 
     void Awake() override;
+    // Ticks the chunks the watch finds near the camera or shown, then batches when it is time.
     void Update() override;
 
 private:
+    void WatchChunks();
     bool CanRender() const;
     int EffectiveChunkSize() const { return ChunkSize < 1 ? 1 : ChunkSize; }
     ChunkKey KeyOf(int x, int y, int z, Cubist::ChunkType layer) const;

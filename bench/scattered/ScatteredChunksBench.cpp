@@ -82,7 +82,10 @@ BENCHMARK(BM_ScatteredFill20k)->Unit(benchmark::kMicrosecond);
 void BM_ScatteredFrame20k(benchmark::State& state) {
     Scattered& w = World();
     for (auto _ : state) w.h.Step();
-    state.SetLabel("target < 2 ms per headless frame without pixels");
+    // Chunks whose distance check ran in the last frame: the near and shown ones, not all 20 000.
+    state.counters["ticked"] =
+        double(w.h.scene()->FindObjectOfType<Cubist::VoxelTerrain>()->chunks.watch().tickedLastPass());
+    state.SetLabel("target < 0.2 ms per headless frame without pixels");
 }
 BENCHMARK(BM_ScatteredFrame20k)->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,52 @@ TEST_F(PanelsTest, LocalizedTextSetsItsKeyOnceOrWarnsAndKeepsTheAuthoredText) {
     EXPECT_EQ(TextAt("Canvas/Known"), "changed");
 }
 
+// Hidden labels get their text the moment they are shown, not a frame later; the text is still set only
+// once, and a key the language lacks warns once however often its panel is shown.
+TEST_F(PanelsTest, LocalizedTextOnAHiddenPanelIsSetAsItIsShownAndOnlyOnce) {
+    Load([](SceneObject* canvas) {
+        SceneObject* panel = ui::CreateRect(canvas, "Panel")->sceneObject();
+        for (auto [name, key] : {std::pair{"Known", "level"}, std::pair{"NotInGerman", "loading"}})
+            ui::CreateText(panel, name, "authored")
+                ->sceneObject()
+                ->AddComponent<Skyhop::LocalizedText>()
+                ->WordKey = key;
+        panel->SetActive(false);
+    });
+    SceneObject* panel = harness.Find("Canvas/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TextAt("Canvas/Panel/Known"), "authored");
+    EXPECT_FALSE(WarningSays("Not found text for key: loading")) << "nothing is looked up while hidden";
+
+    panel->SetActive(true);
+    EXPECT_EQ(TextAt("Canvas/Panel/Known"), "Stufe") << "before any frame draws the panel";
+    EXPECT_EQ(TextAt("Canvas/Panel/NotInGerman"), "authored");
+
+    harness.Find("Canvas/Panel/Known")->GetComponent<engine::Text>()->SetText("changed");
+    panel->SetActive(false);
+    panel->SetActive(true);
+    harness.Step(2);
+    EXPECT_EQ(TextAt("Canvas/Panel/Known"), "changed");
+    int warned = 0;
+    for (const std::string& line : harness.warnings())
+        warned += line.find("Not found text for key: loading") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+}
+
+// A label made outside a scene build wakes before its key is set: it takes its text at its Start.
+TEST_F(PanelsTest, LocalizedTextWhoseKeyIsSetAfterItWokeAppliesAtItsStart) {
+    Load([](SceneObject*) {});
+    SceneObject* canvas = harness.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    ui::CreateText(canvas, "Late", "authored")
+        ->sceneObject()
+        ->AddComponent<Skyhop::LocalizedText>()
+        ->WordKey = "level";
+    harness.Step();
+    EXPECT_EQ(TextAt("Canvas/Late"), "Stufe");
+    EXPECT_FALSE(WarningSays("WordKey is empty!"));
+}
+
 // Builds a watch-video panel under parent with the two keys; its buttons are siblings of the panel so
 // they outlive it.
 Skyhop::WatchVideoPanelController* MakePanel(SceneObject* parent, const std::string& name,

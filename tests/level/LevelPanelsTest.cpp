@@ -234,7 +234,8 @@ TEST_F(LevelScene, ShareTextIsLocalisedWithoutTheStartUpScene) {
         << share->shareText();
 }
 
-// A broken strings table is logged; the level scene still opens and plays, its labels without texts.
+// A broken strings table is logged; the level scene still opens and plays, and its fixed labels keep their
+// English texts.
 TEST_F(LevelScene, ABrokenStringsTableDoesNotStopTheLevel) {
     namespace fs = std::filesystem;
     const fs::path shipped = engine::Resources::Root();
@@ -248,6 +249,10 @@ TEST_F(LevelScene, ABrokenStringsTableDoesNotStopTheLevel) {
     PlayMap(Walkway(5));
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_TRUE(h.HasError("pause value IsNullOrEmpty")) << "the broken table is said in the log";
+    ASSERT_TRUE(Tap("PauseButton"));
+    EXPECT_EQ(State(), LevelUiState::Pause);
+    EXPECT_EQ(TextAt("PausePanel/Frame/Buttons/ResumeButton"), "Resume");
+    EXPECT_EQ(TextAt("PausePanel/Frame/Buttons/MainMenuButton"), "Main menu");
     engine::Resources::SetRoot({});
 }
 

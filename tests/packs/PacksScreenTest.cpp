@@ -284,6 +284,7 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     ASSERT_NO_FATAL_FAILURE(Press(std::string(Panel) + "PlayButton"));
     h.StepSeconds(1.0);
     ASSERT_EQ(ActiveScene(), "CommunityLevelsScene");
+    EXPECT_EQ(TextAt("Canvas/SafeArea/Title"), "Sky Steps") << "the pack's name titles its levels";
     std::vector<std::string> ids;
     for (Skyhop::LevelInfoPanel* item : h.scene()->FindObjectsOfType<Skyhop::LevelInfoPanel>())
         if (item->LevelInfo) ids.push_back(item->LevelInfo->id());

@@ -144,19 +144,22 @@ inline Skyhop::PlatformSettings TestSettings() {
     return s;
 }
 
-// A resource root for one test: the build's shipped resources, with MainConfig replaced when asked.
+// A resource root for one test: the build's shipped resources, with one file (MainConfig unless named)
+// replaced.
 class ScratchAssets {
 public:
-    explicit ScratchAssets(const std::string& mainConfigJson) {
+    explicit ScratchAssets(const std::string& mainConfigJson)
+        : ScratchAssets("MainConfig.json", mainConfigJson) {}
+    ScratchAssets(const std::string& fileName, const std::string& text) {
         std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shell-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         mRoot = pattern;
         const std::filesystem::path shipped = std::filesystem::path(SKYHOP_BUILD_DIR) / "assets";
         for (const auto& entry : std::filesystem::directory_iterator(shipped))
-            if (entry.path().filename() != "MainConfig.json")
+            if (entry.path().filename() != fileName)
                 std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
                                                 mRoot / entry.path().filename());
-        std::ofstream(mRoot / "MainConfig.json") << mainConfigJson;
+        std::ofstream(mRoot / fileName) << text;
         engine::Resources::SetRoot(mRoot);
     }
     ~ScratchAssets() {
