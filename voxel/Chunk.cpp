@@ -220,13 +220,10 @@ void Chunk::Clear() {
 std::vector<BlockEntity> Chunk::GetBlocks() const {
     std::vector<BlockEntity> out;
     out.reserve(std::size_t(blocks.count()));
-    const ChunkCells::Array& cells = blocks.cells();
     const int n = blocks.size();
-    std::size_t i = 0;
-    for (int lx = 0; lx < n; ++lx)
-        for (int ly = 0; ly < n; ++ly)
-            for (int lz = 0; lz < n; ++lz, ++i)
-                if (!cells[i].empty()) out.push_back({cells[i].id(), x + lx, y + ly, z + lz});
+    blocks.ForEach([&](int i, Cell cell) {
+        out.push_back({cell.id(), x + i / (n * n), y + i / n % n, z + i % n});
+    });
     return out;
 }
 
@@ -314,8 +311,9 @@ MeshBuildResult Chunk::GenerateMesh(std::vector<engine::Vector3>& vertices, std:
     static const std::vector<MeshKind> none;
     std::shared_ptr<const std::vector<MeshKind>> kinds = mParent ? mParent->MeshKinds() : nullptr;
     MeshLists lists{std::move(vertices), std::move(triangles), std::move(uv), {}};
-    MeshBuildResult result = ChunkMesher::Generate(blocks.size(), blocks.cells().data(),
-                                                   kinds ? *kinds : none, lists, &mShared->visible);
+    const std::shared_ptr<const ChunkCells::Array> cells = blocks.Share();
+    MeshBuildResult result =
+        ChunkMesher::Generate(blocks.size(), cells->data(), kinds ? *kinds : none, lists, &mShared->visible);
     vertices = std::move(lists.vertices);
     triangles = std::move(lists.triangles);
     uv = std::move(lists.uv);

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <random>
@@ -143,6 +144,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
     const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
     std::size_t faces = 0;
     MeshLists lists;
+    const auto dense = cells.Share();  // what a build reads; taken once, so only the mesher is timed
     for (auto _ : state) {
         if (freshLists) {
             lists = MeshLists{};
@@ -154,7 +156,7 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
             lists.faces.clear();
             lists.shade.clear();
         }
-        ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+        ChunkMesher::Generate(cells.size(), dense->data(), kinds, lists);
         faces = lists.vertices.size() / 4;
         benchmark::DoNotOptimize(lists.vertices.data());
     }
@@ -211,7 +213,7 @@ void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
                 if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
     const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
     MeshLists lists;
-    ChunkMesher::Generate(cells.size(), cells.cells().data(), kinds, lists);
+    ChunkMesher::Generate(cells.size(), cells.Share()->data(), kinds, lists);
     const std::size_t faces = lists.vertices.size() / 4;
     engine::PackedMesh packed;
     for (auto _ : state) {
@@ -269,20 +271,71 @@ void BM_FullLoad50k_NoColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_FullLoad50k_NoColliders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ChunkStorageBytesPerCell(benchmark::State& state) {
-    std::size_t bytes = 0, cellCount = 0;
+// The heap a 16^3 chunk's cells hold (plus the fixed handle in the chunk), for one block and for a full
+// chunk. Filling and emptying the chunk is what is timed; the figures are the bytes.
+void ChunkStorageBench(benchmark::State& state, int blocks, const char* target) {
+    std::size_t bytes = 0;
     for (auto _ : state) {
         ChunkCells cells(16);
-        benchmark::DoNotOptimize(cells.cells().data());
-        bytes = cells.cells().size() * sizeof(Cell);
-        cellCount = std::size_t(cells.size()) * cells.size() * cells.size();
+        for (int i = 0; i < blocks; ++i) cells.Set(i * 4096 / blocks, Cell::Make(1, 0));
+        bytes = cells.StorageBytes();
+        benchmark::DoNotOptimize(cells.count());
     }
-    state.counters["bytes_per_cell"] = double(bytes) / double(cellCount);
-    // The fixed part of a chunk's storage (the cube's handle and its shared block), spread over its cells.
-    state.counters["fixed_bytes_per_cell"] =
-        double(sizeof(ChunkCells) + sizeof(ChunkCells::Array) + 2 * sizeof(long)) / double(cellCount);
-    state.SetLabel("target <= 4 bytes per cell");
+    state.counters["storage_bytes"] = double(bytes);
+    state.counters["bytes_per_cell"] = double(bytes) / 4096.0;
+    state.counters["handle_bytes"] = double(sizeof(ChunkCells));
+    state.SetLabel(target);
 }
-BENCHMARK(BM_ChunkStorageBytesPerCell);
+
+void BM_ChunkStorage_OneBlock(benchmark::State& state) {
+    ChunkStorageBench(state, 1, "target <= 256 bytes of cell storage");
+}
+BENCHMARK(BM_ChunkStorage_OneBlock);
+
+void BM_ChunkStorage_Full(benchmark::State& state) {
+    ChunkStorageBench(state, 4096, "target <= 4 bytes per cell");
+}
+BENCHMARK(BM_ChunkStorage_Full)->Unit(benchmark::kMicrosecond);
+
+// Bytes the allocator has handed out and not got back, over every arena and its mapped blocks, so the
+// allocator's own rounding and headers count too.
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// What one chunk of a scattered map costs as a whole: the chunk, its scene object and components, its
+// registry entries and its cells, once placed and again once its mesh and collider are built. 20 000
+// one-block chunks, three chunks apart; placing them is what is timed.
+void BM_ScatteredChunkHeap(benchmark::State& state) {
+    engine::MainThreadQueue::MarkMainThread();
+    constexpr int Side = 142, Count = 20000;
+    double placedBytes = 0, builtBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->terrain->enableColliders = true;
+        malloc_trim(0);
+        const std::size_t before = HeapInUse();
+        state.ResumeTiming();
+        for (int i = 0, placed = 0; i < Side && placed < Count; ++i)
+            for (int j = 0; j < Side && placed < Count; ++j, ++placed)
+                world->terrain->SetBlockID(i * 48 + 5, 7, j * 48 + 9, 1, ChunkType::Common);
+        state.PauseTiming();
+        const std::size_t placed = HeapInUse();
+        for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
+        engine::ThreadPool::Shared().WaitIdle();
+        engine::MainThreadQueue::Instance().Drain();
+        const std::size_t built = HeapInUse();
+        placedBytes = double(placed - before) / Count;
+        builtBytes = double(built - before) / Count;
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_chunk"] = placedBytes;
+    state.counters["heap_bytes_per_built_chunk"] = builtBytes;
+    state.SetLabel("target <= 2.5 KiB a placed one-block chunk, <= 4 KiB once built");
+}
+BENCHMARK(BM_ScatteredChunkHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -223,8 +223,11 @@ struct ParserPool {
 
 thread_local ParserPool tPool;
 
-// A parser that grew for one huge document gives the memory back instead of keeping it forever.
-constexpr std::size_t kKeepCapacity = 64u << 20;
+// A parser that grew for one big document gives the memory back instead of keeping it for the thread's
+// life. Capacity counts text bytes, and a parser holds about 15 bytes per byte of text it can take, so this
+// keeps at most ~15 MiB per thread: levels, settings and catalogues stay below it, while a huge map's
+// parsers (one per thread that read it) no longer sit under the chunks built from it.
+constexpr std::size_t kKeepCapacity = 1u << 20;
 
 }  // namespace
 

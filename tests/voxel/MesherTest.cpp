@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Mesh.h"
 #include "voxel/ChunkMath.h"
@@ -35,7 +39,7 @@ struct MesherFixture : ::testing::Test {
         cells.Set(cells.Index(x, y, z), Cell::Make(1, kind));
     }
     MeshBuildResult Build(const std::atomic<bool>* visible = nullptr) {
-        return ChunkMesher::Generate(N, cells.cells().data(), kinds, out, visible);
+        return ChunkMesher::Generate(N, cells.Share()->data(), kinds, out, visible);
     }
     int Faces() const { return int(out.vertices.size() / 4); }
     // Normal of face f from its first three corners, as Mesh::RecalculateNormals computes it.
@@ -98,7 +102,7 @@ TEST(ChunkStorage, CellKeepsEveryIdAndKind) {
 TEST(ChunkStorage, FourBytesPerCellAndCount) {
     EXPECT_EQ(ChunkCells::BytesPerCell(), 4u);
     ChunkCells c(16);
-    EXPECT_EQ(c.cells().size(), 4096u);
+    EXPECT_EQ(c.Share()->size(), 4096u);
     EXPECT_EQ(c.count(), 0);
     c.Set(c.Index(1, 2, 3), Cell::Make(5, 0));
     c.Set(c.Index(1, 2, 3), Cell::Make(6, 0));
@@ -316,8 +320,9 @@ TEST(Mesher, RowAndCellWalksAgreeOnRandomChunks) {
                 cells.Set(at(rng), Cell::Make(9, round == 8 ? Cell::NoKind : std::uint16_t(5)));
             }
             MeshLists a, b;
-            const auto ra = ChunkMesher::Generate(size, cells.cells().data(), kinds, a);
-            const auto rb = ChunkMesher::GenerateByCell(size, cells.cells().data(), kinds, b);
+            const auto dense = cells.Share();
+            const auto ra = ChunkMesher::Generate(size, dense->data(), kinds, a);
+            const auto rb = ChunkMesher::GenerateByCell(size, dense->data(), kinds, b);
             ASSERT_EQ(ra, rb) << "size " << size << " round " << round;
             ASSERT_EQ(a.vertices, b.vertices) << "size " << size << " round " << round;
             ASSERT_EQ(a.uv, b.uv);
@@ -335,7 +340,7 @@ TEST(Mesher, WideChunksTakeTheCellWalk) {
     cells.Set(cells.Index(0, 0, 1), Cell::Make(1, 0));
     std::vector<MeshKind> kinds(1);
     MeshLists out;
-    ASSERT_EQ(ChunkMesher::Generate(64, cells.cells().data(), kinds, out), MeshBuildResult::Complete);
+    ASSERT_EQ(ChunkMesher::Generate(64, cells.Share()->data(), kinds, out), MeshBuildResult::Complete);
     EXPECT_EQ(out.vertices.size() / 4, 16u);
     EXPECT_EQ(out.vertices.back(), (Vector3{63, 63, 64}));
 }
@@ -367,6 +372,206 @@ TEST(ChunkStorage, SharedSnapshotKeepsItsBlocks) {
     EXPECT_EQ((*second)[1].id(), 3);
     EXPECT_EQ(c.count(), 0);
     EXPECT_TRUE(c.at(1).empty());
+}
+
+namespace {
+
+// A distinct block for every flat index, so a cell read back from the wrong place shows.
+Cell BlockFor(int index) {
+    return Cell::Make(std::int16_t(index % 30000 + 1), std::uint16_t(index % 7));
+}
+
+// Every cell of `c` against the expected cells, through at() and through ForEach (which must give the
+// non-empty ones in flat order).
+void ExpectCells(const ChunkCells& c, const std::vector<Cell>& expected, const std::string& what) {
+    int blocks = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(c.at(int(i)), expected[i]) << what << ": cell " << i;
+        blocks += !expected[i].empty();
+    }
+    EXPECT_EQ(c.count(), blocks) << what;
+    std::vector<std::pair<int, Cell>> visited, wanted;
+    c.ForEach([&](int i, Cell cell) { visited.push_back({i, cell}); });
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (!expected[i].empty()) wanted.push_back({int(i), expected[i]});
+    EXPECT_TRUE(visited == wanted) << what << ": ForEach visited " << visited.size() << " of "
+                                   << wanted.size();
+    const auto dense = c.Share();
+    ASSERT_EQ(dense->size(), expected.size()) << what;
+    EXPECT_TRUE(std::equal(dense->begin(), dense->end(), expected.begin())) << what << ": snapshot differs";
+}
+
+}  // namespace
+
+TEST(ChunkStorage, CrossingTheListLimitBothWaysKeepsEveryCell) {
+    // Orders matter to the list: appending, inserting in front, and landing in the middle.
+    enum class Order { Ascending, Descending, Scattered };
+    struct Case {
+        int size;
+        int blocks;  // relative to the chunk's list limit when `pastLimit`, else absolute
+        bool pastLimit;
+        Order order;
+    } cases[] = {
+        {16, 1, false, Order::Ascending},    {16, 0, true, Order::Scattered},
+        {16, 1, true, Order::Ascending},     {16, 1, true, Order::Descending},
+        {16, 1, true, Order::Scattered},     {16, 300, true, Order::Scattered},
+        {16, 4096, false, Order::Scattered}, {4, 1, true, Order::Scattered},
+        {1, 1, false, Order::Ascending},     {5, 125, false, Order::Descending},
+    };
+    for (const Case& k : cases) {
+        ChunkCells c(k.size);
+        const int cells = k.size * k.size * k.size;
+        const int n = std::min(cells, k.pastLimit ? c.SmallLimit() + k.blocks : k.blocks);
+        const std::string what = "size " + std::to_string(k.size) + ", " + std::to_string(n) +
+                                 " blocks, order " + std::to_string(int(k.order));
+        // 1031 is prime and does not divide any size^3 used, so i * 1031 % cells visits every index once.
+        auto indexAt = [&](int i) {
+            switch (k.order) {
+                case Order::Ascending:
+                    return i;
+                case Order::Descending:
+                    return cells - 1 - i;
+                case Order::Scattered:
+                    return int(std::int64_t(i) * 1031 % cells);
+            }
+            return i;
+        };
+        std::vector<Cell> expected(static_cast<std::size_t>(cells));
+        for (int round = 0; round < 2; ++round) {  // the second round fills the chunk again after Clear
+            for (int i = 0; i < n; ++i) {
+                const int at = indexAt(i);
+                c.Set(at, BlockFor(at + round));
+                expected[std::size_t(at)] = BlockFor(at + round);
+            }
+            EXPECT_EQ(c.dense(), n > c.SmallLimit()) << what;
+            ExpectCells(c, expected, what + ", round " + std::to_string(round));
+            c.Clear();
+            EXPECT_FALSE(c.dense()) << what;
+            EXPECT_EQ(c.StorageBytes(), 0u) << what;
+            std::fill(expected.begin(), expected.end(), Cell{});
+            ExpectCells(c, expected, what + ", cleared");
+        }
+        // Emptying the cells one by one keeps the others right all the way down, and the last one gone
+        // frees the dense array too.
+        for (int i = 0; i < n; ++i) {
+            c.Set(indexAt(i), BlockFor(indexAt(i)));
+            expected[std::size_t(indexAt(i))] = BlockFor(indexAt(i));
+        }
+        for (int i = 0; i < n; ++i) {
+            c.Set(indexAt(i), Cell{});
+            expected[std::size_t(indexAt(i))] = Cell{};
+            if (i == n / 2) ExpectCells(c, expected, what + ", half removed");
+        }
+        ExpectCells(c, expected, what + ", all removed");
+        EXPECT_FALSE(c.dense()) << what;
+        EXPECT_EQ(c.StorageBytes(), 0u) << what;
+    }
+}
+
+TEST(ChunkStorage, ListSnapshotKeepsItsBlocksThroughEditsAndTheSwitchToDense) {
+    ChunkCells c(16);
+    std::vector<Cell> before(4096);
+    for (int at : {0, 17, 2000, 4095}) {
+        c.Set(at, BlockFor(at));
+        before[std::size_t(at)] = BlockFor(at);
+    }
+    ASSERT_FALSE(c.dense());
+    const auto snapshot = c.Share();
+    c.Set(17, Cell{});
+    c.Set(2000, BlockFor(1));
+    c.Set(5, BlockFor(5));
+    for (int i = 0; i <= c.SmallLimit(); ++i) c.Set(100 + i, BlockFor(100 + i));
+    ASSERT_TRUE(c.dense());
+    const auto denseSnapshot = c.Share();
+    c.Set(0, BlockFor(9));
+    c.Clear();
+    EXPECT_TRUE(std::equal(snapshot->begin(), snapshot->end(), before.begin()));
+    EXPECT_TRUE((*denseSnapshot)[0] == BlockFor(0));
+    EXPECT_TRUE((*denseSnapshot)[17].empty());
+    EXPECT_TRUE((*denseSnapshot)[2000] == BlockFor(1));
+    EXPECT_TRUE((*denseSnapshot)[100 + c.SmallLimit()] == BlockFor(100 + c.SmallLimit()));
+}
+
+TEST(ChunkStorage, CountFollowsBlocksInBothForms) {
+    struct Step {
+        int index;
+        Cell cell;
+        int change;  // expected change of count
+    };
+    const Cell a = Cell::Make(3, 0), b = Cell::Make(4, 1);
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the same block twice", {{7, a, 1}, {7, a, 0}}},
+        {"another block over a block", {{7, a, 1}, {7, b, 0}}},
+        {"empty over a block", {{7, a, 1}, {7, Cell{}, -1}}},
+        {"empty over empty", {{7, Cell{}, 0}, {8, a, 1}, {7, Cell{}, 0}}},
+        {"a kindless block counts", {{7, Cell::Make(9, Cell::NoKind), 1}, {7, Cell{}, -1}}},
+    };
+    for (bool dense : {false, true}) {
+        for (const Case& k : cases) {
+            ChunkCells c(16);
+            // The dense form: filler past the limit, kept away from the cells the steps touch.
+            if (dense)
+                for (int i = 0; i <= c.SmallLimit(); ++i) c.Set(1000 + i, a);
+            ASSERT_EQ(c.dense(), dense);
+            int count = c.count();
+            for (const Step& s : k.steps) {
+                c.Set(s.index, s.cell);
+                count += s.change;
+                EXPECT_EQ(c.count(), count) << k.name << (dense ? " (dense)" : " (list)");
+                EXPECT_EQ(c.at(s.index), s.cell) << k.name;
+            }
+            EXPECT_EQ(c.dense(), dense) << k.name;
+        }
+    }
+}
+
+TEST(Mesher, ListChunkMeshesLikeTheSameBlocksInADenseChunk) {
+    std::vector<MeshKind> kinds(2);
+    kinds[1].transparent = true;
+    for (int k = 0; k < 2; ++k)
+        for (int f = 0; f < 6; ++f) kinds[std::size_t(k)].uv[std::size_t(f)][0] = Vector2{float(k), float(f)};
+    struct Block {
+        int x, y, z;
+        std::uint16_t kind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+    } cases[] = {
+        {"one block", {{3, 4, 5, 0}}},
+        {"opaque beside glass", {{1, 1, 1, 0}, {2, 1, 1, 1}, {2, 2, 1, 0}}},
+        {"chunk corners", {{0, 0, 0, 0}, {15, 15, 15, 1}, {0, 15, 0, 0}, {15, 0, 15, 0}}},
+        {"a floor", {{4, 0, 4, 0}, {5, 0, 4, 0}, {4, 0, 5, 0}, {5, 0, 5, 0}, {4, 1, 4, 1}}},
+        {"a kindless block", {{1, 1, 1, 0}, {8, 8, 8, Cell::NoKind}, {9, 9, 9, 0}}},
+    };
+    for (const Case& k : cases) {
+        ChunkCells list(16), dense(16);
+        for (const Block& b : k.blocks) {
+            list.Set(list.Index(b.x, b.y, b.z), Cell::Make(1, b.kind));
+            dense.Set(dense.Index(b.x, b.y, b.z), Cell::Make(1, b.kind));
+        }
+        // The dense chunk gets filler past the limit (in air away from the blocks), then loses it again: the
+        // same blocks, in the dense form.
+        const int filler = dense.SmallLimit() + 1;
+        for (int i = 0; i < filler; ++i) dense.Set(1500 + i, Cell::Make(1, 0));
+        for (int i = 0; i < filler; ++i) dense.Set(1500 + i, Cell{});
+        ASSERT_FALSE(list.dense()) << k.name;
+        ASSERT_TRUE(dense.dense()) << k.name;
+        MeshLists a, b;
+        const auto ra = ChunkMesher::Generate(16, list.Share()->data(), kinds, a);
+        const auto rb = ChunkMesher::Generate(16, dense.Share()->data(), kinds, b);
+        EXPECT_EQ(ra, rb) << k.name;
+        EXPECT_FALSE(a.vertices.empty()) << k.name;
+        EXPECT_EQ(a.vertices, b.vertices) << k.name;
+        EXPECT_EQ(a.uv, b.uv) << k.name;
+        EXPECT_EQ(a.triangles, b.triangles) << k.name;
+        EXPECT_EQ(a.normals, b.normals) << k.name;
+        EXPECT_EQ(a.faces, b.faces) << k.name;
+        EXPECT_EQ(a.shade, b.shade) << k.name;
+    }
 }
 
 namespace {
