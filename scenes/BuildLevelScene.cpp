@@ -103,10 +103,9 @@ engine::Button* SmallButton(SceneObject* parent, const char* name, const std::st
 
 void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(safe, "PausePanel", theme.colors.dim);
-    engine::Image* frame = engine::ui::CreatePanel(dim->sceneObject(), "Frame");
-    frame->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1000, 560});
-    SceneObject* f = frame->sceneObject();
+    const CommonTemplates::ModalPanel pause =
+        CommonTemplates::CreateModalPanel(safe, "PausePanel", {1000, 560}, "Frame");
+    SceneObject* f = pause.box;
     engine::Text* title =
         Localize(engine::ui::CreateText(f, "Title", "Pause", theme.fontSizes.title,
                                         engine::TextAnchor::MiddleCenter, theme.colors.accent),
@@ -127,7 +126,7 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
         b->rectTransform()->sizeDelta = {440, 84};
         return b;
     };
-    canvas.PausePanel = dim->sceneObject();
+    canvas.PausePanel = pause.root;
     canvas.BuildingMenuPanel = building;
     canvas.GameMenuPanel = game;
     // The builder names the current mode on it.
@@ -158,10 +157,7 @@ engine::Template<BlockItem> BlockItemTemplate() {
 BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain* terrain,
                                         const std::shared_ptr<engine::Texture2D>& icons) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(safe, "BlocksPanel", theme.colors.dim);
-    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1100, 640});
-    SceneObject* p = panel->sceneObject();
+    const auto [root, p] = CommonTemplates::CreateModalPanel(safe, "BlocksPanel", {1100, 640});
     engine::Text* title =
         Localize(engine::ui::CreateText(p, "Title", "Blocks", theme.fontSizes.heading,
                                         engine::TextAnchor::MiddleCenter, theme.colors.text),
@@ -172,7 +168,7 @@ BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain*
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
 
-    auto* palette = dim->sceneObject()->AddComponent<BlocksPanelController>();
+    auto* palette = root->AddComponent<BlocksPanelController>();
     palette->BackButton = back;
     palette->Texture = icons;
     palette->ScrollRect = scroll;
@@ -188,14 +184,11 @@ BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain*
 // The help slides: a picture of the builder and a line of text each.
 BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(safe, "HelpPanel", theme.colors.dim);
-    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1100, 660});
-    SceneObject* p = panel->sceneObject();
+    const auto [root, p] = CommonTemplates::CreateModalPanel(safe, "HelpPanel", {1100, 660});
     SceneObject* slides = engine::ui::CreateRect(p, "Slides")->sceneObject();
     slides->GetComponent<engine::RectTransform>()->StretchWithMargins(120, 120, 120, 24);
 
-    auto* help = dim->sceneObject()->AddComponent<BuildingGameHelpController>();
+    auto* help = root->AddComponent<BuildingGameHelpController>();
     const char* keys[] = {"builder_help_move", "builder_help_place", "builder_help_start", "builder_help_test"};
     for (int i = 0; i < 4; ++i) {
         SceneObject* slide = engine::ui::CreateRect(slides, "Slide" + std::to_string(i + 1))->sceneObject();

@@ -49,15 +49,6 @@ engine::Button* PlacedButton(SceneObject* parent, const char* name, const std::s
     return b;
 }
 
-// A full-screen dimmed backdrop that takes every press, with a framed panel of `size` in its middle.
-SceneObject* ModalPanel(SceneObject* parent, const char* name, Vector2 size, SceneObject** box) {
-    engine::Image* dim = engine::ui::CreateImage(parent, name, engine::Theme::Get().colors.dim);
-    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
-    *box = panel->sceneObject();
-    return dim->sceneObject();
-}
-
 LevelActionsController* ActionsPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     // Along the bottom, over the create button: the list stays in sight. An opaque backing, so the button
@@ -92,8 +83,7 @@ LevelActionsController* ActionsPanel(SceneObject* parent) {
 
 HelpPanelController* HelpPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    SceneObject* box = nullptr;
-    SceneObject* root = ModalPanel(parent, "HelpPanel", {980, 560}, &box);
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "HelpPanel", {980, 560});
     auto* help = root->AddComponent<HelpPanelController>();
     Localize(PlacedText(box, "Title", "Help", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
                         theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72}),
@@ -122,8 +112,7 @@ engine::InputField* Field(SceneObject* box, const char* name, const char* key, c
 
 UploadLevelController* UploadPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    SceneObject* box = nullptr;
-    SceneObject* root = ModalPanel(parent, "UploadLevelPanel", {1000, 640}, &box);
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "UploadLevelPanel", {1000, 640});
     auto* upload = root->AddComponent<UploadLevelController>();
     Localize(
         PlacedText(box, "Title", "Send your level for review", theme.fontSizes.heading,
@@ -160,8 +149,7 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
 
 TermsOfUseBuildingGameController* TermsPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    SceneObject* box = nullptr;
-    SceneObject* root = ModalPanel(parent, "TermsOfUsePanel", {1000, 600}, &box);
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "TermsOfUsePanel", {1000, 600});
     auto* terms = root->AddComponent<TermsOfUseBuildingGameController>();
     Localize(
         PlacedText(box, "Title", "Terms of use", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,

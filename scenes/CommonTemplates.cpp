@@ -33,6 +33,14 @@ engine::Button* Localize(engine::Button* button, const std::string& key) {
     return button;
 }
 
+ModalPanel CreateModalPanel(engine::SceneObject* parent, const std::string& name, engine::Vector2 size,
+                            const std::string& panelName) {
+    engine::Image* dim = engine::ui::CreateImage(parent, name, engine::Theme::Get().colors.dim);
+    engine::Image* panel = engine::ui::CreatePanel(dim->sceneObject(), panelName);
+    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
+    return {dim->sceneObject(), panel->sceneObject()};
+}
+
 engine::Text* CreateLoadingText(const ScreenCanvas& screen) {
     const engine::Theme& theme = engine::Theme::Get();
     engine::Text* text = Localize(

@@ -40,6 +40,16 @@ engine::Button* Localize(engine::Button* button, const std::string& key);
 // Only for texts that code puts on a widget itself; a fixed label takes Localize.
 std::string Label(const char* key, const char* fallback);
 
+// A modal panel: `root`, a full-screen dimmed backdrop that takes every press, and `box`, the framed panel
+// of `size` in its middle.
+struct ModalPanel {
+    engine::SceneObject* root = nullptr;
+    engine::SceneObject* box = nullptr;
+};
+// Makes one under `parent`: the backdrop named `name`, the panel `panelName`.
+ModalPanel CreateModalPanel(engine::SceneObject* parent, const std::string& name, engine::Vector2 size,
+                            const std::string& panelName = "Panel");
+
 // A screen's canvas as every screen builds it.
 struct ScreenCanvas {
     engine::Canvas* canvas = nullptr;

@@ -36,11 +36,7 @@ engine::Text* ColumnText(SceneObject* panel, const char* name, int size, Color c
 
 DetailCommunityLevelController* DetailPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(parent, "DetailCommunityLevel", theme.colors.dim);
-    SceneObject* root = dim->sceneObject();
-    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {980, 520});
-    SceneObject* box = panel->sceneObject();
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "DetailCommunityLevel", {980, 520});
 
     engine::Image* picture = engine::ui::CreateSpriteImage(box, "Picture", theme.roundSprite, true);
     picture->color = Color(0.05f, 0.07f, 0.12f, 1);

@@ -57,11 +57,7 @@ engine::Text* CentredText(SceneObject* parent, const char* name, const std::stri
 
 DetailLevelPackController* DetailPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(parent, "DetailLevelPack", theme.colors.dim);
-    SceneObject* root = dim->sceneObject();
-    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {1000, 500});
-    SceneObject* box = panel->sceneObject();
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "DetailLevelPack", {1000, 500});
 
     auto* detail = root->AddComponent<DetailLevelPackController>();
     detail->PackNameText =

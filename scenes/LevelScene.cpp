@@ -206,11 +206,7 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
 
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::SceneObject* root =
-        engine::ui::CreateImage(parent, "SettingsPanel", theme.colors.dim)->sceneObject();
-    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {940, 540});
-    engine::SceneObject* p = panel->sceneObject();
+    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, 540});
     engine::Text* title =
         Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});

@@ -224,12 +224,8 @@ engine::Template<LevelInfoPanel> LevelItemTemplate(LevelItemStyle style) {
 WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::string& questionKey,
                                            const std::string& doneKey) {
     const engine::Theme& theme = engine::Theme::Get();
-    engine::Image* dim = engine::ui::CreateImage(parent, "WatchVideoPanel", theme.colors.dim);
-    SceneObject* root = dim->sceneObject();
-    engine::Image* panel = engine::ui::CreatePanel(root, "Panel");
-    panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0},
-                                  {theme.metrics.alertWidth, theme.metrics.alertHeight});
-    SceneObject* box = panel->sceneObject();
+    const auto [root, box] = CommonTemplates::CreateModalPanel(
+        parent, "WatchVideoPanel", {theme.metrics.alertWidth, theme.metrics.alertHeight});
 
     auto message = [&](const char* name) {
         engine::Text* t = engine::ui::CreateText(box, name, "", theme.fontSizes.body);
