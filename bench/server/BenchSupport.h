@@ -1,12 +1,51 @@
-// What the server benches share: level file names for uploads and latency percentiles.
+// What the server benches share: a throw-away content root, level file names for uploads and latency
+// percentiles.
 #pragma once
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "server/ContentServer.h"
+#include "server/SqliteReviewQueue.h"
+
 namespace serverbench {
+
+// A content root and review queue in a fresh temporary folder, removed with it.
+struct Workspace {
+    std::filesystem::path dir, root;
+    std::shared_ptr<Skyhop::Server::SqliteReviewQueue> queue;
+
+    explicit Workspace(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(std::random_device{}()))),
+          root(dir / "root") {
+        std::filesystem::create_directories(root);
+        queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db").value();
+    }
+    ~Workspace() {
+        queue.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // A server of this root on a free loopback port. Every bench client is 127.0.0.1, so the per-address
+    // upload limit is off, and so is the upload log.
+    Skyhop::Server::ServerOptions Options() const {
+        Skyhop::Server::ServerOptions options;
+        options.root = root;
+        options.port = 0;
+        options.uploadsPerMinute = 0;
+        options.logUploads = false;
+        return options;
+    }
+};
 
 // The n-th distinct level file name (32 lowercase hex digits and ".map").
 inline std::string FileNameOf(int n) {

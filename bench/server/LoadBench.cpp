@@ -52,17 +52,10 @@ using serverbench::FileNameOf;
 using serverbench::Percentile;
 
 void BM_ServerLoad(benchmark::State& state) {
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_server_load_" + std::to_string(rd()));
-    const fs::path root = dir / "root";
-    fs::create_directories(root);
-    auto queue = SqliteReviewQueue::Open(dir / "review.db").value();
-
-    ServerOptions options;
-    options.root = root;
-    options.port = 0;
-    options.uploadsPerMinute = 0;  // every client here is 127.0.0.1; the per-address limit would refuse them
-    options.logUploads = false;
+    serverbench::Workspace space("skyhop_server_load");
+    const fs::path& root = space.root;
+    const std::shared_ptr<SqliteReviewQueue>& queue = space.queue;
+    ServerOptions options = space.Options();
     // The serving path alone: answers do not wait for the solver here (bench/server/VerdictBench.cpp
     // measures the server while it solves).
     options.verdictWaitSeconds = 0;
@@ -175,8 +168,6 @@ void BM_ServerLoad(benchmark::State& state) {
     state.SetLabel("target: lost = 0, stored_twice = 0, stored = 200, requests_per_s >= 1000, p99_ms <= 250");
     server.Stop();
     serving.join();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -52,17 +52,10 @@ using serverbench::FileNameOf;
 using serverbench::Percentile;
 
 void BM_UploadsWhileSolving(benchmark::State& state) {
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_server_verdict_" + std::to_string(rd()));
-    const fs::path root = dir / "root";
-    fs::create_directories(root);
-    auto queue = SqliteReviewQueue::Open(dir / "review.db").value();
-
-    ServerOptions options;
-    options.root = root;
-    options.port = 0;
-    options.uploadsPerMinute = 0;
-    options.logUploads = false;
+    serverbench::Workspace space("skyhop_server_verdict");
+    const fs::path& root = space.root;
+    const std::shared_ptr<SqliteReviewQueue>& queue = space.queue;
+    ServerOptions options = space.Options();
     options.solverWorkers = 2;
     options.solver.seconds = 2;
     ContentServer server(options, queue);
@@ -148,8 +141,6 @@ void BM_UploadsWhileSolving(benchmark::State& state) {
     state.SetLabel("target: every upload stored and judged, get_p99_ms <= 100 while 50 large uploads are solved");
     server.Stop();
     serving.join();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
