@@ -250,6 +250,7 @@ PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, eng
 }
 
 PlayScriptRunner::~PlayScriptRunner() {
+    if (mBody) mBody->BeforeStep.Unsubscribe(mBodyToken);
     for (int hook : mHooks) mApp.RemoveFrameHook(hook);
     engine::AudioSystem::OnPlay().Unsubscribe(mSoundToken);
     Skyhop::SceneUtils::SceneLoadRequested().Unsubscribe(mSceneToken);
@@ -289,6 +290,7 @@ void PlayScriptRunner::WatchScene() {
         b->GameModeChanged.Subscribe([record = mRecord](Skyhop::BuildingGame::BuildLevelGameMode m) {
             record->Add("builderMode", std::string(Skyhop::BuildingGame::ToString(m)));
         });
+        FollowBody();
         return;
     }
     Skyhop::Level::LevelController* c =
@@ -304,6 +306,42 @@ void PlayScriptRunner::WatchScene() {
     c->StateChanged.Subscribe([record = mRecord](Skyhop::Level::LevelUiState s) {
         record->Add("state", std::string(Skyhop::Level::ToString(s)));
     });
+    FollowBody();
+}
+
+void PlayScriptRunner::FollowBody() {
+    engine::SceneObject* player = Player();
+    engine::FirstPersonMovement* body = player ? player->GetComponent<engine::FirstPersonMovement>() : nullptr;
+    if (body == mBody.raw()) return;
+    if (mBody) mBody->BeforeStep.Unsubscribe(mBodyToken);
+    mBody = body;
+    mBodyToken = body ? body->BeforeStep.Subscribe([this] { OnBodyStep(); }) : engine::SubscriptionToken{};
+}
+
+void PlayScriptRunner::OnBodyStep() {
+    if (!mStarted && mStart == ScriptStart::LevelLoaded &&
+        ((mController && mController->loadEnded()) || (mBuilder && mBuilder->loadEnded())))
+        Begin();
+    if (!mStarted || mDone || !mBody) return;
+    // What a frame's input wrote is replaced by the script's own keys for this very step.
+    engine::FirstPersonMovement& body = *mBody;
+    body.input = HeldMovementInput();
+}
+
+engine::MovementInput PlayScriptRunner::HeldMovementInput() const {
+    auto on = [&](RouteKey k) { return mHeld[int(k)]; };
+    Skyhop::Levels::StepInput step;
+    step.moveX = std::int8_t(int(on(RouteKey::Right)) - int(on(RouteKey::Left)));
+    step.moveZ = std::int8_t(int(on(RouteKey::Forward)) - int(on(RouteKey::Back)));
+    step.run = on(RouteKey::Run);
+    step.jump = on(RouteKey::Jump);
+    if (mStick) {
+        step.stick = true;
+        step.moveX = step.moveZ = 0;
+        step.stickX = mStickValue.x;
+        step.stickZ = mStickValue.y;
+    }
+    return step.ToMovementInput();
 }
 
 bool PlayScriptRunner::quitRequested() const {
@@ -342,8 +380,11 @@ void PlayScriptRunner::OnFrameEnd() {
         NoteNewAlerts(active, Skyhop::YesNoAlertController::Listed());
     }
     if (!mStarted) {
-        if (mStart == ScriptStart::FirstFrame || (mController && mController->loadEnded()) ||
-            (mBuilder && mBuilder->loadEnded())) {
+        const bool loaded = (mController && mController->loadEnded()) || (mBuilder && mBuilder->loadEnded());
+        // A body that is free waits for its first step (it may start a frame after the load ends); one
+        // held still (a failed load, a paused level, building mode) starts the clock now.
+        const bool bodyFree = mBody && mBody->enabled() && mBody->sceneObject()->activeInHierarchy();
+        if (mStart == ScriptStart::FirstFrame || (loaded && !bodyFree)) {
             Begin();
         } else if (engine::Time::timeAsDouble() > 60.0) {
             Problem("the level never finished loading");

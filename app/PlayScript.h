@@ -15,6 +15,7 @@
 #include "engine/core/Ref.h"
 #include "builder/BuildLevelContoller.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/kit/FirstPersonMovement.h"
 #include "engine/platform/GameLoop.h"
 #include "game/LevelController.h"
 #include "levels/RouteScript.h"
@@ -115,12 +116,15 @@ enum class ScriptStart {
 };
 
 // Plays a route script into the running scenes of an app and records what happens. Script time 0 is
-// set by `start`: for LevelLoaded the first fixed step after the level's load ended (the player can
-// move, or the load-error alert is up). A command at time T takes effect from fixed step round(T * 120)
-// on. Clicks go to the active scene; keys, the stick and looks to the player of the level scene or the
-// building scene when there is one (in building mode place, destroy, up and down edit and fly). The
-// run is over `extraSeconds` after the script's end. Build it before the first scene loads to hear the
-// progress keys that scene writes.
+// set by `start`: for LevelLoaded the first step the player's body makes once the level's load ended,
+// the same step 0 the solver's replay starts from (or, when the player is held still after the load, a
+// failed load or a paused level, the first fixed step after it). A command at time T takes effect from
+// fixed step round(T * 120) on; the movement keys and the stick are written into the body's input at
+// the step itself, never through a frame's input, so a route plays alike at every frame rate. Clicks go
+// to the active scene; keys, the stick and looks to the player of the level scene or the building scene
+// when there is one (in building mode place, destroy, up and down edit and fly). The run is over
+// `extraSeconds` after the script's end. Build it before the first scene loads to hear the progress
+// keys that scene writes.
 class PlayScriptRunner {
 public:
     PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
@@ -163,6 +167,12 @@ private:
     void Apply(const Skyhop::Levels::RouteCommand& c);
     void SetKey(Skyhop::Levels::RouteKey key, bool down);
     void FeedJoystick();
+    // Follows the body of the player now in the scene (its steps start the clock and take the keys).
+    void FollowBody();
+    void OnBodyStep();
+    // The input the keys and the stick held now give one step of the movement, as the solver's replay
+    // reads the same commands.
+    engine::MovementInput HeldMovementInput() const;
     void Problem(std::string text);
     void WatchScene();
     // Records the text of each alert of `scene` in `shown` not seen before.
@@ -194,6 +204,8 @@ private:
     engine::Ref<Skyhop::Level::LevelController> mController;
     engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;
     engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken, mLoadedToken;
+    engine::Ref<engine::FirstPersonMovement> mBody;
+    engine::SubscriptionToken mBodyToken;
     // Set when a scene has loaded and not been searched for its controller yet.
     bool mWatchPending = true;
     int mPrefsToken = 0;

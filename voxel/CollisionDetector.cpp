@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/kit/FirstPersonMovement.h"
 #include "voxel/ChunkMath.h"
 #include "voxel/IVoxelProxy.h"
 #include "voxel/VoxelTerrain.h"
@@ -37,8 +38,10 @@ bool CollisionDetector::CheckTrigger(Cubist::ChunkType layer, bool lastTriggered
     engine::SceneObject* player = _player.get();
     if (!player) return false;
 
-    // The pivot alone, no body extent: the cell that contains it.
-    const engine::Vector3 p = player->transform().position();
+    // The pivot alone, no body extent: the cell that contains it, where the body was last stepped to.
+    // Between two steps the drawn position can cut a corner through a cell the body never entered.
+    const engine::FirstPersonMovement* body = player->GetComponent<engine::FirstPersonMovement>();
+    const engine::Vector3 p = body ? body->bodyPosition() : player->transform().position();
     Chunk* chunk = terrain->FindChunk(p, layer);
     if (!chunk) return false;
     const engine::Vector3Int cell = ChunkMath::ToCell(p);

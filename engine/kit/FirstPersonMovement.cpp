@@ -31,6 +31,11 @@ void FirstPersonMovement::AdoptExternalMove() {
     }
 }
 
+Vector3 FirstPersonMovement::bodyPosition() const {
+    const Vector3 p = transform().position();
+    return !mHasWritten || (p - mWritten).sqrMagnitude() > 1e-8f ? p : mCurrent;
+}
+
 void FirstPersonMovement::WritePosition(Vector3 p) {
     transform().SetPosition(p);
     mWritten = transform().position();
@@ -43,6 +48,7 @@ void FirstPersonMovement::Simulate(float dt) {
     CharacterController* c = mController.get();
     // A switched-off body stands still (it would fall through everything otherwise).
     if (!c || !c->isLive()) return;
+    BeforeStep.Invoke();
     float yaw = transform().eulerAngles().y;
     Vector3 wanted = MovementModel::BeginStep(mState, input, yaw, dt);
     transform().SetPosition(mCurrent);

@@ -23,6 +23,9 @@ public:
     Event<const MovementInput&, float, Vector3> Stepped;
     // Raised when enabling cleared the motion (a run goes on from rest from there).
     Event<> Reset;
+    // Raised at the start of every step that moves the body, before `input` and the heading are read: a
+    // route player sets the step's input here, so its time 0 is the first step the body really makes.
+    Event<> BeforeStep;
 
     FirstPersonMovement() = default;
 
@@ -35,6 +38,10 @@ public:
     bool isGrounded() const { return mState.grounded; }
     // The simulated position (the drawn one trails it by less than a step).
     Vector3 simulatedPosition() const { return mCurrent; }
+    // Where the body is: the simulated position, or the object's own once something else moved it there
+    // (a teleport, picked up at the next step). What judges the body's place reads this, not the drawn
+    // position, which between two steps lies where the body never was.
+    Vector3 bodyPosition() const;
     // Stops all motion (the next step starts from rest).
     void ClearVelocity() { mState.velocity = {}; }
     // The controller it moves.
