@@ -13,7 +13,8 @@ release: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 debug: deps
-	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DSKYHOP_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DSKYHOP_SANITIZE=ON \
+		-DSKYHOP_CHECK_APP=$(abspath $(RELEASE_DIR))/app/skyhop
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 # The content server runs on 127.0.0.1 with the sample root while the game does (scripts/play). With a
@@ -21,7 +22,8 @@ debug: deps
 play: release
 	@scripts/play $(RELEASE_DIR)
 
-test: debug
+# The release tree too: the route check plays every level through its optimised game.
+test: debug release
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: release
