@@ -19,8 +19,8 @@
 // `yaw` turns the player object to that euler y through its transform, as the teleport does; the
 // movement then steers by the euler y it reads back (SceneYaw), and so do the solver and the replay.
 // "at T" puts the clock at T seconds (never backwards) and may be followed by a command on the same
-// line; a command without "at" happens at the current clock. Time 0 is the first fixed step after the
-// player's movement is switched on at the start. Commands take effect from fixed step round(T * 120) on,
+// line; a command without "at" happens at the current clock. Time 0 is the first step the player's body
+// makes from the start, at rest. Commands take effect from fixed step round(T * 120) on,
 // so times written with three decimals pin every step exactly. Reserved for the level scene's runner,
 // read here and ignored by the movement replay: `look DEG` (camera pitch), `click PATH` (a widget),
 // `background`, `foreground` (application pause), `screenshot FILE`, `key NAME` (a keyboard key tapped

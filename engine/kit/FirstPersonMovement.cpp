@@ -23,6 +23,11 @@ void FirstPersonMovement::OnEnable() {
     Reset.Invoke();
 }
 
+void FirstPersonMovement::OnDisable() {
+    // Stopped between two steps: draw the body where it is, not a step short of it.
+    if (!IsDestroyed()) WritePosition(bodyPosition());
+}
+
 void FirstPersonMovement::AdoptExternalMove() {
     Vector3 p = transform().position();
     if (!mHasWritten || (p - mWritten).sqrMagnitude() > 1e-8f) {

@@ -49,6 +49,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void FixedUpdate() override;
     void Update() override;
 

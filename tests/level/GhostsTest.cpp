@@ -268,10 +268,23 @@ TEST(GhostRunsFile, IdsThatCannotNameAFileHaveNone) {
     EXPECT_EQ(GhostRuns::PathOf("2018_7").filename(), "2018_7.route");
 }
 
-TEST_F(Ghosts, ShowMeTheWayOnAShippedLevelPlaysARouteToTheFinish) {
-    std::optional<std::string> shipped = engine::Resources::LoadText("Levels/2018/2018_3");
-    if (!shipped) GTEST_SKIP() << "the build ships no levels";
-    map = *shipped;
+// A level "Show me the way" is asked on: a shipped one, or a course as a maker first builds one.
+struct WayCase {
+    const char* name;
+    const char* shipped;  // a shipped level's resource path, or null for `map`
+    std::string map;
+};
+
+class ShowMeTheWay : public Ghosts, public ::testing::WithParamInterface<WayCase> {};
+
+TEST_P(ShowMeTheWay, TheFigureWalksTheRouteAndThePlayerFollowingItFinishes) {
+    if (GetParam().shipped) {
+        std::optional<std::string> shipped = engine::Resources::LoadText(GetParam().shipped);
+        if (!shipped) GTEST_SKIP() << "the build ships no levels";
+        map = *shipped;
+    } else {
+        map = GetParam().map;
+    }
     PlayMap(map, "2018_3", 3);
     Refind();
     const char* way = "Canvas/SafeArea/PausePanel/Frame/Buttons/ShowMeTheWayButton";
@@ -312,7 +325,44 @@ TEST_F(Ghosts, ShowMeTheWayOnAShippedLevelPlaysARouteToTheFinish) {
     h.StepSeconds(0.3);
     input->SetJoystick({0, 0});
     EXPECT_GT(flat(PlayerPosition()), 0.3f);
+
+    // A player who does exactly what the figure does, step for step from a restart, is where the figure
+    // was at every step and passes the level.
+    player->transform().SetPosition({0, -150, 0});
+    h.Step();
+    ASSERT_EQ(State(), LevelUiState::Fail);
+    const Skyhop::Level::WayThrough& through = *ghosts->way();
+    std::size_t next = 0;
+    std::vector<engine::Vector3> followed;
+    const engine::SubscriptionToken before = movement->BeforeStep.Subscribe([&] {
+        if (next >= through.run.steps.size()) return;
+        const Skyhop::Levels::StepInput& in = through.run.steps[next++];
+        const engine::Vector3 e = player->transform().eulerAngles();
+        player->transform().SetEulerAngles({e.x, in.yaw, e.z});
+        movement->input = in.ToMovementInput();
+    });
+    const engine::SubscriptionToken after = movement->Stepped.Subscribe(
+        [&](const engine::MovementInput&, float, engine::Vector3 p) { followed.push_back(p); });
+    // The body is held still in Fail: its first step after the restart is the route's step 0.
+    Restart();
+    StepUntil([&] { return State() != LevelUiState::GamePlay; }, double(through.run.steps.size()) / 120.0 + 3);
+    movement->BeforeStep.Unsubscribe(before);
+    movement->Stepped.Unsubscribe(after);
+    EXPECT_EQ(State(), LevelUiState::Finish);
+    const std::vector<engine::Vector3>& path = *through.run.path;
+    std::size_t same = 0;
+    while (same < followed.size() && same < path.size() && followed[same] == path[same]) ++same;
+    EXPECT_GE(same, std::min(followed.size(), path.size())) << "the player left the figure's path at step " << same;
+    EXPECT_GT(followed.size(), 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ShowMeTheWay,
+    ::testing::Values(WayCase{"AShippedLevel", "Levels/2018/2018_3", ""},
+                      // A finish standing on the floor a few cells ahead, the start above standing height.
+                      WayCase{"AWalkInFinish", nullptr, Walkway(10, {{1, 1, 6}})},
+                      WayCase{"AWalkInFinishFromHigherUp", nullptr, Walkway(10, {{0, 1, 5}, {1, 1, 5}}, {}, 3.7f)}),
+    [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Ghosts, ALevelTheSolverCannotPassSaysSo) {
     // The finish floats far past the end of the walkway.
