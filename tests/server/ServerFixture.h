@@ -98,6 +98,17 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // The upload's record once the solver has judged it (it may still be solving when the answer went out).
+    Skyhop::Server::UploadRecord Judged(std::int64_t id) {
+        for (int i = 0; i < 2000; ++i) {
+            auto r = queue->Get(id);
+            if (r && r->verdict.verdict != Skyhop::Server::Verdict::Unchecked) return *r;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "upload " << id << " was never judged";
+        return {};
+    }
+
     virtual Skyhop::Server::ServerOptions Options() {
         Skyhop::Server::ServerOptions o;
         o.root = root;

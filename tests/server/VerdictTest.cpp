@@ -13,19 +13,7 @@ namespace {
 using Skyhop::Server::UploadState;
 using Skyhop::Server::Verdict;
 
-class VerdictTest : public ServerTest {
-protected:
-    // The upload's record once the solver has judged it (it may still be solving when the answer went out).
-    Skyhop::Server::UploadRecord Judged(std::int64_t id) {
-        for (int i = 0; i < 2000; ++i) {
-            auto r = queue->Get(id);
-            if (r && r->verdict.verdict != Verdict::Unchecked) return *r;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "upload " << id << " was never judged";
-        return {};
-    }
-};
+using VerdictTest = ServerTest;
 
 TEST_F(VerdictTest, APassableUploadIsQueuedAsProvenWithTheRouteTheSolverFinds) {
     const std::string map = CourseMap(8);
