@@ -24,6 +24,7 @@
 #include "engine/render/Texture2D.h"
 #include "builder/BuildingLevelUtils.h"
 #include "game/BestTimes.h"
+#include "game/InitialSceneController.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
@@ -281,7 +282,7 @@ void PlayScriptRunner::WatchScene() {
         mBuilder = b;
         mController = nullptr;
         if (engine::SceneObject* player = b->Player.get())
-            if (auto* input = player->GetComponent<engine::KitInput>()) input->desktopInput = false;
+            if (auto* input = player->GetComponent<engine::KitInput>(); input && mInput) input->desktopInput = false;
         mRecord->Add("builderState", std::string(Skyhop::BuildingGame::ToString(b->State())));
         mRecord->Add("builderMode", std::string(Skyhop::BuildingGame::ToString(b->GameMode())));
         b->StateChanged.Subscribe([record = mRecord](Skyhop::BuildingGame::BuildingLevelUiState s) {
@@ -300,7 +301,7 @@ void PlayScriptRunner::WatchScene() {
     mController = c;
     // The script is the only input: a click's mouse move must not turn the camera as mouse look would.
     if (engine::SceneObject* player = c->Player.get())
-        if (auto* input = player->GetComponent<engine::KitInput>()) input->desktopInput = false;
+        if (auto* input = player->GetComponent<engine::KitInput>(); input && mInput) input->desktopInput = false;
     // The state a scene starts in counts as entered.
     mRecord->Add("state", std::string(Skyhop::Level::ToString(c->State())));
     c->StateChanged.Subscribe([record = mRecord](Skyhop::Level::LevelUiState s) {
@@ -322,7 +323,8 @@ void PlayScriptRunner::OnBodyStep() {
     if (!mStarted && mStart == ScriptStart::LevelLoaded &&
         ((mController && mController->loadEnded()) || (mBuilder && mBuilder->loadEnded())))
         Begin();
-    if (!mStarted || mDone || !mBody) return;
+    // Played by hand: the devices' input stands.
+    if (!mStarted || mDone || !mBody || !mInput) return;
     // What a frame's input wrote is replaced by the script's own keys for this very step.
     engine::FirstPersonMovement& body = *mBody;
     body.input = HeldMovementInput();
@@ -585,9 +587,12 @@ engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& p
     return parsed;
 }
 
-int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
-                   const std::shared_ptr<PlayRecord>& record) {
+SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+                              const std::shared_ptr<PlayRecord>& record) {
     gStopRun = false;
+    // Played by hand, a window keeps the game's own pace (the start-up scene sets it, and it is skipped).
+    if (!scripted && engine::Application::targetFrameRate() <= 0)
+        engine::Application::SetTargetFrameRate(Skyhop::InitialSceneController::TargetFrameRate);
     std::signal(SIGINT, OnRunSignal);
     std::signal(SIGTERM, OnRunSignal);
     engine::GameLoop loop(run.config);
@@ -607,7 +612,8 @@ int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool
     Larkspur::Components::Ads::AdsController::Instance().HideBanner();
     Skyhop::RewardedVideo::Instance().Init();
 
-    int code = 0;
+    SceneRunResult result;
+    int& code = result.code;
     if (!run.load || !run.load()) {
         std::fprintf(stderr, "skyhop: the scene is missing\n");
         code = 2;
@@ -623,6 +629,9 @@ int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool
             ++frames;
             if (!more || (bounded && runner.done())) break;
         }
+        result.frames = frames;
+        result.state = runner.StateName();
+        result.playerPosition = runner.PlayerPosition();
 
         const std::string summary = SummaryJson(*record, runner, run.levelId, frames);
         if (run.summary == "-") {
@@ -640,7 +649,7 @@ int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool
     if (engine::Input::backend() == &scriptedInput) engine::Input::SetBackend(nullptr);
     Cubist::Chunk::SetBuildRunner(nullptr);
     engine::Application::SetPlatformOverride(std::nullopt);
-    return code;
+    return result;
 }
 
 // Interstitials close at the next frame, videos run to their end.

@@ -115,7 +115,8 @@ enum class ScriptStart {
     FirstFrame,   // the first fixed step after the first frame, whatever scene is active
 };
 
-// Plays a route script into the running scenes of an app and records what happens. Script time 0 is
+// Plays a route script into the running scenes of an app and records what happens. Without a scripted
+// input (`input` null) it only watches and records: the player's own devices drive the player. Script time 0 is
 // set by `start`: for LevelLoaded the first step the player's body makes once the level's load ended,
 // the same step 0 the solver's replay starts from (or, when the player is held still after the load, a
 // failed load or a paused level, the first fixed step after it). A command at time T takes effect from
@@ -219,7 +220,8 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
 
 // One run of a scene on the platform: `load` loads it (false: it is missing); the summary is written to
 // `summary` (a file, "-" for stdout, empty for a line of text instead); `seconds` of game time after the
-// script (negative: 0 for scripted runs, 10 headless, until closed in a window).
+// script (negative: 0 for scripted runs, 10 headless, until closed in a window). A run without a script is
+// the game as played: the devices drive the player and a window is paced like the rest of the game.
 struct SceneRun {
     engine::GameLoopConfig config;
     std::string summary;
@@ -229,10 +231,18 @@ struct SceneRun {
     std::function<bool()> load;
 };
 
+// How a run on the platform ended.
+struct SceneRunResult {
+    int code = 0;  // the exit code: 2 the scene is missing, 1 the summary could not be written
+    long frames = 0;
+    std::string state;                // the level's or builder's state at the end
+    engine::Vector3 playerPosition;   // the player then
+};
+
 // Opens the platform, loads the scene, plays it (with the script when `scripted`) until the run is over
-// and reports it; the exit code (2: the scene is missing, 1: the summary could not be written).
-int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
-                   const std::shared_ptr<PlayRecord>& record);
+// and reports it.
+SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+                              const std::shared_ptr<PlayRecord>& record);
 
 // The route script in `path` (an empty path: an empty script), or why it can't be read.
 engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path);

@@ -49,7 +49,7 @@ int RunWithFlags(const RunFlags& f, const std::string& command, const std::strin
     auto record = std::make_shared<PlayRecord>();
     if (scripted) InstallScriptedServices(record);
     if (f.mobile) engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
-    const int code = RunSceneInLoop(run, std::move(script).value(), scripted, record);
+    const int code = RunSceneInLoop(run, std::move(script).value(), scripted, record).code;
     // The services hold ad objects with pending timers: let them go now, while every static they use is
     // still there, rather than in whatever order the process's exit picks.
     engine::Services::ResetAll();
