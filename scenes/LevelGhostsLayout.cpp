@@ -12,13 +12,28 @@
 
 namespace Skyhop::Level {
 
+engine::MeshPtr GhostFigureMesh() {
+    // A blocky person of the player's height around the pivot (0.9 above the feet): legs, body, arms and
+    // head, apart enough to read as a figure, within the body's 0.6 x 0.6 column.
+    static const engine::MeshPtr figure = [] {
+        auto mesh = std::make_shared<engine::Mesh>();
+        for (float side : {-1.0f, 1.0f}) {
+            engine::AppendBox(*mesh, {0.1f * side, -0.5f, 0}, {0.15f, 0.8f, 0.2f});    // leg
+            engine::AppendBox(*mesh, {0.25f * side, 0.21f, 0}, {0.1f, 0.62f, 0.14f});  // arm
+        }
+        engine::AppendBox(*mesh, {0, 0.22f, 0}, {0.38f, 0.64f, 0.26f});  // body
+        engine::AppendBox(*mesh, {0, 0.72f, 0}, {0.3f, 0.34f, 0.3f});    // head
+        return mesh;
+    }();
+    return figure;
+}
+
 GhostFigure* BuildGhostFigure(engine::Scene& scene, const char* name, engine::Color color) {
     engine::SceneObject* root = scene.CreateObject(name);
     auto material = std::make_shared<engine::Material>(name);
     material->color = color;
     material->translucent = true;
-    const engine::MeshPtr body = engine::CreateBoxMesh({0.6f, 1.8f, 0.6f});
-    root->AddComponent<engine::MeshFilter>()->SetSharedMesh(body);
+    root->AddComponent<engine::MeshFilter>()->SetSharedMesh(GhostFigureMesh());
     root->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
     auto* figure = root->AddComponent<GhostFigure>();
     root->SetActive(false);

@@ -8,6 +8,7 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Prefs.h"
+#include "engine/render/MeshComponents.h"
 #include "game/BestTimes.h"
 #include "game/GhostRuns.h"
 #include "game/LevelGhosts.h"
@@ -216,6 +217,44 @@ TEST_F(Ghosts, ARunOnTheTouchStickIsKeptAndReplaysAfterAReload) {
             ASSERT_EQ(ghostAt[n].first, long(first + n)) << "step " << n;
             ASSERT_EQ(ghostAt[n].second, recorded[first + n]) << "step " << n;
         }
+    }
+}
+
+TEST_F(Ghosts, TheWayAndTheBestRunAreTheSameSeeThroughFigure) {
+    PlayWalkway();
+    Refind();
+    auto meshOf = [](GhostFigure* g) {
+        auto* filter = g->sceneObject()->GetComponent<engine::MeshFilter>();
+        return filter ? filter->sharedMesh() : nullptr;
+    };
+    ASSERT_NE(meshOf(wayGhost), nullptr);
+    EXPECT_EQ(meshOf(wayGhost), meshOf(bestGhost));
+    // A figure, not a box: the parts (24 corners a box) leave the point between the knees and the air beside
+    // the head empty, and fill the legs, the body and the head; it stands in the body's column.
+    const engine::Mesh& mesh = *meshOf(wayGhost);
+    std::vector<std::pair<engine::Vector3, engine::Vector3>> parts;
+    for (std::size_t i = 0; i + 24 <= mesh.vertices.size(); i += 24) {
+        engine::Vector3 lo = mesh.vertices[i], hi = lo;
+        for (std::size_t k = i; k < i + 24; ++k) {
+            const engine::Vector3 v = mesh.vertices[k];
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        parts.emplace_back(lo, hi);
+    }
+    auto filled = [&](engine::Vector3 p) {
+        return std::any_of(parts.begin(), parts.end(), [&](const auto& b) {
+            return p.x >= b.first.x && p.x <= b.second.x && p.y >= b.first.y && p.y <= b.second.y && p.z >= b.first.z &&
+                   p.z <= b.second.z;
+        });
+    };
+    EXPECT_FALSE(filled({0, -0.5f, 0}));
+    EXPECT_FALSE(filled({0.25f, 0.75f, 0}));
+    for (engine::Vector3 p : {engine::Vector3{0.1f, -0.5f, 0}, {0, 0.2f, 0}, {0, 0.75f, 0}}) EXPECT_TRUE(filled(p));
+    for (const auto& b : parts) {
+        EXPECT_GE(b.first.y, -0.9f - 1e-4f);
+        EXPECT_LE(b.second.y, 0.9f + 1e-4f);
+        EXPECT_LE(std::max(std::abs(b.first.x), std::abs(b.second.x)), 0.3f + 1e-4f);
     }
 }
 
