@@ -126,7 +126,7 @@ int RunCommandLine(int argc, char** argv) {
     if (!PrepareFolders(dataDir, cacheDir)) return 2;
     if (cli.count("--remote-config-url") > 0) {
         Skyhop::PlatformSettings settings = Skyhop::PlatformSettings::Current();
-        settings.RemoteConfigUrl = remoteConfigUrl;
+        settings.MoveRemoteConfigTo(remoteConfigUrl);
         Skyhop::PlatformSettings::Set(std::move(settings));
     }
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::OpenUrlWithSystem(url); });

@@ -51,6 +51,23 @@ std::string PlatformSettings::MyAppsAdsUrl() const {
     return host + kMyAppsAdsPath;
 }
 
+namespace {
+// "http://host:8780" of "http://host:8780/remote-config.json"; empty when the text has no scheme.
+std::string Origin(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos || scheme == 0) return {};
+    const std::size_t path = url.find_first_of("/?#", scheme + 3);
+    return std::string(url.substr(0, path));
+}
+}  // namespace
+
+void PlatformSettings::MoveRemoteConfigTo(const std::string& url) {
+    const std::string from = Origin(RemoteConfigUrl), to = Origin(url);
+    RemoteConfigUrl = url;
+    if (from.empty() || to.empty()) return;
+    if (Origin(MyAppsAdsHost) == from) MyAppsAdsHost = to + MyAppsAdsHost.substr(from.size());
+}
+
 const std::string& PlatformSettings::BannerUnitId() const {
     return IsIos() ? IosBannerUnitId : AndroidBannerUnitId;
 }

@@ -105,6 +105,10 @@ struct PlatformSettings {
     std::string StorePageLink() const { return StorePageUrl(AppPackage); }
     // The cross-promotion list address: the host and the list's fixed path.
     std::string MyAppsAdsUrl() const;
+    // Points the remote configuration at `url`; the other services the game asks that lived at the same
+    // origin (scheme, host and port) as the old address move to the new one with it, so a game sent to
+    // another server never talks to the default one. Hosts set apart from it stay as they are.
+    void MoveRemoteConfigTo(const std::string& url);
 
     // The running platform's identifiers (the iOS ones on iOS, the Android ones everywhere else).
     const std::string& BannerUnitId() const;

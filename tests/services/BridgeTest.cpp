@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "services/bridge/JavaRunnable.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/bridge/SharePlugin.h"
+#include "testing/CommandRun.h"
+#include "testing/TestHarness.h"
 
 namespace {
 
@@ -210,6 +213,29 @@ TEST(DesktopLanguage, LocaleTextsGiveTheirLanguageCode) {
     for (Case c : {Case{"ru_RU.UTF-8", "ru"}, Case{"en_GB", "en"}, Case{"DE", "de"}, Case{"pt-BR", "pt"},
                    Case{"uk:en", "uk"}, Case{"C", ""}, Case{"POSIX", ""}, Case{"C.UTF-8", ""}, Case{"", ""}})
         EXPECT_EQ(LanguageFromLocale(c.locale), c.language) << c.locale;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole game pointed at another server asks that server, not the default one, for the promotion list.
+TEST(CrossPromotion, AGameSentToAnotherServerAsksThatServer) {
+    servicestest::LocalHttpServer server;
+    std::atomic<int> gets{0};
+    server.server.Get("/ad/ads/compatibility/sky_hop.txt", [&](const httplib::Request&, httplib::Response& res) {
+        ++gets;
+        res.set_content("list", "text/plain");
+    });
+    engine::TestHarness h;  // fresh folders
+    const std::string binary = std::string(SKYHOP_BUILD_DIR) + "/app/skyhop";
+    ASSERT_TRUE(std::filesystem::exists(binary)) << "missing " << binary;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/remote-config.json";
+    const engine::CommandRun run =
+        engine::RunCommand("'" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
+                           "' --headless --null-device --frames 30 --remote-config-url '" + url + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(servicestest::PumpUntil([&] { return gets.load() >= 1; })) << run.out;
 }
 
 }  // namespace

@@ -66,4 +66,28 @@ TEST(PlatformSettingsDerived, StoreAndPromotionAddresses) {
     EXPECT_EQ(s.MyAppsAdsUrl(), "https://promo.test/ad/ads/compatibility/sky_hop.txt");
 }
 
+// A game sent to another server asks that server for everything the default one served.
+TEST(PlatformSettingsDerived, MovingTheRemoteConfigurationMovesTheServicesBesideIt) {
+    struct Case {
+        const char* name;
+        std::string adsHost, newConfig, wantAds;
+    };
+    const std::vector<Case> cases = {
+        {"same origin", "http://127.0.0.1:8780", "http://10.0.0.5:9000/cfg/remote.json", "http://10.0.0.5:9000"},
+        {"same origin, a path kept", "http://127.0.0.1:8780/promo/", "https://cdn.test/r.json", "https://cdn.test/promo/"},
+        {"a host of its own stays", "https://promo.test", "http://10.0.0.5:9000/r.json", "https://promo.test"},
+        {"another port is another origin", "http://127.0.0.1:8781", "http://10.0.0.5/r.json", "http://127.0.0.1:8781"},
+        {"a new address without a scheme moves nothing", "http://127.0.0.1:8780", "remote.json", "http://127.0.0.1:8780"},
+        {"no promotion host", "", "http://10.0.0.5/r.json", ""},
+    };
+    for (const Case& c : cases) {
+        PlatformSettings s;
+        s.RemoteConfigUrl = "http://127.0.0.1:8780/remote-config.json";
+        s.MyAppsAdsHost = c.adsHost;
+        s.MoveRemoteConfigTo(c.newConfig);
+        EXPECT_EQ(s.RemoteConfigUrl, c.newConfig) << c.name;
+        EXPECT_EQ(s.MyAppsAdsHost, c.wantAds) << c.name;
+    }
+}
+
 }  // namespace
