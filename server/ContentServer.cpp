@@ -373,8 +373,10 @@ private:
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
             const auto data = mBuffer.cdata();
             std::string_view received(static_cast<const char*>(data.data()), data.size());
+            // The parser takes the request line off the buffer once it is whole (it has a target then).
+            const bool lineDone = !mParser->get().target().empty();
             const std::size_t lineEnd = received.find("\r\n");
-            if (lineEnd == std::string_view::npos || lineEnd > mOptions.maxRequestLineBytes)
+            if (!lineDone && (lineEnd == std::string_view::npos || lineEnd > mOptions.maxRequestLineBytes))
                 return Refuse(414, "the request line is longer than " + std::to_string(mOptions.maxRequestLineBytes) + " bytes");
             return Refuse(431, "the request head is larger than " + std::to_string(mOptions.maxHeadBytes) + " bytes");
         }
