@@ -350,7 +350,10 @@ public:
         auto endpoint = mStream.socket().remote_endpoint(ec);
         if (!ec) mAddress = endpoint.address().to_string();
     }
-    ~Session() { --mServer.mConnections; }
+    ~Session() {
+        Release();
+        --mServer.mConnections;
+    }
 
     void Start() {
         asio::dispatch(mStream.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
@@ -394,6 +397,15 @@ private:
             return Refuse(415, "a body with a Content-Encoding is not accepted; send it as it is");
         if (message.method() == http::verb::post && !mParser->chunked() && !mParser->content_length())
             return Refuse(411, "an upload needs a Content-Length");
+        if (hasBody) {
+            const std::size_t want = mParser->content_length() ? static_cast<std::size_t>(*mParser->content_length())
+                                                               : MaxUploadBodyBytes;
+            if (mServer.mBodyBytes.fetch_add(want) + want > mOptions.maxBodyBytesInFlight) {
+                mServer.mBodyBytes -= want;
+                return Refuse(503, "the server is busy with other uploads; try again in a moment");
+            }
+            mReserved = want;
+        }
         if (hasBody && beast::iequals(message[http::field::expect], "100-continue")) {
             mContinue = std::make_unique<http::response<http::empty_body>>(http::status::continue_, 11);
             mStream.expires_after(Seconds(mOptions.writeSeconds));
@@ -448,7 +460,13 @@ private:
         Write(Refusal(status, reason, true));
     }
 
+    void Release() {
+        mServer.mBodyBytes -= mReserved;
+        mReserved = 0;
+    }
+
     void Write(Answer answer) {
+        Release();  // the request and its body are gone by now
         mAnswer = std::move(answer);
         mClose = mAnswer.close || !mKeepAlive;
         mResponse = std::make_unique<http::response<http::buffer_body>>(static_cast<http::status>(mAnswer.status), 11);
@@ -529,6 +547,7 @@ private:
     Answer mAnswer;
     std::uintmax_t mRemaining = 0;
     std::size_t mDrained = 0;
+    std::size_t mReserved = 0;  // of the server's body budget
     bool mKeepAlive = true, mHead = false, mClose = false;
     char mChunk[64 * 1024];
 };

@@ -50,6 +50,9 @@ struct ServerOptions {
     double writeSeconds = 30;
     // Connections held at once; more are closed as they come.
     int maxConnections = 1000;
+    // Request bodies held at once, by their declared (or, chunked, the largest allowed) size; an upload
+    // past it is answered 503 at once. With the per-connection head buffers this bounds the memory.
+    std::size_t maxBodyBytesInFlight = 96 * 1024 * 1024;
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<Listener> mListener;
     std::atomic<bool> mRunning{false};
     std::atomic<int> mConnections{0};
+    std::atomic<std::size_t> mBodyBytes{0};
     int mPort = 0;
 };
 

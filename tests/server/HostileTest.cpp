@@ -161,12 +161,18 @@ std::string Repeat(const std::string& piece, std::size_t bytes) {
 
 constexpr std::uint64_t HalfAGiB = 512ull * 1024 * 1024;
 
+// The program under test: this build's, or another (a release build's) named in SKYHOP_SERVER_UNDER_TEST.
+std::string ServerBin() {
+    const char* other = std::getenv("SKYHOP_SERVER_UNDER_TEST");
+    return other && *other ? other : SKYHOP_SERVER_BIN;
+}
+
 // The skyhop-server program serving a root on a port of its own, for the cases that measure its memory.
 class ServerProgram {
 public:
     ServerProgram(const fs::path& root, const fs::path& db) {
         port = engine::nettest::ClosedPort();
-        std::vector<std::string> args = {SKYHOP_SERVER_BIN, "--root", root.string(), "--port", std::to_string(port),
+        std::vector<std::string> args = {ServerBin(), "--root", root.string(), "--port", std::to_string(port),
                                          "--db", db.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -315,7 +321,7 @@ TEST_F(HostileProgramTest, SixteenSlowClientsDoNotFreezeTheProgram) {
 }
 
 TEST_F(HostileProgramTest, ASecondServerOnATakenPortExitsNonZeroAndSaysSo) {
-    auto second = engine::RunCommand(std::string(SKYHOP_SERVER_BIN) + " --root '" + root.string() + "' --db '" +
+    auto second = engine::RunCommand(ServerBin() + " --root '" + root.string() + "' --db '" +
                                      (dir / "second.db").string() + "' --port " + std::to_string(program->port));
     EXPECT_NE(second.exitCode, 0) << second.out;
     EXPECT_NE(second.out.find("in use"), std::string::npos) << second.out;
@@ -466,6 +472,30 @@ TEST_F(HostileTest, ABindToATakenPortFailsWithAReason) {
     EXPECT_FALSE(second.Bind(&error));
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
     EXPECT_EQ(Get("/remote-config.json").status, 200);
+}
+
+class BodyBudgetTest : public HostileTest {
+protected:
+    Skyhop::Server::ServerOptions Options() override {
+        auto o = HostileTest::Options();
+        o.maxBodyBytesInFlight = 5 * 1024 * 1024;
+        return o;
+    }
+};
+
+TEST_F(BodyBudgetTest, SlowUploadsHoldNoMoreThanTheBodyBudget) {
+    Raw slow(server->Port());
+    slow.Send(UploadHead(4 * 1024 * 1024) + "--");  // holds 4 MiB of the budget until its deadline
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Raw second(server->Port());
+    second.Send(UploadHead(4 * 1024 * 1024));
+    std::string answer = second.ReadAll(1);
+    EXPECT_EQ(StatusOf(answer), 503) << answer;
+    EXPECT_NE(answer.find("busy"), std::string::npos) << answer;
+    EXPECT_EQ(Get("/remote-config.json").status, 200);  // downloads go on
+    EXPECT_TRUE(slow.ClosedBy(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Post(UploadParts(SampleMap(), FileName(5))).status, 201);
 }
 
 }  // namespace
