@@ -329,6 +329,31 @@ TEST_F(HostileProgramTest, ASecondServerOnATakenPortExitsNonZeroAndSaysSo) {
     EXPECT_TRUE(program->Answers());
 }
 
+TEST_F(HostileProgramTest, ThePlayScriptSaysWhenItsPortIsTaken) {
+    // scripts/play runs the server on 8780 beside a game; here the game is a stand-in and 8780 is held.
+    Skyhop::Server::ServerOptions holder;
+    holder.root = root;
+    holder.port = 8780;
+    holder.logUploads = false;
+    Skyhop::Server::ContentServer taken(holder, queue);
+    std::string error;
+    taken.Bind(&error);  // held by something else already is as good
+    const fs::path build = dir / "build";
+    fs::create_directories(build / "server");
+    fs::create_directories(build / "app");
+    fs::create_directories(build / "server-root");
+    fs::create_symlink(ServerBin(), build / "server/skyhop-server");
+    std::ofstream(build / "app/skyhop") << "#!/bin/sh\necho game ran\n";
+    fs::permissions(build / "app/skyhop", fs::perms::owner_all);
+    auto play = engine::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SKYHOP_SOURCE_DIR) +
+                                   "/scripts/play '" + build.string() + "'");
+    EXPECT_EQ(play.exitCode, 0) << play.out;
+    EXPECT_NE(play.out.find("did not start"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("in use"), std::string::npos) << play.out;
+    EXPECT_EQ(play.out.find("serves"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("game ran"), std::string::npos) << play.out;
+}
+
 // The in-process server, with short deadlines.
 class HostileTest : public ServerTest {
 protected:
