@@ -627,9 +627,22 @@ bool ContentServer::Run() {
     if (!mListener) return false;
     Accept();
     mRunning = true;
+    // A handler that throws (out of memory, say) loses its connection, not the server.
+    auto loop = [this] {
+        for (;;) {
+            try {
+                mIo->run();
+                return;
+            } catch (const std::exception& e) {
+                LogLine(std::string("a connection failed: ") + e.what());
+            } catch (...) {
+                LogLine("a connection failed");
+            }
+        }
+    };
     std::vector<std::thread> more;
-    for (int i = 1; i < 2; ++i) more.emplace_back([this] { mIo->run(); });
-    mIo->run();
+    for (int i = 1; i < 2; ++i) more.emplace_back(loop);
+    loop();
     for (auto& t : more) t.join();
     return true;
 }
