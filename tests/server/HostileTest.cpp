@@ -499,6 +499,55 @@ TEST_F(HostileTest, ABindToATakenPortFailsWithAReason) {
     EXPECT_EQ(Get("/remote-config.json").status, 200);
 }
 
+// A queue that fails with an exception whose text must not reach the sender.
+class ThrowingQueue : public Skyhop::Server::IReviewQueue {
+public:
+    using State = std::optional<Skyhop::Server::UploadState>;
+    using Verdict = std::optional<Skyhop::Server::Verdict>;
+    engine::Result<Skyhop::Server::AddedUpload> Add(const Skyhop::Server::NewUpload&, std::int64_t) override {
+        throw std::runtime_error("secret-internal-detail");
+    }
+    std::vector<Skyhop::Server::UploadRecord> List(State, Verdict) override { return {}; }
+    std::optional<Skyhop::Server::UploadRecord> Get(std::int64_t) override { return std::nullopt; }
+    bool SetState(std::int64_t, Skyhop::Server::UploadState, const std::string&) override { return false; }
+    bool SetVerdict(std::int64_t, const Skyhop::Server::UploadVerdict&) override { return false; }
+    bool MarkPublished(const std::vector<std::int64_t>&, const std::string&) override { return false; }
+    std::int64_t Count() override { return 0; }
+    engine::Result<std::vector<Skyhop::Server::UploadRecord>> ListChecked(State, Verdict) override {
+        return std::vector<Skyhop::Server::UploadRecord>();
+    }
+    engine::Result<std::optional<Skyhop::Server::UploadRecord>> GetChecked(std::int64_t) override {
+        return std::optional<Skyhop::Server::UploadRecord>();
+    }
+    engine::Result<bool> SetStateChecked(std::int64_t, Skyhop::Server::UploadState, const std::string&) override {
+        return false;
+    }
+    engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>&, const std::string&) override {
+        return false;
+    }
+};
+
+TEST_F(HostileTest, AFailureInsideTheServerIs500WithoutItsText) {
+    Skyhop::Server::ServerOptions o = Options();
+    Skyhop::Server::ContentServer failing(o, std::make_shared<ThrowingQueue>());
+    std::string error;
+    ASSERT_TRUE(failing.Bind(&error)) << error;
+    std::thread running([&] { failing.Run(); });
+    while (!failing.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string body = Upload(SampleMap(), 4);
+    Raw raw(failing.Port());
+    raw.Send(UploadHead(body.size()) + body);
+    std::string answer = raw.ReadAnswer(10);
+    EXPECT_EQ(StatusOf(answer), 500) << answer;
+    EXPECT_EQ(answer.find("secret-internal-detail"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("EXCEPTION"), std::string::npos) << answer;
+    // The connection and the server go on.
+    raw.Send("GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(StatusOf(raw.ReadAnswer(5)), 0);
+    failing.Stop();
+    running.join();
+}
+
 class BodyBudgetTest : public HostileTest {
 protected:
     Skyhop::Server::ServerOptions Options() override {
