@@ -361,6 +361,7 @@ public:
 
 private:
     void ReadHead() {
+        mHead = false;
         mParser.emplace();
         mParser->header_limit(static_cast<std::uint32_t>(mOptions.maxHeadBytes));
         mParser->body_limit(static_cast<std::uint64_t>(MaxUploadBodyBytes));
