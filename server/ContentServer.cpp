@@ -1,14 +1,19 @@
 #include "server/ContentServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 
 #include "engine/data/Json.h"
@@ -137,6 +142,11 @@ std::optional<fs::path> ResolveInRoot(const fs::path& root, std::string_view pat
     if (ec) return std::nullopt;
     auto [rootEnd, fileIt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (rootEnd != realRoot.end()) return std::nullopt;
+    // The hidden-name rule holds for where a link leads too (a link to the review queue is no way in).
+    for (auto it = fileIt; it != real.end(); ++it) {
+        const std::string segment = it->string();
+        if (segment.empty() || segment[0] == '.') return std::nullopt;
+    }
     if (!Stat(real)) return std::nullopt;
     return real;
 }
@@ -152,223 +162,642 @@ std::string ContentTypeFor(const fs::path& file) {
     return "application/octet-stream";
 }
 
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+std::chrono::steady_clock::duration Seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+}
+
+// A request path with its %XX escapes decoded; nothing when an escape is broken.
+std::optional<std::string> DecodePath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string out;
+    out.reserve(target.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] != '%') {
+            out += target[i];
+            continue;
+        }
+        if (i + 2 >= target.size()) return std::nullopt;
+        const int hi = hex(target[i + 1]), lo = hex(target[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+struct FormPart {
+    std::string content;
+    std::string filename;
+};
+
+// A parameter of a header value ("name" in `form-data; name="map"`), quoted or not.
+std::optional<std::string> HeaderParameter(std::string_view value, std::string_view name) {
+    std::size_t at = value.find(';');
+    while (at != std::string_view::npos) {
+        std::size_t start = value.find_first_not_of(" \t", at + 1);
+        if (start == std::string_view::npos) return std::nullopt;
+        std::size_t eq = value.find('=', start);
+        if (eq == std::string_view::npos) return std::nullopt;
+        std::string_view key = value.substr(start, eq - start);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+        std::size_t v = value.find_first_not_of(" \t", eq + 1);
+        std::string result;
+        std::size_t next;
+        if (v != std::string_view::npos && value[v] == '"') {
+            std::size_t i = v + 1;
+            for (; i < value.size() && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < value.size()) ++i;
+                result += value[i];
+            }
+            if (i >= value.size()) return std::nullopt;
+            next = value.find(';', i + 1);
+        } else {
+            next = value.find(';', eq + 1);
+            std::string_view raw =
+                v == std::string_view::npos ? std::string_view() : value.substr(v, (next == std::string_view::npos ? value.size() : next) - v);
+            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
+            result = std::string(raw);
+        }
+        if (key.size() == name.size() && StartsWithNoCase(key, name)) return result;
+        at = next;
+    }
+    return std::nullopt;
+}
+
+// The parts of a multipart/form-data body by field name; nothing when the body is not such a form.
+std::optional<std::multimap<std::string, FormPart>> ParseForm(const std::string& body, const std::string& boundary) {
+    if (boundary.empty() || boundary.size() > 200) return std::nullopt;
+    const std::string delimiter = "--" + boundary;
+    std::size_t pos = body.compare(0, delimiter.size(), delimiter) == 0 ? 0 : body.find("\r\n" + delimiter);
+    if (pos == std::string::npos) return std::nullopt;
+    pos = body.find(delimiter, pos) + delimiter.size();
+    std::multimap<std::string, FormPart> parts;
+    for (int count = 0;; ++count) {
+        if (count > 64) return std::nullopt;
+        if (body.compare(pos, 2, "--") == 0) return parts;
+        while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t')) ++pos;
+        if (body.compare(pos, 2, "\r\n") != 0) return std::nullopt;
+        pos += 2;
+        std::size_t contentStart;
+        std::string_view headers;
+        if (body.compare(pos, 2, "\r\n") == 0) {
+            contentStart = pos + 2;
+        } else {
+            std::size_t end = body.find("\r\n\r\n", pos);
+            if (end == std::string::npos) return std::nullopt;
+            headers = std::string_view(body).substr(pos, end - pos + 2);
+            contentStart = end + 4;
+        }
+        std::optional<std::string> name, filename;
+        for (std::size_t at = 0; at < headers.size();) {
+            std::size_t end = headers.find("\r\n", at);
+            std::string_view line = headers.substr(at, end - at);
+            at = end + 2;
+            if (StartsWithNoCase(line, "content-disposition:")) {
+                std::string_view value = line.substr(20);
+                if (!StartsWithNoCase(value.substr(value.find_first_not_of(" \t") == std::string_view::npos
+                                                       ? value.size()
+                                                       : value.find_first_not_of(" \t")),
+                                      "form-data"))
+                    return std::nullopt;
+                name = HeaderParameter(value, "name");
+                filename = HeaderParameter(value, "filename");
+            }
+        }
+        if (!name) return std::nullopt;
+        std::size_t next = body.find("\r\n" + delimiter, contentStart);
+        if (next == std::string::npos) return std::nullopt;
+        parts.emplace(*name, FormPart{body.substr(contentStart, next - contentStart), filename.value_or("")});
+        pos = next + 2 + delimiter.size();
+    }
+}
+
+}  // namespace
+
+struct ContentServer::Request {
+    http::request<http::string_body> message;
+    std::string path;     // decoded, without the query
+    std::string address;  // the sender's
+    std::string Header(http::field field) const {
+        auto it = message.find(field);
+        return it == message.end() ? std::string() : std::string(it->value());
+    }
+    bool Has(http::field field) const { return message.find(field) != message.end(); }
+};
+
+struct ContentServer::Answer {
+    unsigned status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string contentType;
+    std::string body;
+    std::shared_ptr<int> file;  // set: length bytes of this file from offset are the body
+    std::uintmax_t offset = 0, length = 0;
+    bool close = false;
+};
+
+namespace {
+
+// A refusal: the status and a one-line plain-text reason.
+ContentServer::Answer Refusal(unsigned status, const std::string& reason, bool close = false) {
+    ContentServer::Answer a;
+    a.status = status;
+    a.contentType = "text/plain; charset=utf-8";
+    a.body = OneLine(reason) + "\n";
+    a.close = close;
+    return a;
+}
+
+}  // namespace
+
+struct ContentServer::Listener {
+    explicit Listener(asio::io_context& io) : acceptor(io), retry(io) {}
+    tcp::acceptor acceptor;
+    asio::steady_timer retry;
+};
+
+// One connection: reads each request head and body under the limits and deadlines, hands the request to
+// the pool and writes the answer. All of it runs on the connection's strand; no thread waits on a client.
+class ContentServer::Session : public std::enable_shared_from_this<ContentServer::Session> {
+public:
+    Session(ContentServer& server, tcp::socket socket)
+        : mServer(server),
+          mOptions(server.mOptions),
+          mStream(std::move(socket)),
+          mBuffer(server.mOptions.maxHeadBytes + 16 * 1024) {
+        beast::error_code ec;
+        auto endpoint = mStream.socket().remote_endpoint(ec);
+        if (!ec) mAddress = endpoint.address().to_string();
+    }
+    ~Session() {
+        Release();
+        --mServer.mConnections;
+    }
+
+    void Start() {
+        asio::dispatch(mStream.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+    }
+
+private:
+    void ReadHead() {
+        mHead = false;
+        mParser.emplace();
+        mParser->header_limit(static_cast<std::uint32_t>(mOptions.maxHeadBytes));
+        mParser->body_limit(static_cast<std::uint64_t>(MaxUploadBodyBytes));
+        mStream.expires_after(Seconds(mOptions.headSeconds));
+        http::async_read_header(mStream, mBuffer, *mParser,
+                                beast::bind_front_handler(&Session::OnHead, shared_from_this()));
+    }
+
+    void OnHead(beast::error_code ec, std::size_t) {
+        if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
+            return Close();  // the deadline closed the socket, or the client left
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            const auto data = mBuffer.cdata();
+            std::string_view received(static_cast<const char*>(data.data()), data.size());
+            // The parser takes the request line off the buffer once it is whole (it has a target then).
+            const bool lineDone = !mParser->get().target().empty();
+            const std::size_t lineEnd = received.find("\r\n");
+            if (!lineDone && (lineEnd == std::string_view::npos || lineEnd > mOptions.maxRequestLineBytes))
+                return Refuse(414, "the request line is longer than " + std::to_string(mOptions.maxRequestLineBytes) + " bytes");
+            return Refuse(431, "the request head is larger than " + std::to_string(mOptions.maxHeadBytes) + " bytes");
+        }
+        if (ec == http::error::body_limit) return Refuse(413, "the upload is larger than a 4 MiB map and its form");
+        if (ec) return Refuse(400, "the request is not well-formed HTTP/1.1");
+
+        const auto& message = mParser->get();
+        if (message.target().size() > mOptions.maxRequestLineBytes)
+            return Refuse(414, "the request line is longer than " + std::to_string(mOptions.maxRequestLineBytes) + " bytes");
+        if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) > mOptions.maxHeaderCount)
+            return Refuse(431, "the request has more than " + std::to_string(mOptions.maxHeaderCount) + " header lines");
+        const bool hasBody = !mParser->is_done();
+        if (auto encoding = message.find(http::field::content_encoding);
+            hasBody && encoding != message.end() && !beast::iequals(encoding->value(), "identity"))
+            return Refuse(415, "a body with a Content-Encoding is not accepted; send it as it is");
+        if (message.method() == http::verb::post && !mParser->chunked() && !mParser->content_length())
+            return Refuse(411, "an upload needs a Content-Length");
+        if (hasBody) {
+            const std::size_t want = mParser->content_length() ? static_cast<std::size_t>(*mParser->content_length())
+                                                               : MaxUploadBodyBytes;
+            if (mServer.mBodyBytes.fetch_add(want) + want > mOptions.maxBodyBytesInFlight) {
+                mServer.mBodyBytes -= want;
+                return Refuse(503, "the server is busy with other uploads; try again in a moment");
+            }
+            mReserved = want;
+        }
+        if (hasBody && beast::iequals(message[http::field::expect], "100-continue")) {
+            mContinue = std::make_unique<http::response<http::empty_body>>(http::status::continue_, 11);
+            mStream.expires_after(Seconds(mOptions.writeSeconds));
+            return http::async_write(mStream, *mContinue, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return self->Close();
+                self->ReadBody();
+            });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        if (mParser->is_done()) return Dispatch();
+        mStream.expires_after(Seconds(mOptions.bodySeconds));
+        http::async_read(mStream, mBuffer, *mParser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec == http::error::body_limit)
+                return self->Refuse(413, "the upload is larger than a 4 MiB map and its form");
+            if (ec == beast::error::timeout) return self->Close();
+            if (ec) return self->Refuse(400, "the request body is not well-formed");
+            self->Dispatch();
+        });
+    }
+
+    void Dispatch() {
+        auto request = std::make_shared<Request>();
+        request->message = mParser->release();
+        request->address = mAddress;
+        mKeepAlive = request->message.keep_alive();
+        mHead = request->message.method() == http::verb::head;
+        auto path = DecodePath(request->message.target());
+        if (!path) return Refuse(400, "the request path has a broken %-escape");
+        request->path = std::move(*path);
+        mStream.expires_never();
+        asio::post(*mServer.mPool, [self = shared_from_this(), request] {
+            Answer answer;
+            try {
+                answer = self->mServer.Handle(*request);
+            } catch (const std::exception& e) {
+                LogLine(std::string("error while answering ") + std::string(request->message.target()) + ": " + e.what());
+                answer = Refusal(500, "the server failed on this request");
+            } catch (...) {
+                answer = Refusal(500, "the server failed on this request");
+            }
+            asio::post(self->mStream.get_executor(),
+                       [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
+        });
+    }
+
+    // Answers with a refusal and closes: what is still coming of this request is not read as another.
+    void Refuse(unsigned status, const std::string& reason) {
+        mKeepAlive = false;
+        Write(Refusal(status, reason, true));
+    }
+
+    void Release() {
+        mServer.mBodyBytes -= mReserved;
+        mReserved = 0;
+    }
+
+    void Write(Answer answer) {
+        Release();  // the request and its body are gone by now
+        mAnswer = std::move(answer);
+        mClose = mAnswer.close || !mKeepAlive;
+        mResponse = std::make_unique<http::response<http::buffer_body>>(static_cast<http::status>(mAnswer.status), 11);
+        for (auto& [name, value] : mAnswer.headers) mResponse->set(name, value);
+        const bool bodiless = mAnswer.status == 304 || mAnswer.status == 204 || mAnswer.status < 200;
+        if (!mAnswer.contentType.empty() && !bodiless) mResponse->set(http::field::content_type, mAnswer.contentType);
+        const std::uintmax_t length = mAnswer.file ? mAnswer.length : mAnswer.body.size();
+        if (!bodiless) mResponse->set(http::field::content_length, std::to_string(length));
+        mResponse->keep_alive(!mClose);
+        mRemaining = (mHead || bodiless) ? 0 : length;
+        mResponse->body().data = nullptr;
+        mResponse->body().size = 0;
+        mResponse->body().more = mRemaining > 0;
+        mSerializer.emplace(*mResponse);
+        mStream.expires_after(Seconds(mOptions.writeSeconds));
+        http::async_write_header(mStream, *mSerializer, beast::bind_front_handler(&Session::OnWritten, shared_from_this()));
+    }
+
+    void OnWritten(beast::error_code ec, std::size_t) {
+        if (ec && ec != http::error::need_buffer) return Close();
+        if (mSerializer->is_done() || mRemaining == 0) return Finished();
+        auto& body = mResponse->body();
+        if (mAnswer.file) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(mRemaining, sizeof mChunk));
+            const ssize_t n = ::pread(*mAnswer.file, mChunk, want, static_cast<off_t>(mAnswer.offset));
+            if (n <= 0) return Close();  // the file shrank under the answer: the client sees a short body
+            mAnswer.offset += static_cast<std::uintmax_t>(n);
+            mRemaining -= static_cast<std::uintmax_t>(n);
+            body.data = mChunk;
+            body.size = static_cast<std::size_t>(n);
+        } else {
+            body.data = mAnswer.body.data();
+            body.size = mAnswer.body.size();
+            mRemaining = 0;
+        }
+        body.more = mRemaining > 0;
+        mStream.expires_after(Seconds(mOptions.writeSeconds));
+        http::async_write(mStream, *mSerializer, beast::bind_front_handler(&Session::OnWritten, shared_from_this()));
+    }
+
+    void Finished() {
+        mSerializer.reset();
+        mResponse.reset();
+        mAnswer = Answer{};
+        if (!mClose) return ReadHead();
+        // The answer is out; what the client still sends is read and dropped for a moment (bounded), so
+        // a close does not reset the connection before the client has read the answer.
+        beast::error_code ec;
+        mStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        mDrained = 0;
+        mStream.expires_after(std::chrono::seconds(2));
+        Drain();
+    }
+
+    void Drain() {
+        mStream.async_read_some(asio::buffer(mChunk), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            self->mDrained += n;
+            if (ec || self->mDrained > 4 * MaxUploadBodyBytes) return self->Close();
+            self->Drain();
+        });
+    }
+
+    void Close() {
+        beast::error_code ec;
+        mStream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        mStream.socket().close(ec);
+    }
+
+    ContentServer& mServer;
+    const ServerOptions& mOptions;
+    beast::tcp_stream mStream;
+    beast::flat_buffer mBuffer;
+    std::string mAddress;
+    std::optional<http::request_parser<http::string_body>> mParser;
+    std::unique_ptr<http::response<http::empty_body>> mContinue;
+    std::unique_ptr<http::response<http::buffer_body>> mResponse;
+    std::optional<http::response_serializer<http::buffer_body>> mSerializer;
+    Answer mAnswer;
+    std::uintmax_t mRemaining = 0;
+    std::size_t mDrained = 0;
+    std::size_t mReserved = 0;  // of the server's body budget
+    bool mKeepAlive = true, mHead = false, mClose = false;
+    char mChunk[64 * 1024];
+};
+
 ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue)
     : mOptions(std::move(options)),
       mQueue(std::move(queue)),
       mLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
       mSolver(std::make_unique<UploadSolver>(mQueue, mOptions.solverWorkers, mOptions.solver)),
-      mHttp(std::make_unique<httplib::Server>()) {
-    Routes();
+      mIo(std::make_unique<asio::io_context>()),
+      mPool(std::make_unique<asio::thread_pool>(static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
     if (int left = mSolver->SubmitUnchecked(); left > 0 && mOptions.logUploads)
         LogLine(std::to_string(left) + " uploads still to be solved");
 }
 
 ContentServer::~ContentServer() {
     Stop();
+    // Handlers still running post their answers to the stopped loop; they are dropped with it.
+    mPool->join();
+    mListener.reset();
+    mIo.reset();
 }
 
 bool ContentServer::Bind(std::string* error) {
-    // httplib listens with a backlog of 5, which drops connections when a crowd of players starts at
-    // once; the listening socket is caught while it is made and given a real backlog after the bind.
-    int listening = -1;
-    mHttp->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        listening = sock;
-    });
-    bool bound;
-    if (mOptions.port == 0) {
-        mPort = mHttp->bind_to_any_port(mOptions.host);
-        bound = mPort > 0;
-    } else {
-        bound = mHttp->bind_to_port(mOptions.host, mOptions.port);
-        mPort = mOptions.port;
-    }
-    mHttp->set_socket_options(httplib::default_socket_options);
-    if (!bound) {
-        if (error)
-            *error = "cannot listen on " + mOptions.host + ":" + (mOptions.port ? std::to_string(mOptions.port) : "any port");
+    const std::string where = mOptions.host + ":" + (mOptions.port ? std::to_string(mOptions.port) : "any port");
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot listen on " + where + ": " + why;
+        mListener.reset();
         return false;
-    }
-    if (listening >= 0) ::listen(listening, 1024);
+    };
+    if (mOptions.port < 0 || mOptions.port > 65535) return fail("the port must be 0 to 65535");
+    mListener = std::make_unique<Listener>(*mIo);
+    beast::error_code ec;
+    tcp::resolver resolver(*mIo);
+    auto found = resolver.resolve(mOptions.host, std::to_string(mOptions.port),
+                                  tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) return fail(ec ? ec.message() : "no such address");
+    const tcp::endpoint endpoint = found.begin()->endpoint();
+    auto& acceptor = mListener->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (ec) return fail(ec.message());
+    // SO_REUSEADDR only lets a restart bind past old TIME_WAIT connections; a port another server holds
+    // stays an error (no SO_REUSEPORT: two servers would silently split the traffic).
+    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    acceptor.bind(endpoint, ec);
+    if (ec) return fail(ec == asio::error::address_in_use ? "the port is in use (is another server running?)" : ec.message());
+    acceptor.listen(1024, ec);
+    if (ec) return fail(ec.message());
+    mPort = acceptor.local_endpoint().port();
     return true;
 }
 
+void ContentServer::Accept() {
+    mListener->acceptor.async_accept(asio::make_strand(*mIo), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors, say: try again shortly rather than spin.
+            mListener->retry.expires_after(std::chrono::milliseconds(50));
+            mListener->retry.async_wait([this](beast::error_code waited) {
+                if (!waited) Accept();
+            });
+            return;
+        }
+        if (mConnections.load() >= mOptions.maxConnections) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            ++mConnections;
+            socket.set_option(tcp::no_delay(true), ec);  // headers and body go out in separate writes
+            std::make_shared<Session>(*this, std::move(socket))->Start();
+        }
+        Accept();
+    });
+}
+
 bool ContentServer::Run() {
-    return mHttp->listen_after_bind();
+    if (!mListener) return false;
+    Accept();
+    mRunning = true;
+    // A handler that throws (out of memory, say) loses its connection, not the server.
+    auto loop = [this] {
+        for (;;) {
+            try {
+                mIo->run();
+                return;
+            } catch (const std::exception& e) {
+                LogLine(std::string("a connection failed: ") + e.what());
+            } catch (...) {
+                LogLine("a connection failed");
+            }
+        }
+    };
+    std::vector<std::thread> more;
+    for (int i = 1; i < 2; ++i) more.emplace_back(loop);
+    loop();
+    for (auto& t : more) t.join();
+    return true;
 }
 
 bool ContentServer::Running() const {
-    return mHttp->is_running();
+    return mRunning;
 }
 
 void ContentServer::Stop() {
-    if (mHttp) mHttp->stop();
+    if (mIo) mIo->stop();
 }
 
-void ContentServer::Routes() {
-    const int threads = mOptions.threads > 0 ? mOptions.threads : 8;
-    mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    mHttp->set_payload_max_length(MaxUploadBodyBytes);
-    mHttp->set_read_timeout(10, 0);
-    mHttp->set_write_timeout(30, 0);
-    mHttp->set_keep_alive_timeout(2);
-    // Headers and body go out in separate writes; without this each answer waits on a delayed ACK.
-    mHttp->set_tcp_nodelay(true);
+ContentServer::Answer ContentServer::Handle(const Request& request) {
+    const auto method = request.message.method();
+    if (method == http::verb::get || method == http::verb::head) return GetFile(request);
+    if (method == http::verb::post) {
+        if (request.path == UploadPath) return PostUpload(request);
+        return Refusal(404, "not found");
+    }
+    Answer a = Refusal(405, "only GET, HEAD and POST " + std::string(UploadPath) + " are answered");
+    a.headers.emplace_back("Allow", "GET, HEAD, POST");
+    return a;
+}
 
-    // Every refusal carries a one-line reason, also those httplib makes itself (413, 404, 400).
-    mHttp->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        std::string reason;
-        switch (res.status) {
-            case 404: reason = "not found"; break;
-            case 413: reason = "the upload is larger than a 4 MiB map and its form"; break;
-            case 416: reason = "the range is outside the file"; break;
-            default: reason = "request refused (" + std::to_string(res.status) + ")"; break;
-        }
-        res.set_content(reason + "\n", "text/plain; charset=utf-8");
+ContentServer::Answer ContentServer::GetFile(const Request& req) {
+    auto file = ResolveInRoot(mOptions.root, req.path);
+    if (!file) return Refusal(404, "not found");
+    // The file is opened now: a publish that renames a new file in meanwhile does not change what this
+    // answer sends; what is said about it comes from the opened file.
+    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Refusal(404, "not found");
+    auto handle = std::shared_ptr<int>(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
     });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Refusal(404, "not found");
+    const FileInfo info{static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 
-    const fs::path root = mOptions.root;
-    mHttp->Get(".*", [root](const httplib::Request& req, httplib::Response& res) {
-        auto file = ResolveInRoot(root, req.path);
-        std::optional<FileInfo> info = file ? Stat(*file) : std::nullopt;
-        if (!info) {
-            res.status = 404;
-            return;
+    Answer res;
+    const std::string tag = EntityTag(info);
+    res.headers.emplace_back("ETag", tag);
+    res.headers.emplace_back("Last-Modified", HttpDate(info.mtime));
+    res.headers.emplace_back("Accept-Ranges", "bytes");
+    // Archives never change under their name (a new version gets a new name); the small documents must be
+    // asked again each time.
+    const bool archive = file->extension() == ".zip";
+    res.headers.emplace_back("Cache-Control", archive ? "public, max-age=31536000, immutable" : "no-cache");
+    bool notModified = false;
+    if (req.Has(http::field::if_none_match)) {
+        notModified = TagMatches(req.Header(http::field::if_none_match), tag);
+    } else if (req.Has(http::field::if_modified_since)) {
+        auto since = ParseHttpDate(req.Header(http::field::if_modified_since));
+        notModified = since && info.mtime <= *since;
+    }
+    if (notModified) {
+        res.status = 304;
+        return res;
+    }
+    res.contentType = ContentTypeFor(*file);
+    res.file = handle;
+    res.offset = 0;
+    res.length = info.size;
+    res.status = 200;
+    if (req.Has(http::field::range)) {
+        const std::string ifRange = req.Header(http::field::if_range);
+        const bool current = ifRange.empty() || ifRange == tag || ifRange == HttpDate(info.mtime);
+        // Another unit, several ranges or a malformed one: the whole file, as a server may.
+        auto range = SingleRange(req.Header(http::field::range), info.size);
+        if (current && range.unsatisfiable) {
+            Answer refused = Refusal(416, "the range is outside the file");
+            refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(info.size));
+            return refused;
         }
-        const std::string tag = EntityTag(*info);
-        res.set_header("ETag", tag);
-        res.set_header("Last-Modified", HttpDate(info->mtime));
-        res.set_header("Accept-Ranges", "bytes");
-        // Archives never change under their name (a new version gets a new name); the small documents
-        // must be asked again each time.
-        const bool archive = file->extension() == ".zip";
-        res.set_header("Cache-Control", archive ? "public, max-age=31536000, immutable" : "no-cache");
-        bool notModified = false;
-        if (req.has_header("If-None-Match")) {
-            notModified = TagMatches(req.get_header_value("If-None-Match"), tag);
-        } else if (req.has_header("If-Modified-Since")) {
-            auto since = ParseHttpDate(req.get_header_value("If-Modified-Since"));
-            notModified = since && info->mtime <= *since;
+        if (current && range.valid) {
+            res.offset = range.first;
+            res.length = range.last - range.first + 1;
+            res.status = 206;
+            res.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                          std::to_string(range.last) + "/" + std::to_string(info.size));
         }
-        if (notModified) {
-            res.status = 304;
-            return;
-        }
-        // The stream is opened now: a publish that renames a new file in meanwhile does not change what
-        // this answer sends.
-        auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
-        if (!*in) {
-            res.status = 404;
-            return;
-        }
-        std::uintmax_t offset = 0, length = info->size;
-        res.status = 200;
-        if (req.has_header("Range")) {
-            const std::string ifRange = req.get_header_value("If-Range");
-            const bool current = ifRange.empty() || ifRange == tag || ifRange == HttpDate(info->mtime);
-            auto range = SingleRange(req.get_header_value("Range"), info->size);
-            // httplib would slice the answer again (and, for streamed bodies, without checking the range
-            // against the size); the range is ours alone. The request object is httplib's own, not const.
-            const_cast<httplib::Request&>(req).ranges.clear();
-            if (current && range.unsatisfiable) {
-                res.status = 416;
-                res.set_header("Content-Range", "bytes */" + std::to_string(info->size));
-                return;
-            }
-            if (current && range.valid) {
-                offset = range.first;
-                length = range.last - range.first + 1;
-                res.status = 206;
-                res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                    std::to_string(range.last) + "/" + std::to_string(info->size));
-            }
-        }
-        res.set_content_provider(
-            static_cast<std::size_t>(length), ContentTypeFor(*file),
-            [in, offset](std::size_t at, std::size_t count, httplib::DataSink& sink) {
-                char buffer[64 * 1024];
-                in->seekg(static_cast<std::streamoff>(offset + at));
-                while (count > 0) {
-                    std::size_t n = std::min(count, sizeof buffer);
-                    in->read(buffer, static_cast<std::streamsize>(n));
-                    if (in->gcount() != static_cast<std::streamsize>(n)) return false;
-                    if (!sink.write(buffer, n)) return false;
-                    count -= n;
-                }
-                return true;
-            });
-    });
+    }
+    return res;
+}
 
-    mHttp->Post(UploadPath, [this](const httplib::Request& req, httplib::Response& res) {
-        auto refuse = [&](int status, const std::string& reason) {
-            res.status = status;
-            res.set_content(OneLine(reason) + "\n", "text/plain; charset=utf-8");
-            if (mOptions.logUploads)
-                LogLine("upload from " + req.remote_addr + " refused (" + std::to_string(status) + "): " +
-                        OneLine(reason));
-        };
-        if (!mLimiter.Allow(req.remote_addr))
-            return refuse(429, "too many uploads from this address; try again in a minute");
-        if (!req.is_multipart_form_data()) return refuse(415, "the upload must be multipart/form-data");
-
-        UploadForm form;
-        struct Slot {
-            const char* name;
-            std::optional<std::string>* value;
-        };
-        const Slot slots[] = {{"map", &form.map},           {"fileName", &form.fileName},
-                              {"nickName", &form.nickName}, {"levelName", &form.levelName},
-                              {"description", &form.description}, {"folder", &form.folder}};
-        for (const Slot& slot : slots) {
-            auto range = req.files.equal_range(slot.name);
-            if (range.first == range.second) continue;
-            if (std::next(range.first) != range.second)
-                return refuse(400, std::string("field \"") + slot.name + "\" is sent twice");
-            *slot.value = range.first->second.content;
-            if (std::string_view(slot.name) == "map") form.mapFileName = range.first->second.filename;
-        }
-        if (auto refusal = CheckUpload(form)) return refuse(refusal->status, refusal->reason);
-
-        const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        auto added = mQueue->Add(ToNewUpload(form, req.remote_addr), static_cast<std::int64_t>(now));
-        if (!added) {
-            LogLine("upload not stored: " + added.error());
-            return refuse(503, "the review queue is unavailable; try again later");
-        }
-        const std::int64_t id = added.value().id;
-        std::optional<UploadVerdict> verdict;
-        if (added.value().duplicate) {
-            if (auto record = mQueue->Get(id); record && record->verdict.verdict != Verdict::Unchecked)
-                verdict = record->verdict;
-        }
-        if (!verdict) {
-            std::shared_future<UploadVerdict> solving = mSolver->Submit(id);
-            const int waitLimit = std::max(1, (mOptions.threads > 0 ? mOptions.threads : 8) / 2);
-            if (++mWaitingForVerdict <= waitLimit &&
-                solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) ==
-                    std::future_status::ready)
-                verdict = solving.get();
-            --mWaitingForVerdict;
-        }
-        engine::json::Value body = engine::json::Value::MakeObject();
-        body.Set("id", id);
-        if (added.value().duplicate) body.Set("duplicate", true);
-        if (verdict && verdict->verdict != Verdict::Unchecked) {
-            body.Set("verdict", std::string(ToString(verdict->verdict)));
-            if (verdict->verdict == Verdict::Proven) {
-                body.Set("routeTime", verdict->routeTime);
-                body.Set("routeJumps", verdict->routeJumps);
-            }
-        }
-        res.status = 201;
-        res.set_content(engine::json::Write(body) + "\n", "application/json");
+ContentServer::Answer ContentServer::PostUpload(const Request& req) {
+    auto refuse = [&](int status, const std::string& reason) {
         if (mOptions.logUploads)
-            LogLine("upload " + std::to_string(added.value().id) + " from " + req.remote_addr +
-                (added.value().duplicate ? " (already queued)" : " queued") + ", " +
-                std::to_string(form.map->size()) + " bytes, " +
-                (verdict ? ToString(verdict->verdict) : "still solving"));
-    });
+            LogLine("upload from " + req.address + " refused (" + std::to_string(status) + "): " + OneLine(reason));
+        return Refusal(static_cast<unsigned>(status), reason);
+    };
+    if (!mLimiter.Allow(req.address)) return refuse(429, "too many uploads from this address; try again in a minute");
+    const std::string contentType = req.Header(http::field::content_type);
+    if (!StartsWithNoCase(contentType, "multipart/form-data")) return refuse(415, "the upload must be multipart/form-data");
+    auto parts = ParseForm(req.message.body(), HeaderParameter(contentType, "boundary").value_or(""));
+    if (!parts) return refuse(400, "the upload is not a well-formed multipart form");
+
+    UploadForm form;
+    struct Slot {
+        const char* name;
+        std::optional<std::string>* value;
+    };
+    const Slot slots[] = {{"map", &form.map},           {"fileName", &form.fileName},
+                          {"nickName", &form.nickName}, {"levelName", &form.levelName},
+                          {"description", &form.description}, {"folder", &form.folder}};
+    for (const Slot& slot : slots) {
+        auto range = parts->equal_range(slot.name);
+        if (range.first == range.second) continue;
+        if (std::next(range.first) != range.second)
+            return refuse(400, std::string("field \"") + slot.name + "\" is sent twice");
+        *slot.value = range.first->second.content;
+        if (std::string_view(slot.name) == "map") form.mapFileName = range.first->second.filename;
+    }
+    if (auto refusal = CheckUpload(form)) return refuse(refusal->status, refusal->reason);
+
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    auto added = mQueue->Add(ToNewUpload(form, req.address), static_cast<std::int64_t>(now));
+    if (!added) {
+        LogLine("upload not stored: " + added.error());
+        return refuse(503, "the review queue is unavailable; try again later");
+    }
+    const std::int64_t id = added.value().id;
+    std::optional<UploadVerdict> verdict;
+    if (added.value().duplicate) {
+        if (auto record = mQueue->Get(id); record && record->verdict.verdict != Verdict::Unchecked)
+            verdict = record->verdict;
+    }
+    if (!verdict) {
+        std::shared_future<UploadVerdict> solving = mSolver->Submit(id);
+        const int waitLimit = std::max(1, (mOptions.threads > 0 ? mOptions.threads : 8) / 2);
+        if (++mWaitingForVerdict <= waitLimit &&
+            solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) == std::future_status::ready)
+            verdict = solving.get();
+        --mWaitingForVerdict;
+    }
+    engine::json::Value body = engine::json::Value::MakeObject();
+    body.Set("id", id);
+    if (added.value().duplicate) body.Set("duplicate", true);
+    if (verdict && verdict->verdict != Verdict::Unchecked) {
+        body.Set("verdict", std::string(ToString(verdict->verdict)));
+        if (verdict->verdict == Verdict::Proven) {
+            body.Set("routeTime", verdict->routeTime);
+            body.Set("routeJumps", verdict->routeJumps);
+        }
+    }
+    if (mOptions.logUploads)
+        LogLine("upload " + std::to_string(id) + " from " + req.address +
+                (added.value().duplicate ? " (already queued)" : " queued") + ", " + std::to_string(form.map->size()) +
+                " bytes, " + (verdict ? ToString(verdict->verdict) : "still solving"));
+    Answer res;
+    res.status = 201;
+    res.contentType = "application/json";
+    res.body = engine::json::Write(body) + "\n";
+    return res;
 }
 
 }  // namespace Skyhop::Server

@@ -11,9 +11,10 @@
 #include "server/ReviewQueue.h"
 #include "server/UploadSolver.h"
 
-namespace httplib {
-class Server;
-}
+namespace boost::asio {
+class io_context;
+class thread_pool;
+}  // namespace boost::asio
 
 namespace Skyhop::Server {
 
@@ -36,6 +37,22 @@ struct ServerOptions {
     // queue gets it once found). Only half the server's threads wait at a time, so other requests are
     // always answered.
     double verdictWaitSeconds = 10;
+    // What one client may send. The request line and the head are measured as received (414 and 431,
+    // then the connection is closed); the body cap (MaxUploadBodyBytes) counts the bytes read, whatever
+    // the framing; bodies with a Content-Encoding are refused (415), never inflated.
+    std::size_t maxRequestLineBytes = 8 * 1024;
+    std::size_t maxHeadBytes = 32 * 1024;  // the request line and every header line
+    std::size_t maxHeaderCount = 100;
+    // Deadlines: for the whole head from the moment the server waits for it (so also a kept-alive
+    // connection's idle time), for the whole body, and for each write of an answer.
+    double headSeconds = 10;
+    double bodySeconds = 30;
+    double writeSeconds = 30;
+    // Connections held at once; more are closed as they come.
+    int maxConnections = 1000;
+    // Request bodies held at once, by their declared (or, chunked, the largest allowed) size; an upload
+    // past it is answered 503 at once. With the per-connection head buffers this bounds the memory.
+    std::size_t maxBodyBytesInFlight = 96 * 1024 * 1024;
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,
@@ -44,7 +61,8 @@ std::optional<std::filesystem::path> ResolveInRoot(const std::filesystem::path& 
 // The Content-Type of a served file by its extension.
 std::string ContentTypeFor(const std::filesystem::path& file);
 
-// skyhop-server's HTTP side: the root's files as they are on disk (GET and HEAD, with ETag,
+// skyhop-server's HTTP side (event-driven: slow or idle clients hold no thread; requests are handled on
+// a pool of `threads`): the root's files as they are on disk (GET and HEAD, with ETag,
 // Last-Modified, conditional requests and byte ranges) and the upload endpoint in front of the queue.
 class ContentServer {
 public:
@@ -53,7 +71,8 @@ public:
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
-    // Binds the address; false with why in *error. With port 0 the chosen port is Port() afterwards.
+    // Binds the address; false with why in *error (a port in use is an error, never shared). With port 0
+    // the chosen port is Port() afterwards.
     bool Bind(std::string* error);
     // The bound port.
     int Port() const { return mPort; }
@@ -64,15 +83,29 @@ public:
     // Ends Run from any thread.
     void Stop();
 
+    // One request as read, and the answer a handler makes (ContentServer.cpp).
+    struct Request;
+    struct Answer;
+    class Session;
+
 private:
-    void Routes();
+    Answer Handle(const Request& request);
+    Answer GetFile(const Request& request);
+    Answer PostUpload(const Request& request);
+    void Accept();
 
     ServerOptions mOptions;
     std::shared_ptr<IReviewQueue> mQueue;
     RateLimiter mLimiter;
     std::unique_ptr<UploadSolver> mSolver;
     std::atomic<int> mWaitingForVerdict{0};
-    std::unique_ptr<httplib::Server> mHttp;
+    std::unique_ptr<boost::asio::io_context> mIo;
+    std::unique_ptr<boost::asio::thread_pool> mPool;
+    struct Listener;
+    std::unique_ptr<Listener> mListener;
+    std::atomic<bool> mRunning{false};
+    std::atomic<int> mConnections{0};
+    std::atomic<std::size_t> mBodyBytes{0};
     int mPort = 0;
 };
 

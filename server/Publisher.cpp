@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -42,9 +44,19 @@ public:
     explicit PublishLock(const fs::path& root) {
         std::error_code ec;
         fs::create_directories(root / ".skyhop", ec);
-        mFd = ::open((root / ".skyhop" / "publish.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        mLocked = mFd >= 0 && ::flock(mFd, LOCK_EX | LOCK_NB) == 0;
+        const fs::path file = root / ".skyhop" / "publish.lock";
+        mFd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (mFd < 0) {
+            mWhy = SysError("cannot make the publish lock " + file.string() + " (is the root writable?)");
+            return;
+        }
+        mLocked = ::flock(mFd, LOCK_EX | LOCK_NB) == 0;
+        if (!mLocked)
+            mWhy = errno == EWOULDBLOCK ? "another publish is running on " + root.string()
+                                        : SysError("cannot lock " + file.string());
     }
+    // Why Locked() is false.
+    const std::string& Why() const { return mWhy; }
     ~PublishLock() {
         if (mFd >= 0) ::close(mFd);
     }
@@ -53,7 +65,16 @@ public:
 private:
     int mFd = -1;
     bool mLocked = false;
+    std::string mWhy;
 };
+
+// The largest version a pack or ActualPacksVersion may have: the game reads them as int.
+constexpr std::int64_t MaxPackVersion = 2147483647;
+
+// True when v is an integer (not 1e300, "abc" or 2.5) from low to high.
+bool WholeNumberIn(const Value& v, std::int64_t low, std::int64_t high) {
+    return v.IsInteger() && v.AsInt64() >= low && v.AsInt64() <= high;
+}
 
 Result<Value> ReadObject(const fs::path& file, bool mayBeMissing) {
     if (mayBeMissing && !fs::exists(file)) return Value::MakeObject();
@@ -131,8 +152,8 @@ Result<bool> FinishInterrupted(const fs::path& root, IReviewQueue& queue, std::s
             return Result<bool>::Failure(SysError("cannot finish the interrupted publish: rename " + temp.string()));
         SyncFolder(target.parent_path());
     }
-    if (!queue.MarkPublished(journal.value().Uploads, journal.value().PackId))
-        return Result<bool>::Failure("cannot record the interrupted publish in the review queue");
+    if (auto marked = queue.MarkPublishedChecked(journal.value().Uploads, journal.value().PackId); !marked)
+        return Result<bool>::Failure("cannot record the interrupted publish in the review queue: " + marked.error());
     std::error_code ec;
     fs::remove(journalFile, ec);
     SyncFolder(journalFile.parent_path());
@@ -149,7 +170,7 @@ fs::path StagedFile::TempFor(const fs::path& target) {
     return target.parent_path() / name;
 }
 
-StagedFile::StagedFile(fs::path target) : mTarget(std::move(target)) {
+StagedFile::StagedFile(fs::path target, bool neverReplace) : mTarget(std::move(target)), mNeverReplace(neverReplace) {
     mTemp = TempFor(mTarget);
 }
 
@@ -189,7 +210,11 @@ Result<bool> StagedFile::Write(std::string_view bytes) {
 }
 
 Result<bool> StagedFile::Commit() {
-    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0)
+    if (mNeverReplace) {
+        if (::renameat2(AT_FDCWD, mTemp.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) != 0)
+            return Result<bool>::Failure(SysError("cannot rename " + mTemp.string() + " to " + mTarget.string() +
+                                                  (errno == EEXIST ? " (it exists and is never replaced)" : "")));
+    } else if (::rename(mTemp.c_str(), mTarget.c_str()) != 0)
         return Result<bool>::Failure(SysError("cannot rename " + mTemp.string() + " to " + mTarget.string()));
     mWritten = false;
     SyncFolder(mTarget.parent_path());
@@ -203,7 +228,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     if (request.name.empty() || !IsValidUtf8(request.name) || Utf8Length(request.name) > 200)
         return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
     PublishLock lock(root);
-    if (!lock.Locked()) return R::Failure("another publish is running on " + root.string());
+    if (!lock.Locked()) return R::Failure(lock.Why());
     PublishResult result;
     if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
         return R::Failure(finished.error());
@@ -229,17 +254,22 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     // The uploads that go in.
     std::vector<UploadRecord> uploads;
     if (request.from.empty()) {
-        for (const UploadRecord& r : queue.List(UploadState::Approved)) {
+        auto approved = queue.ListChecked(UploadState::Approved);
+        if (!approved) return Fail(approved.error());
+        for (const UploadRecord& r : approved.value()) {
             if (!r.publishedPack.empty()) continue;
-            auto full = queue.Get(r.id);  // List leaves the map bytes out
-            if (!full) return Fail("upload " + std::to_string(r.id) + " vanished from the review queue");
-            uploads.push_back(std::move(*full));
+            auto full = queue.GetChecked(r.id);  // List leaves the map bytes out
+            if (!full) return Fail(full.error());
+            if (!full.value()) return Fail("upload " + std::to_string(r.id) + " vanished from the review queue");
+            uploads.push_back(std::move(*full.value()));
         }
     } else {
         std::set<std::int64_t> seen;
         for (std::int64_t id : request.from) {
             if (!seen.insert(id).second) continue;
-            auto r = queue.Get(id);
+            auto got = queue.GetChecked(id);
+            if (!got) return Fail(got.error());
+            const std::optional<UploadRecord>& r = got.value();
             if (!r) return Fail("there is no upload " + std::to_string(id));
             if (r->state != UploadState::Approved)
                 return Fail("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
@@ -261,6 +291,10 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     int oldVersion = 0;
     if (entry) {
         const Value* version = entry->Find("version");
+        if (version && !WholeNumberIn(*version, 0, MaxPackVersion - 1))
+            return Fail("the catalogue's version of " + request.packId + " is " + engine::json::Write(*version) +
+                        ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
+                        "; fix packs/catalogue.json by hand");
         oldVersion = version ? static_cast<int>(version->AsInt64()) : 0;
         const Value* path = entry->Find("androidPath");
         auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
@@ -312,11 +346,21 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     if (entry) *entry = std::move(newEntry);
     else items.Push(std::move(newEntry));
 
+    // The game reads ActualPacksVersion as an int: the next one must fit there.
     const Value* actual = config.value().Find("ActualPacksVersion");
-    result.actualPacksVersion = (actual && actual->IsInteger() ? actual->AsInt64() : 0) + 1;
+    if (actual && !WholeNumberIn(*actual, 0, MaxPackVersion - 1))
+        return Fail("ActualPacksVersion in remote-config.json is " + engine::json::Write(*actual) +
+                    ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) + "; fix it by hand");
+    result.actualPacksVersion = (actual ? actual->AsInt64() : 0) + 1;
     config.value().Set("ActualPacksVersion", result.actualPacksVersion);
 
-    StagedFile archiveFile(root / "packs" / archiveName);
+    // An archive is served as immutable under its name: one that exists is never replaced (a catalogue
+    // whose version went backwards would otherwise overwrite what players already cached).
+    std::error_code existsError;
+    if (fs::exists(fs::symlink_status(root / "packs" / archiveName, existsError)))
+        return Fail("packs/" + archiveName + " already exists and is never replaced; the catalogue's version of " +
+                    request.packId + " (" + std::to_string(oldVersion) + ") is behind the archives; fix it by hand");
+    StagedFile archiveFile(root / "packs" / archiveName, true);
     StagedFile catalogueFile(root / CatalogueFile);
     StagedFile configFile(root / RemoteConfigFile);
     if (auto w = archiveFile.Write(zip.value()); !w) return Fail(w.error());
@@ -344,8 +388,9 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         if (request.beforeRename) request.beforeRename(step.name);
         if (auto c = step.file->Commit(); !c) return Fail(c.error());
     }
-    if (!queue.MarkPublished(journal.Uploads, request.packId))
-        return Fail("published, but the review queue could not record it (the next publish retries)");
+    if (auto marked = queue.MarkPublishedChecked(journal.Uploads, request.packId); !marked)
+        return Fail("published, but the review queue could not record it (the next publish retries): " +
+                    marked.error());
     std::error_code ec;
     fs::remove(JournalPath(root), ec);
     return result;

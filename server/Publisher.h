@@ -55,7 +55,8 @@ engine::Result<std::vector<std::string>> InitRoot(const std::filesystem::path& r
 // Writes bytes next to target under a hidden name and syncs it; Commit renames it over target.
 class StagedFile {
 public:
-    explicit StagedFile(std::filesystem::path target);
+    // neverReplace: Commit fails when target exists (archives are immutable under their names).
+    explicit StagedFile(std::filesystem::path target, bool neverReplace = false);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -70,6 +71,7 @@ public:
 
 private:
     std::filesystem::path mTarget, mTemp;
+    bool mNeverReplace = false;
     bool mWritten = false;
 };
 

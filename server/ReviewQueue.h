@@ -85,6 +85,17 @@ public:
     virtual bool MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) = 0;
     // How many uploads are stored.
     virtual std::int64_t Count() = 0;
+
+    // The checked forms the review commands and publish use: a queue that cannot be read or written
+    // (damaged, locked by another writer, not a queue) is a failure that says so, never a short list or
+    // "no such upload".
+    virtual engine::Result<std::vector<UploadRecord>> ListChecked(std::optional<UploadState> state = std::nullopt,
+                                                                  std::optional<Verdict> verdict = std::nullopt) = 0;
+    // Nothing inside: there is no such upload.
+    virtual engine::Result<std::optional<UploadRecord>> GetChecked(std::int64_t id) = 0;
+    // False inside: there is no such upload.
+    virtual engine::Result<bool> SetStateChecked(std::int64_t id, UploadState state, const std::string& why) = 0;
+    virtual engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>& ids, const std::string& packId) = 0;
 };
 
 }  // namespace Skyhop::Server

@@ -134,6 +134,11 @@ std::optional<Verdict> ParseVerdict(std::string_view word) {
 engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const std::filesystem::path& file) {
     using R = engine::Result<std::shared_ptr<SqliteReviewQueue>>;
     std::error_code ec;
+    if (std::filesystem::exists(file, ec) && std::filesystem::is_regular_file(file, ec) &&
+        std::filesystem::file_size(file, ec) == 0 && !ec)
+        return R::Failure("review queue " + file.string() +
+                          " is an empty file, not a queue (a truncated copy?); restore it, or remove it to start a "
+                          "new queue");
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -167,7 +172,19 @@ engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const
             return R::Failure("review queue " + file.string() + ": " + why);
         }
     }
-    return std::shared_ptr<SqliteReviewQueue>(new SqliteReviewQueue(db));
+    // Damage anywhere in the file is found now, not as a list that silently stops at the broken page.
+    {
+        Statement check(db, "PRAGMA quick_check");
+        std::string first;
+        int rc = check ? check.Step() : sqlite3_errcode(db);
+        if (rc == SQLITE_ROW) first = check.Text(0);
+        if (rc != SQLITE_ROW || first != "ok") {
+            std::string why = rc == SQLITE_ROW ? first : sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return R::Failure("review queue " + file.string() + " is damaged (" + why + ")");
+        }
+    }
+    return std::shared_ptr<SqliteReviewQueue>(new SqliteReviewQueue(db, file.string()));
 }
 
 SqliteReviewQueue::~SqliteReviewQueue() {
@@ -202,39 +219,74 @@ engine::Result<AddedUpload> SqliteReviewQueue::Add(const NewUpload& u, std::int6
     return AddedUpload{find.Int(0), true};
 }
 
-std::vector<UploadRecord> SqliteReviewQueue::List(std::optional<UploadState> state, std::optional<Verdict> verdict) {
+std::string SqliteReviewQueue::Why(int code) const {
+    std::string why = sqlite3_errmsg(mDb);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        why = "locked by another writer (" + why + "); try again when it is done";
+    else if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        why = "damaged (" + why + ")";
+    return "review queue " + mFile + ": " + why;
+}
+
+engine::Result<std::vector<UploadRecord>> SqliteReviewQueue::ListChecked(std::optional<UploadState> state,
+                                                                         std::optional<Verdict> verdict) {
+    using R = engine::Result<std::vector<UploadRecord>>;
     std::lock_guard lock(mMutex);
     std::string sql = std::string("SELECT ") + kColumns + " FROM uploads WHERE (?1 IS NULL OR state = ?1) " +
                       "AND (?2 IS NULL OR verdict = ?2) ORDER BY id";
     Statement s(mDb, sql.c_str());
-    std::vector<UploadRecord> out;
-    if (!s) return out;
+    if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     if (state) s.Bind(1, std::string_view(ToString(*state)));
     if (verdict) s.Bind(2, std::string_view(ToString(*verdict)));
-    while (s.Step() == SQLITE_ROW) out.push_back(ReadRow(s));
+    std::vector<UploadRecord> out;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(ReadRow(s));
+    if (rc != SQLITE_DONE) return R::Failure(Why(rc));
     return out;
 }
 
-std::optional<UploadRecord> SqliteReviewQueue::Get(std::int64_t id) {
+std::vector<UploadRecord> SqliteReviewQueue::List(std::optional<UploadState> state, std::optional<Verdict> verdict) {
+    auto listed = ListChecked(state, verdict);
+    return listed ? std::move(listed).value() : std::vector<UploadRecord>();
+}
+
+engine::Result<std::optional<UploadRecord>> SqliteReviewQueue::GetChecked(std::int64_t id) {
+    using R = engine::Result<std::optional<UploadRecord>>;
     std::lock_guard lock(mMutex);
     std::string sql = std::string("SELECT ") + kColumns + ", map FROM uploads WHERE id = ?";
     Statement s(mDb, sql.c_str());
-    if (!s) return std::nullopt;
+    if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, id);
-    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    const int rc = s.Step();
+    if (rc == SQLITE_DONE) return std::optional<UploadRecord>();
+    if (rc != SQLITE_ROW) return R::Failure(Why(rc));
     UploadRecord r = ReadRow(s);
     r.upload.map = s.Text(17);
-    return r;
+    if (sqlite3_errcode(mDb) == SQLITE_CORRUPT) return R::Failure(Why(SQLITE_CORRUPT));
+    return std::optional<UploadRecord>(std::move(r));
 }
 
-bool SqliteReviewQueue::SetState(std::int64_t id, UploadState state, const std::string& why) {
+std::optional<UploadRecord> SqliteReviewQueue::Get(std::int64_t id) {
+    auto got = GetChecked(id);
+    return got ? std::move(got).value() : std::nullopt;
+}
+
+engine::Result<bool> SqliteReviewQueue::SetStateChecked(std::int64_t id, UploadState state, const std::string& why) {
+    using R = engine::Result<bool>;
     std::lock_guard lock(mMutex);
     Statement s(mDb, "UPDATE uploads SET state = ?, why = ? WHERE id = ?");
-    if (!s) return false;
+    if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, std::string_view(ToString(state)));
     s.Bind(2, why);
     s.Bind(3, id);
-    return s.Step() == SQLITE_DONE && sqlite3_changes(mDb) == 1;
+    const int rc = s.Step();
+    if (rc != SQLITE_DONE) return R::Failure(Why(rc));
+    return sqlite3_changes(mDb) == 1;
+}
+
+bool SqliteReviewQueue::SetState(std::int64_t id, UploadState state, const std::string& why) {
+    auto set = SetStateChecked(id, state, why);
+    return set && set.value();
 }
 
 bool SqliteReviewQueue::SetVerdict(std::int64_t id, const UploadVerdict& v) {
@@ -249,20 +301,33 @@ bool SqliteReviewQueue::SetVerdict(std::int64_t id, const UploadVerdict& v) {
     return s.Step() == SQLITE_DONE && sqlite3_changes(mDb) == 1;
 }
 
-bool SqliteReviewQueue::MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) {
+engine::Result<bool> SqliteReviewQueue::MarkPublishedChecked(const std::vector<std::int64_t>& ids,
+                                                              const std::string& packId) {
+    using R = engine::Result<bool>;
     std::lock_guard lock(mMutex);
-    if (sqlite3_exec(mDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (int rc = sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return R::Failure(Why(rc));
     Statement s(mDb, "UPDATE uploads SET published_pack = ? WHERE id = ?");
-    bool ok = static_cast<bool>(s);
+    int rc = s ? SQLITE_DONE : sqlite3_errcode(mDb);
     for (std::int64_t id : ids) {
-        if (!ok) break;
+        if (rc != SQLITE_DONE) break;
         s.Bind(1, packId);
         s.Bind(2, id);
-        ok = s.Step() == SQLITE_DONE;
+        rc = s.Step();
         s.Reset();
     }
-    sqlite3_exec(mDb, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    if (rc == SQLITE_DONE) rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? SQLITE_DONE : sqlite3_errcode(mDb);
+    if (rc != SQLITE_DONE) {
+        const std::string why = Why(rc);
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        return R::Failure(why);
+    }
+    return true;
+}
+
+bool SqliteReviewQueue::MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) {
+    auto marked = MarkPublishedChecked(ids, packId);
+    return marked && marked.value();
 }
 
 std::int64_t SqliteReviewQueue::Count() {

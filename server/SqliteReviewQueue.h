@@ -14,7 +14,8 @@ namespace Skyhop::Server {
 // share it). Statements are prepared with bound values only.
 class SqliteReviewQueue : public IReviewQueue {
 public:
-    // Opens or creates the database (and its folder); why it failed otherwise.
+    // Opens or creates the database (and its folder); why it failed otherwise: a file that is not a
+    // queue, an empty file (a truncated queue is not taken as a new one), damage found by a quick check.
     static engine::Result<std::shared_ptr<SqliteReviewQueue>> Open(const std::filesystem::path& file);
     ~SqliteReviewQueue() override;
 
@@ -26,10 +27,18 @@ public:
     bool SetVerdict(std::int64_t id, const UploadVerdict& verdict) override;
     bool MarkPublished(const std::vector<std::int64_t>& ids, const std::string& packId) override;
     std::int64_t Count() override;
+    engine::Result<std::vector<UploadRecord>> ListChecked(std::optional<UploadState> state,
+                                                          std::optional<Verdict> verdict) override;
+    engine::Result<std::optional<UploadRecord>> GetChecked(std::int64_t id) override;
+    engine::Result<bool> SetStateChecked(std::int64_t id, UploadState state, const std::string& why) override;
+    engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>& ids, const std::string& packId) override;
 
 private:
-    explicit SqliteReviewQueue(sqlite3* db) : mDb(db) {}
+    SqliteReviewQueue(sqlite3* db, std::string file) : mDb(db), mFile(std::move(file)) {}
+    // "review queue FILE: " and what SQLite says went wrong (damaged, locked, ...).
+    std::string Why(int code) const;
     sqlite3* mDb;
+    std::string mFile;
     std::mutex mMutex;
 };
 

@@ -8,8 +8,24 @@ namespace Skyhop::Server {
 
 namespace {
 
+// True when no code point of s shows: spaces of every width, control characters (NUL too), zero-width
+// and other invisible marks. s is well-formed UTF-8 by then.
 bool IsBlank(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int length = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+        char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1f) : length == 3 ? (c & 0x0f) : (c & 0x07);
+        for (int k = 1; k < length && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        i += static_cast<std::size_t>(length);
+        const bool invisible = cp <= 0x20 || (cp >= 0x7f && cp <= 0xa0) || cp == 0xad || cp == 0x34f ||
+                               cp == 0x115f || cp == 0x1160 || cp == 0x1680 || cp == 0x180e ||
+                               (cp >= 0x2000 && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202f) ||
+                               (cp >= 0x205f && cp <= 0x206f) || cp == 0x2800 || cp == 0x3000 || cp == 0x3164 ||
+                               cp == 0xfeff || cp == 0xffa0 || (cp >= 0xfe00 && cp <= 0xfe0f) ||
+                               (cp >= 0xe0000 && cp <= 0xe0fff);
+        if (!invisible) return false;
+    }
+    return true;
 }
 
 // A folder name is only a label here, but one that looks like a path is refused all the same.

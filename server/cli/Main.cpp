@@ -182,7 +182,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        for (const UploadRecord& r : queue.value()->List(state, verdict))
+        auto listed = queue.value()->ListChecked(state, verdict);
+        if (!listed) {
+            std::cerr << "skyhop-server review list: " << listed.error() << "\n";
+            return 1;
+        }
+        for (const UploadRecord& r : listed.value())
             std::cout << r.id << "\t" << ToString(r.state) << "\t" << VerdictText(r.verdict) << "\t"
                       << Time(r.receivedAt) << "\t" << r.size
                       << "\t" << r.upload.fileName << "\t" << Printable(r.upload.nickName) << "\t"
@@ -191,7 +196,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (show->parsed()) {
-        auto r = queue.value()->Get(id);
+        auto got = queue.value()->GetChecked(id);
+        if (!got) {
+            std::cerr << "skyhop-server review show: " << got.error() << "\n";
+            return 1;
+        }
+        const std::optional<UploadRecord>& r = got.value();
         if (!r) {
             std::cerr << "skyhop-server review show: there is no upload " << id << "\n";
             return 1;
@@ -217,7 +227,12 @@ int main(int argc, char** argv) {
     }
     if (approve->parsed() || reject->parsed()) {
         const UploadState state = approve->parsed() ? UploadState::Approved : UploadState::Rejected;
-        if (!queue.value()->SetState(id, state, why)) {
+        auto set = queue.value()->SetStateChecked(id, state, why);
+        if (!set) {
+            std::cerr << "skyhop-server review: " << set.error() << "\n";
+            return 1;
+        }
+        if (!set.value()) {
             std::cerr << "skyhop-server review: there is no upload " << id << "\n";
             return 1;
         }
