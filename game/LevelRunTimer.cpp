@@ -1,8 +1,9 @@
 #include "game/LevelRunTimer.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
+#include "engine/kit/FirstPersonMovement.h"
 #include "game/BestTimes.h"
+#include "levels/RunTime.h"
 
 namespace Skyhop::Level {
 
@@ -14,23 +15,24 @@ void LevelRunTimer::Start() {
     mDetector = c->sceneObject()->GetComponent<Cubist::CollisionDetector>();
     if (mDetector) mFinishToken = mDetector->FinishWasTriggered.Subscribe([this] { OnFinish(); });
     mRestartToken = c->Restarted.Subscribe([this] { Reset(); });
+    mMovement = input ? input->movement() : nullptr;
+    if (mMovement)
+        mStepToken = mMovement->Stepped.Subscribe(
+            [this](const engine::MovementInput& in, float, engine::Vector3 p) { OnStep(in, p); });
 }
 
-void LevelRunTimer::Update() {
-    LevelController* c = controller.get();
-    // Presses before play starts (loading, a panel) do not start the clock.
-    if (c && input && (c->State() != LevelUiState::GamePlay || !c->loadEnded()))
-        mJumpPresses = input->JumpButton().pressCount();
-    if (!c || mFinished || !c->loadEnded() || c->State() != LevelUiState::GamePlay) return;
-    if (!mStarted) {
-        engine::KitInput* in = input.get();
-        // A tap of Jump may be over before this frame's Update: the press count keeps it.
-        const bool jumped = in && in->JumpButton().pressCount() != mJumpPresses;
-        const bool moving = in && (in->movementInput() != engine::Vector3{} || jumped);
-        if (!moving) return;
+void LevelRunTimer::OnStep(const engine::MovementInput& in, engine::Vector3 pivot) {
+    // The body steps only in play after the load, so no panel or loading time is counted.
+    if (mFinished) return;
+    const long step = mSteps++;
+    if (!mStarted && (in.move.x != 0 || in.move.z != 0 || in.jump)) {
         mStarted = true;
+        mFirstActive = step;
     }
-    mElapsed += engine::Time::deltaTime();
+    if (!mStarted) return;
+    // The step the pivot first stands in a finish block ends the time, whichever frame the detector sees it.
+    if (mFinishStep < 0 && mDetector && mDetector->Contains(Cubist::ChunkType::Finish, pivot)) mFinishStep = step;
+    mElapsed = float(Levels::StepsToSeconds(Levels::RunSteps(mFirstActive, mFinishStep >= 0 ? mFinishStep : step)));
 }
 
 void LevelRunTimer::OnFinish() {
@@ -48,11 +50,14 @@ void LevelRunTimer::OnFinish() {
 void LevelRunTimer::Reset() {
     mElapsed = 0;
     mStarted = mFinished = mNewBest = false;
+    mSteps = 0;
+    mFirstActive = mFinishStep = -1;
 }
 
 void LevelRunTimer::OnDestroy() {
     if (mDetector) mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
     if (controller) controller->Restarted.Unsubscribe(mRestartToken);
+    if (mMovement) mMovement->Stepped.Unsubscribe(mStepToken);
 }
 
 }  // namespace Skyhop::Level

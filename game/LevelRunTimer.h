@@ -6,14 +6,17 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
 #include "game/LevelController.h"
 
 namespace Skyhop::Level {
 
-// Times one attempt at the level: the clock starts at the player's first move or jump, runs while the
-// level is in GamePlay and stops for good at the finish, where the time goes to BestTimes once. A restart
-// starts a fresh attempt. Sits beside LevelController, which it listens to.
+// Times one attempt at the level in the body's fixed steps: from the first step that moves or jumps to the
+// first step that ends in a finish block, both counted (levels/RunTime.h), so every frame rate, the offline
+// replay and the server's check of a run give the same time. The body steps only in play, so loading and
+// panels count nothing. At the finish the time goes to BestTimes once; a restart starts a fresh attempt.
+// Sits beside LevelController, which it listens to.
 class LevelRunTimer : public engine::Behaviour {
 public:
     // Set by the scene layout.
@@ -36,21 +39,21 @@ public:
 
     // Subscribes to the controller and its finish detector and reads the stored best.
     void Start() override;
-    // Starts the clock at the first move and counts the frame's time while in GamePlay.
-    void Update() override;
     // Unsubscribes.
     void OnDestroy() override;
 
 private:
+    void OnStep(const engine::MovementInput& in, engine::Vector3 pivot);
     void OnFinish();
     void Reset();
 
     float mElapsed = 0;
     bool mStarted = false, mFinished = false, mNewBest = false;
     std::optional<float> mBest;
-    std::uint32_t mJumpPresses = 0;
+    long mSteps = 0, mFirstActive = -1, mFinishStep = -1;  // steps of this attempt, counted from 0
     engine::Ref<Cubist::CollisionDetector> mDetector;
-    engine::SubscriptionToken mFinishToken, mRestartToken;
+    engine::Ref<engine::FirstPersonMovement> mMovement;
+    engine::SubscriptionToken mFinishToken, mRestartToken, mStepToken;
 };
 
 }  // namespace Skyhop::Level

@@ -32,22 +32,27 @@ void CollisionDetector::Update() {
     _mLastHurtTriggered = CheckTrigger(Cubist::ChunkType::Hurt, _mLastHurtTriggered);
 }
 
-bool CollisionDetector::CheckTrigger(Cubist::ChunkType layer, bool lastTriggered) {
+bool CollisionDetector::Contains(Cubist::ChunkType layer, engine::Vector3 p) const {
     VoxelTerrain* terrain = _voxelTerrain.get();
     if (!terrain) return false;
+    Chunk* chunk = terrain->FindChunk(p, layer);
+    if (!chunk) return false;
+    const engine::Vector3Int cell = ChunkMath::ToCell(p);
+    return chunk
+        ->GetBlock(int(std::int64_t(cell.x) - chunk->x), int(std::int64_t(cell.y) - chunk->y),
+                   int(std::int64_t(cell.z) - chunk->z))
+        .has_value();
+}
+
+bool CollisionDetector::CheckTrigger(Cubist::ChunkType layer, bool lastTriggered) {
+    if (!_voxelTerrain) return false;
     engine::SceneObject* player = _player.get();
     if (!player) return false;
 
     // The pivot alone, no body extent: the cell that contains it, where the body was last stepped to.
     // Between two steps the drawn position can cut a corner through a cell the body never entered.
     const engine::FirstPersonMovement* body = player->GetComponent<engine::FirstPersonMovement>();
-    const engine::Vector3 p = body ? body->bodyPosition() : player->transform().position();
-    Chunk* chunk = terrain->FindChunk(p, layer);
-    if (!chunk) return false;
-    const engine::Vector3Int cell = ChunkMath::ToCell(p);
-    if (!chunk->GetBlock(int(std::int64_t(cell.x) - chunk->x), int(std::int64_t(cell.y) - chunk->y),
-                         int(std::int64_t(cell.z) - chunk->z)))
-        return false;
+    if (!Contains(layer, body ? body->bodyPosition() : player->transform().position())) return false;
 
     if (!lastTriggered) Raise(layer);
     return true;

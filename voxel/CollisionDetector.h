@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "voxel/ChunkType.h"
 
@@ -31,6 +32,8 @@ public:
     // True when the player's pivot is inside a block of `layer`; raises that layer's event when it is and
     // `lastTriggered` is false. False (no event) when the terrain or the player is gone.
     bool CheckTrigger(Cubist::ChunkType layer, bool lastTriggered);
+    // True when the cell holding `point` has a block of `layer` (no event).
+    bool Contains(Cubist::ChunkType layer, engine::Vector3 point) const;
     // Whether the pivot was inside a finish / hurt block at the last check of that layer.
     bool lastFinishTriggered() const { return _mLastFinishTriggered; }
     bool lastHurtTriggered() const { return _mLastHurtTriggered; }

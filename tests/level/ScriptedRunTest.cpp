@@ -15,6 +15,7 @@
 #include "engine/render/Texture2D.h"
 #include "levels/LevelWorld.h"
 #include "levels/RouteScript.h"
+#include "levels/RunTime.h"
 #include "levels/Solver.h"
 #include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
@@ -182,6 +183,28 @@ TEST_F(ScriptedRun, AFinishWritesItsBestTimeOnceAndASlowerFinishKeepsIt) {
     const float fastTime = seconds(third.bestTimes);
     EXPECT_LT(fastTime, slowTime - 1.0f);
     EXPECT_GT(fastTime, 1.0f);
+}
+
+// A run's time is its fixed steps from the first move to the step that ends in the finish: the same at every
+// frame rate, and the same the offline replay gives for the same inputs.
+TEST_F(ScriptedRun, ARunsTimeCountsItsStepsAtEveryFrameRateAsTheReplayDoes) {
+    const std::string map = Walkway(12, {{1, 1, 8}});
+    const std::string script = "at 0.4 hold forward\nat 0.9 hold run\nat 3 end\n";
+    const auto parsed = Skyhop::Levels::ParseRouteScript(script);
+    ASSERT_TRUE(parsed.ok());
+    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const Skyhop::Levels::RunTiming replay =
+        Skyhop::Levels::TimeRun(world, Skyhop::Levels::ExpandRoute(parsed.value(), world.startYaw()));
+    ASSERT_TRUE(replay.finished) << replay.failure;
+    char want[32];
+    std::snprintf(want, sizeof want, "%.3f", replay.seconds);
+    int id = 20;
+    for (const char* dt : {"0.03333333333333333", "0.016666666666666666", "0.006944444444444444", "0.0125"}) {
+        const std::string level = "2018_" + std::to_string(id++);
+        Summary s = Play(level + ".json", map, script, std::string("--fixed-dt ") + dt);
+        EXPECT_EQ(s.finalState, "Finish") << dt;
+        EXPECT_EQ(s.bestTimes, std::vector<std::string>{level + " " + want}) << "at " << dt << " s a frame";
+    }
 }
 
 // The best run beside the best time: a faster second finish replaces the first one's inputs, which

@@ -1,0 +1,31 @@
+#pragma once
+
+// The time of a run, counted in fixed steps so the level scene, the offline replay and the content server
+// agree to the step: from the first step that moves or jumps to the first step that ends with the pivot in
+// a finish block, both counted. A frame's clock plays no part, so no frame rate makes a run faster.
+
+#include <string>
+#include <vector>
+
+#include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
+
+namespace Skyhop::Levels {
+
+// Seconds of `steps` fixed steps.
+double StepsToSeconds(long steps);
+// Fixed steps of a run's time from its first active step (inclusive) to its finish step (inclusive).
+long RunSteps(long firstActiveStep, long finishStep);
+
+// A run replayed from the map's start at rest and judged the way the level scene judges the player: a
+// finish block first, then a hurt block, then below the world's floor.
+struct RunTiming {
+    bool finished = false;
+    long firstActive = -1;  // the first step that moves or jumps
+    long finishStep = -1;   // the first step ending in a finish block
+    double seconds = 0;     // the run's time when finished
+    std::string failure;    // why it did not finish: hurt or fell at a step, or never reached a finish
+};
+RunTiming TimeRun(const LevelWorld& world, const std::vector<StepInput>& steps);
+
+}  // namespace Skyhop::Levels
