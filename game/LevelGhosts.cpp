@@ -135,7 +135,9 @@ void LevelGhosts::OnAttemptStart() {
         mAttemptStart = {m->transform().position(), {m->velocity(), m->isGrounded()}};
     mStep = -1;
     mFirstActive = -1;
-    mShowingWay = std::exchange(mWayNext, false) && mWay && mWay->found;
+    mShowingWay = std::exchange(mWayNext, false) && mNextFigure;
+    mFigure = mShowingWay ? mNextFigure : nullptr;
+    if (mShowingWay && WayGhost) WayGhost->SetPath(mFigure->path, mWorld ? mWorld->startPosition() : engine::Vector3{});
     ApplyGhostsSetting();
 }
 
@@ -143,7 +145,7 @@ void LevelGhosts::ApplyGhostsSetting() {
     const engine::Vector3 start = mWorld ? mWorld->startPosition() : engine::Vector3{};
     if (WayGhost) {
         if (mShowingWay) {
-            if (!WayGhost->hasPath()) WayGhost->SetPath(mWay->run.path, start);
+            if (!WayGhost->hasPath()) WayGhost->SetPath(mFigure->path, start);
             WayGhost->ShowStep(mStep);
         } else {
             WayGhost->Hide();
@@ -312,9 +314,27 @@ void LevelGhosts::OnShowMeTheWay() {
         engine::Log::Info("LevelGhosts: no way through '" + mLevelId + "': " + mWay->reason);
         return;
     }
-    if (WayGhost) WayGhost->SetPath(mWay->run.path, mWorld ? mWorld->startPosition() : engine::Vector3{});
+    PlayFigureFromRestart(std::shared_ptr<const GhostRun>(mWay, &mWay->run));
+}
+
+bool LevelGhosts::WatchRun(const Levels::RouteScript& route) {
+    if (!mWorld) return false;
+    std::vector<Levels::StepInput> steps = Levels::ExpandRoute(route, mWorld->startYaw());
+    // Two more seconds of standing still, so the figure is seen to stay on the finish.
+    Levels::StepInput idle;
+    idle.yaw = steps.empty() ? mWorld->startYaw() : steps.back().yaw;
+    steps.resize(steps.size() + std::size_t(2.0 / double(engine::MovementConstants::FixedStep)), idle);
+    PlayFigureFromRestart(MakeRun(*mWorld, std::move(steps)));
+    return true;
+}
+
+void LevelGhosts::PlayFigureFromRestart(std::shared_ptr<const GhostRun> run) {
+    LevelController* c = controller.get();
+    if (!c || !run) return;
+    if (WayGhost) WayGhost->SetPath(run->path, mWorld ? mWorld->startPosition() : engine::Vector3{});
+    mNextFigure = std::move(run);
     mWayNext = true;
-    // The same restart as the panel's own button: the figure then plays the way from the start.
+    // The same restart as the panel's own button: the figure then plays the run from the start.
     if (c->RootCanvas && c->RootCanvas->RestartButton) c->RootCanvas->RestartButton->onClick.Invoke();
 }
 

@@ -62,8 +62,14 @@ public:
     const GhostRun* bestRun() const { return mBest.get(); }
     // The way through once worked out (null before).
     const WayThrough* way() const { return mWay.get(); }
-    // True while this attempt plays the way through.
+    // True while this attempt plays the way through (or a watched run) as the second figure.
     bool showingWay() const { return mShowingWay; }
+    // The run the second figure plays in this attempt (null when none).
+    const GhostRun* figureRun() const { return mShowingWay ? mFigure.get() : nullptr; }
+    // Restarts the attempt with `route` (a run from the map's start, as a best run is kept) played by the
+    // second figure beside the player, as "Show me the way" plays the solver's route. False when the map
+    // is not read yet.
+    bool WatchRun(const Levels::RouteScript& route);
 
     // Forgets every way through worked out so far (the test reset point).
     static void ClearWayCache();
@@ -83,6 +89,8 @@ private:
     void KeepBestRun(std::vector<Levels::StepInput> steps, std::vector<engine::Vector3> positions);
     void RequestWay();
     void OnShowMeTheWay();
+    // Plays `run` as the second figure from a restart.
+    void PlayFigureFromRestart(std::shared_ptr<const GhostRun> run);
     void ToggleGhosts();
     void ApplyGhostsSetting();
     void RefreshGhostsLabel();
@@ -94,6 +102,8 @@ private:
     std::string mLevelId, mWayKey;
     std::shared_ptr<const GhostRun> mBest;
     std::shared_ptr<const WayThrough> mWay;
+    // The run the second figure plays from the next restart, and in this attempt.
+    std::shared_ptr<const GhostRun> mNextFigure, mFigure;
     bool mWayRequested = false, mShowingWay = false, mWayNext = false;
     bool mGhostsOn = true;
     // This attempt.

@@ -7,6 +7,7 @@
 #include "game/GhostFigure.h"
 #include "game/LevelGhosts.h"
 #include "game/LevelInfoPanel.h"
+#include "game/LevelOnlineTimes.h"
 #include "game/LevelRunTimer.h"
 #include "scenes/CommonTemplates.h"
 
@@ -49,6 +50,10 @@ void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine:
     ghosts->movement = &movement;
     ghosts->BestRunGhost = BuildGhostFigure(scene, "BestRunGhost", BestRunGhostColor);
     ghosts->WayGhost = BuildGhostFigure(scene, "WayGhost", WayGhostColor);
+    auto* online = level->AddComponent<LevelOnlineTimes>();
+    online->controller = &controller;
+    online->timer = ghosts->timer;
+    online->ghosts = ghosts;
     if (LevelRootCanvasController* canvas = controller.RootCanvas.get()) {
         if (canvas->PausePanel)
             if (engine::SceneObject* buttons = canvas->PausePanel->Find("Frame/Buttons")) {
@@ -57,6 +62,22 @@ void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine:
                     "show_me_the_way");
                 way->sceneObject()->SetActive(false);
                 ghosts->ShowMeTheWayButton = way;
+                engine::Button* watch = CommonTemplates::Localize(
+                    engine::ui::CreateButton(buttons, "WatchOnlineButton", "Watch the best online run"),
+                    "watch_best_online");
+                if (engine::Text* label = engine::ui::ButtonLabel(watch))
+                    label->SetBestFit(true, 16, theme.fontSizes.body);
+                watch->sceneObject()->SetActive(false);
+                online->WatchOnlineButton = watch;
+                // The board's line goes under the time and best; the buttons move down for it.
+                engine::Text* line = engine::ui::CreateText(buttons->parent(), "OnlineText", "", theme.fontSizes.small,
+                                                            engine::TextAnchor::MiddleCenter, theme.colors.textDim);
+                line->rectTransform()->Place({0.5f, 1}, {0, -182}, {860, 40});
+                line->raycastTarget = false;
+                line->SetBestFit(true, 14, theme.fontSizes.small);
+                line->sceneObject()->SetActive(false);
+                online->OnlineText = line;
+                buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 20, 24, 226);
             }
         if (canvas->SettingsController)
             if (engine::SceneObject* panel = canvas->SettingsController->sceneObject()->Find("Panel")) {

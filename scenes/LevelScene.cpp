@@ -258,11 +258,28 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     mouseHeading->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
     desktop->InvertMouseYButton =
         toggle(mouse, "InvertMouseYButton", {"invert_mouse_y", "Invert mouse Y"}, -130);
+    // Online: best times shared with the boards, under a name.
+    engine::SceneObject* online = engine::ui::CreateRect(pages, "Online")->sceneObject();
+    engine::Text* onlineHeading = Localize(
+        PanelText(online, "Heading", "Online", theme.fontSizes.heading, theme.colors.accent), "online");
+    onlineHeading->rectTransform()->Place({0.5f, 1}, {0, -10}, {640, 64});
+    desktop->ShareBestTimesButton =
+        toggle(online, "ShareBestTimesButton", {"share_best_times", "Share my best times"}, -110);
+    engine::Text* nickLabel = Localize(PanelText(online, "OnlineNickLabel", "Your name on the boards",
+                                                 theme.fontSizes.body, theme.colors.textDim),
+                                       "online_nick");
+    nickLabel->rectTransform()->Place({0.5f, 1}, {-110, -200}, {420, 60});
+    engine::InputField* nick = engine::ui::CreateInputField(online, "OnlineNickField", "");
+    nick->rectTransform()->Place({0.5f, 1}, {210, -200}, {300, 64});
+    nick->characterLimit = 20;
+    desktop->OnlineNickField = nick;
+    desktop->NickNeededText = Label("online_nick_needed", "Type the name your times go under first");
     desktop->OnText = Label("on", "On");
     desktop->OffText = Label("off", "Off");
     settings->Slides.push_back(pages->Find("Sound"));
     settings->Slides.push_back(pages->Find("Display"));
     settings->Slides.push_back(mouse);
+    settings->Slides.push_back(online);
 
     const auto& m = theme.metrics;
     auto arrow = [&](const char* name, const char* text, Vector2 anchor, float x) {

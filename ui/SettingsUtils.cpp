@@ -76,6 +76,22 @@ void SettingsUtils::SetGhosts(bool value) {
     engine::PlayerPrefs::SetInt(GhostsKey, value ? 1 : 0);
 }
 
+bool SettingsUtils::GetShareBestTimes() {
+    return engine::PlayerPrefs::GetInt(ShareBestTimesKey, 0) != 0;
+}
+
+void SettingsUtils::SetShareBestTimes(bool value) {
+    engine::PlayerPrefs::SetInt(ShareBestTimesKey, value ? 1 : 0);
+}
+
+std::string SettingsUtils::GetOnlineNick() {
+    return engine::PlayerPrefs::GetString(OnlineNickKey, "");
+}
+
+void SettingsUtils::SetOnlineNick(const std::string& nick) {
+    engine::PlayerPrefs::SetString(OnlineNickKey, nick);
+}
+
 int SettingsUtils::StepPage(int current, int direction, int count) {
     if (count <= 0) return 0;
     int next = current + direction;

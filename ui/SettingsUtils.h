@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Skyhop {
 
 // The player's settings in the preferences store: camera sensitivity and jump button size, and the
@@ -13,6 +15,8 @@ public:
     static constexpr const char* FieldOfViewKey = "FieldOfView";
     static constexpr const char* FullscreenKey = "Fullscreen";
     static constexpr const char* GhostsKey = "Ghosts";
+    static constexpr const char* ShareBestTimesKey = "ShareBestTimes";
+    static constexpr const char* OnlineNickKey = "OnlineNick";
     static constexpr float DefaultCameraSensitivity = 2.0f;
     static constexpr float DefaultJumpButtonSize = 1.0f;
     static constexpr float DefaultMasterVolume = 1.0f;
@@ -48,6 +52,14 @@ public:
     static bool GetGhosts();
     // Stores whether ghosts are shown.
     static void SetGhosts(bool value);
+    // True when a new best time goes to the online board (stored as an int 0/1), false by default.
+    static bool GetShareBestTimes();
+    // Stores whether best times are shared.
+    static void SetShareBestTimes(bool value);
+    // The name the player's times go under on the boards, or "" before it was asked.
+    static std::string GetOnlineNick();
+    // Stores that name.
+    static void SetOnlineNick(const std::string& nick);
 
     // The page shown after stepping `direction` from `current` among `count` pages: past the last page
     // comes the first, before the first the last (0 when there are no pages).

@@ -77,15 +77,28 @@ std::string RemoteConfig::LevelUploadUrl() const {
                               config.GetString(RemoteConfigKeys::LevelPacksPath, ""));
 }
 
+namespace {
+// `set` when given (empty unless http(s)), else scheme://host[:port] of `packsPath` + `path`.
+std::string ServerAddress(std::string_view set, std::string_view packsPath, const char* path) {
+    if (!set.empty()) return IsWebAddress(set) ? std::string(set) : "";
+    if (!IsWebAddress(packsPath)) return "";
+    const std::size_t hostStart = packsPath.find("://") + 3;
+    const std::size_t hostEnd = packsPath.find_first_of("/?#", hostStart);
+    const std::string_view origin = packsPath.substr(0, hostEnd);
+    if (origin.size() == hostStart) return "";
+    return std::string(origin) + path;
+}
+}  // namespace
+
 std::string RemoteConfig::LevelUploadUrlFrom(std::string_view levelUploadUrl,
                                              std::string_view levelPacksPath) {
-    if (!levelUploadUrl.empty()) return IsWebAddress(levelUploadUrl) ? std::string(levelUploadUrl) : "";
-    if (!IsWebAddress(levelPacksPath)) return "";
-    const std::size_t hostStart = levelPacksPath.find("://") + 3;
-    const std::size_t hostEnd = levelPacksPath.find_first_of("/?#", hostStart);
-    const std::string_view origin = levelPacksPath.substr(0, hostEnd);
-    if (origin.size() == hostStart) return "";
-    return std::string(origin) + kUploadPath;
+    return ServerAddress(levelUploadUrl, levelPacksPath, kUploadPath);
+}
+
+std::string RemoteConfig::LevelRunsUrl() const {
+    RemoteAppConfig config = RemoteConfigService::Get().appConfig();
+    return ServerAddress(config.GetString(RemoteConfigKeys::LevelRunsUrl, ""),
+                         config.GetString(RemoteConfigKeys::LevelPacksPath, ""), "/api/runs");
 }
 
 }  // namespace Skyhop

@@ -43,6 +43,9 @@ public:
     // The rule of LevelUploadUrl: levelUploadUrl when set (empty unless http(s)), else scheme://host[:port]
     // of levelPacksPath + "/api/uploads".
     static std::string LevelUploadUrlFrom(std::string_view levelUploadUrl, std::string_view levelPacksPath);
+    // Where best runs go and boards come from: "LevelRunsUrl", else the origin of LevelPacksPath +
+    // "/api/runs" (the same rule as LevelUploadUrl); empty when neither is an http(s) address.
+    std::string LevelRunsUrl() const;
 
     // The application-load hook: once per process, makes the instance and starts one fetch, never waiting
     // for it. The app's start-up runs it; game code does not.

@@ -24,6 +24,7 @@ inline constexpr const char* ActualPacksVersion = "ActualPacksVersion";        /
 inline constexpr const char* PrivacyPolicy = "PrivacyPolicyAndroid";           // a string
 inline constexpr const char* LevelUploadFolderName = "LevelUploadFolderName";  // a string
 inline constexpr const char* LevelUploadUrl = "LevelUploadUrl";                // a string (ours)
+inline constexpr const char* LevelRunsUrl = "LevelRunsUrl";                    // a string (ours)
 }  // namespace RemoteConfigKeys
 
 // The largest document accepted from the server.

@@ -9,7 +9,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/InputField.h"
 #include "ui/SettingsUtils.h"
+#include "ui/Toast.h"
 #include "tests/level/LevelFixture.h"
 
 namespace leveltest {
@@ -167,6 +169,43 @@ TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
     PlayMap(Walkway(5), "2018_13", 13);
     EXPECT_EQ(h.Find("Player/Camera")->GetComponent<engine::Camera>()->fieldOfView, 95.0f);
     EXPECT_TRUE(h.Find("Player")->GetComponent<engine::KitInput>()->invertMouseY);
+}
+
+// Sharing best times needs a name for the boards: turned on without one it stays off and says so.
+TEST_F(LevelScene, SharingBestTimesIsOffUntilTurnedOnWithAName) {
+    PlayMap(Walkway(12));
+    EXPECT_FALSE(Skyhop::SettingsUtils::GetShareBestTimes());
+    auto open = [&] {
+        ui.TapKey(engine::KeyCode::Escape);
+        ASSERT_TRUE(ui.Click("SettingsButton"));
+        h.Step();
+        // The panel opens at the page it was left on.
+        for (int page = 0; page < 6 && !Shown("ShareBestTimesButton"); ++page)
+            ASSERT_TRUE(ui.Click("SettingsPanel/Panel/NextButton"));
+        ASSERT_TRUE(Shown("ShareBestTimesButton"));
+    };
+    auto close = [&] {
+        ASSERT_TRUE(ui.Click("SettingsPanel/Panel/BackButton"));
+        h.Step();
+        ui.TapKey(engine::KeyCode::Escape);
+        h.Step();
+    };
+    open();
+    EXPECT_EQ(TextAt("ShareBestTimesButton"), "Off");
+    ASSERT_TRUE(ui.Click("ShareBestTimesButton"));
+    EXPECT_EQ(TextAt("ShareBestTimesButton"), "On");
+    close();
+    EXPECT_FALSE(Skyhop::SettingsUtils::GetShareBestTimes()) << "no name yet";
+    auto* toast = h.FindObjectOfType<Skyhop::Toast>();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(TextAt("ShareBestTimesButton"), "Off");
+
+    open();
+    ASSERT_TRUE(ui.Click("ShareBestTimesButton"));
+    engine::ui::FindWidget("OnlineNickField")->GetComponent<engine::InputField>()->SetText("  Ann  ");
+    close();
+    EXPECT_TRUE(Skyhop::SettingsUtils::GetShareBestTimes());
+    EXPECT_EQ(Skyhop::SettingsUtils::GetOnlineNick(), "Ann");
 }
 
 }  // namespace

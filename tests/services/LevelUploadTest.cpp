@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FixedRemoteConfig.h"
 #include "LocalHttpServer.h"
 #include "ServicesFixture.h"
 #include "engine/core/Log.h"
@@ -28,23 +29,13 @@ namespace {
 using namespace Skyhop;
 using BuildingGame::FirebaseAndroidUtils;
 using BuildingGame::UploadLevelInfo;
+using servicestest::FixedConfig;
 using servicestest::LocalHttpServer;
 using servicestest::PumpUntil;
 
 const std::string kFileName = "0123456789abcdef0123456789abcdef.map";
 
 // Remote configuration with a fixed document and no fetch.
-class FixedConfig : public IRemoteConfigService {
-public:
-    explicit FixedConfig(const std::string& json) {
-        auto parsed = engine::json::Parse(json);
-        if (parsed.ok()) values = std::make_shared<engine::json::Value>(std::move(parsed).value());
-    }
-    void FetchConfigs(const RemoteUserAttributes&, const RemoteAppAttributes&) override {}
-    RemoteAppConfig appConfig() const override { return RemoteAppConfig(values); }
-    std::shared_ptr<const engine::json::Value> values;
-};
-
 // What the test server saw of one upload.
 struct Received {
     std::string map, mapFileName, fileName, nickName, levelName, description, folder;
