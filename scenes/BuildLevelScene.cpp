@@ -101,6 +101,9 @@ engine::Button* SmallButton(SceneObject* parent, const char* name, const std::st
     return b;
 }
 
+// The pause panel's buttons: five of them fit a column, "Show me the way" the fifth while trying the level.
+constexpr float MenuButtonHeight = 72;
+
 void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     const engine::Theme& theme = engine::Theme::Get();
     const CommonTemplates::ModalPanel pause =
@@ -116,14 +119,14 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
         engine::VerticalLayoutGroup* group = engine::ui::CreateVerticalGroup(f, name);
         group->rectTransform()->Place({0.5f, 1}, {x, -110}, {440, 420});
         group->rectTransform()->pivot = {0.5f, 1};
-        group->spacing = 14;
+        group->spacing = 10;
         return group->sceneObject();
     };
     SceneObject* building = column("BuildingMenuPanel", -235);
     SceneObject* game = column("GameMenuPanel", 235);
     auto button = [&](SceneObject* parent, const char* name, const std::string& label) {
         engine::Button* b = engine::ui::CreateButton(parent, name, label);
-        b->rectTransform()->sizeDelta = {440, 84};
+        b->rectTransform()->sizeDelta = {440, MenuButtonHeight};
         return b;
     };
     canvas.PausePanel = pause.root;
@@ -257,7 +260,9 @@ void BuildBuildLevelScene(engine::Scene& scene) {
 
     engine::Text* mode = engine::ui::CreateText(safe, "GameModeText", "", theme.fontSizes.heading,
                                                 engine::TextAnchor::MiddleCenter, theme.colors.accent);
-    mode->rectTransform()->Place({0.5f, 1}, {0, -20}, {600, 64});
+    // Between Undo / Redo on the left and the pause button on the right.
+    mode->rectTransform()->Place({0.5f, 1}, {0, -20}, {300, 64});
+    mode->SetBestFit(true, 20, theme.fontSizes.heading);
     mode->raycastTarget = false;
     canvas->GameModeText = mode;
     // A dark strip so the hints read over any sky or block.
@@ -307,7 +312,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
         engine::Button* way = Localize(engine::ui::CreateButton(canvas->BuildingMenuPanel.get(),
                                                                 "ShowMeTheWayButton", "Show me the way"),
                                        "show_me_the_way");
-        way->rectTransform()->sizeDelta = {440, 84};
+        way->rectTransform()->sizeDelta = {440, MenuButtonHeight};
         way->sceneObject()->SetActive(false);
         hint->ShowMeTheWayButton = way;
     }

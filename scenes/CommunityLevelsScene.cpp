@@ -86,6 +86,8 @@ void BuildCommunityLevelsScene(engine::Scene& scene) {
     engine::Button* build =
         Localize(parts::HeaderButton(safe, "BuildYourLevelButton", "Build your level", false, 320),
                  "build_your_level");
+    // The wide button on the right leaves the title less room than the other screens give it.
+    screenTitle->rectTransform()->sizeDelta = {-2 * (24 + 320 + 8), 96};
     engine::ScrollRect* levels =
         parts::GridScrollView(safe, "Levels", {392, 140}, 3, {16, 16}, 24, 112, 24, 116);
 

@@ -77,7 +77,7 @@ void BuildLevelGhosts(engine::Scene& scene, LevelController& controller, engine:
                 line->SetBestFit(true, 14, theme.fontSizes.small);
                 line->sceneObject()->SetActive(false);
                 online->OnlineText = line;
-                buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 20, 24, 226);
+                buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 96, 24, 226);
             }
         if (canvas->SettingsController)
             if (engine::SceneObject* panel = canvas->SettingsController->sceneObject()->Find("Panel")) {

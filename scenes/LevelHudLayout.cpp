@@ -51,8 +51,9 @@ void BuildLevelHud(engine::SceneObject* safe, LevelController& controller, engin
     dot->sceneObject()->SetActive(false);
     hud->CenterDot = dot->sceneObject();
 
+    // Narrower than the pause panel, under its buttons, so the strip sits inside the panel when both show.
     engine::Image* strip = engine::ui::CreateImage(safe, "KeyHints", {0, 0, 0, 0.5f});
-    strip->rectTransform()->Place({0.5f, 0}, {0, 36}, {1040, 56});
+    strip->rectTransform()->Place({0.5f, 0}, {0, 36}, {900, 56});
     strip->raycastTarget = false;
     engine::Text* hints = HudText(strip->sceneObject(), "Text", theme.fontSizes.small, theme.colors.text);
     hints->rectTransform()->Stretch();
@@ -75,7 +76,7 @@ void BuildLevelHud(engine::SceneObject* safe, LevelController& controller, engin
             CommonTemplates::Localize(best, "new_best");
             hud->NewBestText = best;
             if (engine::SceneObject* buttons = frame->Find("Buttons"))
-                buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 20, 24, 190);
+                buttons->GetComponent<engine::RectTransform>()->StretchWithMargins(24, 96, 24, 190);
         }
 
     auto* burst = level->AddComponent<FinishBurst>();

@@ -206,14 +206,15 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
 
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, 540});
+    // Tall enough for a page, the ghosts' toggle the level scene puts under it, and Back.
+    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, 620});
     engine::Text* title =
         Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
 
     auto* settings = root->AddComponent<SettingsController>();
     engine::SceneObject* pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
-    pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 130, 110, 96);
+    pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 210, 110, 96);
     engine::Text* sensitivityText = nullptr;
     engine::Text* jumpText = nullptr;
     settings->CameraSensitivitySlider =
@@ -247,11 +248,12 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
                                    label.key);
         l->rectTransform()->Place({0.5f, 1}, {-110, y}, {420, 60});
         engine::Button* b = engine::ui::CreateButton(page, name, "");
-        b->rectTransform()->Place({0.5f, 1}, {210, y}, {180, 72});
+        b->rectTransform()->Place({0.5f, 1}, {210, y}, {180, 64});
         return b;
     };
+    // Under the field of view's slider, inside the page.
     desktop->FullscreenButton =
-        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -260);
+        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -246);
     engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
     engine::Text* mouseHeading = Localize(
         PanelText(mouse, "Heading", "Camera", theme.fontSizes.heading, theme.colors.accent), "camera");

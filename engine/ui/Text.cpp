@@ -198,6 +198,16 @@ void Text::Rebuild(const Rect& rect, float pixelScale) {
     }
 }
 
+bool Text::Overflows(const Rect& rect, float pixelScale) {
+    if (!mFont || pixelScale <= 0 || mCodePoints.empty()) return false;
+    const int size = mBestFit ? PickBestFitSize(rect, pixelScale) : mFontSize;
+    Shape(PixelSize(size, pixelScale), rect.width * pixelScale, mHorizontal == HorizontalWrapMode::Wrap, mScratch);
+    if (BlockHeightPx(mScratch.metrics, mScratch.lines.size()) > rect.height * pixelScale + 0.5f) return true;
+    for (const Line& l : mScratch.lines)
+        if (l.width > rect.width * pixelScale + 0.5f) return true;
+    return false;
+}
+
 float Text::GetPreferredWidth(float pixelScale) {
     if (!mFont || pixelScale <= 0) return 0;
     Shape(PixelSize(mFontSize, pixelScale), 0, false, mScratch);

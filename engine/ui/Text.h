@@ -63,6 +63,9 @@ public:
     float GetPreferredWidth(float pixelScale = 1);
     // Height of the text wrapped to `width` (canvas units).
     float GetPreferredHeight(float width, float pixelScale = 1);
+    // True when the text does not fit `rect` (canvas units) at `pixelScale`: taller than the rect, or a line
+    // wider than it, at the size it is drawn at (with best fit, the size best fit picks).
+    bool Overflows(const Rect& rect, float pixelScale = 1);
     // The size the last drawn layout used (the best-fit result when on).
     int fontSizeUsed() const { return mUsedSize; }
     // Number of lines in the last drawn layout.

@@ -421,7 +421,7 @@ TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndKeyHints) {
     EXPECT_TRUE(sky(frame.GetPixel(85, 85)));
     // The strip's dark band over the sky, just left of where its white letters start.
     int dark = 0;
-    for (int x = 70; x < 120; x += 5)
+    for (int x = 100; x < 150; x += 5)
         if (const engine::Color c = frame.GetPixel(x, 30); c.b < 0.55f && c.r < 0.45f) ++dark;
     EXPECT_GE(dark, 8) << "the key hints should darken the bottom of the view";
 }
