@@ -64,6 +64,7 @@ struct Chunk::BuildJob {
     bool withCollider = false;                    // the terrain had colliders on when the build started
     engine::PreparedColliderFaces colliderFaces;  // the mesher's faces, packed on the worker when withCollider
     engine::PackedMesh packed;                    // the lists as the GPU takes them
+    bool packedOnly = false;  // built by GeneratePacked: `packed` is the whole mesh, `lists` stay empty
 };
 
 Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chunkSize,
@@ -266,6 +267,26 @@ void Chunk::Refresh() {
     job->withCollider = mParent->enableColliders;
     ++mPendingBuilds;
     RunBuild([job] {
+        // The chunk build proper: the GPU stream and the collider keys straight from the cells. Only a chunk
+        // that cannot be packed takes the float lists (and PackGridMesh, which then keeps them as they are).
+        PackedChunk built;
+        if (const auto result = ChunkMesher::GeneratePacked(job->size, job->cells->data(), *job->kinds, built,
+                                                            job->withCollider, &job->shared->visible)) {
+            job->result = *result;
+            job->cells.reset();
+            job->kinds.reset();
+            job->packedOnly = true;
+            if (job->result != MeshBuildResult::Abandoned) {
+                if (job->withCollider)
+                    job->colliderFaces =
+                        engine::PrepareColliderFaces(std::move(built.collider), built.mesh.vertices.size());
+                job->packed = std::move(built.mesh);
+            }
+            engine::MainThreadQueue::Instance().Post([job] {
+                if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
+            });
+            return;
+        }
         job->result = ChunkMesher::Generate(job->size, job->cells->data(), *job->kinds, job->lists,
                                             &job->shared->visible);
         job->cells.reset();
@@ -297,6 +318,11 @@ void Chunk::CompleteBuild(BuildJob& job) {
     mAppliedGeneration = job.generation;
     if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
     // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
+    if (job.packedOnly) {
+        ApplyPacked(std::move(job.packed), job.withCollider ? &job.colliderFaces : nullptr,
+                    job.changeSerial == mChangeSerial);
+        return;
+    }
     Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
           &job.lists.normals, job.withCollider ? &job.colliderFaces : nullptr, &job.packed,
           job.changeSerial == mChangeSerial);
@@ -352,6 +378,22 @@ void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& tr
     meshFilter->SetSharedMesh(m);
     if (mParent && mParent->enableColliders) {
         // The build's faces came with these very lists; the collider checks their sizes fit.
+        if (colliderFaces)
+            collider->SetSharedMesh(m, std::move(*colliderFaces));
+        else
+            collider->SetSharedMesh(m);
+    }
+    if (clearDirty) dirty = false;
+    needsBatching = true;
+}
+
+void Chunk::ApplyPacked(engine::PackedMesh&& packed, engine::PreparedColliderFaces* colliderFaces,
+                        bool clearDirty) {
+    if (!m || !meshFilter || !collider) return;
+    m->Clear();
+    if (!packed.vertices.empty()) m->SetPacked(std::move(packed));
+    meshFilter->SetSharedMesh(m);
+    if (mParent && mParent->enableColliders) {
         if (colliderFaces)
             collider->SetSharedMesh(m, std::move(*colliderFaces));
         else

@@ -1,5 +1,7 @@
 #include "voxel/VoxelTerrain.h"
 
+#include "engine/core/Threads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -278,6 +280,7 @@ void VoxelTerrain::Refresh() {
                            sceneObject());
         return;
     }
+    engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());  // one wake-up for all builds
     for (Chunk* chunk : chunks.Snapshot()) chunk->Refresh();
 }
 
@@ -287,6 +290,7 @@ void VoxelTerrain::FastRefresh() {
                            sceneObject());
         return;
     }
+    engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());  // one wake-up for all builds
     for (Chunk* chunk : chunks.Snapshot()) chunk->FastRefresh();
 }
 
