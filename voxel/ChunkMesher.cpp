@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Cubist::ChunkMesher {
 
 namespace {
@@ -520,6 +524,63 @@ PackedScratch& ThreadPackedScratch() {
 
 constexpr std::size_t kMaxPackedFaces = 65536 / 4;  // 16-bit indices
 
+// Bits set in a word, in a few register operations: the build targets no popcnt instruction, and
+// std::popcount then calls a library routine (6% of a solid chunk's build, measured).
+inline std::size_t Popcount(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return std::size_t((v * 0x0101010101010101ull) >> 56);
+}
+
+#if defined(__SSE2__)
+// A row's class masks 16 cells at a time: emptiness and a missing kind by vector compares of the cells'
+// two halves (stored plus one: id 0 is empty, kind 0 or past the table is kindless), and transparency
+// from one look-up when the row's blocks are all of one kind (solid ground, walls, most real rows),
+// otherwise one look-up per block. Same masks as the byte walk.
+inline Row ClassifyRowSse(const Cell* cell, int size, const std::uint8_t* bits, std::uint16_t last) {
+    static_assert(sizeof(Cell) == 4);
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFFFF), one = _mm_set1_epi32(1);
+    const __m128i top = _mm_set1_epi32(int(last));  // stored kinds 1..last are in the table
+    std::uint64_t occ = 0, trn = 0, mis = 0;
+    for (int base = 0; base < size; base += 16) {
+        __m128i c[4], k[4];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + base + 4 * i));
+            k[i] = _mm_srli_epi32(c[i], 16);
+        }
+        auto mask16 = [](__m128i a, __m128i b, __m128i cc, __m128i d) {
+            return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(cc, d))));
+        };
+        const auto empty = [&](int i) { return _mm_cmpeq_epi32(_mm_and_si128(c[i], low), zero); };
+        const auto bad = [&](int i) { return _mm_or_si128(_mm_cmplt_epi32(k[i], one), _mm_cmpgt_epi32(k[i], top)); };
+        const __m128i k0 = _mm_shuffle_epi32(k[0], 0);
+        const auto same = [&](int i) { return _mm_cmpeq_epi32(k[i], k0); };
+        const unsigned o = ~mask16(empty(0), empty(1), empty(2), empty(3)) & 0xFFFFu;
+        const unsigned m = mask16(bad(0), bad(1), bad(2), bad(3)) & o;
+        const unsigned eq = mask16(same(0), same(1), same(2), same(3));
+        unsigned t = 0;
+        const unsigned valid = o & ~m;
+        if ((eq & o) == o) {
+            // One kind across the row's blocks (the first cell's, when it holds one).
+            if (valid) {
+                const unsigned first = unsigned(std::countr_zero(valid));
+                t = (bits[cell[base + int(first)].kind()] >> 2 & 1) ? valid : 0;
+            }
+        } else {
+            for (unsigned v = valid; v; v &= v - 1) {
+                const int z = std::countr_zero(v);
+                t |= unsigned(bits[cell[base + z].kind()] >> 2 & 1) << z;
+            }
+        }
+        occ |= std::uint64_t(o) << (base + 1);
+        mis |= std::uint64_t(m) << (base + 1);
+        trn |= std::uint64_t(t) << (base + 1);
+    }
+    return Row{occ, occ & ~trn & ~mis, trn, mis};
+}
+#endif
+
 }  // namespace
 
 std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
@@ -555,6 +616,12 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
     for (int x = 0; x < size; ++x)
         for (int y = 0; y < size; ++y) {
             const Cell* cell = cells + (std::size_t(x) * size + y) * size;
+#if defined(__SSE2__)
+            if (size % 16 == 0) {
+                rows[(x + 1) * p + (y + 1)] = ClassifyRowSse(cell, size, bits, last);
+                continue;
+            }
+#endif
             alignas(8) std::uint8_t cls[64];
             std::memset(cls + (size & ~7), 0, 8);
             for (int z = 0; z < size; ++z) {
@@ -610,7 +677,7 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
             for (int f = 0; f < 6; ++f) {
                 face[f] &= limit;
                 any |= face[f];
-                faces += std::size_t(std::popcount(face[f]));
+                faces += Popcount(face[f]);
             }
             scratch.anyMask[std::size_t(x) * size + y] = any;
             if (error) {
