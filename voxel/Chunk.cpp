@@ -57,7 +57,9 @@ struct Chunk::BuildJob {
     std::uint64_t generation = 0;
     std::uint64_t changeSerial = 0;
     int size = 0;
-    std::shared_ptr<const ChunkCells::Array> cells;
+    std::shared_ptr<const ChunkCells::Array> cells;  // dense chunks: the shared array
+    std::vector<ListedCell> list;                     // chunks in the list form: a copy of the list
+    bool listed = false;
     std::shared_ptr<const std::vector<MeshKind>> kinds;
     MeshLists lists;
     MeshBuildResult result = MeshBuildResult::Complete;
@@ -262,7 +264,9 @@ void Chunk::Refresh() {
     job->generation = ++mStartedGeneration;
     job->changeSerial = mChangeSerial;
     job->size = blocks.size();
-    job->cells = blocks.Share();
+    // A chunk with few blocks hands over a copy of its short list, not a dense array made for it here.
+    job->listed = blocks.CopyList(job->list);
+    if (!job->listed) job->cells = blocks.Share();
     job->kinds = mParent->MeshKinds();
     job->withCollider = mParent->enableColliders;
     ++mPendingBuilds;
@@ -270,10 +274,15 @@ void Chunk::Refresh() {
         // The chunk build proper: the GPU stream and the collider keys straight from the cells. Only a chunk
         // that cannot be packed takes the float lists (and PackGridMesh, which then keeps them as they are).
         PackedChunk built;
-        if (const auto result = ChunkMesher::GeneratePacked(job->size, job->cells->data(), *job->kinds, built,
-                                                            job->withCollider, &job->shared->visible)) {
+        const auto result =
+            job->listed ? ChunkMesher::GeneratePacked(job->size, job->list, *job->kinds, built, job->withCollider,
+                                                      &job->shared->visible)
+                        : ChunkMesher::GeneratePacked(job->size, job->cells->data(), *job->kinds, built,
+                                                      job->withCollider, &job->shared->visible);
+        if (result) {
             job->result = *result;
             job->cells.reset();
+            job->list = {};
             job->kinds.reset();
             job->packedOnly = true;
             if (job->result != MeshBuildResult::Abandoned) {
@@ -286,6 +295,12 @@ void Chunk::Refresh() {
                 if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
             });
             return;
+        }
+        if (job->listed) {
+            auto dense = std::make_shared<ChunkCells::Array>(std::size_t(job->size) * job->size * job->size);
+            for (const ListedCell& e : job->list) (*dense)[e.index] = e.cell;
+            job->cells = std::move(dense);
+            job->list = {};
         }
         job->result = ChunkMesher::Generate(job->size, job->cells->data(), *job->kinds, job->lists,
                                             &job->shared->visible);

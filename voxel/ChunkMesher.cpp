@@ -583,9 +583,12 @@ inline Row ClassifyRowSse(const Cell* cell, int size, const std::uint8_t* bits, 
 
 }  // namespace
 
-std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
-                                              PackedChunk& out, bool withCollider,
-                                              const std::atomic<bool>* visible) {
+namespace {
+
+// Dense cells (`cells`) or the listed ones (`list`, when `cells` is null).
+std::optional<MeshBuildResult> BuildPacked(int size, const Cell* cells, std::span<const ListedCell> list,
+                                           const std::vector<MeshKind>& kinds, PackedChunk& out,
+                                           bool withCollider, const std::atomic<bool>* visible) {
     if constexpr (std::endian::native != std::endian::little) return std::nullopt;
     if (size > kMaxRowBits) return std::nullopt;
     for (const MeshKind& k : kinds)
@@ -613,7 +616,24 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
     bits[kinds.size()] = 0b1001;
     const std::uint16_t last = std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
     const int padded = (size + 7) & ~7;
-    for (int x = 0; x < size; ++x)
+    if (!cells) {
+        for (int x = 0; x < size; ++x)
+            std::memset(static_cast<void*>(rows + (x + 1) * p + 1), 0, std::size_t(size) * sizeof(Row));
+        const std::uint32_t plane = std::uint32_t(size) * std::uint32_t(size);
+        for (const ListedCell& e : list) {
+            if (e.cell.empty() || e.index >= plane * std::uint32_t(size)) continue;
+            const std::uint16_t k = e.cell.kind() < last ? e.cell.kind() : last;
+            const std::uint64_t b = bits[k];
+            const std::uint32_t x = e.index / plane, y = e.index / std::uint32_t(size) % std::uint32_t(size);
+            const std::uint64_t at = std::uint64_t(1) << (e.index % std::uint32_t(size) + 1);
+            Row& r = rows[(x + 1) * std::uint32_t(p) + (y + 1)];
+            r.occ |= at;
+            r.opq |= (b >> 1 & 1) * at;
+            r.trn |= (b >> 2 & 1) * at;
+            r.mis |= (b >> 3 & 1) * at;
+        }
+    }
+    for (int x = 0; x < size && cells; ++x)
         for (int y = 0; y < size; ++y) {
             const Cell* cell = cells + (std::size_t(x) * size + y) * size;
 #if defined(__SSE2__)
@@ -697,12 +717,14 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
     std::uint64_t* key = out.collider.keys.data();
     constexpr std::uint64_t Bias = std::uint64_t(1) << 19;
     int lo[3] = {size, size, size}, hi[3] = {-1, -1, -1};
+    std::size_t cursor = 0;  // into `list`
     for (int row = 0; row < rowsDone; ++row) {
         std::uint64_t any = scratch.anyMask[std::size_t(row)];
         if (!any) continue;
         const int x = row / size, y = row % size;
         const std::uint64_t* face = scratch.faceMasks[std::size_t(row)].data();
-        const Cell* cell = cells + std::size_t(row) * size;
+        const Cell* cell = cells ? cells + std::size_t(row) * size : nullptr;
+        const std::uint32_t rowStart = std::uint32_t(row) * std::uint32_t(size);
         // The nine occupancy rows around this one (dx, dy in 0..2), loaded once for the row.
         std::uint64_t occ9[9];
         for (int dx = 0; dx < 3; ++dx)
@@ -729,7 +751,15 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
             const unsigned in = (vx << 6) | (vy << 3) | vz;
             const Around open{{~occupied.w[0] & kInside.w[0][in], ~occupied.w[1] & kInside.w[1][in],
                                ~occupied.w[2] & kInside.w[2][in]}};
-            const MeshKind& kind = kinds[cell[z].kind()];
+            std::uint16_t kindIndex;
+            if (cell) {
+                kindIndex = cell[z].kind();
+            } else {
+                // Cells with faces come in flat order, as the list does.
+                while (list[cursor].index < rowStart + std::uint32_t(z)) ++cursor;
+                kindIndex = list[cursor].cell.kind();
+            }
+            const MeshKind& kind = kinds[kindIndex];
             const std::uint32_t at = cellXY | std::uint32_t(z) << 16;
             for (unsigned m = mask; m; m &= m - 1) {
                 const int f = std::countr_zero(m);
@@ -754,6 +784,20 @@ std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const
         out.collider.maxCell = {hi[0], hi[1], hi[2]};
     }
     return result;
+}
+
+}  // namespace
+
+std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                                              PackedChunk& out, bool withCollider,
+                                              const std::atomic<bool>* visible) {
+    return BuildPacked(size, cells, {}, kinds, out, withCollider, visible);
+}
+
+std::optional<MeshBuildResult> GeneratePacked(int size, std::span<const ListedCell> list,
+                                              const std::vector<MeshKind>& kinds, PackedChunk& out,
+                                              bool withCollider, const std::atomic<bool>* visible) {
+    return BuildPacked(size, nullptr, list, kinds, out, withCollider, visible);
 }
 
 MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -88,6 +89,11 @@ MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind
 std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
                                               PackedChunk& out, bool withCollider,
                                               const std::atomic<bool>* visible = nullptr);
+// The same from the listed cells of a chunk in the list form (ChunkCells::CopyList, flat order), without a
+// dense array: the rows are set from the list, and the blocks' kinds are read from it.
+std::optional<MeshBuildResult> GeneratePacked(int size, std::span<const ListedCell> list,
+                                              const std::vector<MeshKind>& kinds, PackedChunk& out,
+                                              bool withCollider, const std::atomic<bool>* visible = nullptr);
 
 // The same result from the plain per-cell walk (what Generate uses for chunks wider than 62 cells).
 MeshBuildResult GenerateByCell(int size, const Cell* cells, const std::vector<MeshKind>& kinds,

@@ -80,6 +80,19 @@ Built OnePass(int size, const Cell* cells, const std::vector<MeshKind>& kinds, P
 void ExpectSame(int size, const ChunkCells& cells, const std::vector<MeshKind>& kinds, const std::string& what,
                 PackedChunk& out) {
     const auto dense = cells.Share();
+    std::vector<ListedCell> list;
+    if (cells.CopyList(list)) {
+        // A list chunk builds from its list, with no dense array: the same as from the dense one.
+        const Built fromDense = OnePass(size, dense->data(), kinds, out);
+        const auto result = ChunkMesher::GeneratePacked(size, list, kinds, out, true);
+        ASSERT_TRUE(result.has_value()) << what;
+        EXPECT_EQ(*result, fromDense.result) << what;
+        std::vector<Quad> quads;
+        for (std::size_t v = 0; v + 3 < out.mesh.vertices.size(); v += 4) quads.push_back(QuadAt(&out.mesh.vertices[v]));
+        EXPECT_EQ(quads, fromDense.quads) << what << ": built from the list";
+        EXPECT_EQ(std::vector<std::uint64_t>(out.collider.keys.begin(), out.collider.keys.end()), fromDense.keys)
+            << what << ": built from the list";
+    }
     const Built ref = Reference(size, dense->data(), kinds);
     if (!ref.packable) {
         EXPECT_FALSE(ChunkMesher::GeneratePacked(size, dense->data(), kinds, out, true)) << what;
