@@ -58,7 +58,7 @@ struct Chunk::BuildJob {
     std::uint64_t changeSerial = 0;
     int size = 0;
     std::shared_ptr<const ChunkCells::Array> cells;  // dense chunks: the shared array
-    std::vector<ListedCell> list;                     // chunks in the list form: a copy of the list
+    std::vector<ListedCell> list;                    // chunks in the list form: a copy of the list
     bool listed = false;
     std::shared_ptr<const std::vector<MeshKind>> kinds;
     MeshLists lists;
@@ -275,8 +275,8 @@ void Chunk::Refresh() {
         // that cannot be packed takes the float lists (and PackGridMesh, which then keeps them as they are).
         PackedChunk built;
         const auto result =
-            job->listed ? ChunkMesher::GeneratePacked(job->size, job->list, *job->kinds, built, job->withCollider,
-                                                      &job->shared->visible)
+            job->listed ? ChunkMesher::GeneratePacked(job->size, job->list, *job->kinds, built,
+                                                      job->withCollider, &job->shared->visible)
                         : ChunkMesher::GeneratePacked(job->size, job->cells->data(), *job->kinds, built,
                                                       job->withCollider, &job->shared->visible);
         if (result) {

@@ -91,8 +91,7 @@ void PackUV(MeshKind& kind) {
         return std::uint32_t(in ? int(v * 65535.0f + 0.5f) : 0);
     };
     for (int f = 0; f < 6; ++f)
-        for (int k = 0; k < 4; ++k)
-            kind.packedUv[f][k] = unit(kind.uv[f][k].x) | unit(kind.uv[f][k].y) << 16;
+        for (int k = 0; k < 4; ++k) kind.packedUv[f][k] = unit(kind.uv[f][k].x) | unit(kind.uv[f][k].y) << 16;
 }
 
 std::vector<MeshKind> MakeKinds(const BlockDictionary& dictionary, int tiling, float padding) {
@@ -481,7 +480,6 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
 
 }  // namespace
 
-
 // ---- The chunk build: blocks to the packed GPU stream and the collider keys in one pass ----
 //
 // Phase 1 (per z row, as CollectByRow): the row's class masks, its six face masks from the neighbour rows,
@@ -491,11 +489,14 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
 // in FaceDir order (so the keys come out sorted). The corner shade reads the same occupancy rows: the nine
 // rows around a row are loaded once per row, and a cell's 3x3x3 neighbourhood is nine shifts of them.
 //
-// What limits it (perf stat / perf record on BM_ChunkBuild_*, 16^3, this machine): on solid chunks the
-// time is phase 1 (reading the 16 KiB of cells and classifying them: about 1 cycle a cell); on
-// checkerboard and random chunks it is the per-face work of phase 2, mostly the shade: building the
-// neighbourhood words and three table lookups a face (about 10 cycles a face), then the 32 + 8 bytes of
-// stores a face. The stores are sequential and full-line, so memory bandwidth is not the limit.
+// What limits it, measured with perf record (cpu-clock sampling: this VM exposes no hardware counters) on
+// BM_ChunkBuild_* at 2.6 GHz: the per-face work of phase 2. On checkerboard (12 288 faces, ~62 us, ~13
+// cycles a face) about 90% of the samples fall in the emit loop; on solid (1 536 faces from 4 096 blocks,
+// ~22 us) about 75% do, 15% are the face masks of phase 1 and 4% the classification of the cells (16 at a
+// time with SSE2). In that loop the cost is instructions, not memory: per cell the nine-row neighbourhood
+// turned into three 27-bit words and masked by the chunk's inside, per face two dependent table look-ups
+// (darkness, edges) and four 8-byte stores. The 40 bytes a face go out in order, far below the bandwidth.
+// The next step would be the shade of a whole row at once from the row masks (bit-sliced), not per cell.
 namespace {
 
 // Corner words of each face in mask-bit order: the corner offset in bytes 0-2 and the packed side (bits
@@ -550,10 +551,13 @@ inline Row ClassifyRowSse(const Cell* cell, int size, const std::uint8_t* bits, 
             k[i] = _mm_srli_epi32(c[i], 16);
         }
         auto mask16 = [](__m128i a, __m128i b, __m128i cc, __m128i d) {
-            return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(cc, d))));
+            return unsigned(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(cc, d))));
         };
         const auto empty = [&](int i) { return _mm_cmpeq_epi32(_mm_and_si128(c[i], low), zero); };
-        const auto bad = [&](int i) { return _mm_or_si128(_mm_cmplt_epi32(k[i], one), _mm_cmpgt_epi32(k[i], top)); };
+        const auto bad = [&](int i) {
+            return _mm_or_si128(_mm_cmplt_epi32(k[i], one), _mm_cmpgt_epi32(k[i], top));
+        };
         const __m128i k0 = _mm_shuffle_epi32(k[0], 0);
         const auto same = [&](int i) { return _mm_cmpeq_epi32(k[i], k0); };
         const unsigned o = ~mask16(empty(0), empty(1), empty(2), empty(3)) & 0xFFFFu;
@@ -775,7 +779,8 @@ std::optional<MeshBuildResult> BuildPacked(int size, const Cell* cells, std::spa
             }
             if (withCollider) {
                 const std::uint64_t cellKey = keyXY | (std::uint64_t(z) + Bias) << 3;
-                for (unsigned m = kDirMask[mask]; m; m &= m - 1) *key++ = cellKey | unsigned(std::countr_zero(m));
+                for (unsigned m = kDirMask[mask]; m; m &= m - 1)
+                    *key++ = cellKey | unsigned(std::countr_zero(m));
             }
         }
     }

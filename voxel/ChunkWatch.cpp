@@ -1,11 +1,10 @@
 #include "voxel/ChunkWatch.h"
 
-#include "engine/core/Threads.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
 #include "voxel/Chunk.h"
 #include "voxel/ChunkManager.h"
 

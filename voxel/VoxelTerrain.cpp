@@ -1,7 +1,5 @@
 #include "voxel/VoxelTerrain.h"
 
-#include "engine/core/Threads.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshComponents.h"
 #include "voxel/ChunkManager.h"

@@ -2,7 +2,6 @@
 #include <malloc.h>
 
 #include <chrono>
-
 #include <memory>
 #include <random>
 #include <string>
@@ -172,8 +171,8 @@ void FloatListCounters(benchmark::State& state) {
     state.counters["indices_B_per_face"] = 6.0 * sizeof(int);
     state.counters["collider_face_B_per_face"] = double(sizeof(engine::Face));
     state.counters["shade_B_per_face"] = 4.0;
-    state.counters["float_lists_B_per_face"] =
-        8.0 * sizeof(engine::Vector3) + 4.0 * sizeof(engine::Vector2) + 6.0 * sizeof(int) + sizeof(engine::Face) + 4.0;
+    state.counters["float_lists_B_per_face"] = 8.0 * sizeof(engine::Vector3) + 4.0 * sizeof(engine::Vector2) +
+                                               6.0 * sizeof(int) + sizeof(engine::Face) + 4.0;
 }
 
 // The whole chunk cost, blocks -> GPU stream + collider faces, on one thread, the way a chunk's build runs:
@@ -191,15 +190,17 @@ void ChunkBuildBench(benchmark::State& state, const ChunkCells& cells, bool fres
         benchmark::DoNotOptimize(out.collider.keys.data());
     }
     const double faces = double(out.faces);
-    state.counters["faces_per_s"] = benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces_per_s"] =
+        benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["faces"] = faces;
-    state.counters["gpu_vertex_B_per_face"] = double(out.mesh.vertices.size() * sizeof(engine::PackedVertex)) / faces;
+    state.counters["gpu_vertex_B_per_face"] =
+        double(out.mesh.vertices.size() * sizeof(engine::PackedVertex)) / faces;
     state.counters["gpu_index_B_per_face"] = double(out.mesh.indices.size() * sizeof(std::uint16_t)) / faces;
     state.counters["collider_B_per_face"] = double(out.collider.keys.size() * sizeof(std::uint64_t)) / faces;
-    state.counters["written_B_per_face"] =
-        double(out.mesh.vertices.size() * sizeof(engine::PackedVertex) +
-               out.mesh.indices.size() * sizeof(std::uint16_t) + out.collider.keys.size() * sizeof(std::uint64_t)) /
-        faces;
+    state.counters["written_B_per_face"] = double(out.mesh.vertices.size() * sizeof(engine::PackedVertex) +
+                                                  out.mesh.indices.size() * sizeof(std::uint16_t) +
+                                                  out.collider.keys.size() * sizeof(std::uint64_t)) /
+                                           faces;
 }
 
 void BM_ChunkBuild_Solid(benchmark::State& state) {
@@ -238,8 +239,8 @@ void ReferenceChunkBench(benchmark::State& state, const ChunkCells& cells) {
         lists = MeshLists{};
         ChunkMesher::Generate(cells.size(), dense->data(), kinds, lists);
         faces = lists.faces.size();
-        engine::PreparedColliderFaces collider =
-            engine::PrepareColliderFaces(std::move(lists.faces), lists.vertices.size(), lists.triangles.size());
+        engine::PreparedColliderFaces collider = engine::PrepareColliderFaces(
+            std::move(lists.faces), lists.vertices.size(), lists.triangles.size());
         engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
         benchmark::DoNotOptimize(packed.vertices.data());
         benchmark::DoNotOptimize(&collider);
@@ -356,10 +357,10 @@ void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
         engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
         benchmark::DoNotOptimize(packed.vertices.data());
     }
-    const double floatBytes = double(lists.vertices.size() * sizeof(engine::Vector3) +
-                                     lists.normals.size() * sizeof(engine::Vector3) +
-                                     lists.uv.size() * sizeof(engine::Vector2) + lists.triangles.size() * sizeof(int) +
-                                     lists.faces.size() * sizeof(engine::Face) + lists.shade.size());
+    const double floatBytes = double(
+        lists.vertices.size() * sizeof(engine::Vector3) + lists.normals.size() * sizeof(engine::Vector3) +
+        lists.uv.size() * sizeof(engine::Vector2) + lists.triangles.size() * sizeof(int) +
+        lists.faces.size() * sizeof(engine::Face) + lists.shade.size());
     const double packedBytes = double(packed.vertices.size() * sizeof(engine::PackedVertex) +
                                       packed.indices.size() * sizeof(std::uint16_t));
     state.counters["faces_per_s"] =
@@ -392,7 +393,8 @@ void FullLoad(benchmark::State& state, bool colliders) {
         {
             // As the terrain's passes show chunks (ChunkWatch::Run, Refresh): the workers wake once.
             engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());
-            for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
+            for (Chunk* chunk : world->terrain->chunks.Snapshot())
+                chunk->SetVisible(true);  // starts its build
         }
         const auto t3 = Clock::now();
         engine::ThreadPool::Shared().WaitIdle();
@@ -400,7 +402,8 @@ void FullLoad(benchmark::State& state, bool colliders) {
         engine::MainThreadQueue::Instance().Drain();
         const auto t5 = Clock::now();
         state.PauseTiming();
-        parse += Ms(t1 - t0), place += Ms(t2 - t1), start += Ms(t3 - t2), wait += Ms(t4 - t3), apply += Ms(t5 - t4);
+        parse += Ms(t1 - t0), place += Ms(t2 - t1), start += Ms(t3 - t2), wait += Ms(t4 - t3),
+            apply += Ms(t5 - t4);
         chunks = world->terrain->chunks.size();
         faces = 0;
         for (Chunk* chunk : world->terrain->chunks.Snapshot()) faces += chunk->m->vertexCount() / 4;

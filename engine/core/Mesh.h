@@ -130,8 +130,8 @@ public:
             if (PackedOnly()) {
                 int l[3] = {255, 255, 255}, h[3] = {0, 0, 0};
                 for (const PackedVertex& p : packed.vertices) {
-                    l[0] = std::min(l[0], int(p.x)), l[1] = std::min(l[1], int(p.y)), l[2] = std::min(l[2], int(p.z));
-                    h[0] = std::max(h[0], int(p.x)), h[1] = std::max(h[1], int(p.y)), h[2] = std::max(h[2], int(p.z));
+                    const int at[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a) l[a] = std::min(l[a], at[a]), h[a] = std::max(h[a], at[a]);
                 }
                 lo = {float(l[0]), float(l[1]), float(l[2])};
                 hi = {float(h[0]), float(h[1]), float(h[2])};

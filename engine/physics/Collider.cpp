@@ -247,7 +247,8 @@ const std::vector<Face>& MeshCollider::localFaces() const {
     if (mFacesFromKeys) {
         mFacesFromKeys = false;
         mFaces.resize(mPacked.keys.size());
-        for (std::size_t i = 0; i < mFaces.size(); ++i) mFaces[i] = CollisionWorld::FaceOfKey(mPacked.keys[i]);
+        for (std::size_t i = 0; i < mFaces.size(); ++i)
+            mFaces[i] = CollisionWorld::FaceOfKey(mPacked.keys[i]);
     }
     return mFaces;
 }

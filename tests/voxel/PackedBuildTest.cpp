@@ -33,8 +33,8 @@ Quad QuadAt(const engine::PackedVertex* v) {
 
 struct Built {
     MeshBuildResult result = MeshBuildResult::Complete;
-    std::vector<Quad> quads;           // in stream order
-    std::vector<std::uint64_t> keys;   // collider keys, in order
+    std::vector<Quad> quads;          // in stream order
+    std::vector<std::uint64_t> keys;  // collider keys, in order
     engine::Vector3Int minCell, maxCell;
     bool packable = true;  // the reference's lists fit the packed stream (16-bit indices)
 };
@@ -47,15 +47,16 @@ Built Reference(int size, const Cell* cells, const std::vector<MeshKind>& kinds)
     b.packable = lists.vertices.size() <= 65536;
     if (!b.packable) return b;
     if (!lists.vertices.empty()) {
-        EXPECT_TRUE(engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade,
-                                         packed));
+        EXPECT_TRUE(engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles,
+                                         lists.shade, packed));
         // The reference stream's indices are the quad pattern the packed build leaves implied.
         for (std::size_t i = 0; i < packed.indices.size(); ++i) {
             static constexpr int kPattern[6] = {0, 1, 2, 2, 3, 0};
             EXPECT_EQ(packed.indices[i], (i / 6) * 4 + kPattern[i % 6]);
         }
     }
-    for (std::size_t v = 0; v + 3 < packed.vertices.size(); v += 4) b.quads.push_back(QuadAt(&packed.vertices[v]));
+    for (std::size_t v = 0; v + 3 < packed.vertices.size(); v += 4)
+        b.quads.push_back(QuadAt(&packed.vertices[v]));
     const engine::CollisionWorld::PackedFaces keys = engine::CollisionWorld::Pack(lists.faces);
     b.keys.assign(keys.keys.begin(), keys.keys.end());
     b.minCell = keys.minCell, b.maxCell = keys.maxCell;
@@ -77,8 +78,8 @@ Built OnePass(int size, const Cell* cells, const std::vector<MeshKind>& kinds, P
     return b;
 }
 
-void ExpectSame(int size, const ChunkCells& cells, const std::vector<MeshKind>& kinds, const std::string& what,
-                PackedChunk& out) {
+void ExpectSame(int size, const ChunkCells& cells, const std::vector<MeshKind>& kinds,
+                const std::string& what, PackedChunk& out) {
     const auto dense = cells.Share();
     std::vector<ListedCell> list;
     if (cells.CopyList(list)) {
@@ -88,9 +89,11 @@ void ExpectSame(int size, const ChunkCells& cells, const std::vector<MeshKind>& 
         ASSERT_TRUE(result.has_value()) << what;
         EXPECT_EQ(*result, fromDense.result) << what;
         std::vector<Quad> quads;
-        for (std::size_t v = 0; v + 3 < out.mesh.vertices.size(); v += 4) quads.push_back(QuadAt(&out.mesh.vertices[v]));
+        for (std::size_t v = 0; v + 3 < out.mesh.vertices.size(); v += 4)
+            quads.push_back(QuadAt(&out.mesh.vertices[v]));
         EXPECT_EQ(quads, fromDense.quads) << what << ": built from the list";
-        EXPECT_EQ(std::vector<std::uint64_t>(out.collider.keys.begin(), out.collider.keys.end()), fromDense.keys)
+        EXPECT_EQ(std::vector<std::uint64_t>(out.collider.keys.begin(), out.collider.keys.end()),
+                  fromDense.keys)
             << what << ": built from the list";
     }
     const Built ref = Reference(size, dense->data(), kinds);
@@ -135,10 +138,10 @@ TEST(PackedBuild, MatchesTheReferenceOnRandomChunks) {
         int size;
         int percent;  // of cells filled
         bool kindless;
-    } cases[] = {{1, 100, false}, {2, 50, false},  {3, 70, false},  {5, 25, false},  {8, 50, false},
-                 {16, 5, false},  {16, 25, false}, {16, 50, false}, {16, 75, false}, {16, 95, false},
-                 {16, 100, false}, {16, 50, true}, {16, 10, true},  {31, 40, false}, {32, 60, false},
-                 {62, 30, false}, {62, 50, true}};
+    } cases[] = {{1, 100, false},  {2, 50, false},  {3, 70, false},  {5, 25, false},  {8, 50, false},
+                 {16, 5, false},   {16, 25, false}, {16, 50, false}, {16, 75, false}, {16, 95, false},
+                 {16, 100, false}, {16, 50, true},  {16, 10, true},  {31, 40, false}, {32, 60, false},
+                 {62, 30, false},  {62, 50, true}};
     for (const Case& c : cases)
         for (int round = 0; round < 4; ++round) {
             ChunkCells cells(c.size);
@@ -180,7 +183,8 @@ TEST(PackedBuild, MatchesTheReferenceOnListChunks) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> coord(0, 15), kind(0, 3);
     std::vector<Block> scattered;
-    for (int i = 0; i < 100; ++i) scattered.push_back({coord(rng), coord(rng), coord(rng), std::uint16_t(kind(rng))});
+    for (int i = 0; i < 100; ++i)
+        scattered.push_back({coord(rng), coord(rng), coord(rng), std::uint16_t(kind(rng))});
     for (const Case& k : cases) {
         ChunkCells list(16);
         for (const Block& b : k.blocks) list.Set(list.Index(b.x, b.y, b.z), Cell::Make(1, b.kind));
@@ -203,7 +207,8 @@ TEST(PackedBuild, MatchesTheReferenceAtChunkBorders) {
         const char* name;
         bool (*in)(int x, int y, int z);
     } cases[] = {
-        {"the eight corners", [](int x, int y, int z) { return (x % 15 == 0) && (y % 15 == 0) && (z % 15 == 0); }},
+        {"the eight corners",
+         [](int x, int y, int z) { return (x % 15 == 0) && (y % 15 == 0) && (z % 15 == 0); }},
         {"the twelve edges",
          [](int x, int y, int z) { return int(x % 15 == 0) + int(y % 15 == 0) + int(z % 15 == 0) >= 2; }},
         {"the six faces", [](int x, int y, int z) { return x % 15 == 0 || y % 15 == 0 || z % 15 == 0; }},
@@ -220,7 +225,8 @@ TEST(PackedBuild, MatchesTheReferenceAtChunkBorders) {
             for (int x = 0; x < n; ++x)
                 for (int y = 0; y < n; ++y)
                     for (int z = 0; z < n; ++z)
-                        if (c.in(x, y, z)) cells.Set(cells.Index(x, y, z), Cell::Make(1, std::uint16_t((x + kind) % 3)));
+                        if (c.in(x, y, z))
+                            cells.Set(cells.Index(x, y, z), Cell::Make(1, std::uint16_t((x + kind) % 3)));
             ExpectSame(n, cells, kinds, std::string(c.name) + ", kinds from " + std::to_string(kind), out);
         }
 }
@@ -230,12 +236,14 @@ TEST(PackedBuild, LeavesUnpackableChunksToTheFloatPath) {
     std::vector<MeshKind> kinds = Kinds(2);
     ChunkCells wide(63);
     wide.Set(0, Cell::Make(1, 0));
-    EXPECT_FALSE(ChunkMesher::GeneratePacked(63, wide.Share()->data(), kinds, out, true)) << "wider than a row";
+    EXPECT_FALSE(ChunkMesher::GeneratePacked(63, wide.Share()->data(), kinds, out, true))
+        << "wider than a row";
     ChunkCells cells(16);
     cells.Set(0, Cell::Make(1, 0));
     kinds[1].uv[0][0] = engine::Vector2{1.5f, 0};
     ChunkMesher::PackUV(kinds[1]);
-    EXPECT_FALSE(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, true)) << "uv outside 0..1";
+    EXPECT_FALSE(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, true))
+        << "uv outside 0..1";
     // More faces than 16-bit indices reach: a 3-D checkerboard of 40^3 has 32 000 blocks of six faces.
     kinds = Kinds(1);
     ChunkCells checker(40);
@@ -243,7 +251,8 @@ TEST(PackedBuild, LeavesUnpackableChunksToTheFloatPath) {
         for (int y = 0; y < 40; ++y)
             for (int z = 0; z < 40; ++z)
                 if ((x + y + z) % 2 == 0) checker.Set(checker.Index(x, y, z), Cell::Make(1, 0));
-    EXPECT_FALSE(ChunkMesher::GeneratePacked(40, checker.Share()->data(), kinds, out, true)) << "too many faces";
+    EXPECT_FALSE(ChunkMesher::GeneratePacked(40, checker.Share()->data(), kinds, out, true))
+        << "too many faces";
 }
 
 TEST(PackedBuild, StopsWhenTheChunkIsHidden) {
@@ -260,7 +269,8 @@ TEST(PackedBuild, StopsWhenTheChunkIsHidden) {
     EXPECT_EQ(out.faces, 6u);
     EXPECT_EQ(out.collider.keys.size(), 6u);
     // Without the collider only the stream is written.
-    EXPECT_EQ(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, false), MeshBuildResult::Complete);
+    EXPECT_EQ(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, false),
+              MeshBuildResult::Complete);
     EXPECT_EQ(out.mesh.vertices.size(), 24u);
     EXPECT_TRUE(out.collider.keys.empty());
 }
@@ -275,7 +285,8 @@ TEST(PackedBuild, PackedOnlyMeshReadsBackTheSameColliderFaces) {
     std::uniform_int_distribution<int> pick(0, 99);
     for (int i = 0; i < 4096; ++i)
         if (pick(rng) < 30) cells.Set(i, Cell::Make(1, std::uint16_t(i % 3)));
-    ASSERT_EQ(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, true), MeshBuildResult::Complete);
+    ASSERT_EQ(ChunkMesher::GeneratePacked(16, cells.Share()->data(), kinds, out, true),
+              MeshBuildResult::Complete);
     engine::Mesh mesh;
     mesh.SetPacked(out.mesh);
     ASSERT_TRUE(mesh.PackedOnly());

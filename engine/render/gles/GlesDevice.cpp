@@ -374,8 +374,8 @@ void GlesDevice::Impl::UploadPacked(MeshEntry& e, const Mesh& m, GLenum usage) {
         std::vector<std::uint16_t> idx(kMaxQuads * 6);
         for (std::size_t q = 0; q < kMaxQuads; ++q) {
             const auto b = std::uint16_t(q * 4);
-            const std::uint16_t pattern[6] = {b, std::uint16_t(b + 1), std::uint16_t(b + 2),
-                                              std::uint16_t(b + 2), std::uint16_t(b + 3), b};
+            const std::uint16_t pattern[6] = {
+                b, std::uint16_t(b + 1), std::uint16_t(b + 2), std::uint16_t(b + 2), std::uint16_t(b + 3), b};
             std::copy(pattern, pattern + 6, idx.begin() + std::ptrdiff_t(q * 6));
         }
         quadIndices = gl::MakeBuffer();
