@@ -57,13 +57,16 @@ struct Chunk::BuildJob {
     std::uint64_t generation = 0;
     std::uint64_t changeSerial = 0;
     int size = 0;
-    std::shared_ptr<const ChunkCells::Array> cells;
+    std::shared_ptr<const ChunkCells::Array> cells;  // dense chunks: the shared array
+    std::vector<ListedCell> list;                    // chunks in the list form: a copy of the list
+    bool listed = false;
     std::shared_ptr<const std::vector<MeshKind>> kinds;
     MeshLists lists;
     MeshBuildResult result = MeshBuildResult::Complete;
     bool withCollider = false;                    // the terrain had colliders on when the build started
     engine::PreparedColliderFaces colliderFaces;  // the mesher's faces, packed on the worker when withCollider
     engine::PackedMesh packed;                    // the lists as the GPU takes them
+    bool packedOnly = false;  // built by GeneratePacked: `packed` is the whole mesh, `lists` stay empty
 };
 
 Chunk::Chunk(std::int32_t ox, std::int32_t oy, std::int32_t oz, std::int32_t chunkSize,
@@ -261,11 +264,44 @@ void Chunk::Refresh() {
     job->generation = ++mStartedGeneration;
     job->changeSerial = mChangeSerial;
     job->size = blocks.size();
-    job->cells = blocks.Share();
+    // A chunk with few blocks hands over a copy of its short list, not a dense array made for it here.
+    job->listed = blocks.CopyList(job->list);
+    if (!job->listed) job->cells = blocks.Share();
     job->kinds = mParent->MeshKinds();
     job->withCollider = mParent->enableColliders;
     ++mPendingBuilds;
     RunBuild([job] {
+        // The chunk build proper: the GPU stream and the collider keys straight from the cells. Only a chunk
+        // that cannot be packed takes the float lists (and PackGridMesh, which then keeps them as they are).
+        PackedChunk built;
+        const auto result =
+            job->listed ? ChunkMesher::GeneratePacked(job->size, job->list, *job->kinds, built,
+                                                      job->withCollider, &job->shared->visible)
+                        : ChunkMesher::GeneratePacked(job->size, job->cells->data(), *job->kinds, built,
+                                                      job->withCollider, &job->shared->visible);
+        if (result) {
+            job->result = *result;
+            job->cells.reset();
+            job->list = {};
+            job->kinds.reset();
+            job->packedOnly = true;
+            if (job->result != MeshBuildResult::Abandoned) {
+                if (job->withCollider)
+                    job->colliderFaces =
+                        engine::PrepareColliderFaces(std::move(built.collider), built.mesh.vertices.size());
+                job->packed = std::move(built.mesh);
+            }
+            engine::MainThreadQueue::Instance().Post([job] {
+                if (Chunk* chunk = job->shared->owner) chunk->CompleteBuild(*job);
+            });
+            return;
+        }
+        if (job->listed) {
+            auto dense = std::make_shared<ChunkCells::Array>(std::size_t(job->size) * job->size * job->size);
+            for (const ListedCell& e : job->list) (*dense)[e.index] = e.cell;
+            job->cells = std::move(dense);
+            job->list = {};
+        }
         job->result = ChunkMesher::Generate(job->size, job->cells->data(), *job->kinds, job->lists,
                                             &job->shared->visible);
         job->cells.reset();
@@ -297,6 +333,11 @@ void Chunk::CompleteBuild(BuildJob& job) {
     mAppliedGeneration = job.generation;
     if (job.result == MeshBuildResult::MissingKind) engine::Log::Error(kEmptyBlockInfo, sceneObject.get());
     // Blocks changed after this build took its copy stay dirty, so the next FastRefresh shows them.
+    if (job.packedOnly) {
+        ApplyPacked(std::move(job.packed), job.withCollider ? &job.colliderFaces : nullptr,
+                    job.changeSerial == mChangeSerial);
+        return;
+    }
     Apply(std::move(job.lists.vertices), std::move(job.lists.triangles), std::move(job.lists.uv),
           &job.lists.normals, job.withCollider ? &job.colliderFaces : nullptr, &job.packed,
           job.changeSerial == mChangeSerial);
@@ -352,6 +393,22 @@ void Chunk::Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& tr
     meshFilter->SetSharedMesh(m);
     if (mParent && mParent->enableColliders) {
         // The build's faces came with these very lists; the collider checks their sizes fit.
+        if (colliderFaces)
+            collider->SetSharedMesh(m, std::move(*colliderFaces));
+        else
+            collider->SetSharedMesh(m);
+    }
+    if (clearDirty) dirty = false;
+    needsBatching = true;
+}
+
+void Chunk::ApplyPacked(engine::PackedMesh&& packed, engine::PreparedColliderFaces* colliderFaces,
+                        bool clearDirty) {
+    if (!m || !meshFilter || !collider) return;
+    m->Clear();
+    if (!packed.vertices.empty()) m->SetPacked(std::move(packed));
+    meshFilter->SetSharedMesh(m);
+    if (mParent && mParent->enableColliders) {
         if (colliderFaces)
             collider->SetSharedMesh(m, std::move(*colliderFaces));
         else

@@ -131,6 +131,8 @@ private:
     void Apply(std::vector<engine::Vector3>&& vertices, std::vector<int>&& triangles,
                std::vector<engine::Vector2>&& uv, std::vector<engine::Vector3>* normals,
                engine::PreparedColliderFaces* colliderFaces, engine::PackedMesh* packed, bool clearDirty);
+    void ApplyPacked(engine::PackedMesh&& packed, engine::PreparedColliderFaces* colliderFaces,
+                     bool clearDirty);
     bool CanRender() const;
 
     VoxelTerrain* mParent = nullptr;

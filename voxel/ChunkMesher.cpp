@@ -1,7 +1,13 @@
 #include "voxel/ChunkMesher.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Cubist::ChunkMesher {
 
@@ -72,7 +78,20 @@ MeshKind MakeKind(const BlockInfo& info, int tiling, float padding) {
     const BlockTexture& t = info.blockTexture;
     const int tiles[6] = {t.front, t.left, t.back, t.right, t.top, t.bottom};
     for (int f = 0; f < 6; ++f) kind.uv[f] = GetUVs(tiles[f], tiling, padding);
+    PackUV(kind);
     return kind;
+}
+
+// As PackGridMesh rounds them, so both paths give the same stream.
+void PackUV(MeshKind& kind) {
+    kind.packable = true;
+    auto unit = [&kind](float v) {
+        const bool in = v >= 0 && v <= 1;
+        kind.packable &= in;
+        return std::uint32_t(in ? int(v * 65535.0f + 0.5f) : 0);
+    };
+    for (int f = 0; f < 6; ++f)
+        for (int k = 0; k < 4; ++k) kind.packedUv[f][k] = unit(kind.uv[f][k].x) | unit(kind.uv[f][k].y) << 16;
 }
 
 std::vector<MeshKind> MakeKinds(const BlockDictionary& dictionary, int tiling, float padding) {
@@ -460,6 +479,331 @@ MeshBuildResult Build(int size, const Cell* cells, const std::vector<MeshKind>& 
 }
 
 }  // namespace
+
+// ---- The chunk build: blocks to the packed GPU stream and the collider keys in one pass ----
+//
+// Phase 1 (per z row, as CollectByRow): the row's class masks, its six face masks from the neighbour rows,
+// the faces counted with popcount; nothing is written per cell. Phase 2 grows the outputs once to their
+// exact size (no zero-fill: their allocator leaves new elements unwritten) and walks the set bits of each
+// row's face masks, writing each face as four 8-byte vertex words and, for the collider, one key per face
+// in FaceDir order (so the keys come out sorted). The corner shade reads the same occupancy rows: the nine
+// rows around a row are loaded once per row, and a cell's 3x3x3 neighbourhood is nine shifts of them.
+//
+// What limits it, measured with perf record (cpu-clock sampling: this VM exposes no hardware counters) on
+// BM_ChunkBuild_* at 2.6 GHz: the per-face work of phase 2. On checkerboard (12 288 faces, ~62 us, ~13
+// cycles a face) about 90% of the samples fall in the emit loop; on solid (1 536 faces from 4 096 blocks,
+// ~22 us) about 75% do, 15% are the face masks of phase 1 and 4% the classification of the cells (16 at a
+// time with SSE2). In that loop the cost is instructions, not memory: per cell the nine-row neighbourhood
+// turned into three 27-bit words and masked by the chunk's inside, per face two dependent table look-ups
+// (darkness, edges) and four 8-byte stores. The 40 bytes a face go out in order, far below the bandwidth.
+// The next step would be the shade of a whole row at once from the row masks (bit-sliced), not per cell.
+namespace {
+
+// Corner words of each face in mask-bit order: the corner offset in bytes 0-2 and the packed side (bits
+// 0-2 of the info byte) in byte 3, as a PackedVertex's first four bytes on a little-endian machine.
+constexpr std::uint8_t kPackedSide[6] = {5, 1, 4, 0, 2, 3};  // mask bit f -> PackedVertex side
+constexpr auto kCornerWord = [] {
+    std::array<std::array<std::uint32_t, 4>, 6> t{};
+    for (int f = 0; f < 6; ++f)
+        for (int k = 0; k < 4; ++k)
+            t[f][k] = std::uint32_t(kCorners[f][k][0]) | std::uint32_t(kCorners[f][k][1]) << 8 |
+                      std::uint32_t(kCorners[f][k][2]) << 16 | std::uint32_t(kPackedSide[f]) << 24;
+    return t;
+}();
+
+struct PackedScratch {
+    std::vector<Row> rows;
+    std::vector<std::array<std::uint64_t, 6>> faceMasks;  // per (x, y) row: its six face masks
+    std::vector<std::uint64_t> anyMask;                   // per row: the cells with any face
+    std::vector<std::uint8_t> kindBits;
+};
+
+PackedScratch& ThreadPackedScratch() {
+    thread_local PackedScratch scratch;
+    return scratch;
+}
+
+constexpr std::size_t kMaxPackedFaces = 65536 / 4;  // 16-bit indices
+
+// Bits set in a word, in a few register operations: the build targets no popcnt instruction, and
+// std::popcount then calls a library routine (6% of a solid chunk's build, measured).
+inline std::size_t Popcount(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return std::size_t((v * 0x0101010101010101ull) >> 56);
+}
+
+#if defined(__SSE2__)
+// A row's class masks 16 cells at a time: emptiness and a missing kind by vector compares of the cells'
+// two halves (stored plus one: id 0 is empty, kind 0 or past the table is kindless), and transparency
+// from one look-up when the row's blocks are all of one kind (solid ground, walls, most real rows),
+// otherwise one look-up per block. Same masks as the byte walk.
+inline Row ClassifyRowSse(const Cell* cell, int size, const std::uint8_t* bits, std::uint16_t last) {
+    static_assert(sizeof(Cell) == 4);
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFFFF), one = _mm_set1_epi32(1);
+    const __m128i top = _mm_set1_epi32(int(last));  // stored kinds 1..last are in the table
+    std::uint64_t occ = 0, trn = 0, mis = 0;
+    for (int base = 0; base < size; base += 16) {
+        __m128i c[4], k[4];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + base + 4 * i));
+            k[i] = _mm_srli_epi32(c[i], 16);
+        }
+        auto mask16 = [](__m128i a, __m128i b, __m128i cc, __m128i d) {
+            return unsigned(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(cc, d))));
+        };
+        const auto empty = [&](int i) { return _mm_cmpeq_epi32(_mm_and_si128(c[i], low), zero); };
+        const auto bad = [&](int i) {
+            return _mm_or_si128(_mm_cmplt_epi32(k[i], one), _mm_cmpgt_epi32(k[i], top));
+        };
+        const __m128i k0 = _mm_shuffle_epi32(k[0], 0);
+        const auto same = [&](int i) { return _mm_cmpeq_epi32(k[i], k0); };
+        const unsigned o = ~mask16(empty(0), empty(1), empty(2), empty(3)) & 0xFFFFu;
+        const unsigned m = mask16(bad(0), bad(1), bad(2), bad(3)) & o;
+        const unsigned eq = mask16(same(0), same(1), same(2), same(3));
+        unsigned t = 0;
+        const unsigned valid = o & ~m;
+        if ((eq & o) == o) {
+            // One kind across the row's blocks (the first cell's, when it holds one).
+            if (valid) {
+                const unsigned first = unsigned(std::countr_zero(valid));
+                t = (bits[cell[base + int(first)].kind()] >> 2 & 1) ? valid : 0;
+            }
+        } else {
+            for (unsigned v = valid; v; v &= v - 1) {
+                const int z = std::countr_zero(v);
+                t |= unsigned(bits[cell[base + z].kind()] >> 2 & 1) << z;
+            }
+        }
+        occ |= std::uint64_t(o) << (base + 1);
+        mis |= std::uint64_t(m) << (base + 1);
+        trn |= std::uint64_t(t) << (base + 1);
+    }
+    return Row{occ, occ & ~trn & ~mis, trn, mis};
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+// Dense cells (`cells`) or the listed ones (`list`, when `cells` is null).
+std::optional<MeshBuildResult> BuildPacked(int size, const Cell* cells, std::span<const ListedCell> list,
+                                           const std::vector<MeshKind>& kinds, PackedChunk& out,
+                                           bool withCollider, const std::atomic<bool>* visible) {
+    if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+    if (size > kMaxRowBits) return std::nullopt;
+    for (const MeshKind& k : kinds)
+        if (!k.packable) return std::nullopt;
+    out.mesh.vertices.clear();
+    out.mesh.indices.clear();
+    out.collider.keys.clear();
+    out.collider.minCell = out.collider.maxCell = {};
+    out.collider.unpacked = 0;
+    out.faces = 0;
+    if (size < 1) return MeshBuildResult::Complete;
+
+    PackedScratch& scratch = ThreadPackedScratch();
+    const int p = size + 2;
+    // Only the border rows need zeroing; the inner ones are all written below.
+    scratch.rows.resize(std::size_t(p) * p);
+    Row* rows = scratch.rows.data();
+    for (int i = 0; i < p; ++i) {
+        rows[i] = rows[std::size_t(p - 1) * p + i] = Row{0, 0, 0, 0};
+        rows[std::size_t(i) * p] = rows[std::size_t(i) * p + p - 1] = Row{0, 0, 0, 0};
+    }
+    scratch.kindBits.resize(kinds.size() + 1);
+    std::uint8_t* bits = scratch.kindBits.data();
+    for (std::size_t k = 0; k < kinds.size(); ++k) bits[k] = kinds[k].transparent ? 0b0101 : 0b0011;
+    bits[kinds.size()] = 0b1001;
+    const std::uint16_t last = std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
+    const int padded = (size + 7) & ~7;
+    if (!cells) {
+        for (int x = 0; x < size; ++x)
+            std::memset(static_cast<void*>(rows + (x + 1) * p + 1), 0, std::size_t(size) * sizeof(Row));
+        const std::uint32_t plane = std::uint32_t(size) * std::uint32_t(size);
+        for (const ListedCell& e : list) {
+            if (e.cell.empty() || e.index >= plane * std::uint32_t(size)) continue;
+            const std::uint16_t k = e.cell.kind() < last ? e.cell.kind() : last;
+            const std::uint64_t b = bits[k];
+            const std::uint32_t x = e.index / plane, y = e.index / std::uint32_t(size) % std::uint32_t(size);
+            const std::uint64_t at = std::uint64_t(1) << (e.index % std::uint32_t(size) + 1);
+            Row& r = rows[(x + 1) * std::uint32_t(p) + (y + 1)];
+            r.occ |= at;
+            r.opq |= (b >> 1 & 1) * at;
+            r.trn |= (b >> 2 & 1) * at;
+            r.mis |= (b >> 3 & 1) * at;
+        }
+    }
+    for (int x = 0; x < size && cells; ++x)
+        for (int y = 0; y < size; ++y) {
+            const Cell* cell = cells + (std::size_t(x) * size + y) * size;
+#if defined(__SSE2__)
+            if (size % 16 == 0) {
+                rows[(x + 1) * p + (y + 1)] = ClassifyRowSse(cell, size, bits, last);
+                continue;
+            }
+#endif
+            alignas(8) std::uint8_t cls[64];
+            std::memset(cls + (size & ~7), 0, 8);
+            for (int z = 0; z < size; ++z) {
+                const Cell c = cell[z];
+                const std::uint16_t k = c.kind() < last ? c.kind() : last;
+                cls[z] = c.empty() ? 0 : bits[k];
+            }
+            std::uint64_t occ = 0, opq = 0, trn = 0, mis = 0;
+            for (int base = 0; base < padded; base += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, cls + base, 8);
+                occ |= PackBits(v & kLowBits) << (base + 1);
+                opq |= PackBits((v >> 1) & kLowBits) << (base + 1);
+                trn |= PackBits((v >> 2) & kLowBits) << (base + 1);
+                mis |= PackBits((v >> 3) & kLowBits) << (base + 1);
+            }
+            rows[(x + 1) * p + (y + 1)] = Row{occ, opq, trn, mis};
+        }
+
+    // Phase 1: face masks and the count.
+    scratch.faceMasks.resize(std::size_t(size) * size);
+    scratch.anyMask.resize(std::size_t(size) * size);
+    const std::uint64_t inside = ((std::uint64_t(1) << size) - 1) << 1;
+    MeshBuildResult result = MeshBuildResult::Complete;
+    int rowsDone = 0;
+    std::size_t faces = 0;
+    for (int x = 0; x < size && result == MeshBuildResult::Complete; ++x)
+        for (int y = 0; y < size; ++y) {
+            if (Hidden(visible)) return MeshBuildResult::Abandoned;
+            const Row& r = rows[(x + 1) * p + (y + 1)];
+            std::uint64_t* face = scratch.faceMasks[std::size_t(x) * size + y].data();
+            ++rowsDone;
+            if (!r.occ) {
+                scratch.anyMask[std::size_t(x) * size + y] = 0;
+                continue;
+            }
+            const Row& lx = rows[x * p + (y + 1)];
+            const Row& rx = rows[(x + 2) * p + (y + 1)];
+            const Row& up = rows[(x + 1) * p + (y + 2)];
+            const Row& dn = rows[(x + 1) * p + y];
+            const Row zm{r.occ << 1, r.opq << 1, r.trn << 1, r.mis << 1};
+            const Row zp{r.occ >> 1, r.opq >> 1, r.trn >> 1, r.mis >> 1};
+            const Row* n[6] = {&zm, &lx, &zp, &rx, &up, &dn};
+            std::uint64_t error = r.mis;
+            for (int f = 0; f < 6; ++f) {
+                const std::uint64_t empty = ~n[f]->occ & inside;
+                face[f] = (r.opq & (empty | n[f]->trn)) | (r.trn & empty);
+                error |= r.opq & n[f]->mis;
+            }
+            std::uint64_t limit = inside;
+            if (error) limit &= (error & -error) - 1;  // only the cells before the first kindless one
+            std::uint64_t any = 0;
+            for (int f = 0; f < 6; ++f) {
+                face[f] &= limit;
+                any |= face[f];
+                faces += Popcount(face[f]);
+            }
+            scratch.anyMask[std::size_t(x) * size + y] = any;
+            if (error) {
+                result = MeshBuildResult::MissingKind;
+                break;
+            }
+        }
+    if (faces > kMaxPackedFaces) return std::nullopt;
+
+    // Phase 2: the outputs, grown once and written in place.
+    out.faces = faces;
+    out.mesh.vertices.resize(faces * 4);
+    if (withCollider) out.collider.keys.resize(faces);
+    std::uint64_t* vert = reinterpret_cast<std::uint64_t*>(out.mesh.vertices.data());
+    static_assert(sizeof(engine::PackedVertex) == 8 && offsetof(engine::PackedVertex, u) == 4 &&
+                  offsetof(engine::PackedVertex, v) == 6);
+    std::uint64_t* key = out.collider.keys.data();
+    constexpr std::uint64_t Bias = std::uint64_t(1) << 19;
+    int lo[3] = {size, size, size}, hi[3] = {-1, -1, -1};
+    std::size_t cursor = 0;  // into `list`
+    for (int row = 0; row < rowsDone; ++row) {
+        std::uint64_t any = scratch.anyMask[std::size_t(row)];
+        if (!any) continue;
+        const int x = row / size, y = row % size;
+        const std::uint64_t* face = scratch.faceMasks[std::size_t(row)].data();
+        const Cell* cell = cells ? cells + std::size_t(row) * size : nullptr;
+        const std::uint32_t rowStart = std::uint32_t(row) * std::uint32_t(size);
+        // The nine occupancy rows around this one (dx, dy in 0..2), loaded once for the row.
+        std::uint64_t occ9[9];
+        for (int dx = 0; dx < 3; ++dx)
+            for (int dy = 0; dy < 3; ++dy) occ9[dx * 3 + dy] = rows[(x + dx) * p + (y + dy)].occ;
+        const unsigned vx = unsigned(x > 0) | 2u | (unsigned(x < size - 1) << 2);
+        const unsigned vy = unsigned(y > 0) | 2u | (unsigned(y < size - 1) << 2);
+        const std::uint32_t cellXY = std::uint32_t(x) | std::uint32_t(y) << 8;
+        const std::uint64_t keyXY = (std::uint64_t(x) + Bias) << 43 | (std::uint64_t(y) + Bias) << 23;
+        lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        lo[2] = std::min(lo[2], std::countr_zero(any) - 1);
+        hi[2] = std::max(hi[2], 62 - std::countl_zero(any));
+        while (any) {
+            const int b = std::countr_zero(any);
+            any &= any - 1;
+            const int z = b - 1;
+            const std::uint64_t bit = std::uint64_t(1) << b;
+            unsigned mask = 0;
+            for (int f = 0; f < 6; ++f) mask |= unsigned((face[f] & bit) != 0) << f;
+            std::uint32_t g[9];
+            for (int i = 0; i < 9; ++i) g[i] = std::uint32_t(occ9[i] >> z) & 7;
+            const Around occupied = FromGroups(g);
+            const unsigned vz = unsigned(z > 0) | 2u | (unsigned(z < size - 1) << 2);
+            const unsigned in = (vx << 6) | (vy << 3) | vz;
+            const Around open{{~occupied.w[0] & kInside.w[0][in], ~occupied.w[1] & kInside.w[1][in],
+                               ~occupied.w[2] & kInside.w[2][in]}};
+            std::uint16_t kindIndex;
+            if (cell) {
+                kindIndex = cell[z].kind();
+            } else {
+                // Cells with faces come in flat order, as the list does.
+                while (list[cursor].index < rowStart + std::uint32_t(z)) ++cursor;
+                kindIndex = list[cursor].cell.kind();
+            }
+            const MeshKind& kind = kinds[kindIndex];
+            const std::uint32_t at = cellXY | std::uint32_t(z) << 16;
+            for (unsigned m = mask; m; m &= m - 1) {
+                const int f = std::countr_zero(m);
+                const std::uint32_t shade =
+                    kSpread[kShade.dark[f][Layer(occupied, kFaceAxis[f], kFaceLayer[f])]] |
+                    kSpread[kShade.edge[f][Layer(open, kFaceAxis[f], 1)]] << 2;
+                const auto& cw = kCornerWord[std::size_t(f)];
+                const auto& uv = kind.packedUv[std::size_t(f)];
+                for (int k = 0; k < 4; ++k)
+                    vert[k] = std::uint64_t(cw[std::size_t(k)] + at + (((shade >> (8 * k)) & 0xFFu) << 27)) |
+                              std::uint64_t(uv[std::size_t(k)]) << 32;
+                vert += 4;
+            }
+            if (withCollider) {
+                const std::uint64_t cellKey = keyXY | (std::uint64_t(z) + Bias) << 3;
+                for (unsigned m = kDirMask[mask]; m; m &= m - 1)
+                    *key++ = cellKey | unsigned(std::countr_zero(m));
+            }
+        }
+    }
+    if (withCollider && faces > 0) {
+        out.collider.minCell = {lo[0], lo[1], lo[2]};
+        out.collider.maxCell = {hi[0], hi[1], hi[2]};
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<MeshBuildResult> GeneratePacked(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
+                                              PackedChunk& out, bool withCollider,
+                                              const std::atomic<bool>* visible) {
+    return BuildPacked(size, cells, {}, kinds, out, withCollider, visible);
+}
+
+std::optional<MeshBuildResult> GeneratePacked(int size, std::span<const ListedCell> list,
+                                              const std::vector<MeshKind>& kinds, PackedChunk& out,
+                                              bool withCollider, const std::atomic<bool>* visible) {
+    return BuildPacked(size, nullptr, list, kinds, out, withCollider, visible);
+}
 
 MeshBuildResult Generate(int size, const Cell* cells, const std::vector<MeshKind>& kinds, MeshLists& out,
                          const std::atomic<bool>* visible) {

@@ -41,6 +41,12 @@ private:
 static_assert(sizeof(Cell) == 4, "cell storage must stay at 4 bytes");
 static_assert(std::is_trivially_copyable_v<Cell>, "cells are copied and cleared as bytes");
 
+// A listed cell: its flat index and the cell (the form a chunk with few blocks keeps them in).
+struct ListedCell {
+    std::uint32_t index;
+    Cell cell;
+};
+
 // The cells of one chunk, indexed [x][y][z] by local coordinates (flat index (x * size + y) * size + z).
 // Most chunks of a scattered map hold a block or two, and a dense 16^3 array would cost each of them 16 KiB,
 // so a chunk with few blocks keeps them as a short list of (flat index, cell) in flat order and switches to
@@ -127,6 +133,15 @@ public:
     std::shared_ptr<const Array> Share() const;
     // True once the cells are kept in the dense array.
     bool dense() const { return mCells != nullptr; }
+    // In the list form: the listed cells in flat order, copied into `out` (a snapshot as Share is, at a
+    // list's cost rather than a dense array's). False, with `out` empty, in the dense form.
+    bool CopyList(std::vector<ListedCell>& out) const {
+        out.clear();
+        if (mCells) return false;
+        out.reserve(mSmall.size());
+        for (const Entry& e : mSmall) out.push_back({e.index, e.cell});
+        return true;
+    }
     // Most blocks the list form holds before the chunk turns dense.
     int SmallLimit() const { return mSmallLimit; }
     // Heap bytes this chunk's cells hold now (the list's capacity or the dense array).

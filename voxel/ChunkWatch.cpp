@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
 #include "voxel/Chunk.h"
 #include "voxel/ChunkManager.h"
 
@@ -106,6 +107,8 @@ void ChunkWatch::Run(std::optional<engine::Vector3> eye, float reach) {
     }
 
     mTicked = 0;
+    // The chunks shown in this pass queue their builds; the workers wake once for all of them.
+    engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());
     for (std::size_t i = 0; i < mDue.size(); ++i) {
         Chunk* chunk = mDue[i];
         if (!chunk) continue;

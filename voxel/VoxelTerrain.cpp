@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshComponents.h"
 #include "voxel/ChunkManager.h"
@@ -278,6 +279,7 @@ void VoxelTerrain::Refresh() {
                            sceneObject());
         return;
     }
+    engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());  // one wake-up for all builds
     for (Chunk* chunk : chunks.Snapshot()) chunk->Refresh();
 }
 
@@ -287,6 +289,7 @@ void VoxelTerrain::FastRefresh() {
                            sceneObject());
         return;
     }
+    engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());  // one wake-up for all builds
     for (Chunk* chunk : chunks.Snapshot()) chunk->FastRefresh();
 }
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/MeshPacking.h"
 #include "voxel/ChunkMesher.h"
 #include "voxel/ChunkStorage.h"
@@ -138,6 +140,140 @@ void BM_Place50k(benchmark::State& state) {
 }
 BENCHMARK(BM_Place50k)->Unit(benchmark::kMillisecond);
 
+// The three 16^3 contents every chunk benchmark is run on.
+ChunkCells SolidChunk() {
+    ChunkCells cells(16);
+    for (int i = 0; i < 4096; ++i) cells.Set(i, Cell::Make(1, 0));
+    return cells;
+}
+ChunkCells HalfRandomChunk() {
+    ChunkCells cells(16);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> kind(0, 47), coin(0, 1);
+    for (int i = 0; i < 4096; ++i)
+        if (coin(rng)) cells.Set(i, Cell::Make(std::int16_t(kind(rng) + 1), std::uint16_t(kind(rng))));
+    return cells;
+}
+ChunkCells CheckerboardChunk() {
+    ChunkCells cells(16);
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if ((x + y + z) % 2 == 0) cells.Set(cells.Index(x, y, z), Cell::Make(1, 0));
+    return cells;
+}
+
+// Bytes a face of each list the float mesher writes (MeshLists), by their element sizes.
+void FloatListCounters(benchmark::State& state) {
+    state.counters["positions_B_per_face"] = 4.0 * sizeof(engine::Vector3);
+    state.counters["normals_B_per_face"] = 4.0 * sizeof(engine::Vector3);
+    state.counters["uv_B_per_face"] = 4.0 * sizeof(engine::Vector2);
+    state.counters["indices_B_per_face"] = 6.0 * sizeof(int);
+    state.counters["collider_face_B_per_face"] = double(sizeof(engine::Face));
+    state.counters["shade_B_per_face"] = 4.0;
+    state.counters["float_lists_B_per_face"] = 8.0 * sizeof(engine::Vector3) + 4.0 * sizeof(engine::Vector2) +
+                                               6.0 * sizeof(int) + sizeof(engine::Face) + 4.0;
+}
+
+// The whole chunk cost, blocks -> GPU stream + collider faces, on one thread, the way a chunk's build runs:
+// GeneratePacked writes the packed vertices (indices implied) and the collider keys. `out` is reused, as a
+// worker's would be between builds when the mesh keeps no copy; the mesh takes it over in the game, so there
+// each build also allocates its two outputs (BM_ChunkBuild_FreshOutput).
+void ChunkBuildBench(benchmark::State& state, const ChunkCells& cells, bool fresh = false) {
+    const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
+    const auto dense = cells.Share();
+    PackedChunk out;
+    for (auto _ : state) {
+        if (fresh) out = PackedChunk{};
+        ChunkMesher::GeneratePacked(cells.size(), dense->data(), kinds, out, true);
+        benchmark::DoNotOptimize(out.mesh.vertices.data());
+        benchmark::DoNotOptimize(out.collider.keys.data());
+    }
+    const double faces = double(out.faces);
+    state.counters["faces_per_s"] =
+        benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = faces;
+    state.counters["gpu_vertex_B_per_face"] =
+        double(out.mesh.vertices.size() * sizeof(engine::PackedVertex)) / faces;
+    state.counters["gpu_index_B_per_face"] = double(out.mesh.indices.size() * sizeof(std::uint16_t)) / faces;
+    state.counters["collider_B_per_face"] = double(out.collider.keys.size() * sizeof(std::uint64_t)) / faces;
+    state.counters["written_B_per_face"] = double(out.mesh.vertices.size() * sizeof(engine::PackedVertex) +
+                                                  out.mesh.indices.size() * sizeof(std::uint16_t) +
+                                                  out.collider.keys.size() * sizeof(std::uint64_t)) /
+                                           faces;
+}
+
+void BM_ChunkBuild_Solid(benchmark::State& state) {
+    ChunkBuildBench(state, SolidChunk());
+    state.SetLabel("blocks -> GPU stream + collider; target >= 60M faces/s, <= 48 B/face written");
+}
+BENCHMARK(BM_ChunkBuild_Solid)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkBuild_HalfRandom(benchmark::State& state) {
+    ChunkBuildBench(state, HalfRandomChunk());
+    state.SetLabel("blocks -> GPU stream + collider; <= 48 B/face written");
+}
+BENCHMARK(BM_ChunkBuild_HalfRandom)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkBuild_Checkerboard(benchmark::State& state) {
+    ChunkBuildBench(state, CheckerboardChunk());
+    state.SetLabel("blocks -> GPU stream + collider; target >= 120M faces/s, <= 48 B/face written");
+}
+BENCHMARK(BM_ChunkBuild_Checkerboard)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkBuild_Checkerboard_FreshOutput(benchmark::State& state) {
+    ChunkBuildBench(state, CheckerboardChunk(), true);
+    state.SetLabel("as the game runs it: both outputs allocated anew each build");
+}
+BENCHMARK(BM_ChunkBuild_Checkerboard_FreshOutput)->Unit(benchmark::kMicrosecond);
+
+// The same whole chunk cost the old way (what a chunk cost before GeneratePacked, and what a chunk that
+// cannot be packed still costs): float lists, collider faces prepared from them, then PackGridMesh.
+void ReferenceChunkBench(benchmark::State& state, const ChunkCells& cells) {
+    const auto kinds = ChunkMesher::MakeKinds(*Catalogue(), 16, 0);
+    const auto dense = cells.Share();
+    MeshLists lists;
+    engine::PackedMesh packed;
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        lists = MeshLists{};
+        ChunkMesher::Generate(cells.size(), dense->data(), kinds, lists);
+        faces = lists.faces.size();
+        engine::PreparedColliderFaces collider = engine::PrepareColliderFaces(
+            std::move(lists.faces), lists.vertices.size(), lists.triangles.size());
+        engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
+        benchmark::DoNotOptimize(packed.vertices.data());
+        benchmark::DoNotOptimize(&collider);
+    }
+    state.counters["faces_per_s"] =
+        benchmark::Counter(double(faces) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = double(faces);
+    FloatListCounters(state);
+    state.counters["gpu_B_per_face"] = double(engine::PackedBytesPerFace);
+    state.counters["collider_keys_B_per_face"] = 8;
+    // Each float list is zero-filled by resize() and then written, the packed stream too.
+    state.counters["written_B_per_face"] =
+        2.0 * (8.0 * sizeof(engine::Vector3) + 4.0 * sizeof(engine::Vector2) + 6.0 * sizeof(int) +
+               sizeof(engine::Face) + 4.0) +
+        2.0 * double(engine::PackedBytesPerFace) + 8.0;
+    state.SetLabel("old chunk path: float lists + collider faces + PackGridMesh");
+}
+
+void BM_ChunkBuildReference_Solid(benchmark::State& state) {
+    ReferenceChunkBench(state, SolidChunk());
+}
+BENCHMARK(BM_ChunkBuildReference_Solid)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkBuildReference_HalfRandom(benchmark::State& state) {
+    ReferenceChunkBench(state, HalfRandomChunk());
+}
+BENCHMARK(BM_ChunkBuildReference_HalfRandom)->Unit(benchmark::kMicrosecond);
+
+void BM_ChunkBuildReference_Checkerboard(benchmark::State& state) {
+    ReferenceChunkBench(state, CheckerboardChunk());
+}
+BENCHMARK(BM_ChunkBuildReference_Checkerboard)->Unit(benchmark::kMicrosecond);
+
 // The build core on one thread. The lists are cleared and reused, so the figure is the culling and the
 // writing of the faces; BM_GenerateMesh_FreshLists shows what a first-time allocation of the lists adds.
 void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists = false) {
@@ -163,7 +299,8 @@ void MeshBench(benchmark::State& state, const ChunkCells& cells, bool freshLists
     state.counters["faces_per_s"] =
         benchmark::Counter(double(faces) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["faces"] = double(faces);
-    state.SetLabel("target >= 40M faces/s");
+    FloatListCounters(state);
+    state.SetLabel("float mesher alone (the fallback path), target >= 40M faces/s");
 }
 
 void BM_GenerateMesh_Solid(benchmark::State& state) {
@@ -220,16 +357,17 @@ void BM_PackGridMesh_Checkerboard(benchmark::State& state) {
         engine::PackGridMesh(lists.vertices, lists.uv, lists.normals, lists.triangles, lists.shade, packed);
         benchmark::DoNotOptimize(packed.vertices.data());
     }
-    const double floatBytes = double(lists.vertices.size() * sizeof(engine::Vector3) +
-                                     lists.normals.size() * sizeof(engine::Vector3) +
-                                     lists.uv.size() * sizeof(engine::Vector2) + lists.triangles.size() * sizeof(int));
+    const double floatBytes = double(
+        lists.vertices.size() * sizeof(engine::Vector3) + lists.normals.size() * sizeof(engine::Vector3) +
+        lists.uv.size() * sizeof(engine::Vector2) + lists.triangles.size() * sizeof(int) +
+        lists.faces.size() * sizeof(engine::Face) + lists.shade.size());
     const double packedBytes = double(packed.vertices.size() * sizeof(engine::PackedVertex) +
                                       packed.indices.size() * sizeof(std::uint16_t));
     state.counters["faces_per_s"] =
         benchmark::Counter(double(faces) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["gpu_bytes_per_face"] = packedBytes / double(faces);
     state.counters["float_bytes_per_face"] = floatBytes / double(faces);
-    state.SetLabel("target <= 48 GPU bytes per face, >= 30M faces/s");
+    state.SetLabel("packing alone (float path only); float_bytes_per_face counts all six lists");
 }
 BENCHMARK(BM_PackGridMesh_Checkerboard)->Unit(benchmark::kMicrosecond);
 
@@ -238,27 +376,52 @@ void FullLoad(benchmark::State& state, bool colliders) {
     engine::MainThreadQueue::MarkMainThread();
     const std::string text = LevelMap(50000).ToJson() + "\n";
     std::size_t chunks = 0, faces = 0;
+    using Clock = std::chrono::steady_clock;
+    auto Ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double parse = 0, place = 0, start = 0, wait = 0, apply = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<World>();
         world->terrain->RenderFinishTriggers = true;
         world->terrain->enableColliders = colliders;
         state.ResumeTiming();
-        world->Place(VoxelUtils::ReadMapFileObject(text));
-        for (Chunk* chunk : world->terrain->chunks.Snapshot()) chunk->SetVisible(true);  // starts its build
+        const auto t0 = Clock::now();
+        MapFileObject parsed = VoxelUtils::ReadMapFileObject(text);
+        const auto t1 = Clock::now();
+        world->Place(parsed);
+        const auto t2 = Clock::now();
+        {
+            // As the terrain's passes show chunks (ChunkWatch::Run, Refresh): the workers wake once.
+            engine::ThreadPool::DeferWakes deferWakes(engine::ThreadPool::Shared());
+            for (Chunk* chunk : world->terrain->chunks.Snapshot())
+                chunk->SetVisible(true);  // starts its build
+        }
+        const auto t3 = Clock::now();
         engine::ThreadPool::Shared().WaitIdle();
+        const auto t4 = Clock::now();
         engine::MainThreadQueue::Instance().Drain();
+        const auto t5 = Clock::now();
         state.PauseTiming();
+        parse += Ms(t1 - t0), place += Ms(t2 - t1), start += Ms(t3 - t2), wait += Ms(t4 - t3),
+            apply += Ms(t5 - t4);
         chunks = world->terrain->chunks.size();
         faces = 0;
-        for (Chunk* chunk : world->terrain->chunks.Snapshot()) faces += chunk->m->vertices.size() / 4;
+        for (Chunk* chunk : world->terrain->chunks.Snapshot()) faces += chunk->m->vertexCount() / 4;
         world.reset();
         state.ResumeTiming();
     }
     state.counters["chunks"] = double(chunks);
     state.counters["faces"] = double(faces);
     state.counters["pool_threads"] = double(engine::ThreadPool::Shared().Size());
-    state.SetLabel(colliders ? "target <= 25 ms" : "colliders off, to show what collision meshes add");
+    // Where the time goes, per load: parse, place, starting the builds (SetVisible), waiting for the pool,
+    // applying the built meshes and colliders on this thread.
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = parse / n;
+    state.counters["place_ms"] = place / n;
+    state.counters["start_ms"] = start / n;
+    state.counters["builds_ms"] = wait / n;
+    state.counters["apply_ms"] = apply / n;
+    state.SetLabel(colliders ? "target <= 10 ms" : "colliders off, to show what collision meshes add");
 }
 
 void BM_FullLoad50k(benchmark::State& state) {

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -19,10 +22,37 @@ struct PackedVertex {
 };
 static_assert(sizeof(PackedVertex) == 8);
 
-// A mesh's vertex stream as the GPU takes it: interleaved packed vertices and 16-bit indices.
+// An allocator whose resize() leaves new elements of a trivial type unwritten (default- rather than
+// value-initialised), for buffers a builder fills in full right after growing them: no zero-store first.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() noexcept = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A mesh's vertex stream as the GPU takes it: interleaved packed vertices and 16-bit indices. Empty indices
+// with a whole number of quads (four vertices each) mean the quad pattern 0 1 2, 2 3 0 for every four
+// vertices, which the device draws from one index buffer it shares between such meshes (chunk meshes).
 struct PackedMesh {
-    std::vector<PackedVertex> vertices;
-    std::vector<std::uint16_t> indices;
+    std::vector<PackedVertex, UninitAllocator<PackedVertex>> vertices;
+    std::vector<std::uint16_t, UninitAllocator<std::uint16_t>> indices;
+    // True when the indices are the implied quad pattern.
+    bool quads() const { return indices.empty() && !vertices.empty() && vertices.size() % 4 == 0; }
+    // Number of indices drawn (the implied ones included).
+    std::size_t indexCount() const { return quads() ? vertices.size() / 4 * 6 : indices.size(); }
 };
 
 // Triangle mesh data, shared by filters, renderers and colliders. Plain data: the render device uploads it
@@ -34,7 +64,8 @@ public:
     std::vector<Vector2> uv;
     std::vector<Vector3> normals;
     // The same vertices packed for the GPU when the builder made them (a worker can, so the upload is a
-    // copy); any change through the methods below drops it. Used only while its counts match the lists.
+    // copy); any change through the methods below drops it. Used only while its counts match the lists, or
+    // on its own: a grid builder (the chunk path) may set only the packed stream and leave the lists empty.
     PackedMesh packed;
     // Renewed by every change made through the methods below; the device re-uploads on a new value.
     // Drawn from one counter for all meshes, so assigning one mesh over another is still seen.
@@ -70,29 +101,45 @@ public:
         packed = {};
         version = NextVersion();
     }
-    // Sets the packed stream of the current lists (made from them, e.g. by PackGridMesh).
+    // Sets the packed stream of the current lists (made from them, e.g. by PackGridMesh), or of a mesh that
+    // keeps no lists at all.
     void SetPacked(PackedMesh p) { packed = std::move(p), version = NextVersion(); }
-    // True when the packed stream belongs to the current lists.
+    // True when the mesh is only a packed stream (no float lists).
+    bool PackedOnly() const { return vertices.empty() && triangles.empty() && !packed.vertices.empty(); }
+    // True when the packed stream belongs to the current lists, or is the whole mesh.
     bool HasPacked() const {
+        if (PackedOnly()) return packed.quads() || !packed.indices.empty();
         return !packed.vertices.empty() && packed.vertices.size() == vertices.size() &&
                packed.indices.size() == triangles.size();
     }
+    // Vertices and indices the mesh draws (of the packed stream when it is the whole mesh).
+    std::size_t vertexCount() const { return PackedOnly() ? packed.vertices.size() : vertices.size(); }
+    std::size_t indexCount() const { return PackedOnly() ? packed.indexCount() : triangles.size(); }
     // Marks the mesh as often rewritten (a hint for the device's buffer usage).
     void MarkDynamic() { dynamic = true; }
 
     // A sphere around every vertex (cached until the version or the vertex count changes): the renderer
     // culls with it.
     void BoundingSphere(Vector3& centre, float& radius) const {
-        if (mBoundsVersion != version || mBoundsCount != vertices.size()) {
+        if (mBoundsVersion != version || mBoundsCount != vertexCount()) {
             Vector3 lo = vertices.empty() ? Vector3{} : vertices[0], hi = lo;
             for (const Vector3& v : vertices) {
                 lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
                 hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
             }
+            if (PackedOnly()) {
+                int l[3] = {255, 255, 255}, h[3] = {0, 0, 0};
+                for (const PackedVertex& p : packed.vertices) {
+                    const int at[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a) l[a] = std::min(l[a], at[a]), h[a] = std::max(h[a], at[a]);
+                }
+                lo = {float(l[0]), float(l[1]), float(l[2])};
+                hi = {float(h[0]), float(h[1]), float(h[2])};
+            }
             mCentre = (lo + hi) * 0.5f;
             mRadius = (hi - lo).magnitude() * 0.5f;
             mBoundsVersion = version;
-            mBoundsCount = vertices.size();
+            mBoundsCount = vertexCount();
         }
         centre = mCentre;
         radius = mRadius;

@@ -84,15 +84,51 @@ ThreadPool& ThreadPool::Shared() {
     return pool;
 }
 
+namespace {
+// The pool whose wakes the calling thread defers (DeferWakes), if any.
+thread_local ThreadPool* tDeferring = nullptr;
+}  // namespace
+
+// A sleeping worker is woken only when the queue holds more jobs than the workers already awake and not
+// busy will take (workers woken and not yet running count as awake, so a burst wakes each sleeper once).
+// Workers look at the queue before they sleep, so no job is left waiting.
 void ThreadPool::Submit(std::function<void()> job) {
+    bool wake = false;
     {
         std::lock_guard lock(mMutex);
         mJobs.push_back(std::move(job));
+        if (tDeferring != this) {
+            const std::size_t awakeIdle = mWorkers.size() - mBusy - mSleeping + mPendingWakes;
+            wake = mSleeping > mPendingWakes && mJobs.size() > awakeIdle;
+            if (wake) ++mPendingWakes;
+        }
     }
-    mWake.notify_one();
+    if (wake) mWake.notify_one();
+}
+
+void ThreadPool::WakeForQueued() {
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(mMutex);
+        const std::size_t awakeIdle = mWorkers.size() - mBusy - mSleeping + mPendingWakes;
+        const std::size_t need = mJobs.size() > awakeIdle ? mJobs.size() - awakeIdle : 0;
+        n = std::min(need, mSleeping - std::min(mSleeping, mPendingWakes));
+        mPendingWakes += n;
+    }
+    for (std::size_t i = 0; i < n; ++i) mWake.notify_one();
+}
+
+ThreadPool::DeferWakes::DeferWakes(ThreadPool& pool) : mPool(pool), mOuter(tDeferring) {
+    tDeferring = &pool;
+}
+
+ThreadPool::DeferWakes::~DeferWakes() {
+    tDeferring = mOuter;
+    if (mOuter != &mPool) mPool.WakeForQueued();
 }
 
 void ThreadPool::WaitIdle() {
+    WakeForQueued();
     std::unique_lock lock(mMutex);
     mIdle.wait(lock, [this] { return mJobs.empty() && mBusy == 0; });
 }
@@ -102,7 +138,12 @@ void ThreadPool::WorkerLoop() {
         std::function<void()> job;
         {
             std::unique_lock lock(mMutex);
-            mWake.wait(lock, [this] { return mStopping || !mJobs.empty(); });
+            while (!mStopping && mJobs.empty()) {
+                ++mSleeping;
+                mWake.wait(lock);
+                --mSleeping;
+                if (mPendingWakes > 0) --mPendingWakes;
+            }
             if (mJobs.empty()) return;  // stopping with nothing left
             job = std::move(mJobs.front());
             mJobs.pop_front();

@@ -49,11 +49,30 @@ public:
     void Submit(std::function<void()> job);
     // Blocks until every job submitted so far has finished.
     void WaitIdle();
+
+    // While one lives, the jobs this thread submits to `pool` wake no sleeping worker; when the outermost one
+    // ends, as many sleepers wake as the queued jobs need. For passes that queue many short jobs in a row (a
+    // map's chunk builds): waking a worker costs the submitting thread a system call of some microseconds,
+    // more than such a job, so waking one per job made the pass cost more than the jobs. Workers already
+    // awake keep taking jobs meanwhile, and WaitIdle wakes the sleepers first, so nothing waits on it.
+    class DeferWakes {
+    public:
+        explicit DeferWakes(ThreadPool& pool);
+        ~DeferWakes();
+        DeferWakes(const DeferWakes&) = delete;
+        DeferWakes& operator=(const DeferWakes&) = delete;
+
+    private:
+        ThreadPool& mPool;
+        ThreadPool* mOuter;
+    };
     // Number of worker threads.
     std::size_t Size() const { return mWorkers.size(); }
 
 private:
     void WorkerLoop();
+    // Wakes as many sleeping workers as the queued jobs need beyond the workers awake and idle.
+    void WakeForQueued();
 
     std::mutex mMutex;
     std::condition_variable mWake;
@@ -61,6 +80,8 @@ private:
     std::deque<std::function<void()>> mJobs;
     std::vector<std::thread> mWorkers;
     std::size_t mBusy = 0;
+    std::size_t mSleeping = 0;      // workers waiting for a job
+    std::size_t mPendingWakes = 0;  // wake-ups sent and not yet seen by a worker
     bool mStopping = false;
 };
 

@@ -70,7 +70,36 @@ void Collider::SetLive(bool live) {
 }
 
 std::size_t ExtractGridFaces(const Mesh& mesh, Vector3Int offset, std::vector<Face>& out) {
-    return ExtractGridFaces(mesh.vertices, mesh.triangles, mesh.normals, offset, out);
+    if (!mesh.PackedOnly()) return ExtractGridFaces(mesh.vertices, mesh.triangles, mesh.normals, offset, out);
+    // A packed-only grid mesh: each quad of four vertices is one unit face, its side in the info bits (the
+    // side order is FaceDir's), its cell the corner nearest the origin, stepped back along + normals.
+    const PackedMesh& p = mesh.packed;
+    if (!p.quads()) {
+        // Indexed packed streams are not made by the grid builders; read them as triangles.
+        std::vector<Vector3> v(p.vertices.size()), n(p.vertices.size());
+        std::vector<int> t(p.indices.begin(), p.indices.end());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            v[i] = {float(p.vertices[i].x), float(p.vertices[i].y), float(p.vertices[i].z)};
+            n[i] = FaceNormal(FaceDir(p.vertices[i].info & 7));
+        }
+        return ExtractGridFaces(v, t, n, offset, out);
+    }
+    std::size_t rejected = 0;
+    for (std::size_t q = 0; q + 3 < p.vertices.size(); q += 4) {
+        const PackedVertex* c = &p.vertices[q];
+        const int side = c[0].info & 7;
+        if (side > 5) {
+            rejected += 2;
+            continue;
+        }
+        Vector3Int cell{std::min({int(c[0].x), int(c[1].x), int(c[2].x), int(c[3].x)}),
+                        std::min({int(c[0].y), int(c[1].y), int(c[2].y), int(c[3].y)}),
+                        std::min({int(c[0].z), int(c[1].z), int(c[2].z), int(c[3].z)})};
+        if (side % 2 == 0) (side == 0 ? cell.x : side == 2 ? cell.y : cell.z) -= 1;
+        out.push_back({cell + offset, FaceDir(side)});
+        out.push_back({cell + offset, FaceDir(side)});  // one per triangle, as the lists give them
+    }
+    return rejected;
 }
 
 namespace {
@@ -180,7 +209,15 @@ PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3> vertices, st
 }
 
 PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh) {
-    return PrepareColliderFaces(mesh.vertices, mesh.triangles, mesh.normals);
+    if (!mesh.PackedOnly()) return PrepareColliderFaces(mesh.vertices, mesh.triangles, mesh.normals);
+    PreparedColliderFaces prepared;
+    prepared.mRejected = ExtractGridFaces(mesh, {}, prepared.mFaces);
+    prepared.mPacked = CollisionWorld::Pack(prepared.mFaces);
+    prepared.mVertexCount = mesh.packed.vertices.size();
+    prepared.mWithNormals = true;
+    prepared.mRead = true;
+    prepared.mForPackedOnly = true;
+    return prepared;
 }
 
 PreparedColliderFaces PrepareColliderFaces(std::vector<Face> faces, std::size_t vertexCount,
@@ -193,6 +230,27 @@ PreparedColliderFaces PrepareColliderFaces(std::vector<Face> faces, std::size_t 
     prepared.mWithNormals = true;
     prepared.mRead = true;
     return prepared;
+}
+
+PreparedColliderFaces PrepareColliderFaces(CollisionWorld::PackedFaces keys, std::size_t packedVertexCount) {
+    PreparedColliderFaces prepared;
+    prepared.mPacked = std::move(keys);
+    prepared.mVertexCount = packedVertexCount;
+    prepared.mWithNormals = true;
+    prepared.mRead = true;
+    prepared.mFromKeys = true;
+    prepared.mForPackedOnly = true;
+    return prepared;
+}
+
+const std::vector<Face>& MeshCollider::localFaces() const {
+    if (mFacesFromKeys) {
+        mFacesFromKeys = false;
+        mFaces.resize(mPacked.keys.size());
+        for (std::size_t i = 0; i < mFaces.size(); ++i)
+            mFaces[i] = CollisionWorld::FaceOfKey(mPacked.keys[i]);
+    }
+    return mFaces;
 }
 
 void MeshCollider::SetSharedMesh(MeshPtr mesh) {
@@ -213,6 +271,7 @@ void MeshCollider::SetSharedMesh(MeshPtr mesh, PreparedColliderFaces faces) {
     }
     if (mMesh) {
         mFaces = std::move(faces.mFaces);
+        mFacesFromKeys = faces.mFromKeys;
         mPacked = std::move(faces.mPacked);
         if (faces.mRejected > 0 && !mWarnedMesh) {
             mWarnedMesh = true;
@@ -222,6 +281,7 @@ void MeshCollider::SetSharedMesh(MeshPtr mesh, PreparedColliderFaces faces) {
         }
     } else {
         mFaces.clear();
+        mFacesFromKeys = false;
         mPacked = {};
     }
     if (isLive()) Publish();
@@ -259,9 +319,10 @@ Bounds MeshCollider::bounds() const {
     Bounds b;
     if (isLive() && Physics::world().BodyBounds(colliderId(), b)) return b;
     Vector3 p = sceneObject() ? transform().position() : Vector3{};
-    if (mFaces.empty()) return {p, p};
-    Vector3Int lo = mFaces[0].cell, hi = mFaces[0].cell;
-    for (const Face& f : mFaces) {
+    const std::vector<Face>& faces = localFaces();
+    if (faces.empty()) return {p, p};
+    Vector3Int lo = faces[0].cell, hi = faces[0].cell;
+    for (const Face& f : faces) {
         lo = {std::min(lo.x, f.cell.x), std::min(lo.y, f.cell.y), std::min(lo.z, f.cell.z)};
         hi = {std::max(hi.x, f.cell.x), std::max(hi.y, f.cell.y), std::max(hi.z, f.cell.z)};
     }

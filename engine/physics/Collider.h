@@ -55,6 +55,10 @@ PreparedColliderFaces PrepareColliderFaces(const Mesh& mesh);
 // `vertexCount` vertices with normals and `indexCount` indices; nothing is read back from the triangles.
 PreparedColliderFaces PrepareColliderFaces(std::vector<Face> faces, std::size_t vertexCount,
                                            std::size_t indexCount);
+// The faces a grid builder wrote straight as the world's sorted distinct keys, for a mesh that is only a
+// packed stream of `packedVertexCount` vertices (Mesh::PackedOnly). The face list is read back from the keys
+// only when someone asks for it (MeshCollider::localFaces).
+PreparedColliderFaces PrepareColliderFaces(CollisionWorld::PackedFaces keys, std::size_t packedVertexCount);
 
 // The collision faces of a mesh read ahead of time, so the reading (and the sorting the physics world needs)
 // can happen on a worker thread and applying the mesh only registers them. Only PrepareColliderFaces fills
@@ -69,6 +73,9 @@ public:
     std::size_t rejected() const { return mRejected; }
     // True when it was read from lists shaped like this mesh's (vertex and index counts, normals or not).
     bool Fits(const Mesh& mesh) const {
+        if (mForPackedOnly)
+            return mRead && mesh.vertices.empty() && mesh.triangles.empty() &&
+                   mesh.packed.vertices.size() == mVertexCount;
         return mRead && mesh.vertices.size() == mVertexCount && mesh.triangles.size() == mIndexCount &&
                (mesh.normals.size() == mesh.vertices.size()) == mWithNormals;
     }
@@ -78,6 +85,8 @@ private:
     friend PreparedColliderFaces PrepareColliderFaces(std::span<const Vector3>, std::span<const int>,
                                                       std::span<const Vector3>);
     friend PreparedColliderFaces PrepareColliderFaces(std::vector<Face>, std::size_t, std::size_t);
+    friend PreparedColliderFaces PrepareColliderFaces(CollisionWorld::PackedFaces, std::size_t);
+    friend PreparedColliderFaces PrepareColliderFaces(const Mesh&);
 
     std::vector<Face> mFaces;
     CollisionWorld::PackedFaces mPacked;
@@ -85,6 +94,8 @@ private:
     std::size_t mVertexCount = 0, mIndexCount = 0;
     bool mWithNormals = false;
     bool mRead = false;
+    bool mFromKeys = false;       // only the keys were given: mFaces is empty until asked for
+    bool mForPackedOnly = false;  // read from (or made for) a mesh that is only a packed stream
 };
 
 // Collides exactly with the grid faces of the mesh it was last given: each triangle must be half of an
@@ -102,8 +113,9 @@ public:
     // registration to this call; collides exactly as SetSharedMesh(mesh). Faces that do not fit the mesh
     // are read again from it, with one warning.
     void SetSharedMesh(MeshPtr mesh, PreparedColliderFaces faces);
-    // The faces read from the mesh, in the object's local cells.
-    const std::vector<Face>& localFaces() const { return mFaces; }
+    // The faces read from the mesh, in the object's local cells (for a packed-only mesh, read back from its
+    // keys at the first call after each SetSharedMesh).
+    const std::vector<Face>& localFaces() const;
     // World-space box of its faces.
     Bounds bounds() const override;
     // Re-reads the object's position (call after moving a collider's object; chunks never move).
@@ -121,7 +133,8 @@ private:
     const CollisionWorld::PackedFaces& packedFaces() const { return mPacked; }
 
     MeshPtr mMesh;
-    std::vector<Face> mFaces;
+    mutable std::vector<Face> mFaces;
+    mutable bool mFacesFromKeys = false;  // mFaces still to be read back from mPacked
     CollisionWorld::PackedFaces mPacked;
     Vector3Int mOffset;
     bool mWarnedMesh = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Mesh.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/FaceTable.h"
 #include "engine/physics/GridFace.h"
@@ -56,7 +57,7 @@ public:
     // A body's faces packed the way the world keeps them, in the body's own cells: sorted distinct keys and
     // their cell box. Made by Pack on any thread, so a worker can do the sorting a new mesh needs.
     struct PackedFaces {
-        std::vector<std::uint64_t> keys;
+        std::vector<std::uint64_t, UninitAllocator<std::uint64_t>> keys;  // resize() leaves them unwritten
         Vector3Int minCell, maxCell;  // of the keys' cells (meaningless when there are none)
         std::size_t unpacked = 0;     // faces beyond CoordinateLimit, which have no key and are not kept
     };
@@ -107,10 +108,18 @@ public:
         return (std::uint64_t(cell.x + Bias) << 43) | (std::uint64_t(cell.y + Bias) << 23) |
                (std::uint64_t(cell.z + Bias) << 3) | std::uint64_t(dir);
     }
+    // The face a key stands for (the inverse of Key).
+    static Face FaceOfKey(std::uint64_t key) {
+        constexpr std::int64_t Bias = std::int64_t{1} << 19;
+        constexpr std::uint64_t Mask = (std::uint64_t{1} << 20) - 1;
+        return {{int(std::int64_t((key >> 43) & Mask) - Bias), int(std::int64_t((key >> 23) & Mask) - Bias),
+                 int(std::int64_t((key >> 3) & Mask) - Bias)},
+                FaceDir(key & 7)};
+    }
 
 private:
     struct Body {
-        std::vector<std::uint64_t> keys;
+        std::vector<std::uint64_t, UninitAllocator<std::uint64_t>> keys;  // resize() leaves them unwritten
         Vector3Int minCell, maxCell;
     };
     static std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {

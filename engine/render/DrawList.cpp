@@ -18,7 +18,7 @@ Matrix4x4 DrawCamera::Projection(int width, int height) const {
 }
 
 bool IsDrawable(const MeshDraw& draw) {
-    return draw.mesh && !draw.mesh->vertices.empty() && draw.mesh->triangles.size() >= 3;
+    return draw.mesh && draw.mesh->vertexCount() > 0 && draw.mesh->indexCount() >= 3;
 }
 
 UiCommand& UiDrawList::CommandFor(const std::shared_ptr<const Texture2D>& texture,

@@ -18,7 +18,7 @@ void NullDevice::Draw(const DrawList& list) {
             if (!IsDrawable(d)) continue;
             ++mStats.meshDraws;
             ++mStats.drawCalls;
-            mStats.triangles += d.mesh->triangles.size() / 3;
+            mStats.triangles += d.mesh->indexCount() / 3;
         }
     }
     for (const UiCommand& c : list.ui.commands()) {

@@ -231,6 +231,40 @@ TEST_F(GlesDeviceTest, PackedBlockShowsTopAndSideApart) {
     EXPECT_TRUE(Near(flat.GetPixel32(W / 2, topY), flat.GetPixel32(W / 2, frontY), 3));
 }
 
+TEST_F(GlesDeviceTest, PackedOnlyMeshWithImpliedQuadIndicesDrawsTheSameFrame) {
+    // Chunk meshes are a packed stream only, their indices the implied quad pattern (drawn from the device's
+    // shared index buffer): the frame is the one the indexed stream with its float lists gives.
+    MeshPtr indexed = PackedBlock(0x06);
+    ASSERT_TRUE(indexed->HasPacked());
+    constexpr int kPattern[6] = {0, 1, 2, 2, 3, 0};
+    for (std::size_t i = 0; i < indexed->triangles.size(); ++i)
+        ASSERT_EQ(indexed->triangles[i], int(i / 6) * 4 + kPattern[i % 6]);
+    auto packedOnly = std::make_shared<Mesh>();
+    PackedMesh stream;
+    stream.vertices = indexed->packed.vertices;
+    packedOnly->SetPacked(std::move(stream));
+    ASSERT_TRUE(packedOnly->PackedOnly());
+    ASSERT_TRUE(packedOnly->HasPacked());
+    ASSERT_EQ(packedOnly->indexCount(), indexed->triangles.size());
+    const Texture2D a = Render(BlockFromAboveFront(indexed));
+    const Texture2D b = Render(BlockFromAboveFront(packedOnly));
+    int covered = 0, differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color32 pa = a.GetPixel32(x, y), pb = b.GetPixel32(x, y);
+            covered += Brightness(pa) > 0;
+            differ += pa.r != pb.r || pa.g != pb.g || pa.b != pb.b;
+        }
+    EXPECT_GT(covered, 100);
+    EXPECT_EQ(differ, 0);
+    // A second packed-only mesh shares the index buffer.
+    auto again = std::make_shared<Mesh>(*packedOnly);
+    again->SetPacked(packedOnly->packed);
+    const Texture2D c = Render(BlockFromAboveFront(again));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) EXPECT_EQ(c.GetPixel32(x, y).g, a.GetPixel32(x, y).g);
+}
+
 TEST_F(GlesDeviceTest, CornerShadeAndEdgeFlagsDarkenThePackedBlock) {
     const Texture2D plain = Render(BlockFromAboveFront(PackedBlock(0)));
     const Texture2D dark = Render(BlockFromAboveFront(PackedBlock(3)));      // darkest corners

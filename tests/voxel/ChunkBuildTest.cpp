@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <utility>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -20,6 +21,17 @@ struct ChunkBuilds : VoxelScene {
         return terrain->FindChunk(x, y, z, layer);
     }
     void CameraAt(Vector3 p) { camera->transform().SetPosition(p); }
+    // A packed vertex's side as a normal, and its uv as the 16-bit pair; a float uv as the stream holds it.
+    static Vector3 PackedNormal(const engine::Mesh& m, int i) {
+        return engine::FaceNormal(engine::FaceDir(m.packed.vertices[std::size_t(i)].info & 7));
+    }
+    static std::pair<int, int> PackedUv(const engine::Mesh& m, int i) {
+        const engine::PackedVertex& p = m.packed.vertices[std::size_t(i)];
+        return {p.u, p.v};
+    }
+    static std::pair<int, int> Packed(engine::Vector2 uv) {
+        return {int(uv.x * 65535.0f + 0.5f), int(uv.y * 65535.0f + 0.5f)};
+    }
     // Distinct collision faces (cell and side) the chunk's collider holds.
     static std::size_t ColliderFaces(const Chunk& c) {
         std::vector<engine::Face> unique;
@@ -58,10 +70,12 @@ TEST_F(ChunkBuilds, ChunkInRangeShowsAndGetsItsMeshAndCollider) {
     EXPECT_TRUE(near->renderer->enabled());
     EXPECT_EQ(near->renderer->sharedMaterial(), terrain->material);
     EXPECT_EQ(Faces(*near), 6);
-    EXPECT_EQ(near->m->triangles.size(), 36u);
-    EXPECT_EQ(near->m->uv.size(), 24u);
-    EXPECT_EQ(near->m->normals.size(), 24u);
-    EXPECT_EQ(near->m->normals[0], (Vector3{0, 0, -1}));  // front face first
+    // A chunk mesh is its packed stream only: four vertices a face, each with its uv and side, the six
+    // indices a face implied.
+    EXPECT_TRUE(near->m->PackedOnly());
+    EXPECT_EQ(near->m->indexCount(), 36u);
+    EXPECT_EQ(near->m->packed.vertices.size(), 24u);
+    EXPECT_EQ(PackedNormal(*near->m, 0), (Vector3{0, 0, -1}));  // front face first
     EXPECT_TRUE(near->m->dynamic);
     EXPECT_EQ(near->meshFilter->sharedMesh(), near->m);
     EXPECT_EQ(near->collider->sharedMesh(), near->m);
@@ -145,7 +159,7 @@ TEST_F(ChunkBuilds, MeshUsesTheTerrainsTilingAndPadding) {
     EXPECT_FLOAT_EQ(expected[0].x, 0.5f + 0.125f);
     EXPECT_FLOAT_EQ(expected[0].y, 1.0f - 0.125f);
     for (int f = 0; f < 6; ++f)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(chunk->m->uv[f * 4 + c], expected[c]);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(PackedUv(*chunk->m, f * 4 + c), Packed(expected[c]));
 }
 
 TEST_F(ChunkBuilds, BuildsSeeCatalogueAndTilingEdits) {
@@ -162,11 +176,11 @@ TEST_F(ChunkBuilds, BuildsSeeCatalogueAndTilingEdits) {
     terrain->tiling = 2;  // tile 1 is now the top-right quarter
     terrain->Refresh();
     Settle();
-    EXPECT_EQ(chunk->m->uv[0], (engine::Vector2{0.5f, 1.0f}));
+    EXPECT_EQ(PackedUv(*chunk->m, 0), Packed(engine::Vector2{0.5f, 1.0f}));
     terrain->blockDictionary->blocksInfo[0].blockTexture.front = 3;
     terrain->Refresh();
     Settle();
-    EXPECT_EQ(chunk->m->uv[0], (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(PackedUv(*chunk->m, 0), Packed(engine::Vector2{0.5f, 0.5f}));
 }
 
 TEST_F(ChunkBuilds, NoMaterialOrCatalogueMeansNoBuild) {
@@ -351,9 +365,19 @@ TEST_F(ChunkBuilds, EditsRacingBuildsEndWithTheLastState) {
     std::vector<int> t;
     std::vector<engine::Vector2> uv;
     ASSERT_EQ(chunk->GenerateMesh(v, t, uv), MeshBuildResult::Complete);
-    EXPECT_EQ(chunk->m->vertices, v);
-    EXPECT_EQ(chunk->m->triangles, t);
-    EXPECT_EQ(chunk->m->uv, uv);
+    // The applied mesh is the packed stream of those lists.
+    ASSERT_EQ(chunk->m->packed.vertices.size(), v.size());
+    std::vector<Vector3> positions;
+    std::vector<std::pair<int, int>> uvs, expectedUvs;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const engine::PackedVertex& p = chunk->m->packed.vertices[i];
+        positions.push_back({float(p.x), float(p.y), float(p.z)});
+        uvs.push_back(PackedUv(*chunk->m, int(i)));
+        expectedUvs.push_back(Packed(uv[i]));
+    }
+    EXPECT_EQ(positions, v);
+    EXPECT_EQ(chunk->m->indexCount(), t.size());
+    EXPECT_EQ(uvs, expectedUvs);
 }
 
 TEST_F(ChunkBuilds, FarUnusedChunksAreDisposedOnlyWhenAllowedAndClean) {

@@ -91,7 +91,8 @@ struct VoxelScene : ::testing::Test {
         return out;
     }
 
-    static int Faces(const Cubist::Chunk& c) { return c.m ? int(c.m->vertices.size() / 4) : 0; }
+    // Faces of the applied mesh (a chunk mesh is a packed stream only, four vertices a face).
+    static int Faces(const Cubist::Chunk& c) { return c.m ? int(c.m->vertexCount() / 4) : 0; }
 };
 
 }  // namespace voxeltest

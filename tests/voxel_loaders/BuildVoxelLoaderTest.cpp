@@ -190,7 +190,7 @@ TEST_F(BuildLoaderTest, RefreshesAfterTheWait) {
     h.StepSeconds(1.0);
     LoaderScene::Settle();
     EXPECT_FALSE(chunk->dirty);
-    EXPECT_EQ(chunk->m->vertices.size() / 4, 12u);
+    EXPECT_EQ(chunk->m->vertexCount() / 4, 12u);
 }
 
 TEST_F(BuildLoaderTest, GetBlocksFollowsTheRegistryOrderOfOneLayer) {

@@ -340,7 +340,7 @@ struct VoxelLoaderRefreshTest : LoaderScene {
     Cubist::Chunk* CommonChunk() { return terrain->FindChunk(0, 0, 0, ChunkType::Common); }
     int Faces() {
         Cubist::Chunk* c = CommonChunk();
-        return c && c->m ? int(c->m->vertices.size() / 4) : 0;
+        return c && c->m ? int(c->m->vertexCount() / 4) : 0;
     }
 };
 

@@ -178,7 +178,7 @@ TEST_P(FinishDrawing, FinishBlocksAreDetectedWhetherOrNotDrawn) {
     Cubist::Chunk* chunk = terrain->FindChunk(4, 4, 4, ChunkType::Finish);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->visible(), drawn);
-    EXPECT_EQ(chunk->m->vertices.empty(), !drawn);
+    EXPECT_EQ(chunk->m->vertexCount() == 0, !drawn);
     EXPECT_TRUE(log.events.empty());
 
     player->transform().SetPosition({4.5f, 4.5f, 4.5f});

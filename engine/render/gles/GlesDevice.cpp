@@ -246,6 +246,9 @@ struct GlesDevice::Impl {
 
     gl::VertexArray skyVao;
     gl::VertexArray uiVao;
+    // The quad pattern 0 1 2, 2 3 0 (+4 per quad) for every 16-bit vertex: packed meshes without indices of
+    // their own (chunk meshes) all draw with it. Made at the first such mesh.
+    gl::Buffer quadIndices;
     gl::Buffer uiVertices, uiIndices;
     gl::Texture white;
 
@@ -301,6 +304,13 @@ MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh
                 problem = "index " + std::to_string(i) + " outside " + std::to_string(n) + " vertices";
                 break;
             }
+    if (problem.empty() && m.PackedOnly())
+        for (std::uint16_t i : m.packed.indices)
+            if (i >= m.packed.vertices.size()) {
+                problem = "packed index " + std::to_string(i) + " outside " +
+                          std::to_string(m.packed.vertices.size()) + " vertices";
+                break;
+            }
     if (!problem.empty()) {
         // Logged once per version: a broken chunk mesh must not flood the log every frame.
         Log::Error("GlesDevice: mesh not drawn: " + problem);
@@ -352,13 +362,39 @@ MeshEntry* GlesDevice::Impl::PrepareMesh(const std::shared_ptr<const Mesh>& mesh
 // A packed mesh was laid out by its builder the way the buffer holds it: the upload is two copies.
 void GlesDevice::Impl::UploadPacked(MeshEntry& e, const Mesh& m, GLenum usage) {
     const PackedMesh& p = m.packed;
+    constexpr std::size_t kMaxQuads = 65536 / 4;
+    const bool quads = p.quads();
+    if (quads && p.vertices.size() > kMaxQuads * 4) {
+        Log::Error("GlesDevice: mesh not drawn: " + std::to_string(p.vertices.size()) +
+                   " packed vertices exceed 16-bit indices");
+        e.valid = false;
+        return;
+    }
+    if (quads && !quadIndices.get()) {
+        std::vector<std::uint16_t> idx(kMaxQuads * 6);
+        for (std::size_t q = 0; q < kMaxQuads; ++q) {
+            const auto b = std::uint16_t(q * 4);
+            const std::uint16_t pattern[6] = {
+                b, std::uint16_t(b + 1), std::uint16_t(b + 2), std::uint16_t(b + 2), std::uint16_t(b + 3), b};
+            std::copy(pattern, pattern + 6, idx.begin() + std::ptrdiff_t(q * 6));
+        }
+        quadIndices = gl::MakeBuffer();
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices.get());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint16_t)), idx.data(),
+                     GL_STATIC_DRAW);
+    }
     glBindVertexArray(e.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, e.vertices.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.vertices.size() * sizeof(PackedVertex)), p.vertices.data(),
                  usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indices.get());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(std::uint16_t)),
-                 p.indices.data(), usage);
+    if (quads) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices.get());
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indices.get());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.indices.size() * sizeof(std::uint16_t)),
+                     p.indices.data(), usage);
+    }
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(PackedVertex),
                           reinterpret_cast<const void*>(offsetof(PackedVertex, x)));
@@ -367,7 +403,7 @@ void GlesDevice::Impl::UploadPacked(MeshEntry& e, const Mesh& m, GLenum usage) {
                           reinterpret_cast<const void*>(offsetof(PackedVertex, u)));
     glDisableVertexAttribArray(2);
     glBindVertexArray(0);
-    e.indexCount = GLsizei(p.indices.size());
+    e.indexCount = GLsizei(p.indexCount());
     e.indexType = GL_UNSIGNED_SHORT;
     e.lit = true;
     e.packed = true;
