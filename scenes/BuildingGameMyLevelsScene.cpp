@@ -1,6 +1,7 @@
 #include "scenes/BuildingGameMyLevelsScene.h"
 
 #include "builder/BuildingGameMyLevelsSceneController.h"
+#include "engine/core/Application.h"
 #include "builder/HelpPanelController.h"
 #include "builder/LevelActionsController.h"
 #include "builder/MyLevelItem.h"
@@ -230,7 +231,8 @@ void BuildBuildingGameMyLevelsScene(engine::Scene& scene) {
     engine::Text* empty = Localize(
         PlacedText(safe, "EmplyLevelsHelpText", "", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
                    theme.colors.textDim, {0.5f, 0.5f}, {0, 0}, {1000, 220}),
-        "empty_levels_help");
+        // A desktop player clicks where a phone's taps.
+        engine::Application::isMobilePlatform() ? "empty_levels_help" : "empty_levels_help_desktop");
     empty->SetBestFit(true, 20, theme.fontSizes.heading);
 
     LevelActionsController* actions = ActionsPanel(safe);

@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 #include "engine/core/App.h"
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
 #include "game/LocalizedText.h"
@@ -145,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<const char*, const char*>>& info) {
         return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
     });
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// Where the wording is ours, a desktop player is told to click and a phone player to tap.
+TEST_F(LabelsTest, TheEmptyMyLevelsHintSaysClickOnTheDesktopAndTapOnAPhone) {
+    for (const bool phone : {false, true}) {
+        if (phone) engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
+        Open("BuildingGameMyLevelsScene");
+        const std::string hint = ui.TextOf(std::string(kSafe) + "EmplyLevelsHelpText").value_or("");
+        EXPECT_NE(hint.find(phone ? "Tap" : "Click"), std::string::npos) << hint;
+        EXPECT_EQ(hint.find(phone ? "Click" : "Tap"), std::string::npos) << hint;
+    }
+    engine::Application::SetPlatformOverride(std::nullopt);
+}
 
 }  // namespace
 }  // namespace shelltest
