@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/render/Texture2D.h"
 #include "testing/CommandRun.h"
 #include "tests/builder/BuilderFixture.h"
@@ -37,7 +39,7 @@ protected:
             return r;
         }
         // GCC 12's leak checker can crash at exit beside Mesa's thread-local storage in runs that draw.
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 120 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
                                 "' " + args;
         return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
@@ -129,6 +131,31 @@ TEST_F(BuilderRun, AFileThatIsNoMapAndAFullShelfImportNothing) {
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_NE(full.err.find("Max 10"), std::string::npos) << full.err;
     EXPECT_EQ(Levels().size(), 10u);
+}
+
+TEST_F(BuilderRun, MapsThatAreNoRegularFilesAreRefusedAtOnce) {
+    std::shared_ptr<MyLevelInfo> fifoLevel = NewLevel(Course());
+    std::shared_ptr<MyLevelInfo> zeroLevel = NewLevel(Course());
+    NewLevel(Course());
+    fs::remove(MapFile(*fifoLevel));
+    ASSERT_EQ(::mkfifo(MapFile(*fifoLevel).c_str(), 0600), 0);
+    fs::remove(MapFile(*zeroLevel));
+    fs::create_symlink("/dev/zero", MapFile(*zeroLevel));
+    // A hang or an endless read is killed after 20 s and fails the run.
+    RunResult list = Skyhop("mylevels list");
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find(fifoLevel->LevelFileName + "\tno readable map"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(zeroLevel->LevelFileName + "\tno readable map"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("82 blocks"), std::string::npos) << list.out;
+
+    const std::string fifo = h.cacheDir() + "/fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), fifo}) {
+        RunResult in = Skyhop("mylevels import '" + file + "'");
+        EXPECT_EQ(in.exitCode, 1) << file;
+        EXPECT_NE(in.err.find("is not a regular file"), std::string::npos) << in.err;
+    }
+    EXPECT_EQ(Levels().size(), 3u);
 }
 
 TEST_F(BuilderRun, TheScreenshotShowsTheBuilderWithoutTouchingThePlayersLevels) {

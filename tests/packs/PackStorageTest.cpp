@@ -154,6 +154,20 @@ TEST_F(PackStorageTest, ChecksTheOptionalSha256) {
 }
 
 // Each hostile input is refused with its reason, and nothing at all changes in the data folder.
+TEST_F(PackStorageTest, AnUpperCaseSha256MatchesItsArchive) {
+    PackInfo pack = Publish(MakePack("caps", 2), 1);
+    auto actual = Skyhop::PackArchive::Sha256OfFile(server.root / "packs/caps-1.zip");
+    ASSERT_TRUE(actual);
+    std::string upper = *actual;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upper, *actual);
+    pack.sha256 = upper;
+    EXPECT_EQ(DownloadAndStore(pack), "") << "the same digest in capitals";
+    EXPECT_TRUE(Skyhop::SameHex("00fF", "00Ff"));
+    EXPECT_FALSE(Skyhop::SameHex("00ff", "00fe"));
+    EXPECT_FALSE(Skyhop::SameHex("00ff", "00ff0"));
+}
+
 TEST_F(PackStorageTest, HostileArchivesWriteNothing) {
     const std::string good = packstest::ZipBytes(MakePack("bad", 2));
     auto withLevels = [](std::function<void(PackContent&)> edit) {
