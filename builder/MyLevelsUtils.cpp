@@ -127,6 +127,14 @@ void MyLevelsUtils::MyLevels(const std::function<void(std::vector<LevelPtr>)>& s
     if (success) success(std::move(levels));
 }
 
+std::size_t MyLevelsUtils::RemoveLeftovers(std::chrono::seconds minAge) {
+    // WriteFileAtomic's temp files are ".<name>.tmp-<pid>-<n>".
+    const fs::path myLevels = engine::Files::DataDir() / "MyLevels";
+    const fs::path previews = engine::Files::CacheDir() / "MyLevelsPreviews";
+    return engine::Files::RemoveStale(myLevels, ".*.tmp-*", minAge) +
+           engine::Files::RemoveStale(previews, ".*.tmp-*", minAge);
+}
+
 bool MyLevelsUtils::MapIsMissing(const MyLevelInfo& info) {
     engine::Result<fs::path> path = MapFilePath(info);
     return !path.ok() || engine::Files::KindOf(path.value()) == "nothing";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ public:
     // error() when the folder can't be read.
     static void MyLevels(const std::function<void(std::vector<LevelPtr>)>& success,
                          const std::function<void()>& error);
+    // At start-up: removes temp files that killed saves left in the my-levels and previews folders, each
+    // only when last changed at least minAge ago (never one a live save writes). Returns how many went.
+    static std::size_t RemoveLeftovers(std::chrono::seconds minAge = std::chrono::seconds(60));
     // True when nothing is at the level's map file (a damaged level: only Delete helps).
     static bool MapIsMissing(const MyLevelInfo& info);
     // Writes the info file (replacing it at once); false (logged) when it could not be written.

@@ -6,6 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
+#include "engine/net/DownloadCache.h"
+#include "packs/LevelPackLoader.h"
 #include "packs/PackInfo.h"
 
 namespace Skyhop {
@@ -130,6 +132,27 @@ void ExternalCommunityLevelUtils::DeletePack(const std::string& packId) {
     std::error_code ec;
     std::filesystem::remove_all(*folder, ec);
     if (ec) engine::Log::Warning("stored pack " + packId + ": could not delete its folder: " + ec.message());
+}
+
+std::size_t ExternalCommunityLevelUtils::RemoveLeftovers(std::chrono::seconds minAge) {
+    const std::filesystem::path root = engine::Files::DataDir() / RootFolderName;
+    std::size_t removed = 0;
+    if (IsFolder(root)) {
+        removed += engine::Files::RemoveStale(root, std::string(StagingPrefix) + "*", minAge);
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(root, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (!IsFolder(it->path())) continue;
+            // WriteFileAtomic's temp files are ".<name>.tmp-<pid>-<n>".
+            removed += engine::Files::RemoveStale(it->path(), ".*.tmp-*", minAge);
+            removed += engine::Files::RemoveStale(it->path() / DataFolderName, ".*.tmp-*", minAge);
+            removed += engine::Files::RemoveStale(it->path() / InfoFolderName, ".*.tmp-*", minAge);
+        }
+    }
+    const std::filesystem::path archives = engine::Files::CacheDir() / LevelPackLoader::CacheFolderName;
+    if (IsFolder(archives)) removed += engine::DownloadCache(archives).RemoveLeftovers(minAge);
+    if (removed > 0) engine::Log::Info("packs: " + std::to_string(removed) + " leftovers of killed runs removed");
+    return removed;
 }
 
 }  // namespace Skyhop

@@ -8,7 +8,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/MessageAlertController.h"
@@ -49,9 +48,8 @@ bool Reachable(const engine::Button* b) {
     const engine::SceneObject* object = b->sceneObject();
     const auto* rt = object->GetComponent<engine::RectTransform>();
     if (!rt || !rt->laidOut()) return true;  // never laid out: not drawn yet, nor anything over it
-    const engine::Vector2 c = rt->screenCenter();
-    const engine::SceneObject* hit =
-        engine::UiSystem::RaycastObject(engine::Vector2{c.x, float(engine::Screen::height()) - c.y});
+    // Both in frame pixels from the bottom-left.
+    const engine::SceneObject* hit = engine::UiSystem::RaycastObject(rt->screenCenter());
     if (!hit) return true;
     for (const engine::SceneObject* o = hit; o; o = o->parent())
         if (o == object) return true;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -120,6 +122,33 @@ TEST_F(Storage, ALevelWhoseMapIsMissingIsListedAsDamaged) {
     EXPECT_TRUE(MyLevelsUtils::MapIsMissing(*levels[0]));
     EXPECT_TRUE(MyLevelsUtils::DeleteLevel(*levels[0]));
     EXPECT_TRUE(List().empty());
+}
+
+// A kill at any moment of a new level's first save never leaves a level that cannot open.
+TEST_F(Storage, KilledNewLevelSavesThirtyTimesNeverLeaveALevelWithoutItsMap) {
+    std::mt19937 random(4242);
+    int runs = 0, listed = 0;
+    for (int run = 0; run < 30; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (int n = 1;; ++n) MyLevelsUtils::CreateLevel(n, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 30));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++runs;
+        std::vector<MyLevelsUtils::LevelPtr> levels = List();
+        for (const auto& l : levels) {
+            EXPECT_FALSE(MyLevelsUtils::MapIsMissing(*l)) << "run " << run << ": " << l->LevelFileName;
+            EXPECT_EQ(Text(MyLevels() / l->LevelFileName), *engine::Resources::LoadText("default_level"));
+        }
+        listed += int(levels.size());
+        // Emptied for the next run, as Delete would.
+        for (const auto& l : levels) MyLevelsUtils::DeleteLevel(*l);
+    }
+    EXPECT_EQ(runs, 30);
+    std::printf("kill loop (new level): 30 runs, %d levels listed, none without its map\n", listed);
 }
 
 TEST_F(Storage, InfoNamesThatAreNoRegularFilesAreSkippedUnread) {
