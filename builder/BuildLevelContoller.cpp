@@ -526,33 +526,41 @@ void BuildLevelContoller::SaveAndExit() {
     BuildingLevelUtils::SaveLevel(
         *VoxelTerrain, *mLevel, start,
         [this] {
-            StartTask(BuildingLevelUtils::TakeScreenshot(*mLevel, [this] {
-                auto finish = [this] {
-                    if (mTeleportation) mLevel->LastPositionInfo = mTeleportation->CurrentPositionInfo();
-                    // The map and preview are safe already; a lost info file would lose only the place the
-                    // player stood, but say so rather than leave as if all went well.
-                    if (!MyLevelsUtils::CreateLevelInfoFile(*mLevel)) {
-                        mLeaving = false;
-                        if (RootCanvas && RootCanvas->SceneTransitionController)
-                            RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
-                        if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-                            alert->CloseOnOk([this] { SetPauseState(); });
-                        return;
-                    }
-                    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
-                    SceneUtils::LoadScene(MyLevelsSceneName);
-                };
-                if (RootCanvas && RootCanvas->SceneTransitionController)
-                    RootCanvas->SceneTransitionController->PlayAppearAnimation(finish);
-                else
-                    finish();
-            }));
+            StartTask(TakePreviewThenLeave());
         },
         [this](const std::string& message) {
             mLeaving = false;
             if (MessageAlertController* alert = CreateAndShowAlert(message))
                 alert->CloseOnOk([this] { SetPauseState(); });
         });
+}
+
+engine::Task BuildLevelContoller::TakePreviewThenLeave() {
+    // The press that saves comes after this frame's 3D draw list was built, with the hand (in Passing mode)
+    // still in it: the preview is the next frame, the first drawn without the hand.
+    SetHandShown(false);
+    co_await engine::NextFrame{};
+    StartTask(BuildingLevelUtils::TakeScreenshot(*mLevel, [this] {
+        auto finish = [this] {
+            if (mTeleportation) mLevel->LastPositionInfo = mTeleportation->CurrentPositionInfo();
+            // The map and preview are safe already; a lost info file would lose only the place the
+            // player stood, but say so rather than leave as if all went well.
+            if (!MyLevelsUtils::CreateLevelInfoFile(*mLevel)) {
+                mLeaving = false;
+                if (RootCanvas && RootCanvas->SceneTransitionController)
+                    RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+                if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
+                    alert->CloseOnOk([this] { SetPauseState(); });
+                return;
+            }
+            if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+            SceneUtils::LoadScene(MyLevelsSceneName);
+        };
+        if (RootCanvas && RootCanvas->SceneTransitionController)
+            RootCanvas->SceneTransitionController->PlayAppearAnimation(finish);
+        else
+            finish();
+    }));
 }
 
 void BuildLevelContoller::LeaveToMyLevels() {

@@ -77,6 +77,17 @@ TEST_F(BuilderRun, TheScriptedTourSavesMapPreviewAndInfoInOrderAndReopensAsSaved
     EXPECT_EQ(preview.width(), 200);
     EXPECT_EQ(preview.height(), 126);
     EXPECT_NE(preview.GetPixel32(100, 20).b, preview.GetPixel32(100, 110).b);  // sky above, blocks below
+    // Saved from Passing mode, where the hand shows: the preview is taken without it. The fist's skin
+    // and the sleeve's blue would sit in the lower right.
+    int skin = 0, sleeve = 0;
+    for (int y = 0; y < 63; ++y)
+        for (int x = 110; x < 200; ++x) {
+            const engine::Color32 p = preview.GetPixel32(x, y);
+            skin += p.r > 150 && p.r > p.g + 15 && p.g > p.b + 10 && p.r - p.b > 40;
+            sleeve += p.b > 100 && p.b < 225 && p.g + 60 < p.b && p.r < p.g;
+        }
+    std::printf("preview lower right: %d skin-coloured, %d sleeve-coloured pixels\n", skin, sleeve);
+    EXPECT_LT(skin + sleeve, 20) << "the hand is in the preview";
 
     Cubist::MapFileObject map = Cubist::VoxelUtils::ReadMapFileObject(FileText(MapFile(*level)));
     EXPECT_EQ(map.CommonBlocks.size(), 51u);
