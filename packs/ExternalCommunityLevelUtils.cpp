@@ -8,6 +8,9 @@
 #include "engine/data/Files.h"
 #include "engine/net/DownloadCache.h"
 #include "packs/LevelPackLoader.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "packs/PackArchive.h"
 #include "packs/PackInfo.h"
 
 namespace Skyhop {
@@ -132,6 +135,24 @@ void ExternalCommunityLevelUtils::DeletePack(const std::string& packId) {
     std::error_code ec;
     std::filesystem::remove_all(*folder, ec);
     if (ec) engine::Log::Warning("stored pack " + packId + ": could not delete its folder: " + ec.message());
+}
+
+std::shared_ptr<engine::Sprite> ExternalCommunityLevelUtils::GetLevelPicture(const std::string& packId,
+                                                                              const std::string& id) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
+    if (!folder || !IsValidContentId(id)) return nullptr;
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::filesystem::path file = *folder / PicturesFolderName / (id + extension);
+        if (!IsFile(file)) continue;
+        engine::Result<std::string> bytes = engine::Files::ReadRegularFile(file, PackArchive::MaxPictureBytes);
+        if (!bytes) return nullptr;
+        auto texture = std::make_shared<engine::Texture2D>();
+        const std::string& b = bytes.value();
+        if (!texture->LoadImage(std::vector<std::uint8_t>(b.begin(), b.end()))) return nullptr;
+        return engine::Sprite::Create(texture, engine::Rect{0, 0, float(texture->width()), float(texture->height())},
+                                      {0.5f, 0.5f});
+    }
+    return nullptr;
 }
 
 std::size_t ExternalCommunityLevelUtils::RemoveLeftovers(std::chrono::seconds minAge) {

@@ -23,6 +23,8 @@ public:
     static constexpr const char* InfoFileName = "info.json";
     static constexpr const char* DataFolderName = "Data";
     static constexpr const char* InfoFolderName = "Info";
+    // Where a pack keeps the preview pictures its archive carried: "Pictures/<level id>.png" or ".jpg".
+    static constexpr const char* PicturesFolderName = "Pictures";
     // Names beside the pack folders that a pack is written under before it is swapped in whole.
     static constexpr const char* StagingPrefix = ".tmp-";
 
@@ -50,6 +52,8 @@ public:
     // level is missing.
     static std::shared_ptr<ILevelsList> GetPackLevels(const std::string& packId,
                                                       const std::shared_ptr<engine::Sprite>& defaultSprite);
+    // The level's own stored picture as a sprite; none when the pack carried none for it (or it is unreadable).
+    static std::shared_ptr<engine::Sprite> GetLevelPicture(const std::string& packId, const std::string& id);
     // Removes the pack's folder with everything in it; any error is swallowed (logged).
     static void DeletePack(const std::string& packId);
     // At start-up: clears what killed runs left, each only when last changed at least minAge ago (never

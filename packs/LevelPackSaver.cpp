@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
+#include "packs/PackArchive.h"
 
 namespace Skyhop {
 
@@ -111,6 +112,15 @@ bool WriteLevel(const WriteJob& job, const ICommunityLevelInfo& level, std::stri
                                         engine::json::ToJson(info, true))) {
         error = "could not write the info of level " + level.id();
         return false;
+    }
+    if (std::optional<std::string> picture = level.pictureBytes()) {
+        const std::string extension = PackArchive::PictureExtension(*picture);
+        if (!extension.empty() &&
+            !engine::Files::WriteFileAtomic(
+                job.folder / ExternalCommunityLevelUtils::PicturesFolderName / (level.id() + extension), *picture)) {
+            error = "could not write the picture of level " + level.id();
+            return false;
+        }
     }
     return true;
 }

@@ -15,6 +15,8 @@
 
 #include "builder/MyLevelsUtils.h"
 #include "engine/data/Files.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/LevelPackLoader.h"
 #include "packs/LevelPackSaver.h"
@@ -314,6 +316,39 @@ TEST_F(PackStorageTest, AnUpperCaseSha256MatchesItsArchive) {
     EXPECT_TRUE(Skyhop::SameHex("00fF", "00Ff"));
     EXPECT_FALSE(Skyhop::SameHex("00ff", "00fe"));
     EXPECT_FALSE(Skyhop::SameHex("00ff", "00ff0"));
+}
+
+TEST_F(PackStorageTest, ALevelsOwnPictureFromTheArchiveIsStoredAndShown) {
+    PackContent pack = MakePack("pics", 3);
+    engine::Texture2D picture(32, 20, engine::Color32{200, 40, 40, 255});
+    const std::vector<std::uint8_t> png = picture.EncodeToPNG();
+    ASSERT_FALSE(png.empty());
+    pack.manifest.Levels[0].picture = "pictures/one.png";
+    pack.manifest.Levels[1].picture = "pictures/huge.png";  // too large: left out
+    std::vector<std::pair<std::string, std::string>> entries{
+        {"manifest.json", engine::json::ToJson(pack.manifest, false)},
+        {"pictures/one.png", std::string(png.begin(), png.end())},
+        {"pictures/huge.png", std::string(png.begin(), png.end()) + std::string(300 * 1024, 'x')}};
+    for (std::size_t i = 0; i < pack.maps.size(); ++i) entries.emplace_back(pack.manifest.Levels[i].map, pack.maps[i]);
+    server.Put("packs/pics-1.zip", packstest::ZipOf(entries));
+    PackInfo info;
+    info.id = "pics";
+    info.androidPath = info.iOSPath = server.Url("/packs/pics-1.zip");
+    info.version = 1;
+    info.initialLevelId = pack.manifest.Levels[0].id;
+    ASSERT_EQ(DownloadAndStore(info), "");
+    EXPECT_TRUE(fs::exists(PacksRoot() / "pics/Pictures" / (pack.manifest.Levels[0].id + ".png")));
+    EXPECT_FALSE(fs::exists(PacksRoot() / "pics/Pictures" / (pack.manifest.Levels[1].id + ".png")));
+    auto fallback = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4), engine::Rect{0, 0, 4, 4}, {0.5f, 0.5f});
+    std::shared_ptr<ILevelsList> levels = ExternalCommunityLevelUtils::GetPackLevels("pics", fallback);
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->levels().size(), 3u);
+    std::shared_ptr<engine::Sprite> own = levels->levels()[0]->logoSprite();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->texture()->width(), 32);
+    EXPECT_EQ(own->texture()->GetPixel32(5, 5).r, 200);
+    EXPECT_EQ(levels->levels()[1]->logoSprite(), fallback);
+    EXPECT_EQ(levels->levels()[2]->logoSprite(), fallback);
 }
 
 TEST_F(PackStorageTest, HostileArchivesWriteNothing) {
