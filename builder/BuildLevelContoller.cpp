@@ -513,13 +513,13 @@ void BuildLevelContoller::SaveAndExit() {
     if (!mLevel || !VoxelTerrain || !mTeleportation) {
         engine::Log::Error("BuildLevelContoller: nothing to save", sceneObject());
         if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-            alert->CloseOnOk([this] { SetPauseState(); });
+            alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
         return;
     }
     const Cubist::StartPositionInfo start = mTeleportation->StartPositionInfo();
     // Never write what could not be opened again (the blocks near the start may have been removed since).
     if (std::optional<std::string> why = StartProblem(start)) {
-        if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk([this] { SetPauseState(); });
+        if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
         return;
     }
     mLeaving = true;
@@ -531,7 +531,7 @@ void BuildLevelContoller::SaveAndExit() {
         [this](const std::string& message) {
             mLeaving = false;
             if (MessageAlertController* alert = CreateAndShowAlert(message))
-                alert->CloseOnOk([this] { SetPauseState(); });
+                alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
         });
 }
 
@@ -550,7 +550,7 @@ engine::Task BuildLevelContoller::TakePreviewThenLeave() {
                 if (RootCanvas && RootCanvas->SceneTransitionController)
                     RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
                 if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-                    alert->CloseOnOk([this] { SetPauseState(); });
+                    alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
                 return;
             }
             if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
@@ -561,6 +561,12 @@ engine::Task BuildLevelContoller::TakePreviewThenLeave() {
         else
             finish();
     }));
+}
+
+void BuildLevelContoller::RestoreAfterFailedSave() {
+    // The confirmation hid the hand for the preview; the pause menu comes back as it was.
+    SetHandShown(_gameMode == Mode::Passing);
+    SetPauseState();
 }
 
 void BuildLevelContoller::LeaveToMyLevels() {

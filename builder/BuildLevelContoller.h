@@ -122,6 +122,8 @@ private:
     void TeleportToStart();
     void UpdateArrowPosition(const Cubist::StartPositionInfo& info);
     void SaveAndExit();
+    // After a save that could not be made: the hand as the mode has it, and the pause menu again.
+    void RestoreAfterFailedSave();
     // After a save: hides the hand, waits for a frame drawn without it, takes the preview, then leaves.
     engine::Task TakePreviewThenLeave();
     void ShowErrorLoadLevelAlert();

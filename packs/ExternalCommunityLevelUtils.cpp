@@ -12,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "packs/PackArchive.h"
 #include "packs/PackInfo.h"
+#include "voxel/MapFile.h"
 
 namespace Skyhop {
 
@@ -69,7 +70,7 @@ std::optional<std::string> ExternalCommunityLevelUtils::GetLevelData(const std::
     if (!folder || !IsValidContentId(id)) return std::nullopt;
     const std::filesystem::path file = *folder / DataFolderName / (id + ".json");
     if (!IsFile(file)) return std::nullopt;
-    engine::Result<std::string> text = engine::Files::ReadText(file);
+    engine::Result<std::string> text = Cubist::ReadMapText(file);
     if (!text) return std::nullopt;
     return std::move(text).value();
 }
