@@ -4,12 +4,14 @@
 #include <iostream>
 #include <map>
 
+#include "builder/MyLevelsUtils.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/data/Format.h"
 #include "engine/platform/OpenUrl.h"
 #include "game/LevelInfoPanel.h"
+#include "packs/ExternalCommunityLevelUtils.h"
 #include "services/common/PlatformSettings.h"
 #include "ui/Toast.h"
 
@@ -124,6 +126,9 @@ int RunCommandLine(int argc, char** argv) {
         return cli.exit(e);
     }
     if (!PrepareFolders(dataDir, cacheDir)) return 2;
+    // What killed saves left behind goes at each start (only what no live run still writes).
+    Skyhop::BuildingGame::MyLevelsUtils::RemoveLeftovers();
+    Skyhop::ExternalCommunityLevelUtils::RemoveLeftovers();
     if (cli.count("--remote-config-url") > 0) {
         Skyhop::PlatformSettings settings = Skyhop::PlatformSettings::Current();
         settings.MoveRemoteConfigTo(remoteConfigUrl);

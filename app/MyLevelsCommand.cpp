@@ -27,7 +27,7 @@ int List() {
     if (levels.value().empty()) std::printf("no levels yet (skyhop build --new makes one)\n");
     for (const auto& l : levels.value()) {
         auto map = MyLevelsUtils::MapFilePath(*l);
-        engine::Result<std::string> text = engine::Files::ReadText(map.value());
+        engine::Result<std::string> text = Cubist::ReadMapText(map.value());
         auto parsed = engine::json::Read<Cubist::MapFileObject>(text.ok() ? text.value() : "");
         const std::string blocks =
             parsed.ok() ? std::to_string(parsed.value().CommonBlocks.size() + parsed.value().FinishBlocks.size() +
@@ -43,7 +43,7 @@ int List() {
 int Export(int number, const std::string& file) {
     auto level = FindMyLevel(number);
     if (!level.ok()) return Fail(level.error());
-    engine::Result<std::string> text = engine::Files::ReadText(MyLevelsUtils::MapFilePath(*level.value()).value());
+    engine::Result<std::string> text = Cubist::ReadMapText(MyLevelsUtils::MapFilePath(*level.value()).value());
     if (!text.ok()) return Fail(text.error());
     if (!engine::Files::WriteFileAtomic(file, text.value())) return Fail("can't write " + file);
     std::printf("level %d written to %s\n", number, file.c_str());
@@ -51,7 +51,7 @@ int Export(int number, const std::string& file) {
 }
 
 int Import(const std::string& file) {
-    engine::Result<std::string> text = engine::Files::ReadText(file);
+    engine::Result<std::string> text = Cubist::ReadMapText(file);
     if (!text.ok()) return Fail(text.error());
     auto map = engine::json::Read<Cubist::MapFileObject>(text.value());
     if (!map.ok()) return Fail(file + " is not a level map: " + map.error());

@@ -22,10 +22,18 @@ bool Press(const engine::Ref<engine::Button>& button) {
     return true;
 }
 
-// An alert waits for its own buttons: no key acts behind it.
+// An alert waits for its own buttons: no key acts behind it. Alerts list themselves while shown, so this
+// per-frame question reads that short list instead of searching the scene.
+template <class T>
+bool AnyListedIn(const engine::Scene* scene) {
+    for (const T* alert : T::Listed())
+        if (alert->sceneObject()->scene() == scene) return true;
+    return false;
+}
+
 bool AlertOpen(const engine::SceneObject& anyObject) {
-    engine::Scene* scene = anyObject.scene();
-    return scene && (scene->FindObjectOfType<MessageAlertController>() || scene->FindObjectOfType<YesNoAlertController>());
+    const engine::Scene* scene = anyObject.scene();
+    return scene && (AnyListedIn<MessageAlertController>(scene) || AnyListedIn<YesNoAlertController>(scene));
 }
 }  // namespace
 

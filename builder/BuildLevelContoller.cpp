@@ -1,5 +1,8 @@
 #include "builder/BuildLevelContoller.h"
 
+#include <cmath>
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "builder/BuildingLevelUtils.h"
@@ -15,7 +18,10 @@
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "ui/SettingsUtils.h"
+#include "ui/Toast.h"
 #include "voxel/BlockAim.h"
+#include "voxel/MapFile.h"
+#include "voxel/VoxelUtils.h"
 
 namespace Skyhop::BuildingGame {
 
@@ -105,7 +111,7 @@ void BuildLevelContoller::InitPlayerPosition() {
         return;
     }
     engine::Result<std::filesystem::path> path = MyLevelsUtils::MapFilePath(*mLevel);
-    engine::Result<std::string> text = path.ok() ? engine::Files::ReadText(path.value())
+    engine::Result<std::string> text = path.ok() ? Cubist::ReadMapText(path.value())
                                                  : engine::Result<std::string>::Failure(path.error());
     if (!text.ok()) {
         engine::Log::Error("BuildLevelContoller: the level's map can't be read: " + text.error(), sceneObject());
@@ -113,7 +119,52 @@ void BuildLevelContoller::InitPlayerPosition() {
         ShowErrorLoadLevelAlert();
         return;
     }
-    mLoader->Load(std::move(text).value());
+    std::string map = std::move(text).value();
+    if (std::optional<std::string> mended = StartPutBackOnABlock(map)) {
+        map = std::move(*mended);
+        mStartPutBack = true;
+    }
+    mLoader->Load(std::move(map));
+}
+
+std::optional<std::string> BuildLevelContoller::StartPutBackOnABlock(const std::string& mapText) {
+    Cubist::MapFileObject map;
+    try {
+        map = Cubist::VoxelUtils::ReadMapFileObject(mapText);
+    } catch (const std::exception&) {
+        return std::nullopt;  // not a map at all: the loader says so
+    }
+    if (!Cubist::PlayableProblem(map)) return std::nullopt;
+    // Saved before the builder checked the start (a start flown far from every block): the level opens
+    // with the start on the block nearest to where it was, rather than not at all.
+    const Cubist::StartPositionInfo& s = map.StartPositionInfo;
+    const bool finite = std::isfinite(s.posX) && std::isfinite(s.posY) && std::isfinite(s.posZ);
+    const Cubist::BlockEntity* nearest = nullptr;
+    double best = 0;
+    for (const auto* list : {&map.CommonBlocks, &map.FinishBlocks, &map.HurtBlocks})
+        for (const Cubist::BlockEntity& b : *list) {
+            const double dx = finite ? b.x + 0.5 - s.posX : 0, dy = finite ? b.y + 0.5 - s.posY : 0,
+                         dz = finite ? b.z + 0.5 - s.posZ : 0;
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (!nearest || d < best) nearest = &b, best = d;
+        }
+    Cubist::MapFileObject mended = map;
+    if (nearest)
+        mended.StartPositionInfo = {float(nearest->x) + 0.5f, float(nearest->y) + 1.0f + StartHeightAboveBlock,
+                                    float(nearest->z) + 0.5f, std::isfinite(s.rotY) ? s.rotY : 0.0f};
+    else
+        mended.StartPositionInfo = {0.5f, 1.0f + StartHeightAboveBlock, 0.5f, 0.0f};
+    if (Cubist::PlayableProblem(mended)) return std::nullopt;  // something else is wrong: not ours to mend
+    engine::Log::Warning("BuildLevelContoller: " + *Cubist::PlayableProblem(map) +
+                         "; the start is put back on the nearest block");
+    return mended.ToJson();
+}
+
+std::optional<std::string> BuildLevelContoller::StartProblem(const Cubist::StartPositionInfo& start) const {
+    if (!VoxelTerrain) return std::nullopt;
+    if (std::optional<std::string> why = Cubist::PlayableProblem(BuildingLevelUtils::MapOf(*VoxelTerrain, start)))
+        return Localised("start_too_far", "The start must be within 256 blocks of a block.") + " (" + *why + ")";
+    return std::nullopt;
 }
 
 void BuildLevelContoller::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
@@ -139,6 +190,8 @@ void BuildLevelContoller::InitHandleEvents() {
 void BuildLevelContoller::Start() {
     if (RootCanvas && RootCanvas->SceneTransitionController)
         RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+    if (mStartPutBack)
+        Toast::Show(Localised("start_moved_to_block", "The start was far from every block; it is back on the nearest block."));
     SetState(UiState::GamePlay);
     ChangeStateHandle(State());
     SetGameMode(Mode::Building);
@@ -311,7 +364,12 @@ void BuildLevelContoller::InitClickButtons() {
         });
     if (c->SetStartingPositionButton)
         c->SetStartingPositionButton->onClick.AddListener([this] {
+            // A start the level could not be opened with is refused here, while the player can still fly back.
             if (mTeleportation) {
+                if (std::optional<std::string> why = StartProblem(mTeleportation->CurrentPositionInfo())) {
+                    if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk();
+                    return;
+                }
                 mTeleportation->SaveStatertedPosition();
                 UpdateArrowPosition(mTeleportation->StartPositionInfo());
             }
@@ -455,41 +513,64 @@ void BuildLevelContoller::SaveAndExit() {
     if (!mLevel || !VoxelTerrain || !mTeleportation) {
         engine::Log::Error("BuildLevelContoller: nothing to save", sceneObject());
         if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-            alert->CloseOnOk([this] { SetPauseState(); });
+            alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
         return;
     }
     const Cubist::StartPositionInfo start = mTeleportation->StartPositionInfo();
+    // Never write what could not be opened again (the blocks near the start may have been removed since).
+    if (std::optional<std::string> why = StartProblem(start)) {
+        if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
+        return;
+    }
+    mLeaving = true;
     BuildingLevelUtils::SaveLevel(
         *VoxelTerrain, *mLevel, start,
         [this] {
-            StartTask(BuildingLevelUtils::TakeScreenshot(*mLevel, [this] {
-                auto finish = [this] {
-                    if (mTeleportation) mLevel->LastPositionInfo = mTeleportation->CurrentPositionInfo();
-                    // The map and preview are safe already; a lost info file would lose only the place the
-                    // player stood, but say so rather than leave as if all went well.
-                    if (!MyLevelsUtils::CreateLevelInfoFile(*mLevel)) {
-                        if (RootCanvas && RootCanvas->SceneTransitionController)
-                            RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
-                        if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-                            alert->CloseOnOk([this] { SetPauseState(); });
-                        return;
-                    }
-                    if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
-                    SceneUtils::LoadScene(MyLevelsSceneName);
-                };
-                if (RootCanvas && RootCanvas->SceneTransitionController)
-                    RootCanvas->SceneTransitionController->PlayAppearAnimation(finish);
-                else
-                    finish();
-            }));
+            StartTask(TakePreviewThenLeave());
         },
         [this](const std::string& message) {
+            mLeaving = false;
             if (MessageAlertController* alert = CreateAndShowAlert(message))
-                alert->CloseOnOk([this] { SetPauseState(); });
+                alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
         });
 }
 
+engine::Task BuildLevelContoller::TakePreviewThenLeave() {
+    // The press that saves comes after this frame's 3D draw list was built, with the hand (in Passing mode)
+    // still in it: the preview is the next frame, the first drawn without the hand.
+    SetHandShown(false);
+    co_await engine::NextFrame{};
+    StartTask(BuildingLevelUtils::TakeScreenshot(*mLevel, [this] {
+        auto finish = [this] {
+            if (mTeleportation) mLevel->LastPositionInfo = mTeleportation->CurrentPositionInfo();
+            // The map and preview are safe already; a lost info file would lose only the place the
+            // player stood, but say so rather than leave as if all went well.
+            if (!MyLevelsUtils::CreateLevelInfoFile(*mLevel)) {
+                mLeaving = false;
+                if (RootCanvas && RootCanvas->SceneTransitionController)
+                    RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+                if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
+                    alert->CloseOnOk([this] { RestoreAfterFailedSave(); });
+                return;
+            }
+            if (RootCanvas) SetShown(RootCanvas->LoadingText, true);
+            SceneUtils::LoadScene(MyLevelsSceneName);
+        };
+        if (RootCanvas && RootCanvas->SceneTransitionController)
+            RootCanvas->SceneTransitionController->PlayAppearAnimation(finish);
+        else
+            finish();
+    }));
+}
+
+void BuildLevelContoller::RestoreAfterFailedSave() {
+    // The confirmation hid the hand for the preview; the pause menu comes back as it was.
+    SetHandShown(_gameMode == Mode::Passing);
+    SetPauseState();
+}
+
 void BuildLevelContoller::LeaveToMyLevels() {
+    mLeaving = true;
     if (!RootCanvas) {
         SceneUtils::LoadScene(MyLevelsSceneName);
         return;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "builder/BlocksPanelController.h"
@@ -66,6 +67,19 @@ public:
     const std::shared_ptr<MyLevelInfo>& levelInfo() const { return mLevel; }
     // True once the map's load ended: the player can move, or the error alert is up.
     bool loadEnded() const { return mLoadEnded; }
+    // True once the player chose to leave (save and exit, or exit): late answers must not act any more.
+    bool leaving() const { return mLeaving; }
+    // True when the saved start was far from every block and this visit put it back on the nearest one.
+    bool startPutBack() const { return mStartPutBack; }
+
+    // How far above a block's top face a start put back on it is placed (the pivot, as the maps store it).
+    static constexpr float StartHeightAboveBlock = 1.0f;
+    // A map text whose start the playable-map check refuses only for where the start is, with the start
+    // put on the block nearest to it; nullopt when the map is fine, not a map, or wrong for another reason.
+    static std::optional<std::string> StartPutBackOnABlock(const std::string& mapText);
+    // Why the level with its blocks as they are now and `start` as its start could not be opened again
+    // (localised, for the player), or nullopt.
+    std::optional<std::string> StartProblem(const Cubist::StartPositionInfo& start) const;
 
     // IVoxelProxy: the layout's terrain and player; the setters ignore their value.
     Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
@@ -108,6 +122,10 @@ private:
     void TeleportToStart();
     void UpdateArrowPosition(const Cubist::StartPositionInfo& info);
     void SaveAndExit();
+    // After a save that could not be made: the hand as the mode has it, and the pause menu again.
+    void RestoreAfterFailedSave();
+    // After a save: hides the hand, waits for a frame drawn without it, takes the preview, then leaves.
+    engine::Task TakePreviewThenLeave();
     void ShowErrorLoadLevelAlert();
     MessageAlertController* CreateAndShowAlert(const std::string& message);
     YesNoAlertController* CreateAndShowYesNoAlert(const std::string& message);
@@ -142,6 +160,8 @@ private:
     engine::SubscriptionToken mWillLoadToken, mDidLoadToken, mErrorLoadToken, mFinishToken, mHurtToken,
         mBlockToken, mHistoryToken;
     bool mLoadEnded = false;
+    bool mLeaving = false;
+    bool mStartPutBack = false;
 };
 
 }  // namespace Skyhop::BuildingGame

@@ -72,6 +72,12 @@ void BuildWayHint::Ask() {
             if (!alive.lock()) return;
             self->mSolving = false;
             BuildLevelContoller* c = self->controller.get();
+            // Once the player chose to leave (the save may be under way), a late answer would resume play
+            // and move the player under the closing screen: it is dropped.
+            if (c && c->leaving()) {
+                engine::Log::Info("BuildWayHint: the answer came after leaving began; dropped");
+                return;
+            }
             if (!path || !c) {
                 Toast::Show(LevelInfoPanel::Localised("no_way_found"));
                 self->Answered.Invoke(false);

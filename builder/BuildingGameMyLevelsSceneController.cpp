@@ -40,6 +40,13 @@ std::string TitleOf(const MyLevelInfo& level) {
     return Localised("my_level") + " " + std::to_string(level.LevelNumber);
 }
 
+// A level whose map is gone (a save killed before it was written): listed so it can be deleted.
+std::string DamagedTitleOf(const MyLevelInfo& level) {
+    std::string damaged = Localised("my_level_damaged");
+    if (damaged.empty()) damaged = "damaged";
+    return TitleOf(level) + " (" + damaged + ")";
+}
+
 template <class T>
 void SetShown(const engine::Ref<T>& widget, bool shown) {
     if (widget) widget->sceneObject()->SetActive(shown);
@@ -184,7 +191,8 @@ void BuildingGameMyLevelsSceneController::CreateLevelItem(const std::shared_ptr<
     }
     MyLevelItem* item = LevelItem.Instantiate(ScrollRect->content->sceneObject());
     if (!item) return;
-    if (item->TitleText) item->TitleText->SetText(TitleOf(*level));
+    const bool damaged = MyLevelsUtils::MapIsMissing(*level);
+    if (item->TitleText) item->TitleText->SetText(damaged ? DamagedTitleOf(*level) : TitleOf(*level));
     SetShown(item->UploadedMark, level->Uploaded);
     if (std::shared_ptr<engine::Sprite> preview = BuildingLevelUtils::GetSpriteOfLevel(*level)) {
         if (engine::Image* image = item->Image()) {
@@ -205,9 +213,12 @@ void BuildingGameMyLevelsSceneController::OnItemClick(const std::shared_ptr<MyLe
     _selectedLevel = level;
     _selectedLevelItem = item;
     if (!LevelActionsController) return;
+    // Checked again on each press: the map may have gone (or come back) since the list was made.
+    const bool damaged = MyLevelsUtils::MapIsMissing(*level);
     if (LevelActionsController->LevelNameText)
-        LevelActionsController->LevelNameText->SetText(TitleOf(*level));
-    SetShown(LevelActionsController->UploadToServerButton, !level->Uploaded);
+        LevelActionsController->LevelNameText->SetText(damaged ? DamagedTitleOf(*level) : TitleOf(*level));
+    SetShown(LevelActionsController->PlayButton, !damaged);
+    SetShown(LevelActionsController->UploadToServerButton, !level->Uploaded && !damaged);
     SetShown(LevelActionsController, true);
 }
 
@@ -254,7 +265,7 @@ void BuildingGameMyLevelsSceneController::OnCreateLevel() {
 }
 
 void BuildingGameMyLevelsSceneController::OnPlay() {
-    if (!_selectedLevel || !SceneTransitionController) return;
+    if (!_selectedLevel || !SceneTransitionController || MyLevelsUtils::MapIsMissing(*_selectedLevel)) return;
     // The level to edit is the one chosen when Play was pressed.
     const std::shared_ptr<MyLevelInfo> level = _selectedLevel;
     ScreenChange::LeaveAfterTransition(SceneTransitionController, LoadingText, sceneObject(), [level] {

@@ -34,7 +34,8 @@ bool RecordSuccess(const MyLevelInfo& level, const std::string& nickName) {
     }
     // The file may have changed since the upload began (the builder saves the last position into it).
     MyLevelInfo current = level;
-    engine::Result<std::string> text = engine::Files::ReadText(infoFile.value());
+    engine::Result<std::string> text =
+        engine::Files::ReadRegularFile(infoFile.value(), MyLevelsUtils::MaxInfoFileBytes);
     if (text.ok()) {
         engine::Result<MyLevelInfo> read = MyLevelsUtils::ReadInfo(text.value());
         if (read.ok() && read.value().LevelFileName == level.LevelFileName) current = read.value();

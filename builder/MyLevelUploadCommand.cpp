@@ -9,6 +9,7 @@
 #include "builder/MyLevelUpload.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Threads.h"
+#include "engine/data/TerminalText.h"
 #include "game/StringsManager.h"
 #include "services/bridge/DesktopUpload.h"
 #include "services/common/ServiceStrings.h"
@@ -82,7 +83,7 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
     LevelValidationUtils::Validate(
         *level, [] {}, [&](const std::string& message) { refusal = message; });
     if (refusal) {
-        err << *refusal << "\n";
+        err << engine::TerminalText(*refusal) << "\n";
         return 1;
     }
 
@@ -109,10 +110,10 @@ int RunMyLevelUpload(const MyLevelUploadOptions& options, std::ostream& out, std
     if (!PumpUntil([&] { return uploaded || failure.has_value(); }, deadline))
         failure = Localised("error_has_occurred");
     if (!uploaded) {
-        err << *failure << "\n";
+        err << engine::TerminalText(*failure) << "\n";
         return 1;
     }
-    out << "Level " << options.levelNumber << " was sent for review (folder " << folder << ")\n";
+    out << "Level " << options.levelNumber << " was sent for review (folder " << engine::TerminalText(folder) << ")\n";
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "builder/MyLevelsUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -72,7 +73,9 @@ void MyLevelsUtils::CreateLevel(std::int32_t levelNumber, const std::function<vo
     auto info = std::make_shared<MyLevelInfo>();
     info->LevelFileName = NewLevelFileName();
     info->LevelNumber = levelNumber;
-    if (CreateLevelInfoFile(*info) && CreateLevelFile(info->LevelFileName)) {
+    // The map goes first: a kill between the two leaves a stray map, never an info file naming no map (a
+    // listed level that could not open, holding one of the ten places).
+    if (CreateLevelFile(info->LevelFileName) && CreateLevelInfoFile(*info)) {
         if (success) success(std::move(info));
         return;
     }
@@ -88,15 +91,22 @@ void MyLevelsUtils::MyLevels(const std::function<void(std::vector<LevelPtr>)>& s
         if (error) error();
         return;
     }
-    // The listing comes sorted by name, which is as good an order as the folder's own and stays the same
-    // from one visit to the next.
+    // Names are random: the levels go out by their number (the name decides between equal numbers), so the
+    // list reads 1, 2, 3 as the player made them.
     std::vector<LevelPtr> levels;
     for (const fs::path& file : engine::Files::ListFiles(folder, "*.info")) {
-        engine::Result<std::string> text = engine::Files::ReadText(file);
+        engine::Result<std::string> text = engine::Files::ReadRegularFile(file, MaxInfoFileBytes);
         if (!text.ok()) {
-            engine::Log::Error("MyLevelsUtils: " + text.error());
-            if (error) error();
-            return;
+            // A FIFO, a device or a huge file under an info name is no level: skipped, never read.
+            std::error_code sizeError;
+            if (engine::Files::KindOf(file) == "a regular file" &&
+                fs::file_size(file, sizeError) <= MaxInfoFileBytes && !sizeError) {
+                engine::Log::Error("MyLevelsUtils: " + text.error());
+                if (error) error();
+                return;
+            }
+            engine::Log::Warning("MyLevelsUtils: skipping " + file.filename().string() + ": " + text.error());
+            continue;
         }
         engine::Result<MyLevelInfo> info = ReadInfo(text.value());
         if (!info.ok()) {
@@ -111,7 +121,23 @@ void MyLevelsUtils::MyLevels(const std::function<void(std::vector<LevelPtr>)>& s
         }
         levels.push_back(std::make_shared<MyLevelInfo>(std::move(info).value()));
     }
+    std::stable_sort(levels.begin(), levels.end(), [](const LevelPtr& a, const LevelPtr& b) {
+        return a->LevelNumber < b->LevelNumber;
+    });
     if (success) success(std::move(levels));
+}
+
+std::size_t MyLevelsUtils::RemoveLeftovers(std::chrono::seconds minAge) {
+    // WriteFileAtomic's temp files are ".<name>.tmp-<pid>-<n>".
+    const fs::path myLevels = engine::Files::DataDir() / "MyLevels";
+    const fs::path previews = engine::Files::CacheDir() / "MyLevelsPreviews";
+    return engine::Files::RemoveStale(myLevels, ".*.tmp-*", minAge) +
+           engine::Files::RemoveStale(previews, ".*.tmp-*", minAge);
+}
+
+bool MyLevelsUtils::MapIsMissing(const MyLevelInfo& info) {
+    engine::Result<fs::path> path = MapFilePath(info);
+    return !path.ok() || engine::Files::KindOf(path.value()) == "nothing";
 }
 
 bool MyLevelsUtils::CreateLevelInfoFile(const MyLevelInfo& info) {

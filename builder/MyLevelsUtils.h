@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,14 +25,23 @@ public:
     // Suffix of an info file after the map file's name.
     static constexpr const char* InfoSuffix = ".info";
 
-    // Makes a level: a fresh file name, its info file, then its map (a copy of "default_level"); success
+    // Info files past this size are not read (one is about 200 bytes).
+    static constexpr std::uint64_t MaxInfoFileBytes = 64 * 1024;
+
+    // Makes a level: a fresh file name, its map (a copy of "default_level"), then its info file; success
     // with it, or error() when a step failed (files already written stay).
     static void CreateLevel(std::int32_t levelNumber, const std::function<void(LevelPtr)>& success,
                             const std::function<void()>& error);
-    // Every readable level of the folder, in the folder's listing order; unreadable info files and ones
-    // with a file name that is not a level's are skipped (logged). error() when the folder can't be read.
+    // Every readable level of the folder by ascending LevelNumber; unreadable info files (not regular
+    // files, too large, not an info) and ones with a file name that is not a level's are skipped (logged).
+    // error() when the folder can't be read.
     static void MyLevels(const std::function<void(std::vector<LevelPtr>)>& success,
                          const std::function<void()>& error);
+    // At start-up: removes temp files that killed saves left in the my-levels and previews folders, each
+    // only when last changed at least minAge ago (never one a live save writes). Returns how many went.
+    static std::size_t RemoveLeftovers(std::chrono::seconds minAge = std::chrono::seconds(60));
+    // True when nothing is at the level's map file (a damaged level: only Delete helps).
+    static bool MapIsMissing(const MyLevelInfo& info);
     // Writes the info file (replacing it at once); false (logged) when it could not be written.
     static bool CreateLevelInfoFile(const MyLevelInfo& info);
     // The same as CreateLevelInfoFile.

@@ -35,6 +35,8 @@ public:
     virtual std::string levelName() const = 0;
     // The name of whoever made it.
     virtual std::string creatorName() const = 0;
+    // The level's own preview picture (PNG or JPEG bytes) when it carries one, as a downloaded pack may.
+    virtual std::optional<std::string> pictureBytes() const { return std::nullopt; }
 };
 
 // An ordered list of community levels (a built-in pack or a downloaded one).

@@ -69,7 +69,7 @@ MapFileLevelInfo::MapFileLevelInfo(std::filesystem::path file, std::string id, s
     : mFile(std::move(file)), mId(std::move(id)), mNumber(number) {}
 
 std::optional<std::string> MapFileLevelInfo::levelData() const {
-    engine::Result<std::string> text = engine::Files::ReadText(mFile);
+    engine::Result<std::string> text = Cubist::ReadMapText(mFile);
     if (!text.ok()) {
         engine::Log::Error("Level file " + mFile.string() + " can't be read: " + text.error());
         return std::nullopt;

@@ -17,6 +17,14 @@ ExternalCommunityLevelInfo::ExternalCommunityLevelInfo(std::string packId, std::
       _nextLevel(std::move(nextLevel)),
       _sprite(std::move(sprite)) {}
 
+std::shared_ptr<engine::Sprite> ExternalCommunityLevelInfo::logoSprite() const {
+    if (!mPictureLooked) {
+        mPictureLooked = true;
+        mOwnPicture = ExternalCommunityLevelUtils::GetLevelPicture(_packId, _id);
+    }
+    return mOwnPicture ? mOwnPicture : _sprite;
+}
+
 std::optional<std::string> ExternalCommunityLevelInfo::levelData() const {
     if (!_levelData) _levelData = ExternalCommunityLevelUtils::GetLevelData(_packId, _id);
     return _levelData;

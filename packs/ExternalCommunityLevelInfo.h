@@ -20,8 +20,8 @@ public:
     std::string id() const override { return _id; }
     std::int32_t number() const override { return _number; }
     std::shared_ptr<ILevelInfo> nextLevel() const override { return _nextLevel; }
-    // The pack screen's default preview.
-    std::shared_ptr<engine::Sprite> logoSprite() const override { return _sprite; }
+    // The level's own picture when its pack carried one, else the pack screen's default preview.
+    std::shared_ptr<engine::Sprite> logoSprite() const override;
     // The stored map text; nullopt while its file is missing (looked for again on the next call).
     std::optional<std::string> levelData() const override;
     std::string levelName() const override { return _levelName; }
@@ -38,6 +38,8 @@ private:
     std::shared_ptr<ExternalCommunityLevelInfo> _nextLevel;
     std::shared_ptr<engine::Sprite> _sprite;
     mutable std::optional<std::string> _levelData;
+    mutable std::shared_ptr<engine::Sprite> mOwnPicture;
+    mutable bool mPictureLooked = false;
 };
 
 // A list of community levels held in memory.

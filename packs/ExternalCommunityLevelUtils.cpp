@@ -6,7 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
+#include "engine/net/DownloadCache.h"
+#include "packs/LevelPackLoader.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "packs/PackArchive.h"
 #include "packs/PackInfo.h"
+#include "voxel/MapFile.h"
 
 namespace Skyhop {
 
@@ -64,7 +70,7 @@ std::optional<std::string> ExternalCommunityLevelUtils::GetLevelData(const std::
     if (!folder || !IsValidContentId(id)) return std::nullopt;
     const std::filesystem::path file = *folder / DataFolderName / (id + ".json");
     if (!IsFile(file)) return std::nullopt;
-    engine::Result<std::string> text = engine::Files::ReadText(file);
+    engine::Result<std::string> text = Cubist::ReadMapText(file);
     if (!text) return std::nullopt;
     return std::move(text).value();
 }
@@ -130,6 +136,45 @@ void ExternalCommunityLevelUtils::DeletePack(const std::string& packId) {
     std::error_code ec;
     std::filesystem::remove_all(*folder, ec);
     if (ec) engine::Log::Warning("stored pack " + packId + ": could not delete its folder: " + ec.message());
+}
+
+std::shared_ptr<engine::Sprite> ExternalCommunityLevelUtils::GetLevelPicture(const std::string& packId,
+                                                                              const std::string& id) {
+    std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
+    if (!folder || !IsValidContentId(id)) return nullptr;
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::filesystem::path file = *folder / PicturesFolderName / (id + extension);
+        if (!IsFile(file)) continue;
+        engine::Result<std::string> bytes = engine::Files::ReadRegularFile(file, PackArchive::MaxPictureBytes);
+        if (!bytes) return nullptr;
+        auto texture = std::make_shared<engine::Texture2D>();
+        const std::string& b = bytes.value();
+        if (!texture->LoadImage(std::vector<std::uint8_t>(b.begin(), b.end()))) return nullptr;
+        return engine::Sprite::Create(texture, engine::Rect{0, 0, float(texture->width()), float(texture->height())},
+                                      {0.5f, 0.5f});
+    }
+    return nullptr;
+}
+
+std::size_t ExternalCommunityLevelUtils::RemoveLeftovers(std::chrono::seconds minAge) {
+    const std::filesystem::path root = engine::Files::DataDir() / RootFolderName;
+    std::size_t removed = 0;
+    if (IsFolder(root)) {
+        removed += engine::Files::RemoveStale(root, std::string(StagingPrefix) + "*", minAge);
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(root, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (!IsFolder(it->path())) continue;
+            // WriteFileAtomic's temp files are ".<name>.tmp-<pid>-<n>".
+            removed += engine::Files::RemoveStale(it->path(), ".*.tmp-*", minAge);
+            removed += engine::Files::RemoveStale(it->path() / DataFolderName, ".*.tmp-*", minAge);
+            removed += engine::Files::RemoveStale(it->path() / InfoFolderName, ".*.tmp-*", minAge);
+        }
+    }
+    const std::filesystem::path archives = engine::Files::CacheDir() / LevelPackLoader::CacheFolderName;
+    if (IsFolder(archives)) removed += engine::DownloadCache(archives).RemoveLeftovers(minAge);
+    if (removed > 0) engine::Log::Info("packs: " + std::to_string(removed) + " leftovers of killed runs removed");
+    return removed;
 }
 
 }  // namespace Skyhop

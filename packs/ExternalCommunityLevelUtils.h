@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ public:
     static constexpr const char* InfoFileName = "info.json";
     static constexpr const char* DataFolderName = "Data";
     static constexpr const char* InfoFolderName = "Info";
+    // Where a pack keeps the preview pictures its archive carried: "Pictures/<level id>.png" or ".jpg".
+    static constexpr const char* PicturesFolderName = "Pictures";
+    // Names beside the pack folders that a pack is written under before it is swapped in whole.
+    static constexpr const char* StagingPrefix = ".tmp-";
 
     // The root of all stored packs, created when missing.
     static std::filesystem::path GetExternalLevelsFolder();
@@ -47,8 +52,15 @@ public:
     // level is missing.
     static std::shared_ptr<ILevelsList> GetPackLevels(const std::string& packId,
                                                       const std::shared_ptr<engine::Sprite>& defaultSprite);
+    // The level's own stored picture as a sprite; none when the pack carried none for it (or it is unreadable).
+    static std::shared_ptr<engine::Sprite> GetLevelPicture(const std::string& packId, const std::string& id);
     // Removes the pack's folder with everything in it; any error is swallowed (logged).
     static void DeletePack(const std::string& packId);
+    // At start-up: clears what killed runs left, each only when last changed at least minAge ago (never
+    // what a live run writes): pack copies being written (".tmp-*" beside the packs), temp files of
+    // replaced files inside the stored packs, and in the archive cache ("PackArchives") partial downloads
+    // and older versions beside a newer one. Returns how many went.
+    static std::size_t RemoveLeftovers(std::chrono::seconds minAge = std::chrono::seconds(60));
 
 private:
     static std::optional<ExternalLevelInfo> GetLevelInfo(const std::filesystem::path& packFolder,

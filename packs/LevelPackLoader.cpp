@@ -40,7 +40,7 @@ engine::Single<std::shared_ptr<ILevelsList>> LevelPackLoader::Load(const PackInf
             };
             if (sha256) {
                 std::optional<std::string> actual = PackArchive::Sha256OfFile(file);
-                if (!actual || *actual != *sha256) refuse("the archive does not match its sha256");
+                if (!actual || !SameHex(*actual, *sha256)) refuse("the archive does not match its sha256");
             }
             engine::Result<List> list = PackArchive::Read(file);
             if (!list) refuse(list.error());

@@ -1,11 +1,19 @@
 #include "packs/LevelPackSaver.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
+#include "packs/PackArchive.h"
 
 namespace Skyhop {
 
@@ -13,7 +21,8 @@ namespace {
 
 struct WriteJob {
     PackInfo packInfo;
-    std::filesystem::path folder;
+    std::filesystem::path folder;  // the staging folder being written
+    std::filesystem::path target;  // the pack folder it replaces whole at the end
     std::vector<std::shared_ptr<ICommunityLevelInfo>> levels;
     std::shared_ptr<ProgressNotifier> progress;
     std::shared_ptr<ILocalLevelPacksManager> manager;
@@ -24,9 +33,65 @@ struct WriteJob {
     }
     void Fail(const std::string& why) const {
         engine::Log::Warning("pack " + packInfo.id + ": storing failed: " + why);
+        // The stored pack, if any, was never touched; only the half-written copy goes.
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
         out.OnError(engine::Error(why));
     }
 };
+
+std::atomic<unsigned> gStagingCounter{0};
+
+// A folder beside the pack folders for writing one pack; its name starts with the leftover prefix, so a
+// copy left by a killed run is cleared at the next start.
+std::filesystem::path StagingFolderFor(const std::filesystem::path& target, const std::string& packId) {
+    return target.parent_path() / (std::string(ExternalCommunityLevelUtils::StagingPrefix) + packId + "-" +
+                                   std::to_string(::getpid()) + "-" + std::to_string(gStagingCounter++));
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Puts the written copy in the pack folder's place in one step: a kill before it leaves the old pack, one
+// after it the new. The old copy, swapped out, is removed afterwards.
+bool SwapIn(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error) {
+    SyncFolder(staging);
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) {
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS) {
+                error = std::string("could not put the new copy in place: ") + std::strerror(errno);
+                return false;
+            }
+            // A file system without the exchange: the old copy steps aside first. A kill between the two
+            // renames leaves it under the leftover name, and no pack until it is downloaded again.
+            const std::filesystem::path aside = staging.string() + "-old";
+            if (::rename(target.c_str(), aside.c_str()) != 0 || ::rename(staging.c_str(), target.c_str()) != 0) {
+                error = std::string("could not put the new copy in place: ") + std::strerror(errno);
+                return false;
+            }
+            SyncFolder(target.parent_path());
+            std::filesystem::remove_all(aside, ec);
+            return true;
+        }
+        SyncFolder(target.parent_path());
+        std::filesystem::remove_all(staging, ec);  // now the old copy
+        if (ec) engine::Log::Warning("pack: the old copy " + staging.string() + " stays: " + ec.message());
+        return true;
+    }
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        error = std::string("could not put the pack in place: ") + std::strerror(errno);
+        return false;
+    }
+    SyncFolder(target.parent_path());
+    return true;
+}
 
 bool WriteLevel(const WriteJob& job, const ICommunityLevelInfo& level, std::string& error) {
     const std::string file = level.id() + ".json";
@@ -48,6 +113,15 @@ bool WriteLevel(const WriteJob& job, const ICommunityLevelInfo& level, std::stri
         error = "could not write the info of level " + level.id();
         return false;
     }
+    if (std::optional<std::string> picture = level.pictureBytes()) {
+        const std::string extension = PackArchive::PictureExtension(*picture);
+        if (!extension.empty() &&
+            !engine::Files::WriteFileAtomic(
+                job.folder / ExternalCommunityLevelUtils::PicturesFolderName / (level.id() + extension), *picture)) {
+            error = "could not write the picture of level " + level.id();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -65,6 +139,8 @@ void Step(std::shared_ptr<const WriteJob> job, std::size_t index) {
     job->Report(100.0f);
     LocalPackInfo info{job->packInfo.version, job->packInfo.initialLevelId};
     if (!job->manager->WriteLocalPackInfo(info, job->folder)) return job->Fail("could not write info.json");
+    std::string swapError;
+    if (!SwapIn(job->folder, job->target, swapError)) return job->Fail(swapError);
     std::optional<LocalPackInfo> stored = job->manager->GetLocalPackInfo(job->packInfo.id);
     if (!stored) return job->Fail("info.json cannot be read back");
     job->out.OnSuccess(*stored);
@@ -78,16 +154,18 @@ engine::Single<LocalPackInfo> LevelPackSaver::SavePack(const PackInfo& packInfo,
     auto manager = _manager;
     return engine::Single<LocalPackInfo>::Create([packInfo, pack, progress,
                                                   manager](engine::Emitter<LocalPackInfo> out) {
-        auto job = std::make_shared<WriteJob>(WriteJob{packInfo, {}, {}, progress, manager, out});
+        auto job = std::make_shared<WriteJob>(WriteJob{packInfo, {}, {}, {}, progress, manager, out});
         std::optional<std::filesystem::path> folder = manager->GetFolderOfPackPath(packInfo.id);
         if (!folder) return job->Fail("the pack id is not valid");
         if (!pack) return job->Fail("there are no levels to store");
-        job->folder = *folder;
+        job->target = *folder;
         job->levels = pack->levels();
         // Every id becomes a file name: all are checked before anything is touched.
         for (const auto& level : job->levels)
             if (!level || !IsValidContentId(level->id())) return job->Fail("a level id is not valid");
-        manager->DeletePack(packInfo.id);
+        // The new copy is written beside the stored one and swapped in whole at the end: an update that
+        // fails or is killed part-way leaves the old pack as it was, playable.
+        job->folder = StagingFolderFor(*folder, packInfo.id);
         std::error_code ec;
         std::filesystem::create_directories(job->folder / ExternalCommunityLevelUtils::DataFolderName, ec);
         if (!ec)

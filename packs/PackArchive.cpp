@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Log.h"
 #include "packs/PackInfo.h"
 #include "voxel/MapFile.h"
 
@@ -18,8 +19,8 @@ namespace {
 // A level read from an archive: everything in memory, the next level found through the list that owns it.
 class ArchiveLevelInfo : public ICommunityLevelInfo {
 public:
-    ArchiveLevelInfo(PackArchive::ManifestLevel level, std::string map)
-        : _level(std::move(level)), _map(std::move(map)) {}
+    ArchiveLevelInfo(PackArchive::ManifestLevel level, std::string map, std::optional<std::string> picture)
+        : _level(std::move(level)), _map(std::move(map)), _picture(std::move(picture)) {}
 
     std::string id() const override { return _level.id; }
     std::int32_t number() const override { return _level.number; }
@@ -28,6 +29,7 @@ public:
     std::optional<std::string> levelData() const override { return _map; }
     std::string levelName() const override { return _level.levelName; }
     std::string creatorName() const override { return _level.creatorName; }
+    std::optional<std::string> pictureBytes() const override { return _picture; }
 
     // Weak, so a manifest whose levels point at each other in a ring makes no ownership cycle.
     std::weak_ptr<ArchiveLevelInfo> _next;
@@ -35,6 +37,7 @@ public:
 private:
     PackArchive::ManifestLevel _level;
     std::string _map;
+    std::optional<std::string> _picture;
 };
 
 class ArchiveLevelsList : public ILevelsList {
@@ -151,7 +154,20 @@ engine::Result<std::shared_ptr<ILevelsList>> Read(const std::filesystem::path& z
         engine::Result<Cubist::MapFileObject> check = engine::json::Read<Cubist::MapFileObject>(map);
         if (!check)
             return Failure::Failure("level " + level.id + ": its map is not a level map: " + check.error());
-        auto info = std::make_shared<ArchiveLevelInfo>(level, std::move(map));
+        // A picture is a nicety: one that is missing, too large or of another kind is left out, the
+        // level keeps the screen's default one.
+        std::optional<std::string> picture;
+        if (level.picture && !level.picture->empty()) {
+            std::string bytes, why;
+            if (!ReadEntry(zip.handle, *level.picture, budget, bytes, why))
+                engine::Log::Warning("pack level " + level.id + ": no picture: " + why);
+            else if (bytes.size() > MaxPictureBytes || PictureExtension(bytes).empty())
+                engine::Log::Warning("pack level " + level.id + ": its picture is not a PNG or JPEG of at most " +
+                                     std::to_string(MaxPictureBytes / 1024) + " KiB");
+            else
+                picture = std::move(bytes);
+        }
+        auto info = std::make_shared<ArchiveLevelInfo>(level, std::move(map), std::move(picture));
         byId[level.id] = info;
         list->_levels.push_back(std::move(info));
     }
@@ -160,6 +176,12 @@ engine::Result<std::shared_ptr<ILevelsList>> Read(const std::filesystem::path& z
         if (next != byId.end()) list->_levels[i]->_next = next->second;
     }
     return engine::Result<std::shared_ptr<ILevelsList>>(std::shared_ptr<ILevelsList>(list));
+}
+
+std::string PictureExtension(std::string_view bytes) {
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return ".png";
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3)) return ".jpg";
+    return {};
 }
 
 bool Write(const std::filesystem::path& zipFile, const Manifest& manifest,

@@ -19,6 +19,7 @@ namespace Skyhop {
 //   manifest.json   {"Format":1,"PackId":"<id>","Levels":[{"id":"...","number":1,"nextLevel":"<id or empty>",
 //                    "levelName":"...","creatorName":"...","map":"maps/0001.json"}, ...]}
 //   maps/0001.json  one level's map text per level
+//   a level's "picture" (optional) names an entry with its preview picture, PNG or JPEG
 // "map" names the entry holding the level's map text; it is looked up by name and never used as a path.
 namespace PackArchive {
 
@@ -26,6 +27,10 @@ inline constexpr const char* ManifestEntry = "manifest.json";
 inline constexpr int FormatVersion = 1;
 inline constexpr std::size_t MaxLevels = 1000;
 inline constexpr std::uint64_t MaxUncompressedBytes = 64ull << 20;
+inline constexpr std::size_t MaxPictureBytes = 256 * 1024;
+
+// ".png" or ".jpg" for picture bytes of that kind (by their signature); empty for anything else.
+std::string PictureExtension(std::string_view bytes);
 
 struct ManifestLevel {
     std::string id;
@@ -34,6 +39,8 @@ struct ManifestLevel {
     std::string levelName;
     std::string creatorName;
     std::string map;
+    // The entry holding the level's preview picture (PNG or JPEG, at most MaxPictureBytes); optional.
+    std::optional<std::string> picture;
 
     static constexpr auto JsonFields() {
         return std::make_tuple(engine::json::Field("id", &ManifestLevel::id),
@@ -41,7 +48,8 @@ struct ManifestLevel {
                                engine::json::Field("nextLevel", &ManifestLevel::nextLevel),
                                engine::json::Field("levelName", &ManifestLevel::levelName),
                                engine::json::Field("creatorName", &ManifestLevel::creatorName),
-                               engine::json::Field("map", &ManifestLevel::map));
+                               engine::json::Field("map", &ManifestLevel::map),
+                               engine::json::Field("picture", &ManifestLevel::picture));
     }
 };
 

@@ -4,6 +4,41 @@
 
 namespace Skyhop {
 
+namespace {
+// The catalogue's items as they come: each item judged on its own, so one bad item costs only itself.
+struct LenientItems {
+    std::vector<PackInfo> items;
+    std::vector<std::string> refused;  // why each left-out item was refused
+};
+}  // namespace
+
+}  // namespace Skyhop
+
+namespace engine::json {
+// Reads an array of pack records item by item: an item that is no pack record is noted and passed over.
+template <>
+struct Codec<Skyhop::LenientItems> {
+    static void Write(Writer& w, const Skyhop::LenientItems& v) {
+        Codec<std::vector<Skyhop::PackInfo>>::Write(w, v.items);
+    }
+    static bool Read(Node n, Skyhop::LenientItems& v, ReadState& st) {
+        if (n.GetKind() != Kind::Array) return st.FailType("an array", n.GetKind());
+        v = {};
+        return n.ForEachItem([&](std::size_t index, Node item) {
+            ReadState own;
+            Skyhop::PackInfo pack{};
+            if (Codec<Skyhop::PackInfo>::Read(item, pack, own))
+                v.items.push_back(std::move(pack));
+            else
+                v.refused.push_back("item " + std::to_string(index) + " (" + own.Message() + ")");
+            return true;
+        });
+    }
+};
+}  // namespace engine::json
+
+namespace Skyhop {
+
 bool IsValidContentId(std::string_view text) {
     if (text.empty() || text.size() > 64) return false;
     for (char c : text) {
@@ -14,19 +49,39 @@ bool IsValidContentId(std::string_view text) {
     return true;
 }
 
+bool SameHex(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 namespace {
 // For messages: a hostile id may hold anything, control characters included.
-std::string Printable(std::string_view text) {
+std::string Printable(std::string_view text, std::size_t max = 80) {
     std::string out;
-    for (char c : text.substr(0, 80)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    for (char c : text.substr(0, max)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
     return out;
 }
+
+struct LenientCatalogue {
+    LenientItems Items;
+
+    static constexpr auto JsonFields() {
+        return std::make_tuple(engine::json::Field("Items", &LenientCatalogue::Items));
+    }
+};
 }  // namespace
 
 engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text) {
-    engine::Result<PacksWrapper> parsed = engine::json::Read<PacksWrapper>(text);
-    if (!parsed) return parsed;
-    PacksWrapper wrapper = std::move(parsed).value();
+    engine::Result<LenientCatalogue> parsed = engine::json::Read<LenientCatalogue>(text);
+    if (!parsed) return engine::Result<PacksWrapper>::Failure(parsed.error());
+    LenientCatalogue catalogue = std::move(parsed).value();
+    for (const std::string& why : catalogue.Items.refused)
+        engine::Log::Warning("pack catalogue: " + Printable(why, 200) + " is refused");
+    PacksWrapper wrapper;
+    wrapper.Items = std::move(catalogue.Items.items);
     std::erase_if(wrapper.Items, [](const PackInfo& pack) {
         if (IsValidContentId(pack.id)) return false;
         engine::Log::Warning("pack catalogue: an item with the id \"" + Printable(pack.id) +

@@ -19,7 +19,7 @@ struct PackInfo {
     std::string iOSPath;
     int version = 0;
     std::string initialLevelId;
-    // SHA-256 of the archive (64 lowercase hex); a download whose bytes differ fails. Absent: not checked.
+    // SHA-256 of the archive (64 hex, either case); a download whose bytes differ fails. Absent: not checked.
     std::optional<std::string> sha256;
 
     static constexpr auto JsonFields() {
@@ -51,8 +51,14 @@ public:
 // True when text may name a pack or a level on disk: 1 to 64 of [-_0-9A-Za-z].
 bool IsValidContentId(std::string_view text);
 
-// Parses catalogue text. Items whose id is not a valid content id are left out with a warning, so a bad
-// entry never becomes a folder name; a malformed text is an error.
+// Parses catalogue text. Items are judged one by one: an item that is not a pack record (a version that is
+// no 32-bit integer, a field of the wrong type, not an object) or whose id is not a valid content id is left
+// out with a warning, so one bad entry neither hides the good ones nor becomes a folder name. Text that is
+// not JSON, or whose "Items" is not an array, is an error.
 engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text);
+
+// True when two hexadecimal digests are the same, whatever the case of their letters (a catalogue may
+// write a sha256 in upper case).
+bool SameHex(std::string_view a, std::string_view b);
 
 }  // namespace Skyhop

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Threads.h"
+#include "engine/data/TerminalText.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/LevelPacksListInteractor.h"
 #include "packs/PackDownload.h"
@@ -39,7 +40,7 @@ std::optional<PacksWrapper> GetCatalogue(const PacksCommandOptions& options, std
                                                              [&](engine::Error e) { error = e.message; });
     RunUntil([&] { return packs || error; }, std::chrono::steady_clock::now() + options.timeout * 2);
     s.Dispose();
-    if (!packs) err << "no pack catalogue: " << error.value_or("no answer in time") << "\n";
+    if (!packs) err << "no pack catalogue: " << engine::TerminalText(error.value_or("no answer in time")) << "\n";
     return packs;
 }
 
@@ -57,7 +58,8 @@ int RunPacksList(const PacksCommandOptions& options, std::ostream& out, std::ost
     std::optional<PacksWrapper> packs = GetCatalogue(options, err);
     if (!packs) return 1;
     for (const PackInfo& pack : packs->Items)
-        out << pack.id << "\tv" << pack.version << "\t" << StoredState(pack) << "\t" << pack.name << "\n";
+        out << engine::TerminalText(pack.id) << "\tv" << pack.version << "\t" << StoredState(pack) << "\t"
+            << engine::TerminalText(pack.name) << "\n";
     if (packs->Items.empty()) out << "# the catalogue has no packs\n";
     return 0;
 }
@@ -70,7 +72,7 @@ int RunPacksDownload(const PacksCommandOptions& options, const std::string& id, 
     for (const PackInfo& item : packs->Items)
         if (item.id == id) pack = &item;
     if (!pack) {
-        err << "no pack " << id << " in the catalogue\n";
+        err << "no pack " << engine::TerminalText(id) << " in the catalogue\n";
         return 1;
     }
     auto loader = std::make_shared<LevelPackLoader>();
@@ -97,26 +99,27 @@ int RunPacksDownload(const PacksCommandOptions& options, const std::string& id, 
     s.Dispose();
     progress.Dispose();
     if (!stored) {
-        err << "pack " << id << " was not stored: " << error.value_or("no result") << "\n";
+        err << "pack " << engine::TerminalText(id) << " was not stored: "
+            << engine::TerminalText(error.value_or("no result")) << "\n";
         return 1;
     }
-    out << "stored " << id << " v" << stored->Version << " in "
-        << ExternalCommunityLevelUtils::GetFolderOfPackPath(id)->string() << "\n";
+    out << "stored " << engine::TerminalText(id) << " v" << stored->Version << " in "
+        << engine::TerminalText(ExternalCommunityLevelUtils::GetFolderOfPackPath(id)->string()) << "\n";
     return 0;
 }
 
 int RunPacksDelete(const std::string& id, std::ostream& out, std::ostream& err) {
     if (!ExternalCommunityLevelUtils::GetFolderOfPackPath(id)) {
-        err << "\"" << id << "\" is not a pack id\n";
+        err << "\"" << engine::TerminalText(id) << "\" is not a pack id\n";
         return 1;
     }
     const bool wasStored = ExternalCommunityLevelUtils::GetFolderOfPack(id).has_value();
     ExternalCommunityLevelUtils::DeletePack(id);
     if (ExternalCommunityLevelUtils::GetFolderOfPack(id)) {
-        err << "could not delete pack " << id << "\n";
+        err << "could not delete pack " << engine::TerminalText(id) << "\n";
         return 1;
     }
-    out << (wasStored ? "deleted " : "not stored: ") << id << "\n";
+    out << (wasStored ? "deleted " : "not stored: ") << engine::TerminalText(id) << "\n";
     return 0;
 }
 

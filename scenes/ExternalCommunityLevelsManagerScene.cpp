@@ -5,6 +5,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
+#include "packs/DefaultLevelPreview.h"
 #include "packs/DetailLevelPackController.h"
 #include "packs/ExternalCommunityLevelsController.h"
 #include "packs/PackItemView.h"
@@ -146,6 +147,7 @@ void BuildExternalCommunityLevelsManagerScene(engine::Scene& scene) {
 
     auto* controller = screen.canvas->sceneObject()->AddComponent<ExternalCommunityLevelsController>();
     controller->sceneTransitionController = screen.transition;
+    controller->defaultLevelPreview = DefaultLevelPreview();
     controller->levelPacksScrollRect = list;
     controller->messageStateText = messageText;
     controller->sceneLoadingText = loadingText;

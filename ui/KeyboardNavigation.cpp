@@ -8,6 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/MessageAlertController.h"
 #include "ui/YesNoAlertController.h"
 
@@ -39,14 +41,29 @@ std::vector<T*> InDrawOrder() {
     return found;
 }
 
+// True when a pointer at the button's centre would reach it: nothing drawn above it (a busy overlay, a
+// panel opened over it) takes the point. A key stands in for that pointer, so it must never press a button
+// the pointer could not.
+bool Reachable(const engine::Button* b) {
+    const engine::SceneObject* object = b->sceneObject();
+    const auto* rt = object->GetComponent<engine::RectTransform>();
+    if (!rt || !rt->laidOut()) return true;  // never laid out: not drawn yet, nor anything over it
+    // Both in frame pixels from the bottom-left.
+    const engine::SceneObject* hit = engine::UiSystem::RaycastObject(rt->screenCenter());
+    if (!hit) return true;
+    for (const engine::SceneObject* o = hit; o; o = o->parent())
+        if (o == object) return true;
+    return false;
+}
+
 bool Usable(const engine::Ref<engine::Button>& b) {
-    return b && b->sceneObject()->activeInHierarchy() && b->IsInteractable();
+    return b && b->sceneObject()->activeInHierarchy() && b->IsInteractable() && Reachable(b.get());
 }
 
 // The topmost usable button with this name.
 engine::Button* Topmost(const std::vector<engine::Button*>& buttons, std::string_view name) {
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
-        if ((*it)->sceneObject()->name == name && (*it)->IsInteractable()) return *it;
+        if ((*it)->sceneObject()->name == name && (*it)->IsInteractable() && Reachable(*it)) return *it;
     return nullptr;
 }
 
@@ -72,7 +89,7 @@ engine::Button* KeyboardNavigation::CancelButton() {
     const std::vector<engine::Button*> buttons = InDrawOrder<engine::Button>();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
         if (std::find(CancelNames.begin(), CancelNames.end(), (*it)->sceneObject()->name) != CancelNames.end() &&
-            (*it)->IsInteractable())
+            (*it)->IsInteractable() && Reachable(*it))
             return *it;
     return nullptr;
 }

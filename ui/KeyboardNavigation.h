@@ -12,7 +12,8 @@ namespace Skyhop {
 // The keyboard's stand-ins for the pointer on every screen, found by the buttons' names so every screen
 // gets them without wiring: Esc takes the way out of the top panel or alert, Enter its default button.
 // "Top" is draw order: canvases by sorting order, then the hierarchy; only buttons on screen and
-// interactable count.
+// interactable count, and only where a pointer at the button's centre would reach it (a busy overlay or a panel
+// drawn over a button keeps keys from it as it keeps the pointer).
 class KeyboardNavigation {
 public:
     // The top alert's button for a key: OK of a message alert for both keys, No (Esc) or Yes (Enter) of a

@@ -11,7 +11,7 @@ engine::Vector3Int BlockAim::CellOf(engine::Vector3 p) {
 }
 
 engine::Vector3Int BlockAim::PlacingCell() const {
-    return CellOf(point + normal * 0.5f);
+    return CellOf(PlacingPoint());
 }
 
 engine::Vector3Int BlockAim::RemovingCell() const {

@@ -17,7 +17,9 @@ struct BlockAim {
     engine::Vector3 normal;  // the face's normal there
     engine::SceneObject* hitObject = nullptr;  // read it at once; not kept across frames
 
-    // The empty cell in front of the face: floor(point + normal * 0.5).
+    // The point in front of the face a block is placed at: point + normal * 0.5.
+    engine::Vector3 PlacingPoint() const { return point + normal * 0.5f; }
+    // The empty cell in front of the face: floor(PlacingPoint()).
     engine::Vector3Int PlacingCell() const;
     // The block behind the face: floor(point - normal * 0.5).
     engine::Vector3Int RemovingCell() const;

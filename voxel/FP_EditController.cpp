@@ -60,13 +60,19 @@ std::optional<Cubist::BlockAim> FP_EditController::Aim() const {
     return Cubist::BlockAim::FromCamera(mCamera ? mCamera.get() : Camera::main());
 }
 
+bool FP_EditController::MayPlaceAt(Vector3 placingPoint) {
+    // The limit is on the point, as the design gives it, not on its cell: a point at y -99.5 is above it
+    // even though its cell's floor is -100.
+    return placingPoint.y > float(LowestPlaceableY);
+}
+
 void FP_EditController::PlaceBlock() {
     Cubist::VoxelTerrain* terrain = Terrain.get();
     if (!terrain || !CurrentBlock) return;
     std::optional<Cubist::BlockAim> aim = Aim();
     if (!aim || aim->HitsPlayer()) return;
+    if (!MayPlaceAt(aim->PlacingPoint())) return;
     const Vector3Int cell = aim->PlacingCell();
-    if (cell.y <= LowestPlaceableY) return;
     if (History)
         History->Set(*terrain, cell.x, cell.y, cell.z, CurrentBlock->id, CurrentBlock->chunkType);
     else

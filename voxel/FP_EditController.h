@@ -42,6 +42,9 @@ public:
     // Places CurrentBlock in the empty cell in front of the aimed face; not on the player, not at or
     // below y = -100.
     void PlaceBlock();
+    // True when a block may be placed at this placing point: its y is above -100 (nothing is built at or
+    // below that height).
+    static bool MayPlaceAt(engine::Vector3 placingPoint);
     // Removes the aimed block from its first layer that has one (Common, Hurt, Finish).
     void DestroyBlock();
     // The aim now (nothing when the view meets no collider).

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/data/Json.h"
+#include "engine/data/Result.h"
 
 namespace Cubist {
 
@@ -63,6 +65,14 @@ struct StartPositionInfo {
 inline constexpr std::int32_t MapExtent = 1 << 16;
 // How far a start may lie outside the box around the blocks (cells on any axis).
 inline constexpr float MaxStartDistance = 256.0f;
+
+// The largest map file anything reads (a map of a million blocks is about 70 MB; the builder's own stay far
+// below).
+inline constexpr std::uint64_t MaxMapFileBytes = 64u << 20;
+// The text of a map file: the one reader every map on disk goes through. Only a regular file of at most
+// MaxMapFileBytes is read; a FIFO, a device (a link to /dev/zero), a socket or a folder is refused at once
+// without waiting or reading, with why.
+engine::Result<std::string> ReadMapText(const std::filesystem::path& file);
 
 struct MapFileObject;
 // Why a parsed map is not playable (a block beyond MapExtent, a start that is not finite or far from every

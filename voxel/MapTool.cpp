@@ -81,7 +81,7 @@ std::string OneLine(std::string text) {
 
 std::optional<MapFileObject> ReadMap(const std::filesystem::path& file, const char* command,
                                      std::ostream& err, bool playable) {
-    engine::Result<std::string> text = engine::Files::ReadRegularFile(file, MaxMapFileBytes);
+    engine::Result<std::string> text = ReadMapText(file);
     if (!text.ok()) {
         err << "skyhop map " << command << ": cannot read " << file.string() << ": " << OneLine(text.error())
             << "\n";

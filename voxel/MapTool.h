@@ -16,7 +16,7 @@
 namespace Cubist::MapTool {
 
 // The largest map file the tools read.
-inline constexpr std::uint64_t MaxMapFileBytes = 64u << 20;
+inline constexpr std::uint64_t MaxMapFileBytes = Cubist::MaxMapFileBytes;
 
 // Where the default block catalogue lives among the shipped resources.
 inline constexpr const char* DefaultCataloguePath = "Blocks/DefaultBlocks";

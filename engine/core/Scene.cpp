@@ -73,10 +73,12 @@ SceneObject* Scene::Visit(const std::function<bool(SceneObject*)>& visit) const 
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    ++sSearches;
     return Visit([&](SceneObject* o) { return o->tag == tag && o->activeInHierarchy(); });
 }
 
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    ++sSearches;
     std::vector<SceneObject*> out;
     Visit([&](SceneObject* o) {
         if (o->tag == tag && o->activeInHierarchy()) out.push_back(o);

@@ -50,6 +50,9 @@ public:
     SceneObject* Visit(const std::function<bool(SceneObject*)>& visit) const;
     // Number of live objects.
     std::size_t objectCount() const;
+    // How many searches (FindObjectOfType / FindObjectsOfType / FindWithTag / FindAllWithTag) any scene ran
+    // so far: tests check that per-frame code runs none.
+    static std::uint64_t searches() { return sSearches; }
 
     // Its frame tasks.
     TaskScheduler& tasks() { return mTasks; }
@@ -112,10 +115,12 @@ private:
     TaskScheduler mTasks;
     int mDeferDepth = 0;
     bool mUnloading = false;
+    static inline std::uint64_t sSearches = 0;
 };
 
 template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
+    ++sSearches;
     T* found = nullptr;
     Visit([&](SceneObject* o) {
         if (!includeInactive && !o->activeInHierarchy()) return false;
@@ -127,6 +132,7 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    ++sSearches;
     std::vector<T*> out;
     Visit([&](SceneObject* o) {
         if (includeInactive || o->activeInHierarchy()) {

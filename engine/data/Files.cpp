@@ -264,6 +264,32 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
     return true;
 }
 
+std::size_t RemoveStale(const fs::path& folder, std::string_view pattern, std::chrono::seconds minAge) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> stale;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!MatchGlob(pattern, name)) continue;
+        std::error_code timeError;
+        const fs::file_time_type changed = fs::symlink_status(it->path(), timeError).type() == fs::file_type::symlink
+                                               ? now
+                                               : fs::last_write_time(it->path(), timeError);
+        if (timeError || now - changed < minAge) continue;
+        stale.push_back(it->path());
+    }
+    for (const fs::path& p : stale) {
+        std::error_code removeError;
+        fs::remove_all(p, removeError);
+        if (removeError)
+            Log::Warning("cannot remove the leftover " + p.string() + ": " + removeError.message());
+        else
+            ++removed;
+    }
+    return removed;
+}
+
 bool MatchGlob(std::string_view pattern, std::string_view name) {
     // Iterative match with one backtrack point for the last '*': linear enough for file names.
     std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,11 @@ std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& folder
                                              std::string_view pattern = "*");
 // True when name matches the glob pattern ('*' and '?', case-sensitive).
 bool MatchGlob(std::string_view pattern, std::string_view name);
+// Removes what lies directly in folder (files or whole folders) whose name matches pattern and that was last
+// changed at least minAge ago: leftovers of runs that were killed, never a file a live run still writes.
+// Returns how many were removed; a missing folder removes nothing.
+std::size_t RemoveStale(const std::filesystem::path& folder, std::string_view pattern,
+                        std::chrono::seconds minAge);
 // True when something exists at path.
 bool Exists(const std::filesystem::path& path);
 // Removes a file or a whole folder tree; true when nothing is left at path (also when there was nothing).

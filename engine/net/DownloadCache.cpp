@@ -1,9 +1,12 @@
 #include "engine/net/DownloadCache.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
@@ -74,6 +77,36 @@ std::filesystem::path DownloadCache::PathFor(std::string_view url, std::uint32_t
 
 bool DownloadCache::Contains(std::string_view url, std::uint32_t version) const {
     return IsCached(mFolder, url, version);
+}
+
+std::size_t DownloadCache::RemoveLeftovers(std::chrono::seconds minAge) const {
+    std::size_t removed = Files::RemoveStale(mFolder, "*.part-*", minAge);
+    // Entries are "<key>-<version>": per key, every version below the highest is a leftover.
+    std::map<std::string, std::vector<std::pair<std::uint64_t, std::filesystem::path>>> byKey;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(mFolder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t dash = name.rfind('-');
+        if (dash == std::string::npos || dash + 1 >= name.size() || name.size() - dash > 11) continue;
+        bool digits = true;
+        for (std::size_t k = dash + 1; k < name.size(); ++k)
+            digits = digits && std::isdigit(static_cast<unsigned char>(name[k]));
+        if (!digits) continue;
+        byKey[name.substr(0, dash)].emplace_back(std::stoull(name.substr(dash + 1)), it->path());
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (auto& [key, versions] : byKey) {
+        std::sort(versions.begin(), versions.end());
+        for (std::size_t k = 0; k + 1 < versions.size(); ++k) {
+            std::error_code timeError;
+            const auto changed = std::filesystem::last_write_time(versions[k].second, timeError);
+            if (timeError || now - changed < minAge) continue;
+            std::error_code removeError;
+            if (std::filesystem::remove(versions[k].second, removeError)) ++removed;
+        }
+    }
+    return removed;
 }
 
 void DownloadCache::Remove(std::string_view url) const {

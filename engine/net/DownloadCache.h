@@ -30,6 +30,10 @@ public:
     // the cache as it was. progress runs on the main thread and reaches 1 before the value.
     Single<std::filesystem::path> Fetch(std::string url, std::uint32_t version,
                                         WebRequest::Progress progress = {}) const;
+    // Clears what killed runs left: temp files of downloads (".part-") and older versions still beside a
+    // newer one of the same url, each only when last changed at least minAge ago (never a live download's).
+    // Returns how many files went.
+    std::size_t RemoveLeftovers(std::chrono::seconds minAge) const;
     // Removes every cached version of url.
     void Remove(std::string_view url) const;
     // Limits for downloads made from now on.

@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
+#include "engine/data/Files.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/bridge/JavaRunnable.h"
 #include "services/common/PlatformSettings.h"
@@ -19,12 +18,14 @@ namespace {
 
 constexpr const char* kErrorKey = "error_has_occurred";
 
+// The largest map an upload reads (the map limit of the game's own map reader; the server takes far less).
+constexpr std::uint64_t kMaxMapBytes = 64u << 20;
+
+// Only a regular file is read, so a map swapped for a FIFO or a device cannot stall or flood the upload.
 NativeBytes ReadAllBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    NativeBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-    return bytes;
+    engine::Result<std::string> text = engine::Files::ReadRegularFile(path, kMaxMapBytes);
+    if (!text.ok()) throw std::runtime_error(text.error());
+    return NativeBytes(text.value().begin(), text.value().end());
 }
 
 }  // namespace

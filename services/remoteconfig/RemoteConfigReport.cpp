@@ -6,6 +6,7 @@
 
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
+#include "engine/data/TerminalText.h"
 #include "services/common/PlatformSettings.h"
 #include "services/remoteconfig/RemoteConfig.h"
 
@@ -13,36 +14,10 @@ namespace Skyhop {
 
 namespace {
 
-// A value as one line of the report: backslash and control characters escaped, so a server cannot make
-// the report show lines of its own. UTF-8 passes unchanged.
+// A value as one line of the report: backslash and every control code point (C0, C1, bidirectional
+// overrides) escaped, so a server cannot make the report show lines or sequences of its own.
 std::string Escaped(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    static const char* hex = "0123456789abcdef";
-                    out += "\\x";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
+    return engine::TerminalText(text);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // transition, the start marker, leaving with and without saving, and the load and save errors.
 #include "tests/builder/BuilderFixture.h"
 
+#include <sys/stat.h>
+
 #include "builder/BlocksPanelController.h"
 #include "builder/BuildingGameHelpController.h"
 #include "engine/ui/Graphic.h"
@@ -226,6 +228,88 @@ TEST_F(BuilderScene, TheStartMovesToThePlayer) {
     EXPECT_EQ(engine::ui::FindWidget("MessageAlert"), nullptr);
 }
 
+// The start 300 cells beyond the course: further than the playable-map check allows from every block.
+std::string CourseWithFarStart() {
+    std::string map = Course();
+    map.replace(map.find("\"posZ\":1.5"), 10, "\"posZ\":301.0");
+    return map;
+}
+
+TEST_F(BuilderScene, AStartFarFromEveryBlockIsRefusedSayingWhy) {
+    std::shared_ptr<MyLevelInfo> level = NewLevel(Course());
+    Open(level);
+    player->transform().SetPosition({4.5f, 4, 301});
+    h.Step();
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("SetStartingPositionButton"));
+    const std::string shown = TextAt("MessageAlert/Panel/MessageText");
+    EXPECT_EQ(shown.rfind(Str("start_too_far"), 0), 0u) << shown;
+    EXPECT_NE(shown.find("far from every block"), std::string::npos) << shown;
+    auto* teleport = controller->GetComponent<Skyhop::PlayerTeleportationController>();
+    EXPECT_EQ(teleport->StartPositionInfo().posZ, 1.5f) << "the start stays where it was";
+    EXPECT_NEAR(h.Find("StartPositionArrow")->transform().position().z, 1.5f, 1e-4f);
+    ASSERT_TRUE(Tap("OkButton"));
+    // Near the blocks again, the start is taken.
+    player->transform().SetPosition({4.5f, 4, 200});
+    h.Step();
+    ASSERT_TRUE(Tap("SetStartingPositionButton"));
+    EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("starting_position_was_changed"));
+    EXPECT_EQ(teleport->StartPositionInfo().posZ, 200.0f);
+    ASSERT_TRUE(Tap("OkButton"));
+    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(Tap("YesButton"));
+    StepTransition();
+    EXPECT_EQ(Cubist::VoxelUtils::ReadPlayableMap(FileText(MapFile(*level))).StartPositionInfo.posZ, 200.0f);
+}
+
+TEST_F(BuilderScene, SavingRefusesAStartTheLevelCouldNotOpenWith) {
+    std::shared_ptr<MyLevelInfo> level = NewLevel(Course());
+    const std::string map = FileText(MapFile(*level));
+    Open(level);
+    // The start as an older builder could leave it.
+    controller->GetComponent<Skyhop::PlayerTeleportationController>()->UpdateStartPosition({4.5f, 2, 301, 0});
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(Tap("YesButton"));
+    StepTransition();
+    const std::string shown = TextAt("MessageAlert/Panel/MessageText");
+    EXPECT_EQ(shown.rfind(Str("start_too_far"), 0), 0u) << shown;
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(requested.empty());
+    EXPECT_FALSE(controller->leaving());
+    EXPECT_EQ(FileText(MapFile(*level)), map);
+    ASSERT_TRUE(Tap("OkButton"));
+    EXPECT_TRUE(Shown("PausePanel"));
+}
+
+TEST_F(BuilderScene, ALevelSavedWithAFarStartOpensWithTheStartOnTheNearestBlock) {
+    std::shared_ptr<MyLevelInfo> level = NewLevel(CourseWithFarStart());
+    Open(level);
+    EXPECT_EQ(engine::ui::FindWidget("MessageAlert"), nullptr) << TextAt("MessageAlert/Panel/MessageText");
+    EXPECT_EQ(controller->GameMode(), Mode::Building);
+    EXPECT_TRUE(controller->startPutBack());
+    EXPECT_EQ(TextAt("Toast/Panel/Text"), Str("start_moved_to_block"));
+    const Cubist::StartPositionInfo start =
+        controller->GetComponent<Skyhop::PlayerTeleportationController>()->StartPositionInfo();
+    EXPECT_EQ(start.posX, 4.5f);
+    EXPECT_EQ(start.posY, 2.0f);  // on the floor block (4, 0, 8), the nearest one
+    EXPECT_EQ(start.posZ, 8.5f);
+    // Saved now, it opens again as it is.
+    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(Tap("YesButton"));
+    StepTransition();
+    EXPECT_FALSE(Cubist::PlayableProblem(Cubist::VoxelUtils::ReadMapFileObject(FileText(MapFile(*level)))));
+}
+
+TEST_F(BuilderScene, TheDesktopKeysSearchNoScenePerFrame) {
+    Open(NewLevel(Course()));
+    h.Step(5);
+    const std::uint64_t before = engine::Scene::searches();
+    h.Step(30);
+    EXPECT_EQ(engine::Scene::searches(), before);
+}
+
 TEST_F(BuilderScene, LeavingWithoutSavingWritesNothing) {
     std::shared_ptr<MyLevelInfo> level = NewLevel(Course());
     const std::string map = FileText(MapFile(*level)), info = FileText(InfoFile(*level));
@@ -316,6 +400,23 @@ TEST_F(BuilderScene, AMissingOrBrokenLevelShowsTheErrorAndLeads) {
         ASSERT_TRUE(Tap("OkButton")) << c.name;
         StepTransition();
         EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"}) << c.name;
+    }
+}
+
+TEST_F(BuilderScene, AMapThatIsAFifoOrADeviceShowsTheErrorAtOnce) {
+    for (const char* kind : {"fifo", "device"}) {
+        requested.clear();
+        std::shared_ptr<MyLevelInfo> level = NewLevel(Course());
+        fs::remove(MapFile(*level));
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(MapFile(*level).c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", MapFile(*level));
+        Open(level);
+        EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("error_has_occurred")) << kind;
+        ASSERT_TRUE(Tap("OkButton")) << kind;
+        StepTransition();
+        EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"}) << kind;
     }
 }
 

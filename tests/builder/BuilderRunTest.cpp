@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/render/Texture2D.h"
 #include "testing/CommandRun.h"
 #include "tests/builder/BuilderFixture.h"
@@ -37,7 +39,7 @@ protected:
             return r;
         }
         // GCC 12's leak checker can crash at exit beside Mesa's thread-local storage in runs that draw.
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 120 '" + binary + "' --data-dir '" + h.dataDir() + "' --cache-dir '" + h.cacheDir() +
                                 "' " + args;
         return engine::RunCommand(cmd, engine::StandardError::Apart);
     }
@@ -75,6 +77,17 @@ TEST_F(BuilderRun, TheScriptedTourSavesMapPreviewAndInfoInOrderAndReopensAsSaved
     EXPECT_EQ(preview.width(), 200);
     EXPECT_EQ(preview.height(), 126);
     EXPECT_NE(preview.GetPixel32(100, 20).b, preview.GetPixel32(100, 110).b);  // sky above, blocks below
+    // Saved from Passing mode, where the hand shows: the preview is taken without it. The fist's skin
+    // and the sleeve's blue would sit in the lower right.
+    int skin = 0, sleeve = 0;
+    for (int y = 0; y < 63; ++y)
+        for (int x = 110; x < 200; ++x) {
+            const engine::Color32 p = preview.GetPixel32(x, y);
+            skin += p.r > 150 && p.r > p.g + 15 && p.g > p.b + 10 && p.r - p.b > 40;
+            sleeve += p.b > 100 && p.b < 225 && p.g + 60 < p.b && p.r < p.g;
+        }
+    std::printf("preview lower right: %d skin-coloured, %d sleeve-coloured pixels\n", skin, sleeve);
+    EXPECT_LT(skin + sleeve, 20) << "the hand is in the preview";
 
     Cubist::MapFileObject map = Cubist::VoxelUtils::ReadMapFileObject(FileText(MapFile(*level)));
     EXPECT_EQ(map.CommonBlocks.size(), 51u);
@@ -129,6 +142,31 @@ TEST_F(BuilderRun, AFileThatIsNoMapAndAFullShelfImportNothing) {
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_NE(full.err.find("Max 10"), std::string::npos) << full.err;
     EXPECT_EQ(Levels().size(), 10u);
+}
+
+TEST_F(BuilderRun, MapsThatAreNoRegularFilesAreRefusedAtOnce) {
+    std::shared_ptr<MyLevelInfo> fifoLevel = NewLevel(Course());
+    std::shared_ptr<MyLevelInfo> zeroLevel = NewLevel(Course());
+    NewLevel(Course());
+    fs::remove(MapFile(*fifoLevel));
+    ASSERT_EQ(::mkfifo(MapFile(*fifoLevel).c_str(), 0600), 0);
+    fs::remove(MapFile(*zeroLevel));
+    fs::create_symlink("/dev/zero", MapFile(*zeroLevel));
+    // A hang or an endless read is killed after 20 s and fails the run.
+    RunResult list = Skyhop("mylevels list");
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find(fifoLevel->LevelFileName + "\tno readable map"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(zeroLevel->LevelFileName + "\tno readable map"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("82 blocks"), std::string::npos) << list.out;
+
+    const std::string fifo = h.cacheDir() + "/fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), fifo}) {
+        RunResult in = Skyhop("mylevels import '" + file + "'");
+        EXPECT_EQ(in.exitCode, 1) << file;
+        EXPECT_NE(in.err.find("is not a regular file"), std::string::npos) << in.err;
+    }
+    EXPECT_EQ(Levels().size(), 3u);
 }
 
 TEST_F(BuilderRun, TheScreenshotShowsTheBuilderWithoutTouchingThePlayersLevels) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -80,13 +83,82 @@ TEST_F(Storage, NewLevelHasItsInfoAndACopyOfTheDefaultMap) {
     EXPECT_NE(second->LevelFileName, level->LevelFileName);
 }
 
-TEST_F(Storage, WithoutTheDefaultLevelCreationFailsAfterTheInfoFile) {
+TEST_F(Storage, WithoutTheDefaultLevelCreationFailsBeforeAnyInfoFile) {
     engine::Resources::SetRoot(h.dataDir());  // an empty resource root
     bool failed = false, succeeded = false;
     MyLevelsUtils::CreateLevel(1, [&](MyLevelsUtils::LevelPtr) { succeeded = true; }, [&] { failed = true; });
     EXPECT_TRUE(failed);
     EXPECT_FALSE(succeeded);
-    EXPECT_EQ(engine::Files::ListFiles(MyLevels(), "*.info").size(), 1u);  // earlier steps stay
+    // The map comes first, so no info file names a map that is not there.
+    EXPECT_TRUE(engine::Files::ListFiles(MyLevels(), "*.info").empty());
+    EXPECT_TRUE(List().empty());
+}
+
+TEST_F(Storage, ANewLevelWritesItsMapBeforeItsInfo) {
+    std::vector<std::string> written;
+    auto token = BuildingLevelUtils::FileWritten().Subscribe([&](const std::string& f) { written.push_back(f); });
+    MyLevelsUtils::LevelPtr level = Create(3);
+    BuildingLevelUtils::FileWritten().Unsubscribe(token);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], "MyLevels/" + level->LevelFileName);
+    EXPECT_EQ(written[1], "MyLevels/" + level->LevelFileName + ".info");
+}
+
+TEST_F(Storage, LevelsAreListedByTheirNumber) {
+    for (int n : {5, 1, 9, 3, 2, 8, 4, 7, 6, 10}) Create(n);
+    std::vector<int> numbers;
+    for (const auto& l : List()) numbers.push_back(l->LevelNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(Storage, ALevelWhoseMapIsMissingIsListedAsDamaged) {
+    MyLevelsUtils::LevelPtr level = Create(1);
+    ASSERT_TRUE(level);
+    EXPECT_FALSE(MyLevelsUtils::MapIsMissing(*level));
+    fs::remove(MyLevels() / level->LevelFileName);
+    std::vector<MyLevelsUtils::LevelPtr> levels = List();
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_TRUE(MyLevelsUtils::MapIsMissing(*levels[0]));
+    EXPECT_TRUE(MyLevelsUtils::DeleteLevel(*levels[0]));
+    EXPECT_TRUE(List().empty());
+}
+
+// A kill at any moment of a new level's first save never leaves a level that cannot open.
+TEST_F(Storage, KilledNewLevelSavesThirtyTimesNeverLeaveALevelWithoutItsMap) {
+    std::mt19937 random(4242);
+    int runs = 0, listed = 0;
+    for (int run = 0; run < 30; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (int n = 1;; ++n) MyLevelsUtils::CreateLevel(n, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 30));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++runs;
+        std::vector<MyLevelsUtils::LevelPtr> levels = List();
+        for (const auto& l : levels) {
+            EXPECT_FALSE(MyLevelsUtils::MapIsMissing(*l)) << "run " << run << ": " << l->LevelFileName;
+            EXPECT_EQ(Text(MyLevels() / l->LevelFileName), *engine::Resources::LoadText("default_level"));
+        }
+        listed += int(levels.size());
+        // Emptied for the next run, as Delete would.
+        for (const auto& l : levels) MyLevelsUtils::DeleteLevel(*l);
+    }
+    EXPECT_EQ(runs, 30);
+    std::printf("kill loop (new level): 30 runs, %d levels listed, none without its map\n", listed);
+}
+
+TEST_F(Storage, InfoNamesThatAreNoRegularFilesAreSkippedUnread) {
+    Create(1);
+    const fs::path fifo = MyLevels() / "fifo.map.info";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", MyLevels() / "zero.map.info");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(List().size(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(Storage, ListingSkipsBrokenAndHostileInfoFiles) {

@@ -1,10 +1,12 @@
 // "Show me the way" while trying out a level in the builder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "builder/BuildWayHint.h"
+#include "engine/core/Threads.h"
 #include "levels/LevelWorld.h"
 #include "tests/builder/BuilderFixture.h"
 #include "ui/Toast.h"
@@ -14,6 +16,7 @@ namespace buildertest {
 namespace {
 
 using Skyhop::BuildingGame::BuildWayHint;
+using engine::Vector3;
 
 struct WayHint : BuilderScene {
     void SwitchToPassingAndPause() {
@@ -70,6 +73,41 @@ TEST_F(WayHint, ALevelWithoutAWayThroughSaysSo) {
     EXPECT_EQ(*answer, false);
     EXPECT_EQ(TextAt("Toast/Panel/Text"), "No way through this level was found. Keep trying!");
     EXPECT_FALSE(hint->WayGhost->visible());
+}
+
+TEST_F(WayHint, AnAnswerArrivingAfterSaveAndExitBeganIsDropped) {
+    std::string map = Course();
+    map.replace(map.find("\"FinishBlocks\":[]"), 17, R"("FinishBlocks":[{"id":21,"x":2,"y":1,"z":6}])");
+    Open(NewLevel(map));
+    SwitchToPassingAndPause();
+    // Every worker of the pool busy: the solver's job waits until the player has chosen to leave.
+    std::atomic<bool> release{false};
+    std::atomic<int> busy{0};
+    const std::size_t workers = engine::ThreadPool::Shared().Size();
+    for (std::size_t i = 0; i < workers; ++i)
+        engine::ThreadPool::Shared().Submit([&] {
+            ++busy;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    while (busy < int(workers)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Tap("ShowMeTheWayButton"));
+    ASSERT_TRUE(hint->solving());
+    const Vector3 before = PlayerPosition();
+    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(Tap("YesButton"));
+    ASSERT_TRUE(controller->leaving());
+    release = true;
+    // The answer is queued while no frame runs, then lands in the next one, under the closing cover.
+    for (int i = 0; i < 2000 && hint->solving(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (i % 200 == 199) h.Step();  // at most ten frames: the closing cover is still up
+    }
+    EXPECT_FALSE(hint->solving());
+    EXPECT_NE(controller->State(), UiState::GamePlay) << "play must not resume while leaving";
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_FALSE(hint->WayGhost->visible());
+    EXPECT_EQ(PlayerPosition(), before);
+    engine::ThreadPool::Shared().WaitIdle();
 }
 
 }  // namespace

@@ -99,6 +99,35 @@ TEST_F(MyLevelsTest, AnUploadedLevelsActionsHaveNoUploadButton) {
     }
 }
 
+TEST_F(MyLevelsTest, ALevelWhoseMapIsMissingShowsAsDamagedWithOnlyDelete) {
+    MakeLevel(1);
+    MyLevelInfo broken = MakeLevel(2);
+    fs::remove(MyLevels() / broken.LevelFileName);  // a save killed before its map was written
+    Open();
+    const std::string damaged = L("my_level") + " 2 (" + L("my_level_damaged") + ")";
+    EXPECT_EQ(Titles(), (std::vector<std::string>{L("my_level") + " 1", damaged}));
+    ClickItemTitled(damaged);
+    EXPECT_EQ(TextAt(std::string(Actions) + "/LevelNameText"), damaged);
+    EXPECT_FALSE(Shown(std::string(Actions) + "/PlayButton"));
+    EXPECT_FALSE(Shown(std::string(Actions) + "/UploadToServerButton"));
+    ASSERT_TRUE(Shown(std::string(Actions) + "/DeleteLevelButton"));
+    Click(std::string(Actions) + "/DeleteLevelButton");
+    harness.Step();
+    EXPECT_EQ(Titles(), std::vector<std::string>{L("my_level") + " 1"});
+    EXPECT_EQ(OnDisk().size(), 1u) << "the slot is free again";
+    // A sound level still offers Play.
+    ClickItemTitled(L("my_level") + " 1");
+    EXPECT_TRUE(Shown(std::string(Actions) + "/PlayButton"));
+}
+
+TEST_F(MyLevelsTest, LevelsAreListedByTheirNumber) {
+    for (int n : {4, 1, 3, 2, 6, 5}) MakeLevel(n);
+    Open();
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 6; ++n) expected.push_back(L("my_level") + " " + std::to_string(n));
+    EXPECT_EQ(Titles(), expected);
+}
+
 TEST_F(MyLevelsTest, HelpAndBackRestoreTheMainState) {
     MakeLevel(1);
     Open();

@@ -163,6 +163,28 @@ TEST_F(MyLevelsUploadTest, WhileTheUploadRunsTheOverlayTakesEveryPress) {
     EXPECT_EQ(Alert(), L("succesfull_uploading"));
 }
 
+TEST_F(MyLevelsUploadTest, EscapeNeverPressesAButtonUnderTheBusyOverlay) {
+    upload.delayMs = 4000;
+    OpenFormOn(420);
+    Fill("Tower", "", "Maker");
+    Click(std::string(Form) + "/Panel/UploadButton");
+    // Within the short wait before the upload starts, and while it runs: Esc reaches nothing under the
+    // overlay, so the form stays and the Send goes on.
+    ui.TapKey(engine::KeyCode::Escape);
+    harness.Step();
+    EXPECT_TRUE(Shown(Form));
+    EXPECT_TRUE(Shown(Busy));
+    ASSERT_TRUE(WaitForUploads(1)) << "the Send was not dropped";
+    ui.TapKey(engine::KeyCode::Escape);
+    harness.Step();
+    EXPECT_TRUE(Shown(Form));
+    EXPECT_TRUE(Shown(Busy));
+    upload.released = true;
+    ASSERT_TRUE(WaitForAnswer());
+    EXPECT_EQ(upload.Seen().size(), 1u);
+    EXPECT_EQ(Alert(), L("succesfull_uploading"));
+}
+
 TEST_F(MyLevelsUploadTest, TermsOfUseOpenOverTheFormAndCloseBackToIt) {
     OpenFormOn(420);
     Click(std::string(Form) + "/Panel/TermsOfUseButton");

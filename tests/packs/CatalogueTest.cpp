@@ -133,6 +133,20 @@ TEST_F(CatalogueTest, RefusesItemsWhoseIdsCannotNameAFolder) {
     EXPECT_EQ(Ids(*outcome.value), (std::vector<std::string>{"ok-pack_1", std::string(64, 'b')}));
 }
 
+TEST_F(CatalogueTest, AnItemWithABadVersionCostsOnlyItself) {
+    // Each bad version on its own item, between good ones: only those items go.
+    server.Put("packs/catalogue.json",
+               R"({"Items":[{"id":"good1","version":1},{"id":"big","version":2147483648},)"
+               R"({"id":"half","version":1.5},{"id":"text","version":"3"},{"id":"none","version":null},)"
+               R"({"id":"huge","version":1e30},{"id":"odd","name":7},"not an item",)"
+               R"({"id":"good2","version":2147483647}]})");
+    config.levelPacksPath = server.Url("/packs/catalogue.json");
+    auto outcome = Await(repository.GetPacks());
+    ASSERT_TRUE(outcome.value.has_value()) << (outcome.error ? outcome.error->message : "");
+    EXPECT_EQ(Ids(*outcome.value), (std::vector<std::string>{"good1", "good2"}));
+    EXPECT_EQ(outcome.value->Items[1].version, 2147483647);
+}
+
 TEST_F(CatalogueTest, MalformedOrMissingCatalogueFails) {
     struct Case {
         const char* body;

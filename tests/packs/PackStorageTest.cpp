@@ -1,9 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
 #include <string>
 #include <vector>
 
+#include "builder/MyLevelsUtils.h"
 #include "engine/data/Files.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/LevelPackLoader.h"
 #include "packs/LevelPackSaver.h"
@@ -12,6 +25,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using packstest::Await;
 using packstest::Listing;
 using packstest::MakePack;
@@ -96,10 +110,16 @@ TEST_F(PackStorageTest, WritesOneLevelPerFrameAndInfoLast) {
     std::optional<LocalPackInfo> stored;
     engine::Subscription s =
         saver.SavePack(pack, *list.value, nullptr).Subscribe([&](LocalPackInfo i) { stored = i; });
-    auto maps = [&] { return engine::Files::ListFiles(PacksRoot() / "steps/Data", "*.json").size(); };
+    // The pack is written beside its folder and appears there whole at the end.
+    auto staging = [&]() -> fs::path {
+        for (const auto& e : fs::directory_iterator(PacksRoot()))
+            if (e.path().filename().string().rfind(".tmp-steps-", 0) == 0) return e.path();
+        return {};
+    };
+    auto maps = [&] { return engine::Files::ListFiles(staging() / "Data", "*.json").size(); };
     EXPECT_EQ(maps(), 1u);
     for (std::size_t frame = 2; frame <= 3; ++frame) {
-        EXPECT_FALSE(engine::Files::Exists(PacksRoot() / "steps/info.json"));
+        EXPECT_FALSE(engine::Files::Exists(PacksRoot() / "steps"));
         engine::MainThreadQueue::Instance().Drain();
         EXPECT_EQ(maps(), frame);
     }
@@ -107,6 +127,136 @@ TEST_F(PackStorageTest, WritesOneLevelPerFrameAndInfoLast) {
     engine::MainThreadQueue::Instance().Drain();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->InitialLevelId, "steps_1");
+    EXPECT_TRUE(staging().empty());
+    EXPECT_EQ(engine::Files::ListFiles(PacksRoot() / "steps/Data", "*.json").size(), 3u);
+}
+
+TEST_F(PackStorageTest, AnUpdateKeepsTheOldPackWholeUntilTheNewOneIsSwappedIn) {
+    PackInfo v1 = Publish(MakePack("swap", 3), 1);
+    ASSERT_EQ(DownloadAndStore(v1), "");
+    PackContent newer = MakePack("swap", 2);
+    newer.manifest.PackId = "swap";
+    PackInfo v2 = Publish(newer, 2);
+    auto list = Await(loader.Load(v2));
+    ASSERT_TRUE(list.value);
+    std::optional<LocalPackInfo> stored;
+    engine::Subscription s = saver.SavePack(v2, *list.value, nullptr).Subscribe([&](LocalPackInfo i) { stored = i; });
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(manager->GetLocalPackInfo("swap"));
+        EXPECT_EQ(manager->GetLocalPackInfo("swap")->Version, 1) << "the old pack is untouched while writing";
+        ASSERT_TRUE(manager->GetPackLevels("swap"));
+        EXPECT_EQ(manager->GetPackLevels("swap")->levels().size(), 3u);
+        engine::MainThreadQueue::Instance().Drain();
+    }
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(manager->GetLocalPackInfo("swap")->Version, 2);
+    EXPECT_EQ(manager->GetPackLevels("swap")->levels().size(), 2u);
+    EXPECT_EQ(Listing(PacksRoot()).front(), "swap/") << "no copy left beside it";
+}
+
+TEST_F(PackStorageTest, AFailedUpdateLeavesTheOldPackPlayable) {
+    PackInfo v1 = Publish(MakePack("keep", 3), 1);
+    ASSERT_EQ(DownloadAndStore(v1), "");
+    const std::vector<std::string> before = Listing(PacksRoot());
+    PackInfo v2 = Publish(MakePack("keep", 4), 2);
+    auto list = Await(loader.Load(v2));
+    ASSERT_TRUE(list.value);
+    engine::Files::Testing::FailNextWriteAfter(10);
+    auto stored = Await(saver.SavePack(v2, *list.value, nullptr));
+    engine::Files::Testing::ClearWriteFailure();
+    ASSERT_TRUE(stored.error);
+    EXPECT_EQ(Listing(PacksRoot()), before);
+    EXPECT_EQ(manager->GetLocalPackInfo("keep")->Version, 1);
+    ASSERT_TRUE(manager->GetPackLevels("keep"));
+    EXPECT_EQ(manager->GetPackLevels("keep")->levels().size(), 3u);
+}
+
+// Killed runs leave temp copies; the next start clears those older than a minute and nothing newer.
+TEST_F(PackStorageTest, LeftoversOfKilledRunsGoAtTheNextStartButNeverLiveOnes) {
+    PackInfo pack = Publish(MakePack("left", 2), 1);
+    ASSERT_EQ(DownloadAndStore(pack), "");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto make = [&](const fs::path& p, bool stale, bool folder = false) {
+        fs::create_directories(p.parent_path());
+        if (folder)
+            fs::create_directories(p / "Data");
+        else
+            ASSERT_TRUE(engine::Files::WriteFileAtomic(p, "x"));
+        if (stale) fs::last_write_time(p, old);
+    };
+    const fs::path archives = fs::path(harness.cacheDir()) / "PackArchives";
+    const std::string key(32, 'a');
+    make(PacksRoot() / ".tmp-left-1-0", true, true);
+    make(PacksRoot() / ".tmp-left-2-0", false, true);
+    make(PacksRoot() / "left/Data/.left_1.json.tmp-9-1", true);
+    make(archives / (key + "-1"), true);
+    make(archives / (key + "-3"), true);
+    make(archives / (key + "-2.part-AbC123"), true);
+    make(archives / (key + "-3.part-live12"), false);
+    make(archives / (std::string(32, 'b') + "-1"), true);
+    make(fs::path(harness.dataDir()) / "MyLevels/.0123.map.tmp-9-2", true);
+    make(fs::path(harness.dataDir()) / "MyLevels/.0124.map.tmp-9-3", false);
+    EXPECT_EQ(ExternalCommunityLevelUtils::RemoveLeftovers(), 4u);
+    EXPECT_EQ(Skyhop::BuildingGame::MyLevelsUtils::RemoveLeftovers(), 1u);
+    EXPECT_FALSE(fs::exists(PacksRoot() / ".tmp-left-1-0"));
+    EXPECT_TRUE(fs::exists(PacksRoot() / ".tmp-left-2-0")) << "a live write is left alone";
+    EXPECT_FALSE(fs::exists(PacksRoot() / "left/Data/.left_1.json.tmp-9-1"));
+    EXPECT_FALSE(fs::exists(archives / (key + "-1"))) << "an older version beside a newer one";
+    EXPECT_TRUE(fs::exists(archives / (key + "-3")));
+    EXPECT_FALSE(fs::exists(archives / (key + "-2.part-AbC123")));
+    EXPECT_TRUE(fs::exists(archives / (key + "-3.part-live12")));
+    EXPECT_TRUE(fs::exists(archives / (std::string(32, 'b') + "-1")));
+    EXPECT_FALSE(fs::exists(fs::path(harness.dataDir()) / "MyLevels/.0123.map.tmp-9-2"));
+    EXPECT_TRUE(fs::exists(fs::path(harness.dataDir()) / "MyLevels/.0124.map.tmp-9-3"));
+    ASSERT_TRUE(manager->GetPackLevels("left"));
+    EXPECT_EQ(manager->GetPackLevels("left")->levels().size(), 2u);
+}
+
+// A kill at any moment of an update leaves a whole pack: the old one or the new one.
+TEST_F(PackStorageTest, KilledUpdatesThirtyTimesNeverLoseThePack) {
+    PackInfo v1 = Publish(MakePack("kill", 40), 1);
+    ASSERT_EQ(DownloadAndStore(v1), "");
+    PackInfo v2 = Publish(MakePack("kill", 30), 2);
+    auto list1 = Await(loader.Load(v1));
+    auto list2 = Await(loader.Load(v2));
+    ASSERT_TRUE(list1.value && list2.value);
+    std::mt19937 random(12345);
+    int whole = 0, sawOld = 0, sawNew = 0;
+    for (int run = 0; run < 30; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Updates back and forth for as long as it lives, one level per drain like the frames.
+            for (int k = 0;; ++k) {
+                const bool second = k % 2 == 0;
+                bool done = false;
+                engine::Subscription s = saver.SavePack(second ? v2 : v1, second ? *list2.value : *list1.value, nullptr)
+                                             .Subscribe([&](LocalPackInfo) { done = true; }, [&](engine::Error) { done = true; });
+                while (!done) engine::MainThreadQueue::Instance().Drain();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::optional<LocalPackInfo> info = manager->GetLocalPackInfo("kill");
+        ASSERT_TRUE(info) << "run " << run << ": the pack is gone";
+        std::shared_ptr<ILevelsList> levels = manager->GetPackLevels("kill");
+        ASSERT_TRUE(levels) << "run " << run;
+        const std::size_t expected = info->Version == 1 ? 40u : 30u;
+        EXPECT_EQ(levels->levels().size(), expected) << "run " << run;
+        EXPECT_EQ(engine::Files::ListFiles(PacksRoot() / "kill/Data", "*.json").size(), expected) << "run " << run;
+        if (levels->levels().size() == expected) ++whole;
+        (info->Version == 1 ? sawOld : sawNew)++;
+    }
+    EXPECT_EQ(whole, 30);
+    std::printf("kill loop (pack update): %d of 30 runs left a whole pack (%d old, %d new)\n", whole, sawOld, sawNew);
+    // The next start clears the copies the kills left once they are old enough.
+    for (const auto& e : fs::directory_iterator(PacksRoot()))
+        if (e.path().filename().string().rfind(".tmp-", 0) == 0)
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    ExternalCommunityLevelUtils::RemoveLeftovers();
+    EXPECT_EQ(Listing(PacksRoot()).front(), "kill/");
 }
 
 TEST_F(PackStorageTest, ProgressOfOneLevelAndOfNone) {
@@ -154,6 +304,53 @@ TEST_F(PackStorageTest, ChecksTheOptionalSha256) {
 }
 
 // Each hostile input is refused with its reason, and nothing at all changes in the data folder.
+TEST_F(PackStorageTest, AnUpperCaseSha256MatchesItsArchive) {
+    PackInfo pack = Publish(MakePack("caps", 2), 1);
+    auto actual = Skyhop::PackArchive::Sha256OfFile(server.root / "packs/caps-1.zip");
+    ASSERT_TRUE(actual);
+    std::string upper = *actual;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upper, *actual);
+    pack.sha256 = upper;
+    EXPECT_EQ(DownloadAndStore(pack), "") << "the same digest in capitals";
+    EXPECT_TRUE(Skyhop::SameHex("00fF", "00Ff"));
+    EXPECT_FALSE(Skyhop::SameHex("00ff", "00fe"));
+    EXPECT_FALSE(Skyhop::SameHex("00ff", "00ff0"));
+}
+
+TEST_F(PackStorageTest, ALevelsOwnPictureFromTheArchiveIsStoredAndShown) {
+    PackContent pack = MakePack("pics", 3);
+    engine::Texture2D picture(32, 20, engine::Color32{200, 40, 40, 255});
+    const std::vector<std::uint8_t> png = picture.EncodeToPNG();
+    ASSERT_FALSE(png.empty());
+    pack.manifest.Levels[0].picture = "pictures/one.png";
+    pack.manifest.Levels[1].picture = "pictures/huge.png";  // too large: left out
+    std::vector<std::pair<std::string, std::string>> entries{
+        {"manifest.json", engine::json::ToJson(pack.manifest, false)},
+        {"pictures/one.png", std::string(png.begin(), png.end())},
+        {"pictures/huge.png", std::string(png.begin(), png.end()) + std::string(300 * 1024, 'x')}};
+    for (std::size_t i = 0; i < pack.maps.size(); ++i) entries.emplace_back(pack.manifest.Levels[i].map, pack.maps[i]);
+    server.Put("packs/pics-1.zip", packstest::ZipOf(entries));
+    PackInfo info;
+    info.id = "pics";
+    info.androidPath = info.iOSPath = server.Url("/packs/pics-1.zip");
+    info.version = 1;
+    info.initialLevelId = pack.manifest.Levels[0].id;
+    ASSERT_EQ(DownloadAndStore(info), "");
+    EXPECT_TRUE(fs::exists(PacksRoot() / "pics/Pictures" / (pack.manifest.Levels[0].id + ".png")));
+    EXPECT_FALSE(fs::exists(PacksRoot() / "pics/Pictures" / (pack.manifest.Levels[1].id + ".png")));
+    auto fallback = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4), engine::Rect{0, 0, 4, 4}, {0.5f, 0.5f});
+    std::shared_ptr<ILevelsList> levels = ExternalCommunityLevelUtils::GetPackLevels("pics", fallback);
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->levels().size(), 3u);
+    std::shared_ptr<engine::Sprite> own = levels->levels()[0]->logoSprite();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->texture()->width(), 32);
+    EXPECT_EQ(own->texture()->GetPixel32(5, 5).r, 200);
+    EXPECT_EQ(levels->levels()[1]->logoSprite(), fallback);
+    EXPECT_EQ(levels->levels()[2]->logoSprite(), fallback);
+}
+
 TEST_F(PackStorageTest, HostileArchivesWriteNothing) {
     const std::string good = packstest::ZipBytes(MakePack("bad", 2));
     auto withLevels = [](std::function<void(PackContent&)> edit) {

@@ -66,6 +66,19 @@ TEST_F(PacksCommandTest, ListDownloadUpdateAndDelete) {
     EXPECT_EQ(Skyhop::RunPacksDelete("../data", out, err), 1);
 }
 
+TEST_F(PacksCommandTest, ListEscapesEveryControlCodePointOfTheCatalogue) {
+    Skyhop::PackInfo evil = Publish(packstest::MakePack("evil", 1), 1,
+                                    "Evil\x1b]0;owned\x07\x1b[2J \xc2\x9b" "31m \xe2\x80\xaeright\nline");
+    Serve({evil}, 1);
+    ASSERT_EQ(List(), 0) << err.str();
+    const std::string shown = out.str();
+    EXPECT_EQ(shown, "evil\tv1\tnot stored\tEvil\\x1b]0;owned\\x07\\x1b[2J \\u009b31m \\u202eright\\nline\n");
+    for (char c : shown.substr(0, shown.size() - 1))
+        EXPECT_TRUE(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(shown.find("\xe2\x80\xae"), std::string::npos);
+}
+
 TEST_F(PacksCommandTest, FailuresExitOne) {
     Serve({Publish(packstest::MakePack("ok", 1), 1)}, 1);
     EXPECT_EQ(Download("absent"), 1);

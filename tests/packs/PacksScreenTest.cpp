@@ -347,6 +347,19 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     EXPECT_EQ(ActiveScene(), "MainScene");
 }
 
+TEST_F(PacksScreenTest, StoredPackLevelsHaveTheScreensDefaultPreview) {
+    OpenScreen();
+    ExternalCommunityLevelsController* c = Controller();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->defaultLevelPreview, nullptr) << "the layout sets the picture of stored levels";
+    ASSERT_NE(c->defaultLevelPreview->texture(), nullptr);
+    EXPECT_EQ(c->defaultLevelPreview->texture()->width(), 200);
+    EXPECT_EQ(c->defaultLevelPreview->texture()->height(), 126);
+    // Not one flat colour: it is a picture.
+    const engine::Texture2D& t = *c->defaultLevelPreview->texture();
+    EXPECT_FALSE(t.GetPixel32(10, 5) == t.GetPixel32(10, 120));
+}
+
 TEST_F(PacksScreenTest, NoCatalogueShowsTheMessage) {
     server.Put(Skyhop::Server::RemoteConfigFile,
                R"({"LevelPacksPath": ")" + server.Url("/packs/none.json") + R"("})");

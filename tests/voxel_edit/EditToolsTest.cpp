@@ -134,13 +134,30 @@ TEST_F(EditScene, APickedKindOutsideTheCatalogueIsPassedOver) {
     EXPECT_EQ(builder->CurrentBlock->id, Lava);
 }
 
+TEST_F(EditScene, TheLimitIsOnThePlacingPointNotItsCell) {
+    // The placing point's y must be above -100; the cell it rounds down to may be -100 itself.
+    EXPECT_FALSE(engine::FP_EditController::MayPlaceAt({0.5f, -100.0f, 0.5f}));
+    EXPECT_FALSE(engine::FP_EditController::MayPlaceAt({0.5f, -100.5f, 0.5f}));
+    EXPECT_TRUE(engine::FP_EditController::MayPlaceAt({0.5f, -99.5f, 0.5f}));
+    EXPECT_TRUE(engine::FP_EditController::MayPlaceAt({0.5f, -99.0f, 0.5f}));
+    EXPECT_TRUE(engine::FP_EditController::MayPlaceAt({0.5f, -99.999f, 0.5f}));
+}
+
 TEST_F(EditScene, NothingIsBuiltAtOrBelowMinusOneHundred) {
     Open({0.5f, -95, 0.5f});
-    Put(0, -101, 0, ChunkType::Common);  // its top face is at y = -100
+    Put(0, -101, 0, ChunkType::Common);  // its top face is at y = -100: the placing point is at -99.5
     Put(3, -100, 0, ChunkType::Common);
+    Put(6, -102, 0, ChunkType::Common);  // its top face at -101: the placing point is at -100.5
     Refresh();
     Press(engine::KitButton::PlaceBlock);
-    EXPECT_EQ(terrain->GetBlockID(0, -100, 0, ChunkType::Common), -1);
+    EXPECT_EQ(terrain->GetBlockID(0, -100, 0, ChunkType::Common), Stone) << "a point at y -99.5 is above the limit";
+
+    player->transform().SetPosition({6.5f, -95, 0.5f});
+    h.Step();
+    Press(engine::KitButton::PlaceBlock);
+    EXPECT_EQ(terrain->GetBlockID(6, -101, 0, ChunkType::Common), -1);
+    terrain->RemoveBlockAt(0, -100, 0, ChunkType::Common);
+    Refresh();
 
     player->transform().SetPosition({3.5f, -95, 0.5f});
     h.Step();
@@ -219,10 +236,21 @@ TEST_F(EditScene, AHeldDestroyStrokeIsOneStep) {
 TEST_F(EditScene, KeepsAtLeast256Steps) {
     Open({0, 10, 0});
     for (int i = 0; i < 300; ++i) history->Set(*terrain, i, 0, 0, Stone, ChunkType::Common);
+    // The promise: the last 256 edits can each be undone, newest first, whatever is kept beyond them.
+    ASSERT_GE(history->undoCount(), 256u);
+    for (int k = 0; k < 256; ++k) {
+        ASSERT_TRUE(history->Undo(*terrain)) << "undo " << k + 1 << " of 256";
+        EXPECT_EQ(terrain->GetBlockID(299 - k, 0, 0, ChunkType::Common), -1) << 299 - k;
+    }
+    for (int i = 0; i < 300 - 256; ++i) EXPECT_EQ(terrain->GetBlockID(i, 0, 0, ChunkType::Common), Stone) << i;
+    // A small history keeps exactly what it was made for.
+    Cubist::EditHistory small(256);
+    for (int i = 0; i < 300; ++i) small.Set(*terrain, i, 1, 0, Stone, ChunkType::Common);
     int undone = 0;
-    while (history->Undo(*terrain)) ++undone;
-    EXPECT_GE(undone, 256);
-    EXPECT_EQ(terrain->GetBlockID(0, 0, 0, ChunkType::Common), undone >= 300 ? -1 : Stone);
+    while (small.Undo(*terrain)) ++undone;
+    EXPECT_EQ(undone, 256);
+    EXPECT_EQ(terrain->GetBlockID(43, 1, 0, ChunkType::Common), Stone);
+    EXPECT_EQ(terrain->GetBlockID(44, 1, 0, ChunkType::Common), -1);
 }
 
 TEST_F(EditScene, OutlineAndGhostFollowTheAim) {
