@@ -19,6 +19,11 @@ public:
     static constexpr const char* IconsPath = "Blocks/BlockIcons";
     // Tiles per side of the atlas, and cells per side of the icon sheet.
     static constexpr int AtlasTiling = 16;
+    // Pixels per side of one atlas tile.
+    static constexpr int TilePixels = 16;
+    // How far faces sample inside their tile, as a fraction of it: half a texel, so a face's edge samples
+    // the middle of its own edge texel and never the neighbouring tile, at any distance or angle.
+    static constexpr float TileInset = 0.5f / float(TilePixels);
     static constexpr int IconTiling = 8;
 
     // The shipped dictionary, or why it cannot be read or used.

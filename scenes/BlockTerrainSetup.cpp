@@ -41,6 +41,7 @@ void UseShippedBlocks(Cubist::VoxelTerrain& terrain, const char* scene) {
     }
     terrain.material = BlockTerrainMaterial(scene);
     terrain.tiling = BlockCatalogue::AtlasTiling;
+    terrain.UVPadding = BlockCatalogue::TileInset;
 }
 
 }  // namespace Skyhop

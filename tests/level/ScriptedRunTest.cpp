@@ -426,5 +426,37 @@ TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndKeyHints) {
     EXPECT_GE(dark, 8) << "the key hints should darken the bottom of the view";
 }
 
+// A wide grass floor seen at a grazing angle, across the grain of the atlas: no pixel of the floor takes its
+// colour from the atlas tile beside grass (the brown of its side), at any distance.
+TEST_F(ScriptedRun, AGrassFloorAtAGrazingAngleShowsNoNeighbouringTile) {
+    std::string cells;
+    for (int x = -40; x <= 40; ++x)
+        for (int z = 0; z < 120; ++z)
+            cells += std::string(cells.empty() ? "" : ",") + "{\"id\":0,\"x\":" + std::to_string(x) + ",\"y\":0,\"z\":" +
+                     std::to_string(z) + "}";
+    const std::string map = "{\"CommonBlocks\":[" + cells +
+                            "],\"FinishBlocks\":[{\"id\":21,\"x\":0,\"y\":1,\"z\":119}],\"HurtBlocks\":[],"
+                            "\"StartPositionInfo\":{\"posX\":0.5,\"posY\":1.9,\"posZ\":0.5,\"rotY\":37}}";
+    const std::string file = Write("2018_9.json", map);
+    const std::string png = dir + "/floor.png";
+    RunResult r = Skyhop("screenshot --scene LevelScene --level '" + file + "' --out '" + png + "' --size 1280x720 --frames 40",
+                         "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    engine::Texture2D frame;
+    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    // The floor from just under the horizon down to above the hand and the key hints (rows run bottom up).
+    int green = 0, brown = 0;
+    for (int y = 120; y < 326; ++y)
+        for (int x = 0; x < 780; ++x) {
+            const engine::Color c = frame.GetPixel(x, y);
+            if (c.g > c.r) ++green;
+            else ++brown;
+        }
+    EXPECT_GT(green, 100000) << "the floor should fill the view";
+    EXPECT_EQ(brown, 0);
+}
+
 }  // namespace
 }  // namespace leveltest
