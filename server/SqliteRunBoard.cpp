@@ -58,10 +58,12 @@ engine::Result<std::shared_ptr<SqliteRunBoard>> SqliteRunBoard::Open(const std::
     sqlite3_busy_timeout(db, 5000);
     char* err = nullptr;
     std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string why = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
         sqlite3_close(db);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            why = "locked by another writer (" + why + "); try again when it is done";
         return R::Failure("run board " + file.string() + ": " + why);
     }
     return std::shared_ptr<SqliteRunBoard>(new SqliteRunBoard(db, file.string()));
@@ -82,7 +84,8 @@ std::string SqliteRunBoard::Why(int code) const {
 
 engine::Result<int> SqliteRunBoard::RankOf(const std::string& level, long steps, std::int64_t id) {
     using R = engine::Result<int>;
-    SqliteStatement s(mDb, "SELECT COUNT(*) FROM runs WHERE level = ?1 AND (steps < ?2 OR (steps = ?2 AND id < ?3))");
+    SqliteStatement s(
+        mDb, "SELECT COUNT(*) FROM runs WHERE level = ?1 AND (steps < ?2 OR (steps = ?2 AND id < ?3))");
     if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, level);
     s.Bind(2, static_cast<std::int64_t>(steps));
@@ -111,8 +114,10 @@ engine::Result<RunSubmission> SqliteRunBoard::Submit(const NewRun& run, std::int
         find.Bind(1, run.level);
         find.Bind(2, run.nick);
         const int rc = find.Step();
-        if (rc == SQLITE_ROW) stored = ReadRun(find);
-        else if (rc != SQLITE_DONE) return fail(rc);
+        if (rc == SQLITE_ROW)
+            stored = ReadRun(find);
+        else if (rc != SQLITE_DONE)
+            return fail(rc);
     }
     if (stored && stored->steps <= run.steps) {
         out.best = *stored;
@@ -123,9 +128,10 @@ engine::Result<RunSubmission> SqliteRunBoard::Submit(const NewRun& run, std::int
             remove.Bind(1, stored->id);
             if (int rc = remove.Step(); rc != SQLITE_DONE) return fail(rc);
         }
-        SqliteStatement insert(mDb,
-                               "INSERT INTO runs (level, nick, steps, map_sha256, route, address, submitted_at) "
-                               "VALUES (?,?,?,?,?,?,?)");
+        SqliteStatement insert(
+            mDb,
+            "INSERT INTO runs (level, nick, steps, map_sha256, route, address, submitted_at) "
+            "VALUES (?,?,?,?,?,?,?)");
         if (!insert) return fail(sqlite3_errcode(mDb));
         insert.Bind(1, run.level);
         insert.Bind(2, run.nick);
@@ -136,8 +142,14 @@ engine::Result<RunSubmission> SqliteRunBoard::Submit(const NewRun& run, std::int
         insert.Bind(7, submittedAt);
         if (int rc = insert.Step(); rc != SQLITE_DONE) return fail(rc);
         out.stored = true;
-        out.best = RunRecord{sqlite3_last_insert_rowid(mDb), run.level, run.nick, run.steps, submittedAt,
-                             run.mapSha256, run.address, 0};
+        out.best = RunRecord{sqlite3_last_insert_rowid(mDb),
+                             run.level,
+                             run.nick,
+                             run.steps,
+                             submittedAt,
+                             run.mapSha256,
+                             run.address,
+                             0};
     }
     auto rank = RankOf(out.best.level, out.best.steps, out.best.id);
     if (!rank) {
@@ -152,7 +164,8 @@ engine::Result<RunSubmission> SqliteRunBoard::Submit(const NewRun& run, std::int
 engine::Result<std::vector<RunRecord>> SqliteRunBoard::Board(const std::string& level, int limit) {
     using R = engine::Result<std::vector<RunRecord>>;
     std::lock_guard lock(mMutex);
-    std::string sql = std::string("SELECT ") + kColumns + " FROM runs WHERE level = ? ORDER BY steps, id LIMIT ?";
+    std::string sql =
+        std::string("SELECT ") + kColumns + " FROM runs WHERE level = ? ORDER BY steps, id LIMIT ?";
     SqliteStatement s(mDb, sql.c_str());
     if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, level);
@@ -167,7 +180,8 @@ engine::Result<std::vector<RunRecord>> SqliteRunBoard::Board(const std::string& 
     return out;
 }
 
-engine::Result<std::optional<RunRecord>> SqliteRunBoard::Place(const std::string& level, const std::string& nick) {
+engine::Result<std::optional<RunRecord>> SqliteRunBoard::Place(const std::string& level,
+                                                               const std::string& nick) {
     using R = engine::Result<std::optional<RunRecord>>;
     std::lock_guard lock(mMutex);
     std::string sql = std::string("SELECT ") + kColumns + " FROM runs WHERE level = ? AND nick = ?";

@@ -185,14 +185,17 @@ int main(int argc, char** argv) {
         std::cerr << "skyhop-server: " << queue.error() << "\n";
         return 1;
     }
-    auto board = SqliteRunBoard::Open(dbFile);
-    if (!board) {
-        std::cerr << "skyhop-server: " << board.error() << "\n";
-        return 1;
-    }
+    // Only serving and the runs commands need the board: a review or publish never waits on its table.
+    auto openBoard = [&]() -> std::shared_ptr<SqliteRunBoard> {
+        auto board = SqliteRunBoard::Open(dbFile);
+        if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
+        return board ? board.value() : nullptr;
+    };
+    std::shared_ptr<SqliteRunBoard> board;
+    if (runsCmd->parsed() && !(board = openBoard())) return 1;
 
     if (runsList->parsed()) {
-        auto listed = board.value()->Board(runsLevel, 0);
+        auto listed = board->Board(runsLevel, 0);
         if (!listed) {
             std::cerr << "skyhop-server runs list: " << listed.error() << "\n";
             return 1;
@@ -206,7 +209,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (runsRemove->parsed()) {
-        auto removed = board.value()->Remove(id);
+        auto removed = board->Remove(id);
         if (!removed) {
             std::cerr << "skyhop-server runs remove: " << removed.error() << "\n";
             return 1;
@@ -305,5 +308,6 @@ int main(int argc, char** argv) {
                   << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
         return 0;
     }
-    return Serve(options, queue.value(), board.value());
+    if (!(board = openBoard())) return 1;
+    return Serve(options, queue.value(), board);
 }
