@@ -4,7 +4,6 @@
 // (ContentServer.cpp: files and uploads; RunRoutes.cpp: runs and boards). Not for use outside server/.
 
 #include <boost/beast/http.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -16,10 +16,10 @@ namespace Skyhop::Server {
 struct NewRun {
     std::string level;
     std::string nick;
-    long steps = 0;          // fixed steps from the first move to the finish, both counted
-    std::string mapSha256;   // of the map it was replayed on
-    std::string route;       // the route script as sent
-    std::string address;     // the sender's
+    long steps = 0;         // fixed steps from the first move to the finish, both counted
+    std::string mapSha256;  // of the map it was replayed on
+    std::string route;      // the route script as sent
+    std::string address;    // the sender's
 };
 
 // One stored run (the route only where asked for).
@@ -50,7 +50,8 @@ public:
     // The level's fastest runs, at most limit (0: all), fastest first, ties by the earlier run.
     virtual engine::Result<std::vector<RunRecord>> Board(const std::string& level, int limit) = 0;
     // The nick's run on the level with its rank, or nothing.
-    virtual engine::Result<std::optional<RunRecord>> Place(const std::string& level, const std::string& nick) = 0;
+    virtual engine::Result<std::optional<RunRecord>> Place(const std::string& level,
+                                                           const std::string& nick) = 0;
     // A run's route script, or nothing when there is no such run.
     virtual engine::Result<std::optional<std::string>> Route(std::int64_t id) = 0;
     // Removes a run; false inside when there is no such run.

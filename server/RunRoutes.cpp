@@ -1,7 +1,6 @@
 // The runs endpoints: a posted run goes to the verifier and is answered from its worker once replayed;
 // a level's board and a run's route are read from the board at once.
 #include <boost/beast/core/string.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -58,7 +57,8 @@ std::optional<std::string> QueryParameter(std::string_view target, std::string_v
         for (std::size_t i = eq + 1; i < pair.size(); ++i) {
             if (pair[i] == '+') {
                 out += ' ';
-            } else if (pair[i] == '%' && i + 2 < pair.size() && hex(pair[i + 1]) >= 0 && hex(pair[i + 2]) >= 0) {
+            } else if (pair[i] == '%' && i + 2 < pair.size() && hex(pair[i + 1]) >= 0 &&
+                       hex(pair[i + 2]) >= 0) {
                 out += static_cast<char>(hex(pair[i + 1]) * 16 + hex(pair[i + 2]));
                 i += 2;
             } else {
@@ -71,7 +71,8 @@ std::optional<std::string> QueryParameter(std::string_view target, std::string_v
 }
 
 // The part of path between prefix and suffix, when path is exactly prefix + one segment + suffix.
-std::optional<std::string> Segment(const std::string& path, std::string_view prefix, std::string_view suffix) {
+std::optional<std::string> Segment(const std::string& path, std::string_view prefix,
+                                   std::string_view suffix) {
     if (path.size() <= prefix.size() + suffix.size() || path.rfind(prefix, 0) != 0 ||
         path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
         return std::nullopt;
@@ -110,7 +111,8 @@ std::variant<RunClaim, std::string> ReadClaim(const std::string& body) {
     }
     const Json* seconds = run.Find("seconds");
     if (!seconds) return std::string("missing field \"seconds\"");
-    if (!seconds->IsNumber() || !std::isfinite(seconds->AsDouble())) return std::string("\"seconds\" must be a number");
+    if (!seconds->IsNumber() || !std::isfinite(seconds->AsDouble()))
+        return std::string("\"seconds\" must be a number");
     claim.seconds = seconds->AsDouble();
     if (claim.level.empty()) return std::string("\"level\" is empty");
     if (!IsSha256Hex(claim.mapSha256)) return std::string("\"mapSha256\" must be 64 hex digits");
@@ -144,7 +146,8 @@ ContentServer::Answer OutcomeAnswer(const RunOutcome& outcome) {
             Json body = Json::MakeObject();
             body.Set("kept", false);
             char reason[96];
-            std::snprintf(reason, sizeof reason, "not faster than your best of %.3f s", RunSeconds(outcome.best.steps));
+            std::snprintf(reason, sizeof reason, "not faster than your best of %.3f s",
+                          RunSeconds(outcome.best.steps));
             body.Set("reason", std::string(reason));
             body.Set("seconds", RunSeconds(outcome.best.steps));
             return JsonAnswer(200, body);
@@ -160,11 +163,16 @@ ContentServer::Answer OutcomeAnswer(const RunOutcome& outcome) {
 
 const char* OutcomeWord(RunOutcome::Kind kind) {
     switch (kind) {
-        case RunOutcome::Kind::Stored: return "kept";
-        case RunOutcome::Kind::NotFaster: return "not faster";
-        case RunOutcome::Kind::Refused: return "refused";
-        case RunOutcome::Kind::Busy: return "not replayed in time";
-        case RunOutcome::Kind::Failed: return "not stored";
+        case RunOutcome::Kind::Stored:
+            return "kept";
+        case RunOutcome::Kind::NotFaster:
+            return "not faster";
+        case RunOutcome::Kind::Refused:
+            return "refused";
+        case RunOutcome::Kind::Busy:
+            return "not replayed in time";
+        case RunOutcome::Kind::Failed:
+            return "not stored";
     }
     return "?";
 }
@@ -188,26 +196,33 @@ bool ContentServer::HandleRuns(const Request& request, const Reply& reply) {
         reply(JsonRefusal(503, "this server keeps no runs"));
         return true;
     }
-    if (post) PostRun(request, reply);
-    else reply(level ? GetTimes(request, *level) : GetRunRoute(*run));
+    if (post)
+        PostRun(request, reply);
+    else
+        reply(level ? GetTimes(request, *level) : GetRunRoute(*run));
     return true;
 }
 
 void ContentServer::PostRun(const Request& req, const Reply& reply) {
     const bool log = mOptions.logUploads;
     auto refuse = [&](unsigned status, const std::string& reason) {
-        if (log) LogLine("run from " + req.address + " refused (" + std::to_string(status) + "): " + OneLine(reason));
+        if (log)
+            LogLine("run from " + req.address + " refused (" + std::to_string(status) +
+                    "): " + OneLine(reason));
         reply(JsonRefusal(status, reason));
     };
-    if (!mRunLimiter.Allow(req.address)) return refuse(429, "too many runs from this address; try again in a minute");
+    if (!mRunLimiter.Allow(req.address))
+        return refuse(429, "too many runs from this address; try again in a minute");
     const std::string contentType = req.Header(http::field::content_type);
     const std::string_view mediaType = std::string_view(contentType).substr(0, contentType.find(';'));
-    if (!boost::beast::iequals(mediaType, "application/json")) return refuse(415, "a run must be sent as application/json");
+    if (!boost::beast::iequals(mediaType, "application/json"))
+        return refuse(415, "a run must be sent as application/json");
     auto claim = ReadClaim(req.message.body());
     if (auto* problem = std::get_if<std::string>(&claim)) return refuse(400, *problem);
     RunClaim& c = std::get<RunClaim>(claim);
     c.address = req.address;
-    const std::string what = "run of " + (IsValidId(c.level) ? c.level : std::string("?")) + " from " + req.address;
+    const std::string what =
+        "run of " + (IsValidId(c.level) ? c.level : std::string("?")) + " from " + req.address;
     const bool queued = mVerifier->Submit(std::move(c), [reply, log, what](RunOutcome outcome) {
         if (log) {
             char seconds[48] = "";

@@ -31,7 +31,8 @@ int ArchiveVersion(const std::string& fileName, const std::string& packId) {
     const std::string prefix = packId + "-";
     if (fileName.rfind(prefix, 0) != 0) return 0;
     const std::string digits = fileName.substr(prefix.size(), fileName.size() - prefix.size() - 4);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
     return std::stoi(digits);
 }
 
@@ -56,7 +57,8 @@ double RunSeconds(long steps) {
     return std::round(Levels::StepsToSeconds(steps) * 1000.0) / 1000.0;
 }
 
-LevelMaps::LevelMaps(fs::path root, fs::path shipped) : mRoot(std::move(root)), mShipped(std::move(shipped)) {}
+LevelMaps::LevelMaps(fs::path root, fs::path shipped)
+    : mRoot(std::move(root)), mShipped(std::move(shipped)) {}
 
 void LevelMaps::ScanPacks() {
     std::error_code ec;
@@ -69,7 +71,8 @@ void LevelMaps::ScanPacks() {
     }
     for (const std::string& name : fresh) {
         auto bytes = engine::Files::ReadRegularFile(mRoot / "packs" / name, MaxPackUncompressedBytes);
-        auto pack = bytes ? ReadPackArchive(bytes.value()) : engine::Result<PackContent>::Failure(bytes.error());
+        auto pack =
+            bytes ? ReadPackArchive(bytes.value()) : engine::Result<PackContent>::Failure(bytes.error());
         mArchives[name] = pack.ok();
         if (!pack) {
             engine::Log::Warning("runs: the archive packs/" + name + " is not read: " + pack.error());
@@ -93,8 +96,8 @@ std::optional<LevelMaps::Source> LevelMaps::Shipped(const std::string& id) {
     const auto size = fs::file_size(file, ec);
     if (ec) return std::nullopt;
     // A rebuilt asset is read again; otherwise the file is read once.
-    if (auto it = mShippedLevels.find(id); it != mShippedLevels.end() && it->second.mtime == mtime &&
-                                           it->second.size == size)
+    if (auto it = mShippedLevels.find(id);
+        it != mShippedLevels.end() && it->second.mtime == mtime && it->second.size == size)
         return it->second;
     auto text = engine::Files::ReadRegularFile(file, MaxShippedMapBytes);
     if (!text) {
@@ -118,7 +121,8 @@ std::shared_ptr<const Levels::LevelWorld> LevelMaps::WorldOf(const Source& sourc
     // Built outside the lock: a large map takes a while, and other levels' runs need not wait for it.
     std::shared_ptr<const Levels::LevelWorld> world;
     try {
-        world = std::make_shared<const Levels::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(source.text));
+        world =
+            std::make_shared<const Levels::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(source.text));
     } catch (const std::exception& e) {
         *problem = std::string("the server's map of this level cannot be read: ") + e.what();
         return nullptr;
@@ -134,8 +138,10 @@ std::optional<HeldLevel> LevelMaps::Find(const std::string& id) {
     {
         std::lock_guard lock(mMutex);
         ScanPacks();
-        if (auto it = mPackLevels.find(id); it != mPackLevels.end()) source = it->second;
-        else source = Shipped(id);
+        if (auto it = mPackLevels.find(id); it != mPackLevels.end())
+            source = it->second;
+        else
+            source = Shipped(id);
     }
     if (!source) return std::nullopt;
     HeldLevel held;
@@ -174,7 +180,8 @@ RunCheck CheckRun(const Levels::LevelWorld& world, const std::string& route, dou
     const long runSteps = Levels::RunSteps(timing.firstActive, timing.finishStep);
     const double halfStep = double(engine::MovementConstants::FixedStep) / 2;
     if (!(std::abs(claimedSeconds - timing.seconds) < halfStep)) {
-        check.reason = "the run takes " + Seconds3(timing.seconds) + " s, not " + Seconds3(claimedSeconds) + " s";
+        check.reason =
+            "the run takes " + Seconds3(timing.seconds) + " s, not " + Seconds3(claimedSeconds) + " s";
         return check;
     }
     check.real = true;
@@ -214,16 +221,18 @@ bool RunVerifier::Submit(RunClaim claim, std::function<void(RunOutcome)> done) {
 
 RunOutcome RunVerifier::Verify(const RunClaim& claim) {
     using Kind = RunOutcome::Kind;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(mLimits.seconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(mLimits.seconds));
     // Only a well-formed id is named back: the sender's text could be anything.
     if (!IsValidId(claim.level)) return {Kind::Refused, "the level is unknown to this server", {}};
     std::optional<HeldLevel> held = mMaps->Find(claim.level);
     if (!held) return {Kind::Refused, "the level " + claim.level + " is unknown to this server", {}};
     if (!held->problem.empty()) return {Kind::Refused, held->problem, {}};
     if (claim.mapSha256 != held->sha256)
-        return {Kind::Refused, "the map is not this server's map of " + claim.level + " (SHA-256 " + held->sha256 + ")", {}};
+        return {Kind::Refused,
+                "the map is not this server's map of " + claim.level + " (SHA-256 " + held->sha256 + ")",
+                {}};
     const RunCheck check = CheckRun(*held->world, claim.route, claim.seconds, deadline);
     if (check.timedOut) return {Kind::Busy, check.reason, {}};
     if (!check.real) return {Kind::Refused, check.reason, {}};

@@ -36,13 +36,13 @@ inline constexpr int BoardPlaces = 20;
 // What the replays may spend.
 struct RunLimits {
     int workers = 2;
-    double seconds = 2;     // wall clock per replay
-    int maxQueued = 1000;   // runs waiting for a worker; more are turned away (busy)
+    double seconds = 2;    // wall clock per replay
+    int maxQueued = 1000;  // runs waiting for a worker; more are turned away (busy)
 };
 
 // A level's map as the server holds it.
 struct HeldLevel {
-    std::string sha256;  // of the map file's bytes as stored
+    std::string sha256;                               // of the map file's bytes as stored
     std::shared_ptr<const Levels::LevelWorld> world;  // nothing when the map cannot be read
     std::string problem;                              // why it cannot be played, when it cannot
 };

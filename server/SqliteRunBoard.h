@@ -23,7 +23,8 @@ public:
 
     engine::Result<RunSubmission> Submit(const NewRun& run, std::int64_t submittedAt) override;
     engine::Result<std::vector<RunRecord>> Board(const std::string& level, int limit) override;
-    engine::Result<std::optional<RunRecord>> Place(const std::string& level, const std::string& nick) override;
+    engine::Result<std::optional<RunRecord>> Place(const std::string& level,
+                                                   const std::string& nick) override;
     engine::Result<std::optional<std::string>> Route(std::int64_t id) override;
     engine::Result<bool> Remove(std::int64_t id) override;
 

@@ -1,5 +1,6 @@
 // Verified best times under load: 200 runs of a shipped level posted at the same moment, each a walk of
-// some 65 seconds (over 8 000 fixed steps) the server replays in full, while a probe asks for the level's board over and over.
+// some 65 seconds (over 8 000 fixed steps) the server replays in full, while a probe asks for the level's
+// board over and over.
 // Every run must come back kept; the figures are runs verified per second (the replay workers' pace) and
 // the probe's 99th-percentile latency (the rest of the server must not wait for the replays).
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@ std::string CourseOf(int length) {
     for (int z = 0; z < length; ++z)
         floor += std::string(z ? "," : "") + R"({"id":1,"x":0,"y":0,"z":)" + std::to_string(z) + "}";
     return R"({"CommonBlocks":[)" + floor + R"(],"FinishBlocks":[{"id":7,"x":0,"y":1,"z":)" +
-           std::to_string(length - 1) + R"(}],"HurtBlocks":[],"StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":0}})";
+           std::to_string(length - 1) +
+           R"(}],"HurtBlocks":[],"StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":0}})";
 }
 
 void BM_RunsVerified(benchmark::State& state) {
@@ -58,10 +60,12 @@ void BM_RunsVerified(benchmark::State& state) {
         return;
     }
     // A walk with a stop on the way.
-    const std::string route = "at 0.500 hold forward\nat 2.000 release forward\nat 3.000 hold forward\nat 90 end\n";
+    const std::string route =
+        "at 0.500 hold forward\nat 2.000 release forward\nat 3.000 hold forward\nat 90 end\n";
     const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     const auto timing = Skyhop::Levels::TimeRun(
-        world, Skyhop::Levels::ExpandRoute(Skyhop::Levels::ParseRouteScript(route).value(), world.startYaw()));
+        world,
+        Skyhop::Levels::ExpandRoute(Skyhop::Levels::ParseRouteScript(route).value(), world.startYaw()));
     if (!timing.finished) {
         state.SkipWithError(("the bench's route does not finish: " + timing.failure).c_str());
         return;
@@ -98,12 +102,14 @@ void BM_RunsVerified(benchmark::State& state) {
         while (done.load() < Runs) {
             const auto t0 = std::chrono::steady_clock::now();
             auto res = probe.Get("/api/levels/2018_1/times");
-            probes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            probes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             if (!res || res->status != 200) ++probeFailures;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         for (auto& t : clients) t.join();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         state.counters["runs_verified_per_s"] = Runs / seconds;
         state.counters["steps_per_run"] = static_cast<double>(timing.finishStep + 1);
         state.counters["probe_p99_ms"] = serverbench::Percentile(probes, 0.99);
@@ -114,7 +120,9 @@ void BM_RunsVerified(benchmark::State& state) {
                                  ", probe failures " + std::to_string(probeFailures))
                                     .c_str());
     }
-    state.SetLabel("target: kept = 200, runs_verified_per_s >= 500 (2 replay workers, 8 000-step runs), probe_p99_ms <= 50");
+    state.SetLabel(
+        "target: kept = 200, runs_verified_per_s >= 500 (2 replay workers, 8 000-step runs), probe_p99_ms <= "
+        "50");
     server.Stop();
     serving.join();
 }

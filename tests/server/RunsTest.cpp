@@ -36,7 +36,8 @@ std::string Course() {
 std::string WalkRoute(double pause, double resume = 0) {
     char text[160];
     if (pause <= 0) return "at 0.500 hold forward\nat 12 end\n";
-    std::snprintf(text, sizeof text, "at 0.500 hold forward\nat 1.000 release forward\nat %.3f hold forward\nat 14 end\n",
+    std::snprintf(text, sizeof text,
+                  "at 0.500 hold forward\nat 1.000 release forward\nat %.3f hold forward\nat 14 end\n",
                   1.0 + pause + resume);
     return text;
 }
@@ -54,8 +55,8 @@ double Claimed(const Skyhop::Levels::RunTiming& t) {
     return std::round(t.seconds * 1000.0) / 1000.0;
 }
 
-std::string RunBody(const std::string& level, const std::string& sha, const std::string& route, double seconds,
-                    const std::string& nick) {
+std::string RunBody(const std::string& level, const std::string& sha, const std::string& route,
+                    double seconds, const std::string& nick) {
     engine::json::Value body = engine::json::Value::MakeObject();
     body.Set("level", level);
     body.Set("mapSha256", sha);
@@ -127,7 +128,8 @@ TEST_F(RunsTest, ARealRunIsKeptWithItsTimeRankAndRoute) {
     ASSERT_EQ(stored.status, 200);
     EXPECT_EQ(stored.body, route);
     EXPECT_EQ(stored.Header("Content-Type").rfind("text/plain", 0), 0u);
-    for (const char* missing : {"/api/runs/999/route", "/api/runs/0/route", "/api/runs/x/route", "/api/runs/-1/route"})
+    for (const char* missing :
+         {"/api/runs/999/route", "/api/runs/0/route", "/api/runs/x/route", "/api/runs/-1/route"})
         EXPECT_EQ(Get(missing).status, 404) << missing;
 
     const auto times = Times(Level);
@@ -180,19 +182,23 @@ TEST_F(RunsTest, EachRefusalSaysWhyAndKeepsNothing) {
         {"a route that walks off the world", body("at 0.500 hold back\nat 20 end\n", claimed), 422, "falls"},
         {"a route of ten minutes and a step", body("at 0.500 hold forward\nat 600.009 end\n", claimed), 422,
          "longer than 10 minutes"},
-        {"a route ending as far off as a number goes", body("at 0.500 hold forward\nat 1e300 end\n", claimed), 422,
-         "longer than 10 minutes"},
+        {"a route ending as far off as a number goes", body("at 0.500 hold forward\nat 1e300 end\n", claimed),
+         422, "longer than 10 minutes"},
         {"not JSON", "{\"level\":", 400, "not well-formed JSON"},
         {"not an object", "[1,2]", 400, "object"},
         {"no nick", R"({"level":"2018_7","mapSha256":")" + sha + R"(","route":"x","seconds":1})", 400,
          "missing field \"nick\""},
-        {"seconds as text", R"({"level":"2018_7","mapSha256":")" + sha + R"(","route":"x","seconds":"1.6","nick":"A"})",
-         400, "\"seconds\" must be a number"},
-        {"level as a number", R"({"level":7,"mapSha256":")" + sha + R"(","route":"x","seconds":1,"nick":"A"})", 400,
+        {"seconds as text",
+         R"({"level":"2018_7","mapSha256":")" + sha + R"(","route":"x","seconds":"1.6","nick":"A"})", 400,
+         "\"seconds\" must be a number"},
+        {"level as a number",
+         R"({"level":7,"mapSha256":")" + sha + R"(","route":"x","seconds":1,"nick":"A"})", 400,
          "\"level\" must be a string"},
-        {"a hash that is no hash", RunBody(Level, sha.substr(1), route, claimed, "Ann"), 400, "64 hex digits"},
+        {"a hash that is no hash", RunBody(Level, sha.substr(1), route, claimed, "Ann"), 400,
+         "64 hex digits"},
         {"a blank nick", RunBody(Level, sha, route, claimed, " \xe2\x80\x8b "), 400, "empty"},
-        {"a nick with an escape code", RunBody(Level, sha, route, claimed, "Ann\x1b[2J"), 400, "control character"},
+        {"a nick with an escape code", RunBody(Level, sha, route, claimed, "Ann\x1b[2J"), 400,
+         "control character"},
         {"a nick of 201 characters", RunBody(Level, sha, route, claimed, std::string(201, 'a')), 400, "200"},
         {"a nick that is not UTF-8", RunBody(Level, sha, route, claimed, "Ann\xc3"), 400, "UTF-8"},
         {"sent as text", body(route, claimed), 415, "application/json", "text/plain"},
@@ -361,8 +367,10 @@ public:
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-        const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                                    "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string request = "POST " + path +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                    "Connection: close\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
         std::size_t sent = 0;
         while (sent < request.size()) {
             const ssize_t n = ::send(mFd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -379,7 +387,8 @@ public:
     int Status() {
         std::string answer;
         char buffer[4096];
-        for (ssize_t n; (n = ::recv(mFd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, std::size_t(n));
+        for (ssize_t n; (n = ::recv(mFd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, std::size_t(n));
         return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
     }
 
