@@ -72,6 +72,49 @@ std::string Seconds3(double s) {
     return text;
 }
 
+// One request on its own connection, written whole; the answer's status is read later.
+class RawRequest {
+public:
+    RawRequest(int port, const std::string& request) {
+        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(mFd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += std::size_t(n);
+        }
+        mSent = true;
+    }
+    ~RawRequest() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    // A run posted with its length.
+    static std::string Post(const std::string& body) {
+        return std::string("POST ") + Skyhop::Server::RunsPath +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    bool sent() const { return mSent; }
+    // The answer's status (0 when none came).
+    int Status() {
+        std::string answer;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(mFd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, std::size_t(n));
+        return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+    }
+
+private:
+    int mFd = -1;
+    bool mSent = false;
+};
+
 class RunsTest : public ServerTest {
 protected:
     void SetUp() override {
@@ -84,8 +127,11 @@ protected:
         auto o = ServerTest::Options();
         o.levels = dir / "assets";
         o.logUploads = false;
+        o.runs = limits;
         return o;
     }
+
+    Skyhop::Server::RunLimits limits;
 
     engine::WebResponse PostRun(const std::string& body, const std::string& type = "application/json") {
         return engine::WebRequest::Post(base + Skyhop::Server::RunsPath, body, type).Perform();
@@ -176,6 +222,9 @@ TEST_F(RunsTest, EachRefusalSaysWhyAndKeepsNothing) {
          "not this server's map"},
         {"a level the server does not hold", RunBody("2018_8", sha, route, claimed, "Ann"), 422, "unknown"},
         {"a level id that is no id", RunBody("../2018_7", sha, route, claimed, "Ann"), 422, "unknown"},
+        {"another spelling of the shipped id", RunBody("2018_07", sha, route, claimed, "Ann"), 422,
+         "unknown"},
+        {"the shipped id with a tail", RunBody("2018_7_x", sha, route, claimed, "Ann"), 422, "unknown"},
         {"a route that does not parse", body("at soon hold forward\n", claimed), 422, "does not parse"},
         {"a route that stops short", body("at 0.500 hold forward\nat 1 end\n", claimed), 422,
          "never reaches a finish block"},
@@ -216,6 +265,19 @@ TEST_F(RunsTest, EachRefusalSaysWhyAndKeepsNothing) {
     auto huge = PostRun(body(route + "#" + std::string(256 * 1024, 'x') + "\n", claimed));
     EXPECT_EQ(huge.status, 413) << huge.body;
     EXPECT_NE(huge.body.find("256 KiB"), std::string::npos) << huge.body;
+    // The same sent in chunks, without a length: cut off once past the cap.
+    std::string chunked = std::string("POST ") + Skyhop::Server::RunsPath +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const std::string big = body(route + "#" + std::string(256 * 1024, 'x') + "\n", claimed);
+    for (std::size_t at = 0; at < big.size(); at += 16 * 1024) {
+        const std::string piece = big.substr(at, 16 * 1024);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    RawRequest inChunks(server->Port(), chunked + "0\r\n\r\n");
+    EXPECT_EQ(inChunks.Status(), 413);
     EXPECT_EQ(Get("/api/runs").status, 405);
 
     EXPECT_EQ(Times(Level).Find("times")->Size(), 0u);
@@ -325,6 +387,69 @@ TEST_F(RunsTest, LevelsOfPacksPublishedWhileTheServerRunsTakeRuns) {
     EXPECT_NE(other.body.find("not this server's map"), std::string::npos) << other.body;
 }
 
+TEST_F(RunsTest, ARebuiltShippedMapAndABrokenArchiveAreTakenInStride) {
+    ASSERT_EQ(PostWalk(WalkRoute(0.5), "Ann").status, 201);
+    // An archive that is no archive is passed over; the other levels still take runs.
+    fs::create_directories(root / "packs");
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(root / "packs/junk-1.zip", "not a zip"));
+    EXPECT_EQ(PostWalk(WalkRoute(0.25), "Bob").status, 201);
+    // The build writes a new map under the same id: it is read again, and the old map's runs are refused.
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(dir / "assets/Levels/2018/2018_7.json", CourseMap(14)));
+    auto old = PostWalk(WalkRoute(0), "Ann");
+    EXPECT_EQ(old.status, 422) << old.body;
+    EXPECT_NE(old.body.find("not this server's map"), std::string::npos) << old.body;
+    const std::string route = WalkRoute(0);
+    const auto timing = TimeOf(CourseMap(14), route);
+    ASSERT_TRUE(timing.finished) << timing.failure;
+    auto fresh = PostRun(RunBody(Level, Sha256Hex(CourseMap(14)), route, Claimed(timing), "Cy"));
+    EXPECT_EQ(fresh.status, 201) << fresh.body;
+}
+
+// What the server cannot afford is refused as busy (503) and keeps nothing: a full replay queue, a replay
+// past its time, a server without a board.
+TEST_F(RunsTest, RunsTheServerCannotAffordAreTurnedAwayAsBusy) {
+    const std::string run =
+        RunBody(Level, Sha256Hex(Course()), WalkRoute(0), Claimed(TimeOf(Course(), WalkRoute(0))), "Ann");
+    struct Case {
+        const char* what;
+        Skyhop::Server::RunLimits limits;
+        const char* reasonHas;
+    };
+    const std::vector<Case> cases = {
+        {"no room in the replay queue", {2, 2, 0}, "busy replaying other runs"},
+        {"no time for the replay", {2, 0, 1000}, "could not replay the run in time"},
+    };
+    for (const Case& c : cases) {
+        StopServer();
+        limits = c.limits;
+        StartServer();
+        auto r = PostRun(run);
+        EXPECT_EQ(r.status, 503) << c.what << ": " << r.body;
+        EXPECT_NE(r.body.find(c.reasonHas), std::string::npos) << c.what << ": " << r.body;
+        EXPECT_EQ(runs->Board(Level, 0).value().size(), 0u) << c.what;
+    }
+
+    auto o = Options();
+    o.port = 0;
+    Skyhop::Server::ContentServer boardless(o, queue);
+    std::string error;
+    ASSERT_TRUE(boardless.Bind(&error)) << error;
+    std::thread serving([&] { boardless.Run(); });
+    while (!boardless.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string at = "http://127.0.0.1:" + std::to_string(boardless.Port());
+    auto posted = engine::WebRequest::Post(at + Skyhop::Server::RunsPath, run, "application/json").Perform();
+    EXPECT_EQ(posted.status, 503);
+    EXPECT_NE(posted.body.find("keeps no runs"), std::string::npos) << posted.body;
+    EXPECT_EQ(engine::WebRequest::Get(at + "/api/levels/2018_7/times").Perform().status, 503);
+    boardless.Stop();
+    serving.join();
+
+    StopServer();
+    limits = {};
+    StartServer();
+    EXPECT_EQ(PostRun(run).status, 201);
+}
+
 class RunLimitTest : public RunsTest {
 protected:
     Skyhop::Server::ServerOptions Options() override {
@@ -357,46 +482,6 @@ protected:
     }
 };
 
-// One request on its own connection, written whole; the answer's status is read later.
-class RawRequest {
-public:
-    RawRequest(int port, const std::string& path, const std::string& body) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-        const std::string request = "POST " + path +
-                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                                    "Connection: close\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\n\r\n" + body;
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = ::send(mFd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            sent += std::size_t(n);
-        }
-        mSent = true;
-    }
-    ~RawRequest() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    bool sent() const { return mSent; }
-    // The answer's status (0 when none came).
-    int Status() {
-        std::string answer;
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(mFd, buffer, sizeof buffer, 0)) > 0;)
-            answer.append(buffer, std::size_t(n));
-        return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
-    }
-
-private:
-    int mFd = -1;
-    bool mSent = false;
-};
-
 TEST_F(RunLoadTest, TwoHundredSubmissionsLeaveTheServerAnswering) {
     constexpr int Runs = 200;
     // Each run stands still for five minutes first: 36 000 steps or more to replay, so the 200 replays
@@ -406,8 +491,8 @@ TEST_F(RunLoadTest, TwoHundredSubmissionsLeaveTheServerAnswering) {
     std::vector<std::unique_ptr<RawRequest>> requests;
     for (int i = 0; i < Runs; ++i) {
         requests.push_back(std::make_unique<RawRequest>(
-            server->Port(), Skyhop::Server::RunsPath,
-            RunBody(Level, Sha256Hex(Course()), route, claimed, "Loader " + std::to_string(i))));
+            server->Port(), RawRequest::Post(RunBody(Level, Sha256Hex(Course()), route, claimed,
+                                                     "Loader " + std::to_string(i)))));
         ASSERT_TRUE(requests.back()->sent()) << i;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them read by the server
