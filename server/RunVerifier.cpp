@@ -204,9 +204,18 @@ bool RunVerifier::Submit(RunClaim claim, std::function<void(RunOutcome)> done) {
         --mQueued;
         return false;
     }
-    mPool.Submit([this, claim = std::move(claim), done = std::move(done)] {
+    const auto queuedAt = std::chrono::steady_clock::now();
+    mPool.Submit([this, queuedAt, claim = std::move(claim), done = std::move(done)] {
         --mQueued;
         if (mStopping) return;
+        // Its sender has waited long enough; an answer now beats a replay that comes later still.
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - queuedAt).count() >
+            mLimits.maxWaitSeconds) {
+            done({RunOutcome::Kind::Busy,
+                  "the server is busy replaying other runs; try again in a moment",
+                  {}});
+            return;
+        }
         RunOutcome outcome;
         try {
             outcome = Verify(claim);

@@ -36,8 +36,9 @@ inline constexpr int BoardPlaces = 20;
 // What the replays may spend.
 struct RunLimits {
     int workers = 2;
-    double seconds = 2;    // wall clock per replay
-    int maxQueued = 1000;  // runs waiting for a worker; more are turned away (busy)
+    double seconds = 2;          // wall clock per replay
+    int maxQueued = 1000;        // runs waiting for a worker; more are turned away (busy)
+    double maxWaitSeconds = 30;  // a run that waited longer for a worker is answered busy, not replayed
 };
 
 // A level's map as the server holds it.

@@ -405,8 +405,8 @@ TEST_F(RunsTest, ARebuiltShippedMapAndABrokenArchiveAreTakenInStride) {
     EXPECT_EQ(fresh.status, 201) << fresh.body;
 }
 
-// What the server cannot afford is refused as busy (503) and keeps nothing: a full replay queue, a replay
-// past its time, a server without a board.
+// What the server cannot afford is refused as busy (503) and keeps nothing: a full replay queue, a wait
+// for a worker past its bound, a replay past its time, a server without a board.
 TEST_F(RunsTest, RunsTheServerCannotAffordAreTurnedAwayAsBusy) {
     const std::string run =
         RunBody(Level, Sha256Hex(Course()), WalkRoute(0), Claimed(TimeOf(Course(), WalkRoute(0))), "Ann");
@@ -416,8 +416,9 @@ TEST_F(RunsTest, RunsTheServerCannotAffordAreTurnedAwayAsBusy) {
         const char* reasonHas;
     };
     const std::vector<Case> cases = {
-        {"no room in the replay queue", {2, 2, 0}, "busy replaying other runs"},
-        {"no time for the replay", {2, 0, 1000}, "could not replay the run in time"},
+        {"no room in the replay queue", {2, 2, 0, 30}, "busy replaying other runs"},
+        {"too long a wait for a worker", {2, 2, 1000, 0}, "busy replaying other runs"},
+        {"no time for the replay", {2, 0, 1000, 30}, "could not replay the run in time"},
     };
     for (const Case& c : cases) {
         StopServer();
