@@ -16,10 +16,22 @@ long RunSteps(long firstActiveStep, long finishStep) {
 }
 
 RunTiming TimeRun(const LevelWorld& world, const std::vector<StepInput>& steps) {
+    return TimeRun(world, steps, std::chrono::steady_clock::time_point::max());
+}
+
+RunTiming TimeRun(const LevelWorld& world, const std::vector<StepInput>& steps,
+                  std::chrono::steady_clock::time_point deadline) {
+    const bool bounded = deadline != std::chrono::steady_clock::time_point::max();
     RunTiming t;
     Body b{world.startPosition(), {}};
     float yaw = std::numeric_limits<float>::quiet_NaN(), sceneYaw = 0;
     for (std::size_t n = 0; n < steps.size(); ++n) {
+        // The clock is read now and then only: a step costs far less than reading it.
+        if (bounded && n % 512 == 0 && std::chrono::steady_clock::now() > deadline) {
+            t.timedOut = true;
+            t.failure = "the replay ran out of time at step " + std::to_string(n);
+            return t;
+        }
         const StepInput& in = steps[n];
         const engine::MovementInput move = in.ToMovementInput();
         if (t.firstActive < 0 && (move.move.x != 0 || move.move.z != 0 || move.jump)) t.firstActive = long(n);

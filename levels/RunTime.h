@@ -4,6 +4,7 @@
 // agree to the step: from the first step that moves or jumps to the first step that ends with the pivot in
 // a finish block, both counted. A frame's clock plays no part, so no frame rate makes a run faster.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@ struct RunTiming {
     long finishStep = -1;   // the first step ending in a finish block
     double seconds = 0;     // the run's time when finished
     std::string failure;    // why it did not finish: hurt or fell at a step, or never reached a finish
+    bool timedOut = false;  // the deadline came first: nothing is known about the run
 };
 RunTiming TimeRun(const LevelWorld& world, const std::vector<StepInput>& steps);
+// The same, giving up once the clock passes deadline (a server replaying strangers' runs bounds its time).
+RunTiming TimeRun(const LevelWorld& world, const std::vector<StepInput>& steps,
+                  std::chrono::steady_clock::time_point deadline);
 
 }  // namespace Skyhop::Levels

@@ -17,6 +17,8 @@
 #include <mutex>
 
 #include "engine/data/Json.h"
+#include "server/HttpTypes.h"
+#include "server/MultipartForm.h"
 #include "server/TextUtils.h"
 #include "server/UploadForm.h"
 
@@ -27,20 +29,6 @@ namespace Skyhop::Server {
 namespace {
 
 std::mutex gLogMutex;
-
-// One line per event on stderr.
-void LogLine(const std::string& line) {
-    std::lock_guard lock(gLogMutex);
-    std::cerr << "skyhop-server: " << line << std::endl;
-}
-
-// A reason may quote the sender's text (a parser's message); it goes out and into the log as one line
-// without control characters.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    return text;
-}
 
 struct FileInfo {
     std::uintmax_t size = 0;
@@ -199,128 +187,20 @@ std::optional<std::string> DecodePath(std::string_view target) {
     return out;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-struct FormPart {
-    std::string content;
-    std::string filename;
-};
-
-// A parameter of a header value ("name" in `form-data; name="map"`), quoted or not.
-std::optional<std::string> HeaderParameter(std::string_view value, std::string_view name) {
-    std::size_t at = value.find(';');
-    while (at != std::string_view::npos) {
-        std::size_t start = value.find_first_not_of(" \t", at + 1);
-        if (start == std::string_view::npos) return std::nullopt;
-        std::size_t eq = value.find('=', start);
-        if (eq == std::string_view::npos) return std::nullopt;
-        std::string_view key = value.substr(start, eq - start);
-        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
-        std::size_t v = value.find_first_not_of(" \t", eq + 1);
-        std::string result;
-        std::size_t next;
-        if (v != std::string_view::npos && value[v] == '"') {
-            std::size_t i = v + 1;
-            for (; i < value.size() && value[i] != '"'; ++i) {
-                if (value[i] == '\\' && i + 1 < value.size()) ++i;
-                result += value[i];
-            }
-            if (i >= value.size()) return std::nullopt;
-            next = value.find(';', i + 1);
-        } else {
-            next = value.find(';', eq + 1);
-            std::string_view raw =
-                v == std::string_view::npos ? std::string_view() : value.substr(v, (next == std::string_view::npos ? value.size() : next) - v);
-            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
-            result = std::string(raw);
-        }
-        if (key.size() == name.size() && StartsWithNoCase(key, name)) return result;
-        at = next;
-    }
-    return std::nullopt;
-}
-
-// The parts of a multipart/form-data body by field name; nothing when the body is not such a form.
-std::optional<std::multimap<std::string, FormPart>> ParseForm(const std::string& body, const std::string& boundary) {
-    if (boundary.empty() || boundary.size() > 200) return std::nullopt;
-    const std::string delimiter = "--" + boundary;
-    std::size_t pos = body.compare(0, delimiter.size(), delimiter) == 0 ? 0 : body.find("\r\n" + delimiter);
-    if (pos == std::string::npos) return std::nullopt;
-    pos = body.find(delimiter, pos) + delimiter.size();
-    std::multimap<std::string, FormPart> parts;
-    for (int count = 0;; ++count) {
-        if (count > 64) return std::nullopt;
-        if (body.compare(pos, 2, "--") == 0) return parts;
-        while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t')) ++pos;
-        if (body.compare(pos, 2, "\r\n") != 0) return std::nullopt;
-        pos += 2;
-        std::size_t contentStart;
-        std::string_view headers;
-        if (body.compare(pos, 2, "\r\n") == 0) {
-            contentStart = pos + 2;
-        } else {
-            std::size_t end = body.find("\r\n\r\n", pos);
-            if (end == std::string::npos) return std::nullopt;
-            headers = std::string_view(body).substr(pos, end - pos + 2);
-            contentStart = end + 4;
-        }
-        std::optional<std::string> name, filename;
-        for (std::size_t at = 0; at < headers.size();) {
-            std::size_t end = headers.find("\r\n", at);
-            std::string_view line = headers.substr(at, end - at);
-            at = end + 2;
-            if (StartsWithNoCase(line, "content-disposition:")) {
-                std::string_view value = line.substr(20);
-                if (!StartsWithNoCase(value.substr(value.find_first_not_of(" \t") == std::string_view::npos
-                                                       ? value.size()
-                                                       : value.find_first_not_of(" \t")),
-                                      "form-data"))
-                    return std::nullopt;
-                name = HeaderParameter(value, "name");
-                filename = HeaderParameter(value, "filename");
-            }
-        }
-        if (!name) return std::nullopt;
-        std::size_t next = body.find("\r\n" + delimiter, contentStart);
-        if (next == std::string::npos) return std::nullopt;
-        parts.emplace(*name, FormPart{body.substr(contentStart, next - contentStart), filename.value_or("")});
-        pos = next + 2 + delimiter.size();
-    }
-}
-
 }  // namespace
 
-struct ContentServer::Request {
-    http::request<http::string_body> message;
-    std::string path;     // decoded, without the query
-    std::string address;  // the sender's
-    std::string Header(http::field field) const {
-        auto it = message.find(field);
-        return it == message.end() ? std::string() : std::string(it->value());
-    }
-    bool Has(http::field field) const { return message.find(field) != message.end(); }
-};
+void LogLine(const std::string& line) {
+    std::lock_guard lock(gLogMutex);
+    std::cerr << "skyhop-server: " << line << std::endl;
+}
 
-struct ContentServer::Answer {
-    unsigned status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string contentType;
-    std::string body;
-    std::shared_ptr<int> file;  // set: length bytes of this file from offset are the body
-    std::uintmax_t offset = 0, length = 0;
-    bool close = false;
-};
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return text;
+}
 
-namespace {
-
-// A refusal: the status and a one-line plain-text reason.
-ContentServer::Answer Refusal(unsigned status, const std::string& reason, bool close = false) {
+ContentServer::Answer Refusal(unsigned status, const std::string& reason, bool close) {
     ContentServer::Answer a;
     a.status = status;
     a.contentType = "text/plain; charset=utf-8";
@@ -328,8 +208,6 @@ ContentServer::Answer Refusal(unsigned status, const std::string& reason, bool c
     a.close = close;
     return a;
 }
-
-}  // namespace
 
 struct ContentServer::Listener {
     explicit Listener(asio::io_context& io) : acceptor(io), retry(io) {}
@@ -384,10 +262,17 @@ private:
                 return Refuse(414, "the request line is longer than " + std::to_string(mOptions.maxRequestLineBytes) + " bytes");
             return Refuse(431, "the request head is larger than " + std::to_string(mOptions.maxHeadBytes) + " bytes");
         }
-        if (ec == http::error::body_limit) return Refuse(413, "the upload is larger than a 4 MiB map and its form");
+        if (ec == http::error::body_limit) return Refuse(413, TooLarge());
         if (ec) return Refuse(400, "the request is not well-formed HTTP/1.1");
 
         const auto& message = mParser->get();
+        // A run is a small form: its own cap, a declared length over it is refused before any is read.
+        mRun = DecodePath(message.target()).value_or("") == RunsPath;
+        if (mRun) {
+            if (mParser->content_length() && *mParser->content_length() > MaxRunBodyBytes)
+                return Refuse(413, TooLarge());
+            mParser->body_limit(static_cast<std::uint64_t>(MaxRunBodyBytes));
+        }
         if (message.target().size() > mOptions.maxRequestLineBytes)
             return Refuse(414, "the request line is longer than " + std::to_string(mOptions.maxRequestLineBytes) + " bytes");
         if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) > mOptions.maxHeaderCount)
@@ -400,6 +285,7 @@ private:
             return Refuse(411, "an upload needs a Content-Length");
         if (hasBody) {
             const std::size_t want = mParser->content_length() ? static_cast<std::size_t>(*mParser->content_length())
+                                     : mRun                    ? MaxRunBodyBytes
                                                                : MaxUploadBodyBytes;
             if (mServer.mBodyBytes.fetch_add(want) + want > mOptions.maxBodyBytesInFlight) {
                 mServer.mBodyBytes -= want;
@@ -422,8 +308,7 @@ private:
         if (mParser->is_done()) return Dispatch();
         mStream.expires_after(Seconds(mOptions.bodySeconds));
         http::async_read(mStream, mBuffer, *mParser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec == http::error::body_limit)
-                return self->Refuse(413, "the upload is larger than a 4 MiB map and its form");
+            if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
             if (ec == beast::error::timeout) return self->Close();
             if (ec) return self->Refuse(400, "the request body is not well-formed");
             self->Dispatch();
@@ -441,18 +326,28 @@ private:
         request->path = std::move(*path);
         mStream.expires_never();
         asio::post(*mServer.mPool, [self = shared_from_this(), request] {
-            Answer answer;
+            // A handler may hand the answer on (a run's replay answers from its worker); only the first
+            // answer goes out, so a failure after that cannot answer twice.
+            auto sent = std::make_shared<std::atomic<bool>>(false);
+            const Reply reply = [self, sent](Answer answer) {
+                if (sent->exchange(true)) return;
+                asio::post(self->mStream.get_executor(),
+                           [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
+            };
             try {
-                answer = self->mServer.Handle(*request);
+                self->mServer.Handle(*request, reply);
             } catch (const std::exception& e) {
                 LogLine(std::string("error while answering ") + std::string(request->message.target()) + ": " + e.what());
-                answer = Refusal(500, "the server failed on this request");
+                reply(Refusal(500, "the server failed on this request"));
             } catch (...) {
-                answer = Refusal(500, "the server failed on this request");
+                reply(Refusal(500, "the server failed on this request"));
             }
-            asio::post(self->mStream.get_executor(),
-                       [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
         });
+    }
+
+    std::string TooLarge() const {
+        return mRun ? "the run is larger than " + std::to_string(MaxRunBodyBytes / 1024) + " KiB"
+                    : "the upload is larger than a 4 MiB map and its form";
     }
 
     // Answers with a refusal and closes: what is still coming of this request is not read as another.
@@ -549,15 +444,23 @@ private:
     std::uintmax_t mRemaining = 0;
     std::size_t mDrained = 0;
     std::size_t mReserved = 0;  // of the server's body budget
-    bool mKeepAlive = true, mHead = false, mClose = false;
+    bool mKeepAlive = true, mHead = false, mClose = false, mRun = false;
     char mChunk[64 * 1024];
 };
 
-ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue)
+ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue,
+                             std::shared_ptr<IRunBoard> runs)
     : mOptions(std::move(options)),
       mQueue(std::move(queue)),
       mLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
       mSolver(std::make_unique<UploadSolver>(mQueue, mOptions.solverWorkers, mOptions.solver)),
+      mRuns(std::move(runs)),
+      // Runs count apart from uploads (a player posting a best does not use up a maker's uploads), at the
+      // same rate.
+      mRunLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
+      mVerifier(mRuns ? std::make_unique<RunVerifier>(mRuns, std::make_unique<LevelMaps>(mOptions.root, mOptions.levels),
+                                                      mOptions.runs)
+                      : nullptr),
       mIo(std::make_unique<asio::io_context>()),
       mPool(std::make_unique<asio::thread_pool>(static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
     if (int left = mSolver->SubmitUnchecked(); left > 0 && mOptions.logUploads)
@@ -566,8 +469,10 @@ ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue
 
 ContentServer::~ContentServer() {
     Stop();
-    // Handlers still running post their answers to the stopped loop; they are dropped with it.
+    // Handlers still running post their answers to the stopped loop; they are dropped with it. Replays
+    // answer the same way, so they end before the loop goes.
     mPool->join();
+    mVerifier.reset();
     mListener.reset();
     mIo.reset();
 }
@@ -656,7 +561,12 @@ void ContentServer::Stop() {
     if (mIo) mIo->stop();
 }
 
-ContentServer::Answer ContentServer::Handle(const Request& request) {
+void ContentServer::Handle(const Request& request, const Reply& reply) {
+    if (HandleRuns(request, reply)) return;
+    reply(HandleNow(request));
+}
+
+ContentServer::Answer ContentServer::HandleNow(const Request& request) {
     const auto method = request.message.method();
     if (method == http::verb::get || method == http::verb::head) return GetFile(request);
     if (method == http::verb::post) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "server/RateLimiter.h"
 #include "server/ReviewQueue.h"
+#include "server/RunBoard.h"
+#include "server/RunVerifier.h"
 #include "server/UploadSolver.h"
 
 namespace boost::asio {
@@ -37,6 +40,10 @@ struct ServerOptions {
     // queue gets it once found). Only half the server's threads wait at a time, so other requests are
     // always answered.
     double verdictWaitSeconds = 10;
+    // An assets root holding the shipped levels (Levels/...), whose runs are kept too; empty: none.
+    std::filesystem::path levels;
+    // The replays of submitted runs (their own workers; a run's answer waits for its replay).
+    RunLimits runs;
     // What one client may send. The request line and the head are measured as received (414 and 431,
     // then the connection is closed); the body cap (MaxUploadBodyBytes) counts the bytes read, whatever
     // the framing; bodies with a Content-Encoding are refused (415), never inflated.
@@ -63,10 +70,13 @@ std::string ContentTypeFor(const std::filesystem::path& file);
 
 // skyhop-server's HTTP side (event-driven: slow or idle clients hold no thread; requests are handled on
 // a pool of `threads`): the root's files as they are on disk (GET and HEAD, with ETag,
-// Last-Modified, conditional requests and byte ranges) and the upload endpoint in front of the queue.
+// Last-Modified, conditional requests and byte ranges), the upload endpoint in front of the queue, and
+// the verified best times (posted runs, level boards, routes) when given a run board.
 class ContentServer {
 public:
-    ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue);
+    // Without a run board the runs endpoints answer 503.
+    ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue,
+                  std::shared_ptr<IRunBoard> runs = nullptr);
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
@@ -87,17 +97,28 @@ public:
     struct Request;
     struct Answer;
     class Session;
+    // Takes a request's answer, once, from whichever thread made it.
+    using Reply = std::function<void(Answer)>;
 
 private:
-    Answer Handle(const Request& request);
+    void Handle(const Request& request, const Reply& reply);
+    Answer HandleNow(const Request& request);
     Answer GetFile(const Request& request);
     Answer PostUpload(const Request& request);
+    // RunRoutes.cpp: true when the request was one of the runs endpoints' (and reply has it or will).
+    bool HandleRuns(const Request& request, const Reply& reply);
+    void PostRun(const Request& request, const Reply& reply);
+    Answer GetTimes(const Request& request, const std::string& level);
+    Answer GetRunRoute(const std::string& id);
     void Accept();
 
     ServerOptions mOptions;
     std::shared_ptr<IReviewQueue> mQueue;
     RateLimiter mLimiter;
     std::unique_ptr<UploadSolver> mSolver;
+    std::shared_ptr<IRunBoard> mRuns;
+    RateLimiter mRunLimiter;
+    std::unique_ptr<RunVerifier> mVerifier;
     std::atomic<int> mWaitingForVerdict{0};
     std::unique_ptr<boost::asio::io_context> mIo;
     std::unique_ptr<boost::asio::thread_pool> mPool;

@@ -410,6 +410,7 @@ Result<std::vector<std::string>> InitRoot(const fs::path& root, const std::strin
         config.Set("PrivacyPolicyAndroid", privacyPolicyUrl);
         config.Set("LevelUploadFolderName", "2.1.0");
         config.Set("LevelUploadUrl", base + UploadPath);
+        config.Set("LevelRunsUrl", base + RunsPath);
         StagedFile file(root / RemoteConfigFile);
         if (auto w = file.Write(engine::json::Write(config, true) + "\n"); !w) return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());

@@ -4,44 +4,12 @@
 
 #include <system_error>
 
+#include "server/SqliteStatement.h"
 #include "server/TextUtils.h"
 
 namespace Skyhop::Server {
 
 namespace {
-
-// One prepared statement, finalised on every path out.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr); }
-    ~Statement() { sqlite3_finalize(mStmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return mStmt != nullptr; }
-    void Bind(int i, std::string_view text) {
-        sqlite3_bind_text(mStmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void BindBlob(int i, std::string_view bytes) {
-        sqlite3_bind_blob(mStmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    }
-    void Bind(int i, std::int64_t value) { sqlite3_bind_int64(mStmt, i, value); }
-    int Step() { return sqlite3_step(mStmt); }
-    void Reset() {
-        sqlite3_reset(mStmt);
-        sqlite3_clear_bindings(mStmt);
-    }
-    void Bind(int i, double value) { sqlite3_bind_double(mStmt, i, value); }
-    std::int64_t Int(int col) { return sqlite3_column_int64(mStmt, col); }
-    double Real(int col) { return sqlite3_column_double(mStmt, col); }
-    std::string Text(int col) {
-        const void* p = sqlite3_column_blob(mStmt, col);
-        int n = sqlite3_column_bytes(mStmt, col);
-        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
-    }
-
-private:
-    sqlite3_stmt* mStmt = nullptr;
-};
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS uploads (
@@ -75,7 +43,7 @@ constexpr const char* kColumns =
     "id, file_name, nick_name, level_name, description, folder, address, received_at, size, sha256, state, "
     "why, published_pack, verdict, route_time, route_jumps, verdict_why";
 
-UploadRecord ReadRow(Statement& s) {
+UploadRecord ReadRow(SqliteStatement& s) {
     UploadRecord r;
     r.id = s.Int(0);
     r.upload.fileName = s.Text(1);
@@ -159,7 +127,7 @@ engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const
     for (const auto& [name, definition] : kLaterColumns) {
         bool present = false;
         {
-            Statement info(db, "SELECT 1 FROM pragma_table_info('uploads') WHERE name = ?");
+            SqliteStatement info(db, "SELECT 1 FROM pragma_table_info('uploads') WHERE name = ?");
             info.Bind(1, std::string_view(name));
             present = info && info.Step() == SQLITE_ROW;
         }
@@ -174,7 +142,7 @@ engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const
     }
     // Damage anywhere in the file is found now, not as a list that silently stops at the broken page.
     {
-        Statement check(db, "PRAGMA quick_check");
+        SqliteStatement check(db, "PRAGMA quick_check");
         std::string first;
         int rc = check ? check.Step() : sqlite3_errcode(db);
         if (rc == SQLITE_ROW) first = check.Text(0);
@@ -195,7 +163,7 @@ engine::Result<AddedUpload> SqliteReviewQueue::Add(const NewUpload& u, std::int6
     using R = engine::Result<AddedUpload>;
     const std::string digest = Sha256Hex(u.map);
     std::lock_guard lock(mMutex);
-    Statement insert(mDb,
+    SqliteStatement insert(mDb,
                      "INSERT INTO uploads (file_name, nick_name, level_name, description, folder, address, "
                      "received_at, size, sha256, map) VALUES (?,?,?,?,?,?,?,?,?,?) "
                      "ON CONFLICT (file_name, sha256) DO NOTHING");
@@ -212,7 +180,7 @@ engine::Result<AddedUpload> SqliteReviewQueue::Add(const NewUpload& u, std::int6
     insert.BindBlob(10, u.map);
     if (insert.Step() != SQLITE_DONE) return R::Failure(std::string("review queue: ") + sqlite3_errmsg(mDb));
     if (sqlite3_changes(mDb) == 1) return AddedUpload{sqlite3_last_insert_rowid(mDb), false};
-    Statement find(mDb, "SELECT id FROM uploads WHERE file_name = ? AND sha256 = ?");
+    SqliteStatement find(mDb, "SELECT id FROM uploads WHERE file_name = ? AND sha256 = ?");
     find.Bind(1, u.fileName);
     find.Bind(2, digest);
     if (find.Step() != SQLITE_ROW) return R::Failure(std::string("review queue: ") + sqlite3_errmsg(mDb));
@@ -234,7 +202,7 @@ engine::Result<std::vector<UploadRecord>> SqliteReviewQueue::ListChecked(std::op
     std::lock_guard lock(mMutex);
     std::string sql = std::string("SELECT ") + kColumns + " FROM uploads WHERE (?1 IS NULL OR state = ?1) " +
                       "AND (?2 IS NULL OR verdict = ?2) ORDER BY id";
-    Statement s(mDb, sql.c_str());
+    SqliteStatement s(mDb, sql.c_str());
     if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     if (state) s.Bind(1, std::string_view(ToString(*state)));
     if (verdict) s.Bind(2, std::string_view(ToString(*verdict)));
@@ -254,7 +222,7 @@ engine::Result<std::optional<UploadRecord>> SqliteReviewQueue::GetChecked(std::i
     using R = engine::Result<std::optional<UploadRecord>>;
     std::lock_guard lock(mMutex);
     std::string sql = std::string("SELECT ") + kColumns + ", map FROM uploads WHERE id = ?";
-    Statement s(mDb, sql.c_str());
+    SqliteStatement s(mDb, sql.c_str());
     if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, id);
     const int rc = s.Step();
@@ -274,7 +242,7 @@ std::optional<UploadRecord> SqliteReviewQueue::Get(std::int64_t id) {
 engine::Result<bool> SqliteReviewQueue::SetStateChecked(std::int64_t id, UploadState state, const std::string& why) {
     using R = engine::Result<bool>;
     std::lock_guard lock(mMutex);
-    Statement s(mDb, "UPDATE uploads SET state = ?, why = ? WHERE id = ?");
+    SqliteStatement s(mDb, "UPDATE uploads SET state = ?, why = ? WHERE id = ?");
     if (!s) return R::Failure(Why(sqlite3_errcode(mDb)));
     s.Bind(1, std::string_view(ToString(state)));
     s.Bind(2, why);
@@ -291,7 +259,7 @@ bool SqliteReviewQueue::SetState(std::int64_t id, UploadState state, const std::
 
 bool SqliteReviewQueue::SetVerdict(std::int64_t id, const UploadVerdict& v) {
     std::lock_guard lock(mMutex);
-    Statement s(mDb, "UPDATE uploads SET verdict = ?, route_time = ?, route_jumps = ?, verdict_why = ? WHERE id = ?");
+    SqliteStatement s(mDb, "UPDATE uploads SET verdict = ?, route_time = ?, route_jumps = ?, verdict_why = ? WHERE id = ?");
     if (!s) return false;
     s.Bind(1, std::string_view(ToString(v.verdict)));
     s.Bind(2, v.routeTime);
@@ -307,7 +275,7 @@ engine::Result<bool> SqliteReviewQueue::MarkPublishedChecked(const std::vector<s
     std::lock_guard lock(mMutex);
     if (int rc = sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return R::Failure(Why(rc));
-    Statement s(mDb, "UPDATE uploads SET published_pack = ? WHERE id = ?");
+    SqliteStatement s(mDb, "UPDATE uploads SET published_pack = ? WHERE id = ?");
     int rc = s ? SQLITE_DONE : sqlite3_errcode(mDb);
     for (std::int64_t id : ids) {
         if (rc != SQLITE_DONE) break;
@@ -332,7 +300,7 @@ bool SqliteReviewQueue::MarkPublished(const std::vector<std::int64_t>& ids, cons
 
 std::int64_t SqliteReviewQueue::Count() {
     std::lock_guard lock(mMutex);
-    Statement s(mDb, "SELECT COUNT(*) FROM uploads");
+    SqliteStatement s(mDb, "SELECT COUNT(*) FROM uploads");
     return s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
 }
 

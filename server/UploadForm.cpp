@@ -41,6 +41,25 @@ bool IsFolderName(const std::string& s) {
 
 }  // namespace
 
+std::optional<std::string> TextFieldProblem(const std::string& name, const std::string& value, bool mayBeEmpty) {
+    if (!IsValidUtf8(value)) return "\"" + name + "\" is not valid UTF-8";
+    if (Utf8Length(value) > MaxTextCharacters)
+        return "\"" + name + "\" is longer than " + std::to_string(MaxTextCharacters) + " characters";
+    if (!mayBeEmpty && IsBlank(value)) return "\"" + name + "\" is empty";
+    return std::nullopt;
+}
+
+std::optional<std::string> NickNameProblem(const std::string& name, const std::string& nick) {
+    if (auto problem = TextFieldProblem(name, nick, false)) return problem;
+    // C0, DEL and the C1 range (U+0080..U+009F, two bytes starting 0xC2 in UTF-8).
+    for (std::size_t i = 0; i < nick.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(nick[i]);
+        const bool c1 = c == 0xc2 && i + 1 < nick.size() && static_cast<unsigned char>(nick[i + 1]) < 0xa0;
+        if (c < 0x20 || c == 0x7f || c1) return "\"" + name + "\" holds a control character";
+    }
+    return std::nullopt;
+}
+
 bool IsLevelFileName(const std::string& name) {
     if (name.size() != 36 || name.compare(32, 4, ".map") != 0) return false;
     for (std::size_t i = 0; i < 32; ++i) {
@@ -63,11 +82,9 @@ std::optional<UploadRefusal> CheckUpload(const UploadForm& form) {
     for (const Text& t : texts)
         if (!t.value) return UploadRefusal{400, std::string("missing field \"") + t.name + "\""};
     for (const Text& t : texts) {
-        if (!IsValidUtf8(*t.value)) return UploadRefusal{400, std::string("\"") + t.name + "\" is not valid UTF-8"};
-        if (Utf8Length(*t.value) > MaxTextCharacters)
-            return UploadRefusal{400, std::string("\"") + t.name + "\" is longer than 200 characters"};
-        if (!t.mayBeEmpty && IsBlank(*t.value))
-            return UploadRefusal{400, std::string("\"") + t.name + "\" is empty"};
+        const bool nick = std::string_view(t.name) == "nickName";
+        if (auto problem = nick ? NickNameProblem(t.name, *t.value) : TextFieldProblem(t.name, *t.value, t.mayBeEmpty))
+            return UploadRefusal{400, *problem};
     }
     if (!IsLevelFileName(*form.fileName))
         return UploadRefusal{400, "\"fileName\" must be 32 lowercase hex digits and \".map\""};

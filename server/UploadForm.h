@@ -29,6 +29,11 @@ struct UploadRefusal {
     std::string reason;
 };
 
+// Why a text field is refused (not UTF-8, longer than MaxTextCharacters, or blank unless mayBeEmpty), or
+// nothing; name is how the reason calls the field.
+std::optional<std::string> TextFieldProblem(const std::string& name, const std::string& value, bool mayBeEmpty);
+// The same for a player's nickname, which is also shown on boards and in terminals: no control characters.
+std::optional<std::string> NickNameProblem(const std::string& name, const std::string& nick);
 // True when name is a level file name: 32 lowercase hex digits and ".map".
 bool IsLevelFileName(const std::string& name);
 // The upload to store, or why it is refused (a missing field, a bad name, text that is not UTF-8 or too

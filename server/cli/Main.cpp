@@ -1,5 +1,6 @@
-// skyhop-server: serves a content root (remote configuration, catalogue, archives, other games) and takes
-// level uploads into the review queue; `review` and `publish` are the makers' side of that queue.
+// skyhop-server: serves a content root (remote configuration, catalogue, archives, other games), takes
+// level uploads into the review queue and keeps verified best times; `review` and `publish` are the
+// makers' side of that queue, `runs` the operator's look at the boards.
 #include <CLI/CLI.hpp>
 #include <pthread.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "server/ContentServer.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
+#include "server/SqliteRunBoard.h"
 
 namespace fs = std::filesystem;
 using namespace Skyhop::Server;
@@ -45,7 +47,7 @@ std::string Time(std::int64_t seconds) {
     return out;
 }
 
-int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
+int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue, std::shared_ptr<IRunBoard> runs) {
     // Signals are taken by one thread that stops the server, so Ctrl-C and kill end it cleanly.
     sigset_t signals;
     sigemptyset(&signals);
@@ -54,7 +56,7 @@ int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    ContentServer server(options, std::move(queue));
+    ContentServer server(options, std::move(queue), std::move(runs));
     std::string error;
     if (!server.Bind(&error)) {
         std::cerr << "skyhop-server: " << error << "\n";
@@ -69,7 +71,8 @@ int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue) {
         server.Stop();
     });
     std::cerr << "skyhop-server: serving " << options.root.string() << " on http://" << options.host << ":"
-              << server.Port() << " (uploads: POST " << UploadPath << ")" << std::endl;
+              << server.Port() << " (uploads: POST " << UploadPath << ", runs: POST " << RunsPath << ")"
+              << std::endl;
     bool ok = server.Run();
     finished = true;
     // Run also ends on its own (a socket error); the waiter then needs a signal to leave.
@@ -109,6 +112,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--solver-seconds", options.solver.seconds, "Seconds the solver may spend on one upload")
         ->capture_default_str();
+    std::string levels;
+    app.add_option("--levels", levels,
+                   "An assets root with the shipped levels (Levels/...), so their runs are kept too");
+    app.add_option("--run-workers", options.runs.workers, "Threads replaying submitted runs")->capture_default_str();
+    app.add_option("--run-seconds", options.runs.seconds, "Seconds one run's replay may take")->capture_default_str();
 
     auto* review = app.add_subcommand("review", "Look at and decide on uploaded levels");
     review->require_subcommand(1);
@@ -127,6 +135,14 @@ int main(int argc, char** argv) {
     reject->add_option("ID", id)->required();
     reject->add_option("--why", why, "The reason");
 
+    auto* runsCmd = app.add_subcommand("runs", "Look at and remove the verified best times");
+    runsCmd->require_subcommand(1);
+    std::string runsLevel;
+    auto* runsList = runsCmd->add_subcommand("list", "Lists a level's runs, fastest first");
+    runsList->add_option("LEVEL", runsLevel, "The level id")->required();
+    auto* runsRemove = runsCmd->add_subcommand("remove", "Removes a run");
+    runsRemove->add_option("ID", id)->required();
+
     PublishRequest publish;
     auto* publishCmd = app.add_subcommand("publish", "Makes approved levels into a pack and publishes it");
     publishCmd->add_option("--pack", publish.packId, "Pack id")->required();
@@ -143,6 +159,11 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     options.root = root;
+    options.levels = levels;
+    if (!levels.empty() && !fs::is_directory(levels)) {
+        std::cerr << "skyhop-server: --levels " << levels << " is not a folder\n";
+        return 1;
+    }
     const fs::path dbFile = db.empty() ? options.root / DefaultDbPath : fs::path(db);
 
     if (init->parsed()) {
@@ -163,6 +184,42 @@ int main(int argc, char** argv) {
     if (!queue) {
         std::cerr << "skyhop-server: " << queue.error() << "\n";
         return 1;
+    }
+    // Only serving and the runs commands need the board: a review or publish never waits on its table.
+    auto openBoard = [&]() -> std::shared_ptr<SqliteRunBoard> {
+        auto board = SqliteRunBoard::Open(dbFile);
+        if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
+        return board ? board.value() : nullptr;
+    };
+    std::shared_ptr<SqliteRunBoard> board;
+    if (runsCmd->parsed() && !(board = openBoard())) return 1;
+
+    if (runsList->parsed()) {
+        auto listed = board->Board(runsLevel, 0);
+        if (!listed) {
+            std::cerr << "skyhop-server runs list: " << listed.error() << "\n";
+            return 1;
+        }
+        for (const RunRecord& r : listed.value()) {
+            char seconds[48];
+            std::snprintf(seconds, sizeof seconds, "%.3f", RunSeconds(r.steps));
+            std::cout << r.rank << "\t" << r.id << "\t" << Printable(r.nick) << "\t" << seconds << "\t"
+                      << Time(r.submittedAt) << "\n";
+        }
+        return 0;
+    }
+    if (runsRemove->parsed()) {
+        auto removed = board->Remove(id);
+        if (!removed) {
+            std::cerr << "skyhop-server runs remove: " << removed.error() << "\n";
+            return 1;
+        }
+        if (!removed.value()) {
+            std::cerr << "skyhop-server runs remove: there is no run " << id << "\n";
+            return 1;
+        }
+        std::cout << "run " << id << ": removed\n";
+        return 0;
     }
 
     if (list->parsed()) {
@@ -251,5 +308,6 @@ int main(int argc, char** argv) {
                   << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
         return 0;
     }
-    return Serve(options, queue.value());
+    if (!(board = openBoard())) return 1;
+    return Serve(options, queue.value(), board);
 }

@@ -60,4 +60,26 @@ TEST(RunTime, CountsTheStepsFromTheFirstMoveToTheFirstStepInAFinish) {
     }
 }
 
+// A replay bounded by a deadline stops once it has passed and says so; one with time to spare gives the
+// unbounded replay's timing.
+TEST(RunTime, AReplayPastItsDeadlineGivesUpWithoutAVerdict) {
+    const LevelWorld world(Floor().Finish({0, 1, 6}, {0, 1, 6}).map);
+    const auto script = ParseRouteScript("at 0.5 hold forward\nat 4 end\n");
+    ASSERT_TRUE(script.ok());
+    const auto steps = ExpandRoute(script.value(), world.startYaw());
+    const auto unbounded = TimeRun(world, steps);
+    ASSERT_TRUE(unbounded.finished) << unbounded.failure;
+
+    const auto late = TimeRun(world, steps, std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    EXPECT_TRUE(late.timedOut);
+    EXPECT_FALSE(late.finished);
+    EXPECT_NE(late.failure.find("ran out of time"), std::string::npos) << late.failure;
+
+    const auto inTime = TimeRun(world, steps, std::chrono::steady_clock::now() + std::chrono::hours(1));
+    EXPECT_FALSE(inTime.timedOut);
+    EXPECT_TRUE(inTime.finished) << inTime.failure;
+    EXPECT_EQ(inTime.finishStep, unbounded.finishStep);
+    EXPECT_EQ(inTime.firstActive, unbounded.firstActive);
+}
+
 }  // namespace

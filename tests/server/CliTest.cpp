@@ -95,6 +95,39 @@ TEST_F(CliTest, TheReviewCommandsDecideAndPublishTurnsTheApprovedIntoAPack) {
     EXPECT_NE(again.out.find("no approved levels"), std::string::npos) << again.out;
 }
 
+TEST_F(CliTest, RunsListShowsALevelsBoardAndRunsRemoveTakesARunOff) {
+    // Stored as an older server might have kept it: the nick's escape code must not reach the terminal.
+    auto ann = runs->Submit({"2018_7", "Ann", 200, "sha", "at 0 hold forward\n", "here"}, 1767225600);
+    auto bob = runs->Submit({"2018_7", "Bob\x1b[2J", 240, "sha", "at 0 hold forward\n", "here"}, 1767225660);
+    ASSERT_TRUE(ann && bob);
+    ASSERT_TRUE(runs->Submit({"2018_8", "Cy", 100, "sha", "at 0 hold forward\n", "here"}, 0));
+    const std::string annId = std::to_string(ann.value().best.id), bobId = std::to_string(bob.value().best.id);
+    auto runsCommand = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "runs");
+        for (const auto& a : Where()) args.push_back(a);
+        return Server(args);
+    };
+    Outcome list = runsCommand({"list", "2018_7"});
+    ASSERT_EQ(list.exitCode, 0) << list.out;
+    EXPECT_EQ(list.out, "1\t" + annId + "\tAnn\t1.667\t2026-01-01 00:00:00Z\n2\t" + bobId +
+                            "\tBob\\x1b[2J\t2.000\t2026-01-01 00:01:00Z\n");
+
+    Outcome removed = runsCommand({"remove", annId});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out;
+    EXPECT_EQ(Get("/api/runs/" + annId + "/route").status, 404);
+    EXPECT_EQ(Get("/api/runs/" + bobId + "/route").status, 200);
+    list = runsCommand({"list", "2018_7"});
+    EXPECT_EQ(list.out.rfind("1\t" + bobId + "\t", 0), 0u) << list.out;
+    EXPECT_EQ(list.out.find("Ann"), std::string::npos) << list.out;
+
+    Outcome again = runsCommand({"remove", annId});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.out.find("there is no run " + annId), std::string::npos) << again.out;
+    Outcome empty = runsCommand({"list", "2018_9"});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, "");
+}
+
 TEST_F(CliTest, TheServerProgramServesTheRootAndStopsOnTerm) {
     const int port = engine::nettest::ClosedPort();  // free now; the server takes it
     ASSERT_GT(port, 0);

@@ -27,6 +27,8 @@ TEST(SampleRoot, HoldsTwoPlayablePacksAndTheirConfiguration) {
     EXPECT_EQ(base + "/packs/catalogue.json", catalogueUrl);
     EXPECT_GE(config.Find("ActualPacksVersion")->AsInt64(), 1);
     EXPECT_EQ(config.Find("LevelUploadUrl")->AsString(), base + "/api/uploads");
+    ASSERT_NE(config.Find("LevelRunsUrl"), nullptr);
+    EXPECT_EQ(config.Find("LevelRunsUrl")->AsString(), base + "/api/runs");
 
     auto catalogue = read("packs/catalogue.json");
     const auto& items = catalogue.Find("Items")->Items();

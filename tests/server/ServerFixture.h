@@ -16,6 +16,7 @@
 #include "server/ContentServer.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
+#include "server/SqliteRunBoard.h"
 
 namespace servertest {
 
@@ -89,11 +90,15 @@ protected:
         auto opened = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
         ASSERT_TRUE(opened) << opened.error();
         queue = opened.value();
+        auto board = Skyhop::Server::SqliteRunBoard::Open(dir / "review.db");
+        ASSERT_TRUE(board) << board.error();
+        runs = board.value();
         StartServer();
     }
     void TearDown() override {
         StopServer();
         queue.reset();
+        runs.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -118,7 +123,7 @@ protected:
     }
 
     void StartServer() {
-        server = std::make_unique<Skyhop::Server::ContentServer>(Options(), queue);
+        server = std::make_unique<Skyhop::Server::ContentServer>(Options(), queue, runs);
         std::string error;
         ASSERT_TRUE(server->Bind(&error)) << error;
         base = "http://127.0.0.1:" + std::to_string(server->Port());
@@ -163,6 +168,7 @@ protected:
     fs::path dir, root;
     std::string base;
     std::shared_ptr<Skyhop::Server::SqliteReviewQueue> queue;
+    std::shared_ptr<Skyhop::Server::SqliteRunBoard> runs;
     std::unique_ptr<Skyhop::Server::ContentServer> server;
     std::thread thread;
 };

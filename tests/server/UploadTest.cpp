@@ -81,6 +81,8 @@ TEST_F(UploadTest, EachRefusalHasItsStatusAndStoresNothing) {
         {"no description", Without(good, "description"), 400, "missing field \"description\""},
         {"no folder", Without(good, "folder"), 400, "missing field \"folder\""},
         {"blank nickName", With(good, "nickName", "  "), 400, "empty"},
+        {"escape code in the nickName", With(good, "nickName", "Ann\x1b[2J"), 400, "control character"},
+        {"C1 control in the nickName", With(good, "nickName", "Ann\xc2\x9b"), 400, "control character"},
         {"path as fileName", With(good, "fileName", "../../etc/passwd"), 400, "fileName"},
         {"absolute fileName", With(good, "fileName", "/tmp/" + name), 400, "fileName"},
         {"path in the map part's filename", pathPart, 400, "filename"},
