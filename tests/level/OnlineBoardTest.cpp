@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,12 @@
 #include "game/LevelGhosts.h"
 #include "game/LevelOnlineTimes.h"
 #include "game/OnlineTimes.h"
+#include "game/BestTimes.h"
+#include "game/PlayableLevels.h"
+#include "levels/Solver.h"
+#include "server/ContentServer.h"
+#include "server/SqliteReviewQueue.h"
+#include "server/SqliteRunBoard.h"
 #include "levels/RunTime.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "tests/level/LevelFixture.h"
@@ -167,6 +174,62 @@ TEST_F(OnlineBoard, PlacesAreWrittenAsTheLanguageWritesThem) {
     EXPECT_EQ(Skyhop::OnlineTimes::Describe(board), "") << "an empty board says nothing";
     board.times.push_back({1, 5, "Zed", 67.5});
     EXPECT_EQ(Skyhop::OnlineTimes::Describe(board), "Best online: 1:07.50 by Zed");
+}
+
+// The whole way with the real content server: a best run played through the level scene along the solver's
+// route is replayed by the server, which keeps it; the board then shows it first with the player placed.
+TEST_F(OnlineBoard, TheRealServerKeepsARealRunAndTheBoardShowsIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(h.cacheDir()) / "server";
+    fs::create_directories(dir / "root");
+    auto queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
+    ASSERT_TRUE(queue) << queue.error();
+    auto runs = Skyhop::Server::SqliteRunBoard::Open(dir / "review.db");
+    ASSERT_TRUE(runs) << runs.error();
+    Skyhop::Server::ServerOptions options;
+    options.root = dir / "root";
+    options.port = 0;
+    options.uploadsPerMinute = 0;
+    options.levels = engine::Resources::Root();
+    Skyhop::Server::ContentServer content(options, queue.value(), runs.value());
+    std::string error;
+    ASSERT_TRUE(content.Bind(&error)) << error;
+    std::thread serving([&] { content.Run(); });
+    while (!content.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(content.Port());
+
+    Skyhop::SettingsUtils::SetShareBestTimes(true);
+    Skyhop::SettingsUtils::SetOnlineNick("Ann");
+    PointAt(base + "/api/runs");
+    std::shared_ptr<Skyhop::ILevelInfo> level = Skyhop::PlayableLevels::ById("2018_1");
+    ASSERT_TRUE(level);
+    map = *level->levelData();
+    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const Skyhop::Levels::SolveResult solved = Skyhop::Levels::Solve(world);
+    ASSERT_TRUE(solved.passable);
+    LevelScene::Play(level);
+    Refind();
+    online = h.FindObjectOfType<LevelOnlineTimes>();
+    // The route's inputs step by step from the body's first step, as a player pressing those keys would.
+    const std::vector<Skyhop::Levels::StepInput> steps = Skyhop::Levels::ExpandRoute(solved.route, world.startYaw());
+    std::size_t next = 0;
+    const engine::SubscriptionToken feed = movement->BeforeStep.Subscribe([&] {
+        if (next >= steps.size()) return;
+        const Skyhop::Levels::StepInput& in = steps[next++];
+        const engine::Vector3 e = player->transform().eulerAngles();
+        player->transform().SetEulerAngles({e.x, in.yaw, e.z});
+        movement->input = in.ToMovementInput();
+    });
+    for (int i = 0; i < 6000 && (Line().empty() || online->busy()); ++i) {
+        h.Step();
+        if (State() == LevelUiState::Finish) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    movement->BeforeStep.Unsubscribe(feed);
+    const auto* timer = h.FindObjectOfType<Skyhop::Level::LevelRunTimer>();
+    EXPECT_EQ(State(), LevelUiState::Finish);
+    EXPECT_EQ(Line(), "Best online: " + Skyhop::BestTimes::Format(timer->elapsed()) + " by Ann — you are 1st");
+    content.Stop();
+    serving.join();
 }
 
 TEST(OnlineTimesText, BoardsThatAreNotBoardsAreLeftOut) {
