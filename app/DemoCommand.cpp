@@ -156,9 +156,7 @@ int RunDemo(const DemoArgs& args) {
     engine::ScriptedInput input;
     input.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
     engine::Input::SetBackend(&input);
-    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-    Skyhop::RewardedVideo::Instance().Init();
+    StartServicesAsAtStartUp();
 
     int code = 0;
     Skyhop::Level::LevelController::CurrentLevelInfo = level;

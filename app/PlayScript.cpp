@@ -607,10 +607,7 @@ SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript s
         engine::Input::SetBackend(&scriptedInput);
     }
 
-    // What start-up does before any level is played: the banner loaded and hidden, the video started.
-    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-    Skyhop::RewardedVideo::Instance().Init();
+    StartServicesAsAtStartUp();
 
     SceneRunResult result;
     int& code = result.code;
@@ -650,6 +647,12 @@ SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript s
     Cubist::Chunk::SetBuildRunner(nullptr);
     engine::Application::SetPlatformOverride(std::nullopt);
     return result;
+}
+
+void StartServicesAsAtStartUp() {
+    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
+    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
+    Skyhop::RewardedVideo::Instance().Init();
 }
 
 // Interstitials close at the next frame, videos run to their end.

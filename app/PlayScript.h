@@ -247,6 +247,10 @@ SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript s
 // The route script in `path` (an empty path: an empty script), or why it can't be read.
 engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path);
 
+// What start-up does before any level is played, for runs that open a scene directly: the banner loaded and
+// hidden, the rewarded video started.
+void StartServicesAsAtStartUp();
+
 // The ad and video networks of a scripted run: the house ads, every request filled after the usual wait,
 // shown by the log presenter, each call written to the record; analytics into the record; chunk meshes
 // built in the frame they are asked for. Undo with engine::Services::ResetAll and

@@ -27,8 +27,6 @@
 #include "levels/SmallCourses.h"
 #include "levels/Solver.h"
 #include "packs/PackArchive.h"
-#include "services/ads/AdsController.h"
-#include "services/video/RewardedVideo.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelUtils.h"
 
@@ -100,9 +98,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
         engine::ScriptedInput input;
         input.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
         engine::Input::SetBackend(&input);
-        Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-        Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-        Skyhop::RewardedVideo::Instance().Init();
+        StartServicesAsAtStartUp();
 
         Skyhop::Level::LevelController::CurrentLevelInfo = level;
         if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene)) {

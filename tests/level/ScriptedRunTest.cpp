@@ -115,6 +115,19 @@ protected:
         return s.ok() ? std::move(s).value() : Summary{};
     }
 
+    // The level scene photographed after 40 frames (`args`: its level and size), read back.
+    bool Screenshot(const std::string& args, engine::Texture2D& frame) {
+        const std::string png = dir + "/shot.png";
+        // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
+        // process layouts ("Tracer caught signal 11"); these runs are about the picture, so they check no leaks.
+        RunResult r = Skyhop("screenshot --scene LevelScene " + args + " --out '" + png + "' --frames 40",
+                             "ASAN_OPTIONS=detect_leaks=0");
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
+        EXPECT_TRUE(bytes.ok()) << bytes.error();
+        return r.exitCode == 0 && bytes.ok() && frame.LoadImage(bytes.value());
+    }
+
     engine::TestHarness h;  // fresh folders
     std::string dir = h.cacheDir();
 };
@@ -397,17 +410,8 @@ TEST_F(ScriptedRun, AScriptsScreenshotAndAMissingWidgetAreReported) {
 // The level scene's picture on the desktop: sky at the top, blocks in the middle, no on-screen controls, and
 // the key-hint strip across the bottom for the first seconds.
 TEST_F(ScriptedRun, TheLevelScenesScreenshotShowsSkyBlocksAndKeyHints) {
-    const std::string png = dir + "/level.png";
-    // GCC 12's leak checker trips over the thread-local storage of Mesa's dlopen'd libraries at exit in some
-    // process layouts ("Tracer caught signal 11"); this run is about the picture, so it checks no leaks.
-    RunResult r =
-        Skyhop("screenshot --scene LevelScene --level demo --out '" + png + "' --size 640x360 --frames 40",
-               "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
-    ASSERT_TRUE(bytes.ok()) << bytes.error();
     engine::Texture2D frame;
-    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    ASSERT_TRUE(Screenshot("--level demo --size 640x360", frame));
     ASSERT_EQ(frame.width(), 640);
     auto sky = [](engine::Color c) { return c.b > 0.6f && c.b > c.r + 0.1f; };
     // Rows run bottom up: the top row is height - 1.
@@ -438,14 +442,8 @@ TEST_F(ScriptedRun, AGrassFloorAtAGrazingAngleShowsNoNeighbouringTile) {
                             "],\"FinishBlocks\":[{\"id\":21,\"x\":0,\"y\":1,\"z\":119}],\"HurtBlocks\":[],"
                             "\"StartPositionInfo\":{\"posX\":0.5,\"posY\":1.9,\"posZ\":0.5,\"rotY\":37}}";
     const std::string file = Write("2018_9.json", map);
-    const std::string png = dir + "/floor.png";
-    RunResult r = Skyhop("screenshot --scene LevelScene --level '" + file + "' --out '" + png + "' --size 1280x720 --frames 40",
-                         "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    engine::Result<std::vector<std::uint8_t>> bytes = engine::Files::ReadBytes(png);
-    ASSERT_TRUE(bytes.ok()) << bytes.error();
     engine::Texture2D frame;
-    ASSERT_TRUE(frame.LoadImage(bytes.value()));
+    ASSERT_TRUE(Screenshot("--level '" + file + "' --size 1280x720", frame));
     // The floor from just under the horizon down to above the hand and the key hints (rows run bottom up).
     int green = 0, brown = 0;
     for (int y = 120; y < 326; ++y)

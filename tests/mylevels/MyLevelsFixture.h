@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/services/FixedRemoteConfig.h"
 #include "builder/BuildingGameMyLevelsSceneController.h"
 #include "builder/BuildingLevelUtils.h"
 #include "builder/MyLevelsUtils.h"
@@ -38,16 +39,7 @@ using Skyhop::BuildingGame::MyLevelInfo;
 using Skyhop::BuildingGame::MyLevelsUtils;
 
 // Remote configuration with a fixed document and no fetch.
-class FixedRemoteConfig : public Skyhop::IRemoteConfigService {
-public:
-    explicit FixedRemoteConfig(const std::string& json) {
-        auto parsed = engine::json::Parse(json);
-        if (parsed.ok()) values = std::make_shared<engine::json::Value>(std::move(parsed).value());
-    }
-    void FetchConfigs(const Skyhop::RemoteUserAttributes&, const Skyhop::RemoteAppAttributes&) override {}
-    Skyhop::RemoteAppConfig appConfig() const override { return Skyhop::RemoteAppConfig(values); }
-    std::shared_ptr<const engine::json::Value> values;
-};
+using FixedRemoteConfig = servicestest::FixedConfig;
 
 // What an upload server saw of one upload.
 struct Received {
