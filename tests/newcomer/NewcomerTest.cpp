@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PlayScript.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/Scene.h"
@@ -32,9 +33,6 @@ namespace {
 
 using Skyhop::Level::LevelController;
 using Skyhop::Level::LevelUiState;
-using Skyhop::Levels::RouteCommand;
-using Skyhop::Levels::RouteCommandKind;
-using Skyhop::Levels::RouteKey;
 
 constexpr const char* LevelsList1 = "Canvas/SafeArea/Levels_1_List";
 constexpr const char* GroupPanel = "Canvas/SafeArea/Levels_1_List/WatchVideoPanel/Panel/";
@@ -61,85 +59,6 @@ public:
 private:
     bool mInitialized = false;
     std::vector<Skyhop::IRewardedVideoListener*> mListeners;
-};
-
-// Feeds a route script into the player of the level scene at its fixed steps, as `skyhop play --input`
-// does: time 0 is the first fixed step after the level's load ended.
-class RouteDriver {
-public:
-    RouteDriver(engine::App& app, engine::SceneObject* player, Skyhop::Levels::RouteScript script)
-        : mApp(app), mPlayer(player), mScript(std::move(script)) {
-        mInput = player->GetComponent<engine::KitInput>();
-        // Only the script steers: the pointer of the test's clicks must not turn the camera.
-        if (mInput) mInput->desktopInput = false;
-        ApplyDue();
-        mHook = mApp.AddFrameHook(engine::FramePhase::FixedStep, [this] {
-            ++mStep;
-            for (RouteKey key : std::exchange(mReleaseNext, {})) SetKey(key, false);
-            ApplyDue();
-        });
-    }
-    ~RouteDriver() { mApp.RemoveFrameHook(mHook); }
-    RouteDriver(const RouteDriver&) = delete;
-    RouteDriver& operator=(const RouteDriver&) = delete;
-
-    bool done() const { return mNext >= mScript.commands.size(); }
-
-private:
-    void ApplyDue() {
-        while (mNext < mScript.commands.size() &&
-               Skyhop::Levels::StepIndex(mScript.commands[mNext].time) <= mStep)
-            Apply(mScript.commands[mNext++]);
-    }
-    void Apply(const RouteCommand& c) {
-        switch (c.kind) {
-            case RouteCommandKind::Hold:
-                SetKey(c.key, true);
-                break;
-            case RouteCommandKind::Release:
-                SetKey(c.key, false);
-                break;
-            case RouteCommandKind::Press:
-                SetKey(c.key, true);
-                mReleaseNext.push_back(c.key);
-                break;
-            case RouteCommandKind::Yaw: {
-                const engine::Vector3 e = mPlayer->transform().eulerAngles();
-                mPlayer->transform().SetEulerAngles({e.x, c.value, e.z});
-                break;
-            }
-            default:
-                break;  // the solver writes nothing else
-        }
-    }
-    void SetKey(RouteKey key, bool down) {
-        if (key == RouteKey::All) {
-            for (int k = 0; k < int(RouteKey::All); ++k)
-                if (mHeld[k]) SetKey(RouteKey(k), false);
-            return;
-        }
-        mHeld[int(key)] = down;
-        if (!mInput) return;
-        if (key == RouteKey::Run || key == RouteKey::Jump) {
-            const engine::KitButton button =
-                key == RouteKey::Run ? engine::KitButton::Run : engine::KitButton::Jump;
-            down ? mInput->Press(button) : mInput->Release(button);
-            return;
-        }
-        auto on = [&](RouteKey k) { return mHeld[int(k)] ? 1.0f : 0.0f; };
-        mInput->SetJoystick(
-            {on(RouteKey::Right) - on(RouteKey::Left), on(RouteKey::Forward) - on(RouteKey::Back)});
-    }
-
-    engine::App& mApp;
-    engine::SceneObject* mPlayer;
-    engine::KitInput* mInput = nullptr;
-    Skyhop::Levels::RouteScript mScript;
-    std::size_t mNext = 0;
-    long mStep = 0;
-    int mHook = 0;
-    bool mHeld[int(RouteKey::All)] = {};
-    std::vector<RouteKey> mReleaseNext;
 };
 
 // The whole game as it ships: every scene registered, the build's assets, the start-up's services on
@@ -234,8 +153,12 @@ protected:
         const Skyhop::Levels::LevelWorld world(map.value());
         const Skyhop::Levels::SolveResult solved = Skyhop::Levels::Solve(world);
         ASSERT_TRUE(solved.passable) << id << " has no route: " << solved.reason;
-        // The load has just ended: the player is at the map's start, at rest, and time 0 is the next step.
-        RouteDriver driver(h.app(), c.Player.get(), solved.route);
+        // The load has just ended: the player is at the map's start, at rest, and time 0 is its next step,
+        // played by the same runner as `skyhop play --input`.
+        engine::ScriptedInput keys;
+        skyhop::cli::PlayScriptRunner runner(h.app(), nullptr, &keys, solved.route, 2.0,
+                                             std::make_shared<skyhop::cli::PlayRecord>());
+        runner.Attach();
         const int frames = int((solved.route.Duration() + 2.0) * 60);
         for (int i = 0; i < frames && c.State() != LevelUiState::Finish; ++i) h.Step();
         const engine::Vector3 at = c.Player->transform().position();
