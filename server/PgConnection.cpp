@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -21,14 +22,23 @@ bool IsPostgresUrl(std::string_view db) {
 }
 
 std::string RedactedUrl(std::string_view url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) return std::string(url);
-    const auto authorityEnd = url.find_first_of("/?", scheme + 3);
-    const auto at = url.rfind('@', authorityEnd);
-    if (at == std::string_view::npos || at < scheme + 3) return std::string(url);
-    const auto colon = url.find(':', scheme + 3);
-    if (colon == std::string_view::npos || colon > at) return std::string(url);
-    return std::string(url.substr(0, colon + 1)) + "***" + std::string(url.substr(at));
+    std::string out(url);
+    const auto scheme = out.find("://");
+    if (scheme == std::string::npos) return out;
+    const auto authorityEnd = out.find_first_of("/?", scheme + 3);
+    const auto at = out.rfind('@', authorityEnd);
+    const auto colon = out.find(':', scheme + 3);
+    if (at != std::string::npos && at > scheme + 3 && colon != std::string::npos && colon < at)
+        out.replace(colon + 1, at - colon - 1, "***");
+    // A password may also come as a parameter.
+    const auto query = out.find('?');
+    if (query == std::string::npos) return out;
+    for (auto p = out.find("password=", query); p != std::string::npos; p = out.find("password=", p + 1)) {
+        if (out[p - 1] != '?' && out[p - 1] != '&') continue;
+        const auto end = std::min(out.find('&', p), out.size());
+        out.replace(p + 9, end - p - 9, "***");
+    }
+    return out;
 }
 
 PgRows::PgRows(pg_result* result) : mResult(result, PQclear) {}
@@ -73,7 +83,12 @@ std::int64_t PgRows::Changed() const {
 engine::Result<std::unique_ptr<PgConnection>> PgConnection::Connect(const std::string& url,
                                                                     std::string what) {
     using R = engine::Result<std::unique_ptr<PgConnection>>;
-    pg_conn* conn = PQconnectdb(url.c_str());
+    // Defaults the address may override: a database that stops answering is an error within a minute,
+    // never a request (and the queue's mutex) held for ever.
+    const char* keywords[] = {"connect_timeout",  "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "dbname",          nullptr};
+    const char* values[] = {"10", "30", "10", "3", url.c_str(), nullptr};
+    pg_conn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn) return R::Failure(what + " " + RedactedUrl(url) + ": out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {
         std::string why = Trimmed(PQerrorMessage(conn));

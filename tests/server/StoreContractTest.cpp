@@ -301,6 +301,10 @@ TEST(PgUrl, APasswordNeverReachesAMessage) {
         {"postgres://u:p@h/d?sslmode=require", "postgres://u:***@h/d?sslmode=require"},
         {"postgresql://skyhop@db.internal/queue", "postgresql://skyhop@db.internal/queue"},
         {"postgresql:///queue?host=/tmp/x", "postgresql:///queue?host=/tmp/x"},
+        {"postgresql://h/d?user=u&password=hunter2&sslmode=require",
+         "postgresql://h/d?user=u&password=***&sslmode=require"},
+        {"postgresql://h/d?password=hunter2", "postgresql://h/d?password=***"},
+        {"postgresql://h/d?nopassword=1", "postgresql://h/d?nopassword=1"},
     };
     for (const auto& c : cases) EXPECT_EQ(RedactedUrl(c.url), c.shown) << c.url;
     auto failed =
