@@ -39,6 +39,13 @@ protected:
         nginx.Stop();
         ServerTest::TearDown();
     }
+    // Answers do not wait for the solver: the rate test counts on its uploads arriving well inside the
+    // 10 s the front's limit takes to let one more in.
+    Skyhop::Server::ServerOptions Options() override {
+        auto o = ServerTest::Options();
+        o.verdictWaitSeconds = 0;
+        return o;
+    }
     engine::WebResponse Front(const std::string& path,
                               std::vector<std::pair<std::string, std::string>> headers = {}) {
         auto request = engine::WebRequest::Get(front + path);
