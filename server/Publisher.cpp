@@ -229,6 +229,10 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
     PublishLock lock(root);
     if (!lock.Locked()) return R::Failure(lock.Why());
+    // Servers on other machines share the queue, not this root's lock file.
+    auto hold = queue.HoldPublishLock();
+    if (!hold) return R::Failure(hold.error());
+    if (!hold.value()) return R::Failure("another publish is running on this review queue");
     PublishResult result;
     if (auto finished = FinishInterrupted(root, queue, &result.recovered); !finished)
         return R::Failure(finished.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ struct AddedUpload {
     bool duplicate = false;
 };
 
+// Held while one publish runs; dropping it lets the next one in.
+class PublishHold {
+public:
+    virtual ~PublishHold() = default;
+};
+
 class IReviewQueue {
 public:
     virtual ~IReviewQueue() = default;
@@ -96,6 +103,9 @@ public:
     // False inside: there is no such upload.
     virtual engine::Result<bool> SetStateChecked(std::int64_t id, UploadState state, const std::string& why) = 0;
     virtual engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>& ids, const std::string& packId) = 0;
+    // Takes the publish lock every server sharing this queue sees, without waiting: nothing inside when
+    // another publish holds it.
+    virtual engine::Result<std::unique_ptr<PublishHold>> HoldPublishLock() = 0;
 };
 
 }  // namespace Skyhop::Server

@@ -298,6 +298,10 @@ bool SqliteReviewQueue::MarkPublished(const std::vector<std::int64_t>& ids, cons
     return marked && marked.value();
 }
 
+engine::Result<std::unique_ptr<PublishHold>> SqliteReviewQueue::HoldPublishLock() {
+    return std::make_unique<PublishHold>();
+}
+
 std::int64_t SqliteReviewQueue::Count() {
     std::lock_guard lock(mMutex);
     SqliteStatement s(mDb, "SELECT COUNT(*) FROM uploads");

@@ -32,6 +32,8 @@ public:
     engine::Result<std::optional<UploadRecord>> GetChecked(std::int64_t id) override;
     engine::Result<bool> SetStateChecked(std::int64_t id, UploadState state, const std::string& why) override;
     engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>& ids, const std::string& packId) override;
+    // One machine's file: the root's publish lock already keeps publishes apart, so this holds nothing.
+    engine::Result<std::unique_ptr<PublishHold>> HoldPublishLock() override;
 
 private:
     SqliteReviewQueue(sqlite3* db, std::string file) : mDb(db), mFile(std::move(file)) {}

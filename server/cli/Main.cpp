@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "server/ContentServer.h"
+#include "server/PgReviewQueue.h"
+#include "server/PgRunBoard.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 #include "server/SqliteRunBoard.h"
@@ -101,7 +103,9 @@ int main(int argc, char** argv) {
     app.add_option("--root", root, "The content root to serve (default: the current folder)");
     app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "Port to listen on (0: any free port)")->capture_default_str();
-    app.add_option("--db", db, std::string("The review queue's SQLite file (default: ROOT/") + DefaultDbPath + ")");
+    app.add_option("--db", db,
+                   std::string("The review queue and run board: a SQLite file (default: ROOT/") + DefaultDbPath +
+                       ") or a PostgreSQL address, postgresql://user@host/database");
     app.add_option("--uploads-per-minute", options.uploadsPerMinute,
                    "Uploads one address may send a minute, after a burst (0: no limit)")
         ->capture_default_str();
@@ -180,18 +184,33 @@ int main(int argc, char** argv) {
         std::cerr << "skyhop-server: the root " << options.root.string() << " is not a folder\n";
         return 1;
     }
-    auto queue = SqliteReviewQueue::Open(dbFile);
+    const bool postgres = IsPostgresUrl(db);
+    auto queue = [&]() -> engine::Result<std::shared_ptr<IReviewQueue>> {
+        if (postgres) {
+            auto opened = PgReviewQueue::Open(db);
+            if (!opened) return engine::Result<std::shared_ptr<IReviewQueue>>::Failure(opened.error());
+            return std::shared_ptr<IReviewQueue>(opened.value());
+        }
+        auto opened = SqliteReviewQueue::Open(dbFile);
+        if (!opened) return engine::Result<std::shared_ptr<IReviewQueue>>::Failure(opened.error());
+        return std::shared_ptr<IReviewQueue>(opened.value());
+    }();
     if (!queue) {
         std::cerr << "skyhop-server: " << queue.error() << "\n";
         return 1;
     }
     // Only serving and the runs commands need the board: a review or publish never waits on its table.
-    auto openBoard = [&]() -> std::shared_ptr<SqliteRunBoard> {
+    auto openBoard = [&]() -> std::shared_ptr<IRunBoard> {
+        if (postgres) {
+            auto board = PgRunBoard::Open(db);
+            if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
+            return board ? board.value() : nullptr;
+        }
         auto board = SqliteRunBoard::Open(dbFile);
         if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
         return board ? board.value() : nullptr;
     };
-    std::shared_ptr<SqliteRunBoard> board;
+    std::shared_ptr<IRunBoard> board;
     if (runsCmd->parsed() && !(board = openBoard())) return 1;
 
     if (runsList->parsed()) {

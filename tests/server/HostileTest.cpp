@@ -525,6 +525,9 @@ public:
     engine::Result<bool> MarkPublishedChecked(const std::vector<std::int64_t>&, const std::string&) override {
         return false;
     }
+    engine::Result<std::unique_ptr<Skyhop::Server::PublishHold>> HoldPublishLock() override {
+        return engine::Result<std::unique_ptr<Skyhop::Server::PublishHold>>::Failure("not a real queue");
+    }
 };
 
 TEST_F(HostileTest, AFailureInsideTheServerIs500WithoutItsText) {
