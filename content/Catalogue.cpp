@@ -1,5 +1,6 @@
-#include "packs/PackInfo.h"
+#include "content/Catalogue.h"
 
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 
 namespace Skyhop {
@@ -39,14 +40,10 @@ struct Codec<Skyhop::LenientItems> {
 
 namespace Skyhop {
 
-bool IsValidContentId(std::string_view text) {
-    if (text.empty() || text.size() > 64) return false;
-    for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        c == '-' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
+void WriteCatalogueItem(const PackInfo& pack, engine::json::Value& item) {
+    engine::Result<engine::json::Value> fields = engine::json::Parse(engine::json::ToJson(pack));
+    if (!item.IsObject()) item = engine::json::Value::MakeObject();
+    for (auto& [key, value] : fields.value().Members()) item.Set(key, std::move(value));
 }
 
 bool SameHex(std::string_view a, std::string_view b) {
@@ -69,7 +66,7 @@ struct LenientCatalogue {
     LenientItems Items;
 
     static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("Items", &LenientCatalogue::Items));
+        return std::make_tuple(engine::json::Field(CatalogueKeys::Items, &LenientCatalogue::Items));
     }
 };
 }  // namespace
@@ -83,7 +80,7 @@ engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text) {
     PacksWrapper wrapper;
     wrapper.Items = std::move(catalogue.Items.items);
     std::erase_if(wrapper.Items, [](const PackInfo& pack) {
-        if (IsValidContentId(pack.id)) return false;
+        if (Content::IsValidId(pack.id)) return false;
         engine::Log::Warning("pack catalogue: an item with the id \"" + Printable(pack.id) +
                              "\" is refused (ids are 1 to 64 of - _ 0-9 A-Z a-z)");
         return true;
