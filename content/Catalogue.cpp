@@ -1,3 +1,6 @@
+// Reads the pack catalogue item by item and writes one item in place. Easy to get wrong: one bad item
+// costs only itself (left out with a warning), and an id that is no valid content id never becomes a
+// folder name.
 #include "content/Catalogue.h"
 
 #include "content/PackArchive.h"

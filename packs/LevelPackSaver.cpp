@@ -1,3 +1,6 @@
+// Stores a downloaded pack one level per frame into a fresh folder, then swaps it in for the old one.
+// Easy to get wrong: the swap is one rename, so a kill before it leaves the old pack and one after it the
+// new; a half-written copy carries the leftover prefix and is cleared at the next start.
 #include "packs/LevelPackSaver.h"
 
 #include <fcntl.h>

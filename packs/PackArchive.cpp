@@ -1,3 +1,6 @@
+// A downloaded pack archive as the game's level list (the format's checks are content/PackArchive's).
+// Easy to get wrong: the next-level links are weak, so a manifest whose levels point at each other in a
+// ring makes no ownership cycle.
 #include "packs/PackArchive.h"
 
 #include <algorithm>

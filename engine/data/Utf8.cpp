@@ -1,3 +1,6 @@
+// UTF-8 decoding, encoding, length and checks. Easy to get wrong: decoding never stops on bad bytes (a
+// broken sequence reads as one U+FFFD), so input from outside is judged by IsValidUtf8, which refuses
+// overlong forms, surrogates and anything above U+10FFFF.
 #include "engine/data/Utf8.h"
 
 namespace engine {
