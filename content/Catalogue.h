@@ -41,7 +41,8 @@ struct PackInfo {
         using engine::json::Field;
         return std::make_tuple(Field(Id, &PackInfo::id), Field(Name, &PackInfo::name),
                                Field(AndroidPath, &PackInfo::androidPath), Field(IOSPath, &PackInfo::iOSPath),
-                               Field(Version, &PackInfo::version), Field(InitialLevelId, &PackInfo::initialLevelId),
+                               Field(Version, &PackInfo::version),
+                               Field(InitialLevelId, &PackInfo::initialLevelId),
                                Field(Sha256, &PackInfo::sha256));
     }
 };

@@ -147,7 +147,8 @@ Result<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::uint64_t maxT
         ZipEntry& entry = entries[static_cast<std::size_t>(i)];
         zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file)
-            return R::Failure("zip: cannot open " + Printable(entry.name) + ": " + zip_strerror(archive.get()));
+            return R::Failure("zip: cannot open " + Printable(entry.name) + ": " +
+                              zip_strerror(archive.get()));
         zip_int64_t got = entry.data.empty() ? 0 : zip_fread(file, entry.data.data(), entry.data.size());
         char extra;
         bool longer = zip_fread(file, &extra, 1) > 0;
@@ -190,8 +191,8 @@ Result<PackContent> ReadPackArchive(std::string_view zipBytes) {
     if (!manifest) return R::Failure("manifest.json is malformed: " + manifest.error());
     const Manifest& m = manifest.value();
     if (m.Format != FormatVersion)
-        return R::Failure("manifest.json has an unknown Format: format " + std::to_string(m.Format) + ", not " +
-                          std::to_string(FormatVersion));
+        return R::Failure("manifest.json has an unknown Format: format " + std::to_string(m.Format) +
+                          ", not " + std::to_string(FormatVersion));
     if (!IsValidId(m.PackId)) return R::Failure("manifest.json has an invalid PackId");
     if (m.Levels.size() > MaxLevels)
         return R::Failure("the pack has " + std::to_string(m.Levels.size()) + " levels, more than " +
@@ -203,24 +204,28 @@ Result<PackContent> ReadPackArchive(std::string_view zipBytes) {
         if (!IsValidId(level.id))
             return R::Failure("manifest.json lists an invalid level id \"" + Printable(level.id) +
                               "\" (ids are 1 to 64 of - _ 0-9 A-Z a-z)");
-        if (!ids.insert(level.id).second) return R::Failure("manifest.json lists level " + level.id + " twice");
+        if (!ids.insert(level.id).second)
+            return R::Failure("manifest.json lists level " + level.id + " twice");
         if (!level.nextLevel.empty() && !IsValidId(level.nextLevel))
-            return R::Failure("level " + level.id + " has an invalid nextLevel \"" + Printable(level.nextLevel) +
-                              "\"");
+            return R::Failure("level " + level.id + " has an invalid nextLevel \"" +
+                              Printable(level.nextLevel) + "\"");
         const ZipEntry* map = FindEntry(entries.value(), level.map);
         if (!map)
-            return R::Failure("level " + level.id + ": its map is missing (no entry \"" + Printable(level.map) + "\")");
+            return R::Failure("level " + level.id + ": its map is missing (no entry \"" +
+                              Printable(level.map) + "\")");
         std::string why;
-        if (!IsLevelMap(map->data, &why)) return R::Failure("level " + level.id + ": not a level map: " + why);
+        if (!IsLevelMap(map->data, &why))
+            return R::Failure("level " + level.id + ": not a level map: " + why);
         PackLevel read{level, map->data, std::nullopt};
         // A picture is a nicety: without it the level keeps the screen's default one.
         if (level.picture && !level.picture->empty()) {
             const ZipEntry* picture = FindEntry(entries.value(), *level.picture);
             if (!picture)
-                engine::Log::Warning("pack level " + level.id + ": no picture entry \"" + Printable(*level.picture) +
-                                     "\"");
+                engine::Log::Warning("pack level " + level.id + ": no picture entry \"" +
+                                     Printable(*level.picture) + "\"");
             else if (picture->data.size() > MaxPictureBytes || PictureExtension(picture->data).empty())
-                engine::Log::Warning("pack level " + level.id + ": its picture is not a PNG or JPEG of at most " +
+                engine::Log::Warning("pack level " + level.id +
+                                     ": its picture is not a PNG or JPEG of at most " +
                                      std::to_string(MaxPictureBytes / 1024) + " KiB");
             else
                 read.picture = picture->data;

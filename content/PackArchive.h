@@ -43,7 +43,8 @@ struct ZipEntry {
 // A zip of the entries, in order, deflated; or why libzip refused.
 engine::Result<std::string> WriteZip(const std::vector<ZipEntry>& entries);
 // Every entry of a zip held in memory; refuses a body that is not a zip and contents above maxTotal bytes.
-engine::Result<std::vector<ZipEntry>> ReadZip(std::string_view bytes, std::uint64_t maxTotal = MaxUncompressedBytes);
+engine::Result<std::vector<ZipEntry>> ReadZip(std::string_view bytes,
+                                              std::uint64_t maxTotal = MaxUncompressedBytes);
 
 // One level as the manifest lists it.
 struct ManifestLevel {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <tuple>
+
+#include "engine/data/Json.h"
+
 // The remote configuration (remote-config.json): the game reads it, the content server's init writes it.
 
 namespace Skyhop {
@@ -14,5 +19,28 @@ inline constexpr const char* LevelUploadFolderName = "LevelUploadFolderName";  /
 inline constexpr const char* LevelUploadUrl = "LevelUploadUrl";                // a string (ours)
 inline constexpr const char* LevelRunsUrl = "LevelRunsUrl";                    // a string (ours)
 }  // namespace RemoteConfigKeys
+
+// The keys a content root's remote configuration starts with, as one record: what `skyhop-server init`
+// writes. The game reads the document as a whole (other keys may be there) through RemoteConfigKeys.
+struct RemoteConfigDocument {
+    std::string LevelPacksPath;
+    int ActualPacksVersion = 0;
+    std::string PrivacyPolicyAndroid;
+    std::string LevelUploadFolderName;
+    std::string LevelUploadUrl;
+    std::string LevelRunsUrl;
+
+    static constexpr auto JsonFields() {
+        namespace K = RemoteConfigKeys;
+        using engine::json::Field;
+        using D = RemoteConfigDocument;
+        return std::make_tuple(Field(K::LevelPacksPath, &D::LevelPacksPath),
+                               Field(K::ActualPacksVersion, &D::ActualPacksVersion),
+                               Field(K::PrivacyPolicy, &D::PrivacyPolicyAndroid),
+                               Field(K::LevelUploadFolderName, &D::LevelUploadFolderName),
+                               Field(K::LevelUploadUrl, &D::LevelUploadUrl),
+                               Field(K::LevelRunsUrl, &D::LevelRunsUrl));
+    }
+};
 
 }  // namespace Skyhop

@@ -63,7 +63,8 @@ engine::Result<std::shared_ptr<ILevelsList>> Read(const std::filesystem::path& z
     auto list = std::make_shared<ArchiveLevelsList>();
     std::unordered_map<std::string, std::shared_ptr<ArchiveLevelInfo>> byId;
     for (Content::PackLevel& level : pack.value().levels) {
-        auto info = std::make_shared<ArchiveLevelInfo>(level.info, std::move(level.mapText), std::move(level.picture));
+        auto info = std::make_shared<ArchiveLevelInfo>(level.info, std::move(level.mapText),
+                                                       std::move(level.picture));
         byId[level.info.id] = info;
         list->_levels.push_back(std::move(info));
     }
@@ -79,10 +80,13 @@ bool Write(const std::filesystem::path& zipFile, const Manifest& manifest,
     std::vector<Content::ZipEntry> entries{{ManifestEntry, engine::json::ToJson(manifest, true)}};
     for (std::size_t i = 0; i < maps.size() && i < manifest.Levels.size(); ++i) {
         // Levels may share a map entry; the last text given for a name is the one written.
-        auto same = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Content::ZipEntry& e) { return e.name == manifest.Levels[i].map; });
-        if (same != entries.end()) same->data = maps[i];
-        else entries.push_back({manifest.Levels[i].map, maps[i]});
+        auto same = std::find_if(entries.begin(), entries.end(), [&](const Content::ZipEntry& e) {
+            return e.name == manifest.Levels[i].map;
+        });
+        if (same != entries.end())
+            same->data = maps[i];
+        else
+            entries.push_back({manifest.Levels[i].map, maps[i]});
     }
     engine::Result<std::string> zip = Content::WriteZip(entries);
     if (!zip) {

@@ -18,14 +18,14 @@ namespace Skyhop {
 // itself, its limits and its checks are content/PackArchive's.
 namespace PackArchive {
 
-using Content::ManifestEntry;
 using Content::FormatVersion;
-using Content::MaxLevels;
-using Content::MaxUncompressedBytes;
-using Content::MaxPictureBytes;
-using Content::PictureExtension;
-using Content::ManifestLevel;
 using Content::Manifest;
+using Content::ManifestEntry;
+using Content::ManifestLevel;
+using Content::MaxLevels;
+using Content::MaxPictureBytes;
+using Content::MaxUncompressedBytes;
+using Content::PictureExtension;
 
 // Room for the zip's own headers around MaxUncompressedBytes of stored entries.
 inline constexpr std::uint64_t MaxFileBytes = MaxUncompressedBytes + (1u << 20);

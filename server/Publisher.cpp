@@ -407,15 +407,14 @@ Result<std::vector<std::string>> InitRoot(const fs::path& root, const std::strin
         return R::Failure("the base URL must start with http:// or https://");
     std::vector<std::string> written;
     if (!fs::exists(root / RemoteConfigFile)) {
-        Value config = Value::MakeObject();
-        config.Set(RemoteConfigKeys::LevelPacksPath, base + "/" + CatalogueFile);
-        config.Set(RemoteConfigKeys::ActualPacksVersion, 0);
-        config.Set(RemoteConfigKeys::PrivacyPolicy, privacyPolicyUrl);
-        config.Set(RemoteConfigKeys::LevelUploadFolderName, "2.1.0");
-        config.Set(RemoteConfigKeys::LevelUploadUrl, base + UploadPath);
-        config.Set(RemoteConfigKeys::LevelRunsUrl, base + RunsPath);
+        RemoteConfigDocument config;
+        config.LevelPacksPath = base + "/" + CatalogueFile;
+        config.PrivacyPolicyAndroid = privacyPolicyUrl;
+        config.LevelUploadFolderName = "2.1.0";
+        config.LevelUploadUrl = base + UploadPath;
+        config.LevelRunsUrl = base + RunsPath;
         StagedFile file(root / RemoteConfigFile);
-        if (auto w = file.Write(engine::json::Write(config, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto w = file.Write(engine::json::ToJson(config, true) + "\n"); !w) return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());
         written.push_back(RemoteConfigFile);
     }

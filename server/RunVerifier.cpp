@@ -71,8 +71,8 @@ void LevelMaps::ScanPacks() {
     }
     for (const std::string& name : fresh) {
         auto bytes = engine::Files::ReadRegularFile(mRoot / "packs" / name, Content::MaxUncompressedBytes);
-        auto pack =
-            bytes ? Content::ReadPackArchive(bytes.value()) : engine::Result<Content::PackContent>::Failure(bytes.error());
+        auto pack = bytes ? Content::ReadPackArchive(bytes.value())
+                          : engine::Result<Content::PackContent>::Failure(bytes.error());
         mArchives[name] = pack.ok();
         if (!pack) {
             engine::Log::Warning("runs: the archive packs/" + name + " is not read: " + pack.error());

@@ -11,7 +11,8 @@ using Skyhop::Content::ZipEntry;
 
 // A level map the game's parser takes: a floor, a finish block and a start.
 std::string SampleMap(int variant = 0) {
-    return R"({"CommonBlocks":[{"id":1,"x":0,"y":0,"z":0},{"id":1,"x":0,"y":0,"z":)" + std::to_string(1 + variant) +
+    return R"({"CommonBlocks":[{"id":1,"x":0,"y":0,"z":0},{"id":1,"x":0,"y":0,"z":)" +
+           std::to_string(1 + variant) +
            R"(}],"FinishBlocks":[{"id":7,"x":0,"y":1,"z":4}],"HurtBlocks":[],)"
            R"("StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":90}})";
 }
@@ -89,23 +90,26 @@ TEST(PackArchive, HostileArchivesAreRefused) {
         {"manifest of the wrong shape", Zip({{"manifest.json", R"({"Levels":7})"}}), "malformed"},
         {"unknown format", Zip({{"manifest.json", R"({"Format":2,"PackId":"p","Levels":[]})"}}), "Format"},
         {"path as pack id", Zip({{"manifest.json", Manifest("", "../p")}}), "PackId"},
-        {"path as level id", Zip({{"manifest.json", Manifest(Level("../x", "maps/a.json"))}, {"maps/a.json", map}}),
-         "level id"},
-        {"path as next level", Zip({{"manifest.json", Manifest(Level("a", "maps/a.json", "a/../b"))}, {"maps/a.json", map}}),
+        {"path as level id",
+         Zip({{"manifest.json", Manifest(Level("../x", "maps/a.json"))}, {"maps/a.json", map}}), "level id"},
+        {"path as next level",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/a.json", "a/../b"))}, {"maps/a.json", map}}),
          "nextLevel"},
         {"level listed twice",
          Zip({{"manifest.json", Manifest(Level("a", "maps/a.json") + "," + Level("a", "maps/a.json"))},
               {"maps/a.json", map}}),
          "twice"},
-        {"map entry missing", Zip({{"manifest.json", Manifest(Level("a", "maps/b.json"))}, {"maps/a.json", map}}),
-         "missing"},
-        {"map named by a path", Zip({{"manifest.json", Manifest(Level("a", "/etc/passwd"))}, {"maps/a.json", map}}),
-         "missing"},
-        {"map that is not a map", Zip({{"manifest.json", Manifest(Level("a", "maps/a.json"))}, {"maps/a.json", "[]"}}),
+        {"map entry missing",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/b.json"))}, {"maps/a.json", map}}), "missing"},
+        {"map named by a path",
+         Zip({{"manifest.json", Manifest(Level("a", "/etc/passwd"))}, {"maps/a.json", map}}), "missing"},
+        {"map that is not a map",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/a.json"))}, {"maps/a.json", "[]"}}),
          "not a level map"},
         {"more than 1000 levels", Zip(many), "1000"},
         {"more than 64 MiB inside",
-         Zip({{"manifest.json", Manifest("")}, {"pad.bin", std::string(65 * 1024 * 1024, '\0')}}), "uncompressed"},
+         Zip({{"manifest.json", Manifest("")}, {"pad.bin", std::string(65 * 1024 * 1024, '\0')}}),
+         "uncompressed"},
     };
     for (const Case& c : cases) {
         auto r = ReadPackArchive(c.body);

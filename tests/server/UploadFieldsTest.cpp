@@ -27,9 +27,12 @@ TEST(UploadFields, TheGamesFormReachesTheServerFieldByField) {
 
     Skyhop::Server::UploadForm form;
     const std::pair<const char*, std::optional<std::string>*> slots[] = {
-        {Fields::Map, &form.map},           {Fields::FileName, &form.fileName},
-        {Fields::NickName, &form.nickName}, {Fields::LevelName, &form.levelName},
-        {Fields::Description, &form.description}, {Fields::Folder, &form.folder}};
+        {Fields::Map, &form.map},
+        {Fields::FileName, &form.fileName},
+        {Fields::NickName, &form.nickName},
+        {Fields::LevelName, &form.levelName},
+        {Fields::Description, &form.description},
+        {Fields::Folder, &form.folder}};
     for (const auto& [name, value] : slots) {
         ASSERT_EQ(parts->count(name), 1u) << name;
         *value = parts->find(name)->second.content;
