@@ -58,12 +58,6 @@ bool SameHex(std::string_view a, std::string_view b) {
 }
 
 namespace {
-// For messages: a hostile id may hold anything, control characters included.
-std::string Printable(std::string_view text, std::size_t max = 80) {
-    std::string out;
-    for (char c : text.substr(0, max)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return out;
-}
 
 struct LenientCatalogue {
     LenientItems Items;
@@ -79,12 +73,12 @@ engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text) {
     if (!parsed) return engine::Result<PacksWrapper>::Failure(parsed.error());
     LenientCatalogue catalogue = std::move(parsed).value();
     for (const std::string& why : catalogue.Items.refused)
-        engine::Log::Warning("pack catalogue: " + Printable(why, 200) + " is refused");
+        engine::Log::Warning("pack catalogue: " + Content::Printable(why, 200) + " is refused");
     PacksWrapper wrapper;
     wrapper.Items = std::move(catalogue.Items.items);
     std::erase_if(wrapper.Items, [](const PackInfo& pack) {
         if (Content::IsValidId(pack.id)) return false;
-        engine::Log::Warning("pack catalogue: an item with the id \"" + Printable(pack.id) +
+        engine::Log::Warning("pack catalogue: an item with the id \"" + Content::Printable(pack.id) +
                              "\" is refused (ids are 1 to 64 of - _ 0-9 A-Z a-z)");
         return true;
     });

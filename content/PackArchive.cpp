@@ -30,13 +30,6 @@ std::string EntryName(const char* folder, std::size_t index, const char* extensi
     return name;
 }
 
-// For messages: names from an archive may hold anything.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 80)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return out;
-}
-
 const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, const std::string& name) {
     if (name.empty()) return nullptr;
     for (const ZipEntry& e : entries)
@@ -45,6 +38,12 @@ const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, const std::strin
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text, std::size_t max) {
+    std::string out;
+    for (char c : text.substr(0, max)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return out;
+}
 
 bool IsValidId(std::string_view id) {
     if (id.empty() || id.size() > MaxIdLength) return false;

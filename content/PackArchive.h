@@ -27,6 +27,9 @@ inline constexpr std::uint64_t MaxUncompressedBytes = 64ull << 20;
 inline constexpr std::size_t MaxPictureBytes = 256 * 1024;
 inline constexpr std::size_t MaxIdLength = 64;
 
+// Text from a download as a message may show it: at most max bytes, anything but printable ASCII as '?'
+// (an id or an entry name may hold control characters).
+std::string Printable(std::string_view text, std::size_t max = 80);
 // True when id is 1 to MaxIdLength of [-_0-9A-Za-z]: a pack or level id that may name a file or folder.
 bool IsValidId(std::string_view id);
 // ".png" or ".jpg" for picture bytes of that kind (by their signature); empty for anything else.
