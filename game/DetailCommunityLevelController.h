@@ -30,8 +30,6 @@ public:
     void Show(std::shared_ptr<ICommunityLevelInfo> level);
     // Sets the status text from the shown level's progress entry (nothing when none is shown).
     void UpdateAvailableStatusText();
-    // The level shown (null before the first Show).
-    const std::shared_ptr<ICommunityLevelInfo>& communityLevel() const { return mCommunityLevel; }
     // Removes every click listener of BackButton and PlayButton.
     void OnDestroy() override;
 

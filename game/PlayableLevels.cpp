@@ -10,6 +10,7 @@
 #include "game/CommunityLevelInfo.h"
 #include "game/ConfigAssets.h"
 #include "game/GameConfig.h"
+#include "voxel/DefaultBlocks.h"
 #include "voxel/MapFile.h"
 
 namespace Skyhop {
@@ -106,8 +107,7 @@ engine::Result<std::shared_ptr<ILevelInfo>> PlayableLevels::FromFile(const std::
 }
 
 std::string PlayableLevels::DemoMap() {
-    constexpr std::int16_t Grass = 0, Dirt = 1, Stone = 2, Planks = 6, Trunk = 7, Glass = 11, Leaves = 12,
-                           Lava = 18, Finish = 21, Bricks = 8;
+    using namespace Cubist::DefaultBlocks;
     Cubist::MapFileObject map;
     auto& common = map.CommonBlocks;
     // The start island, grass over dirt.
@@ -121,7 +121,7 @@ std::string PlayableLevels::DemoMap() {
         for (int z = 7; z <= 9; ++z) common.push_back(Block(Stone, x, 0, z));
     // One up and two across onto planks.
     for (int x = 1; x <= 3; ++x)
-        for (int z = 12; z <= 14; ++z) common.push_back(Block(Planks, x, 1, z));
+        for (int z = 12; z <= 14; ++z) common.push_back(Block(WoodPlanks, x, 1, z));
     // The lava pit under the last jump.
     for (int x = 1; x <= 3; ++x)
         for (int z = 15; z <= 16; ++z) map.HurtBlocks.push_back(Block(Lava, x, -1, z));
@@ -130,7 +130,7 @@ std::string PlayableLevels::DemoMap() {
         for (int z = 17; z <= 19; ++z) common.push_back(Block(Bricks, x, 1, z));
     map.FinishBlocks.push_back(Block(Finish, 2, 2, 18));
     // A tree beside the start and a glass pane, for looks.
-    for (int y = 1; y <= 3; ++y) common.push_back(Block(Trunk, -4, y, 9));
+    for (int y = 1; y <= 3; ++y) common.push_back(Block(Log, -4, y, 9));
     for (int x = -5; x <= -3; ++x)
         for (int z = 8; z <= 10; ++z)
             for (int y = 4; y <= 5; ++y) common.push_back(Block(Leaves, x, y, z));

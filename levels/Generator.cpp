@@ -1,3 +1,6 @@
+// Makes levels from their group's course table and set pieces: candidates seeded from the level id, each
+// solved before it is kept. Easy to get wrong: the seed comes from the id alone (attempts mixed in), so a
+// build makes the same levels every time, and a candidate gets a small search budget, not the full one.
 #include "levels/Generator.h"
 
 #include <algorithm>

@@ -1,53 +1,28 @@
 #include "levels/Generator.h"
+#include "voxel/DefaultBlocks.h"
 
 namespace Skyhop::Levels {
 
 namespace {
 
-// Kinds of the default catalogue ("Blocks/DefaultBlocks", made by assetgen: the id is the palette
-// position). The level tests hold these to the catalogue's names and layers.
-enum Kind : std::int16_t {
-    Grass = 0,
-    Dirt,
-    Stone,
-    Cobblestone,
-    Sand,
-    Sandstone,
-    WoodPlanks,
-    Log,
-    Bricks,
-    Snow,
-    Ice,
-    Glass,
-    Leaves,
-    Clay,
-    MossyStone,
-    MetalPlate,
-    Crate,
-    Marble,
-    Lava,
-    Spikes,
-    Cactus,
-    FinishPad,
-    Gravel,
-    Basalt
-};
+// Looks are built of the default catalogue's kinds; the level tests hold each to its layer.
+using namespace Cubist::DefaultBlocks;
 
 // In the order of BlockStyle: floor, accent, pillar, obstacle, start, hurt, finish, trunk, crown, ice.
 constexpr BlockStyle GroupStyles[GroupCount] = {
-    {Grass, WoodPlanks, Dirt, Log, Cobblestone, Spikes, FinishPad, Log, Leaves, Ice},        // 1: meadow
-    {Sand, Sandstone, Sandstone, Crate, Clay, Cactus, FinishPad, Sandstone, Sand, Ice},      // 2: desert
-    {WoodPlanks, Log, Log, Leaves, MossyStone, Spikes, FinishPad, Log, Leaves, Ice},         // 3: woods
-    {MossyStone, Stone, Cobblestone, Gravel, Stone, Lava, FinishPad, Log, MossyStone, Ice},  // 4: old stone
-    {Snow, Ice, Stone, Snow, Marble, Spikes, FinishPad, Log, Snow, Ice},                // 5: snow and ice
-    {Bricks, Clay, Bricks, Crate, Cobblestone, Lava, FinishPad, Log, Leaves, Ice},      // 6: brickworks
-    {Basalt, MetalPlate, Basalt, Stone, Gravel, Lava, FinishPad, Basalt, Gravel, Ice},  // 7: volcano
-    {MetalPlate, Marble, Glass, Crate, Marble, Spikes, FinishPad, Glass, Marble, Ice},  // 8: sky works
+    {Grass, WoodPlanks, Dirt, Log, Cobblestone, Spikes, Finish, Log, Leaves, Ice},        // 1: meadow
+    {Sand, Sandstone, Sandstone, Crate, Clay, Cactus, Finish, Sandstone, Sand, Ice},      // 2: desert
+    {WoodPlanks, Log, Log, Leaves, MossyStone, Spikes, Finish, Log, Leaves, Ice},         // 3: woods
+    {MossyStone, Stone, Cobblestone, Gravel, Stone, Lava, Finish, Log, MossyStone, Ice},  // 4: old stone
+    {Snow, Ice, Stone, Snow, Marble, Spikes, Finish, Log, Snow, Ice},                     // 5: snow and ice
+    {Bricks, Clay, Bricks, Crate, Cobblestone, Lava, Finish, Log, Leaves, Ice},           // 6: brickworks
+    {Basalt, MetalPlate, Basalt, Stone, Gravel, Lava, Finish, Basalt, Gravel, Ice},       // 7: volcano
+    {MetalPlate, Marble, Glass, Crate, Marble, Spikes, Finish, Glass, Marble, Ice},       // 8: sky works
 };
 constexpr BlockStyle PackStyles[] = {
-    {Grass, Leaves, Log, Crate, WoodPlanks, Cactus, FinishPad, Log, Leaves, Ice},            // Meadow Hops
-    {Basalt, Bricks, Cobblestone, MetalPlate, Stone, Lava, FinishPad, Basalt, Bricks, Ice},  // Ember Works
-    {Marble, Snow, Glass, Ice, MetalPlate, Spikes, FinishPad, Glass, Snow, Ice},             // Cloud Steps
+    {Grass, Leaves, Log, Crate, WoodPlanks, Cactus, Finish, Log, Leaves, Ice},            // Meadow Hops
+    {Basalt, Bricks, Cobblestone, MetalPlate, Stone, Lava, Finish, Basalt, Bricks, Ice},  // Ember Works
+    {Marble, Snow, Glass, Ice, MetalPlate, Spikes, Finish, Glass, Snow, Ice},             // Cloud Steps
 };
 
 }  // namespace

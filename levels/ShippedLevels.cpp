@@ -5,6 +5,7 @@
 
 #include "engine/data/Json.h"
 #include "levels/Generator.h"
+#include "voxel/DefaultBlocks.h"
 
 namespace Skyhop::Levels {
 
@@ -178,7 +179,7 @@ std::string MainConfigJson() {
 
 Cubist::MapFileObject DefaultLevelMap() {
     // Grass over dirt, five by five: room to stand and to start building from.
-    constexpr std::int16_t Grass = 0, Dirt = 1;
+    using namespace Cubist::DefaultBlocks;
     Cubist::MapFileObject map;
     for (int x = 0; x < 5; ++x)
         for (int z = 0; z < 5; ++z) {

@@ -1,3 +1,6 @@
+// Finds a route through a level: a search over resting states on platforms, each move (walk, run, jump,
+// drop) played through the level world's own step with the game's movement constants. Easy to get wrong:
+// a route only counts when the body stays in the finish with every key let go, as the game judges it.
 #include "levels/Solver.h"
 
 #include <algorithm>

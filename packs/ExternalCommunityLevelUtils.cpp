@@ -4,14 +4,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "content/Catalogue.h"
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/net/DownloadCache.h"
-#include "packs/LevelPackLoader.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "packs/LevelPackLoader.h"
 #include "packs/PackArchive.h"
-#include "packs/PackInfo.h"
 #include "voxel/MapFile.h"
 
 namespace Skyhop {
@@ -35,7 +36,7 @@ std::filesystem::path ExternalCommunityLevelUtils::GetExternalLevelsFolder() {
 
 std::optional<std::filesystem::path> ExternalCommunityLevelUtils::GetFolderOfPackPath(
     const std::string& packId) {
-    if (!IsValidContentId(packId)) return std::nullopt;
+    if (!Content::IsValidId(packId)) return std::nullopt;
     return GetExternalLevelsFolder() / packId;
 }
 
@@ -67,7 +68,7 @@ bool ExternalCommunityLevelUtils::WriteLocalPackInfo(
 std::optional<std::string> ExternalCommunityLevelUtils::GetLevelData(const std::string& packId,
                                                                      const std::string& id) {
     std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
-    if (!folder || !IsValidContentId(id)) return std::nullopt;
+    if (!folder || !Content::IsValidId(id)) return std::nullopt;
     const std::filesystem::path file = *folder / DataFolderName / (id + ".json");
     if (!IsFile(file)) return std::nullopt;
     engine::Result<std::string> text = Cubist::ReadMapText(file);
@@ -77,7 +78,7 @@ std::optional<std::string> ExternalCommunityLevelUtils::GetLevelData(const std::
 
 std::optional<ExternalLevelInfo> ExternalCommunityLevelUtils::GetLevelInfo(
     const std::filesystem::path& packFolder, const std::string& id) {
-    if (!IsValidContentId(id)) return std::nullopt;
+    if (!Content::IsValidId(id)) return std::nullopt;
     const std::filesystem::path file = packFolder / InfoFolderName / (id + ".json");
     if (!IsFile(file)) return std::nullopt;
     engine::Result<std::string> text = engine::Files::ReadText(file);
@@ -141,7 +142,7 @@ void ExternalCommunityLevelUtils::DeletePack(const std::string& packId) {
 std::shared_ptr<engine::Sprite> ExternalCommunityLevelUtils::GetLevelPicture(const std::string& packId,
                                                                               const std::string& id) {
     std::optional<std::filesystem::path> folder = GetFolderOfPack(packId);
-    if (!folder || !IsValidContentId(id)) return nullptr;
+    if (!folder || !Content::IsValidId(id)) return nullptr;
     for (const char* extension : {".png", ".jpg"}) {
         const std::filesystem::path file = *folder / PicturesFolderName / (id + extension);
         if (!IsFile(file)) continue;

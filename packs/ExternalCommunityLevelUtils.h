@@ -15,7 +15,7 @@ namespace Skyhop {
 //   <data>/ExternalCommunityLevels/<packId>/info.json        LocalPackInfo; present = the pack is stored
 //   <data>/ExternalCommunityLevels/<packId>/Data/<id>.json   a level's map text
 //   <data>/ExternalCommunityLevels/<packId>/Info/<id>.json   a level's ExternalLevelInfo
-// Pack and level ids that are not valid content ids (IsValidContentId) name no path: every operation
+// Pack and level ids that are not valid content ids (Content::IsValidId) name no path: every operation
 // treats them as absent, so nothing outside a pack's own folder is ever read, written or deleted.
 class ExternalCommunityLevelUtils {
 public:

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content/Catalogue.h"
 #include "packs/LevelPackSaver.h"
 #include "packs/LocalPackInfo.h"
-#include "packs/PackInfo.h"
 
 // The screen states of the downloadable-packs screen. Each is immutable: a change is a new state.
 namespace Skyhop::Screen::ExternalCommunityLevels {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/net/DownloadCache.h"
@@ -17,7 +18,7 @@ void LevelPackLoader::SetTimeouts(std::chrono::milliseconds connect, std::chrono
 
 engine::Single<std::shared_ptr<ILevelsList>> LevelPackLoader::Load(const PackInfo& pack, Progress progress) {
     using List = std::shared_ptr<ILevelsList>;
-    if (!IsValidContentId(pack.id))
+    if (!Content::IsValidId(pack.id))
         return engine::Single<List>::Fail(engine::Error("the pack id is not valid"));
     const std::string url = PackInfoExtensions::GetPath(pack);
     if (url.empty())

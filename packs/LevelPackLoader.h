@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "content/Catalogue.h"
 #include "engine/async/Single.h"
 #include "game/LevelInfo.h"
-#include "packs/PackInfo.h"
 
 namespace Skyhop {
 

@@ -1,3 +1,6 @@
+// Stores a downloaded pack one level per frame into a fresh folder, then swaps it in for the old one.
+// Easy to get wrong: the swap is one rename, so a kill before it leaves the old pack and one after it the
+// new; a half-written copy carries the leftover prefix and is cleared at the next start.
 #include "packs/LevelPackSaver.h"
 
 #include <fcntl.h>
@@ -10,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
@@ -162,7 +166,7 @@ engine::Single<LocalPackInfo> LevelPackSaver::SavePack(const PackInfo& packInfo,
         job->levels = pack->levels();
         // Every id becomes a file name: all are checked before anything is touched.
         for (const auto& level : job->levels)
-            if (!level || !IsValidContentId(level->id())) return job->Fail("a level id is not valid");
+            if (!level || !Content::IsValidId(level->id())) return job->Fail("a level id is not valid");
         // The new copy is written beside the stored one and swapped in whole at the end: an update that
         // fails or is killed part-way leaves the old pack as it was, playable.
         job->folder = StagingFolderFor(*folder, packInfo.id);

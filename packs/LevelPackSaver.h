@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "content/Catalogue.h"
 #include "engine/async/Single.h"
 #include "engine/async/ValueSubject.h"
 #include "packs/LocalLevelPacksManager.h"
-#include "packs/PackInfo.h"
 
 namespace Skyhop {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "content/Catalogue.h"
 #include "engine/async/Single.h"
-#include "packs/PackInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
 
 namespace Skyhop {

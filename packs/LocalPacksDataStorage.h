@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "packs/PackInfo.h"
+#include "content/Catalogue.h"
 
 namespace Skyhop {
 

@@ -6,64 +6,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "engine/data/Json.h"
+#include "content/PackArchive.h"
 #include "engine/data/Result.h"
 #include "game/LevelInfo.h"
 
 namespace Skyhop {
 
-// The pack archive, a zip:
-//   manifest.json   {"Format":1,"PackId":"<id>","Levels":[{"id":"...","number":1,"nextLevel":"<id or empty>",
-//                    "levelName":"...","creatorName":"...","map":"maps/0001.json"}, ...]}
-//   maps/0001.json  one level's map text per level
-//   a level's "picture" (optional) names an entry with its preview picture, PNG or JPEG
-// "map" names the entry holding the level's map text; it is looked up by name and never used as a path.
+// The pack archive on the game's side: a downloaded file read into the game's level list. The format
+// itself, its limits and its checks are content/PackArchive's.
 namespace PackArchive {
 
-inline constexpr const char* ManifestEntry = "manifest.json";
-inline constexpr int FormatVersion = 1;
-inline constexpr std::size_t MaxLevels = 1000;
-inline constexpr std::uint64_t MaxUncompressedBytes = 64ull << 20;
-inline constexpr std::size_t MaxPictureBytes = 256 * 1024;
+using Content::FormatVersion;
+using Content::Manifest;
+using Content::ManifestEntry;
+using Content::ManifestLevel;
+using Content::MaxLevels;
+using Content::MaxPictureBytes;
+using Content::MaxUncompressedBytes;
+using Content::PictureExtension;
 
-// ".png" or ".jpg" for picture bytes of that kind (by their signature); empty for anything else.
-std::string PictureExtension(std::string_view bytes);
-
-struct ManifestLevel {
-    std::string id;
-    std::int32_t number = 0;
-    std::string nextLevel;
-    std::string levelName;
-    std::string creatorName;
-    std::string map;
-    // The entry holding the level's preview picture (PNG or JPEG, at most MaxPictureBytes); optional.
-    std::optional<std::string> picture;
-
-    static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("id", &ManifestLevel::id),
-                               engine::json::Field("number", &ManifestLevel::number),
-                               engine::json::Field("nextLevel", &ManifestLevel::nextLevel),
-                               engine::json::Field("levelName", &ManifestLevel::levelName),
-                               engine::json::Field("creatorName", &ManifestLevel::creatorName),
-                               engine::json::Field("map", &ManifestLevel::map),
-                               engine::json::Field("picture", &ManifestLevel::picture));
-    }
-};
-
-struct Manifest {
-    int Format = 0;
-    std::string PackId;
-    std::vector<ManifestLevel> Levels;
-
-    static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("Format", &Manifest::Format),
-                               engine::json::Field("PackId", &Manifest::PackId),
-                               engine::json::Field("Levels", &Manifest::Levels));
-    }
-};
+// Room for the zip's own headers around MaxUncompressedBytes of stored entries.
+inline constexpr std::uint64_t MaxFileBytes = MaxUncompressedBytes + (1u << 20);
 
 // Opens and checks the whole archive: a zip, a well-formed manifest of at most MaxLevels levels with
 // valid and distinct ids, every level's map entry present and a level map, MaxUncompressedBytes in all.

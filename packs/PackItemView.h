@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "content/Catalogue.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "packs/PackInfo.h"
 
 namespace engine {
 class Button;

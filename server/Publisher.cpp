@@ -10,10 +10,12 @@
 #include <cstring>
 #include <set>
 
+#include "content/Catalogue.h"
+#include "content/PackArchive.h"
+#include "content/RemoteConfigKeys.h"
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
 #include "server/ContentServer.h"
-#include "server/PackArchive.h"
 #include "server/TextUtils.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +95,7 @@ std::string TrimSlash(std::string url) {
 
 // The base URL the root's addresses were made from, out of LevelPacksPath.
 std::string BaseFromConfig(const Value& config) {
-    const Value* path = config.Find("LevelPacksPath");
+    const Value* path = config.Find(RemoteConfigKeys::LevelPacksPath);
     if (!path || !path->IsString()) return {};
     const std::string suffix = std::string("/") + CatalogueFile;
     const std::string& url = path->AsString();
@@ -107,7 +109,7 @@ std::optional<fs::path> LocalArchiveOf(const fs::path& root, const std::string& 
     std::size_t slash = url.rfind('/');
     std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
     if (name.size() < 5 || name.compare(name.size() - 4, 4, ".zip") != 0 ||
-        !IsValidId(name.substr(0, name.size() - 4)))
+        !Content::IsValidId(name.substr(0, name.size() - 4)))
         return std::nullopt;
     return root / "packs" / name;
 }
@@ -223,7 +225,7 @@ Result<bool> StagedFile::Commit() {
 
 Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const PublishRequest& request) {
     using R = Result<PublishResult>;
-    if (!IsValidId(request.packId) || request.packId.size() > MaxPublishedPackId)
+    if (!Content::IsValidId(request.packId) || request.packId.size() > MaxPublishedPackId)
         return R::Failure("the pack id must be 1 to 48 of letters, digits, '-' and '_'");
     if (request.name.empty() || !IsValidUtf8(request.name) || Utf8Length(request.name) > 200)
         return R::Failure("the pack name must be 1 to 200 characters of UTF-8");
@@ -247,7 +249,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     if (!config) return Fail("remote configuration: " + config.error());
     auto catalogue = ReadObject(root / CatalogueFile, true);
     if (!catalogue) return Fail("catalogue: " + catalogue.error());
-    Value& items = catalogue.value()["Items"];
+    Value& items = catalogue.value()[CatalogueKeys::Items];
     if (items.IsNull()) items = Value::MakeArray();
     if (!items.IsArray()) return Fail("catalogue: \"Items\" is not an array");
     const std::string base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(config.value()) : request.baseUrl);
@@ -287,36 +289,36 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     // The pack as published so far, when it is in the catalogue.
     Value* entry = nullptr;
     for (Value& item : items.Items()) {
-        const Value* id = item.Find("id");
+        const Value* id = item.Find(CatalogueKeys::Id);
         if (id && id->IsString() && id->AsString() == request.packId) entry = &item;
     }
-    PackContent pack;
+    Content::PackContent pack;
     pack.packId = request.packId;
     int oldVersion = 0;
     if (entry) {
-        const Value* version = entry->Find("version");
+        const Value* version = entry->Find(CatalogueKeys::Version);
         if (version && !WholeNumberIn(*version, 0, MaxPackVersion - 1))
             return Fail("the catalogue's version of " + request.packId + " is " + engine::json::Write(*version) +
                         ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
                         "; fix packs/catalogue.json by hand");
         oldVersion = version ? static_cast<int>(version->AsInt64()) : 0;
-        const Value* path = entry->Find("androidPath");
+        const Value* path = entry->Find(CatalogueKeys::AndroidPath);
         auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
         if (!local) return Fail("the catalogue's address of " + request.packId + " names no archive here");
         auto bytes = engine::Files::ReadText(*local);
         if (!bytes) return Fail("the current archive of " + request.packId + ": " + bytes.error());
-        auto old = ReadPackArchive(bytes.value());
+        auto old = Content::ReadPackArchive(bytes.value());
         if (!old) return Fail("the current archive of " + request.packId + " is unusable: " + old.error());
         pack.levels = std::move(old).value().levels;
     }
     const std::size_t before = pack.levels.size();
-    if (before + uploads.size() > MaxPackLevels)
-        return Fail("a pack holds at most " + std::to_string(MaxPackLevels) + " levels");
+    if (before + uploads.size() > Content::MaxLevels)
+        return Fail("a pack holds at most " + std::to_string(Content::MaxLevels) + " levels");
     std::set<std::string> ids;
-    for (const PackLevel& level : pack.levels) ids.insert(level.info.id);
+    for (const Content::PackLevel& level : pack.levels) ids.insert(level.info.id);
     int number = static_cast<int>(before);
     for (const UploadRecord& u : uploads) {
-        PackLevel level;
+        Content::PackLevel level;
         std::string id;
         do id = request.packId + "_" + std::to_string(++number);
         while (!ids.insert(id).second);
@@ -330,7 +332,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         pack.levels[i].info.number = static_cast<int>(i + 1);
         pack.levels[i].info.nextLevel = i + 1 < pack.levels.size() ? pack.levels[i + 1].info.id : "";
     }
-    auto zip = WritePackArchive(pack);
+    auto zip = Content::WritePackArchive(pack);
     if (!zip) return Fail(zip.error());
 
     result.version = oldVersion + 1;
@@ -339,24 +341,25 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     result.levels = pack.levels.size();
     result.added = uploads.size();
 
+    PackInfo published;
+    published.id = request.packId;
+    published.name = request.name;
+    published.androidPath = published.iOSPath = result.archive;
+    published.version = result.version;
+    published.initialLevelId = pack.levels.front().info.id;
+    published.sha256 = Sha256Hex(zip.value());
     Value newEntry = entry ? *entry : Value::MakeObject();
-    newEntry.Set("id", request.packId);
-    newEntry.Set("name", request.name);
-    newEntry.Set("androidPath", result.archive);
-    newEntry.Set("iOSPath", result.archive);
-    newEntry.Set("version", result.version);
-    newEntry.Set("initialLevelId", pack.levels.front().info.id);
-    newEntry.Set("sha256", Sha256Hex(zip.value()));
+    WriteCatalogueItem(published, newEntry);
     if (entry) *entry = std::move(newEntry);
     else items.Push(std::move(newEntry));
 
     // The game reads ActualPacksVersion as an int: the next one must fit there.
-    const Value* actual = config.value().Find("ActualPacksVersion");
+    const Value* actual = config.value().Find(RemoteConfigKeys::ActualPacksVersion);
     if (actual && !WholeNumberIn(*actual, 0, MaxPackVersion - 1))
         return Fail("ActualPacksVersion in remote-config.json is " + engine::json::Write(*actual) +
                     ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) + "; fix it by hand");
     result.actualPacksVersion = (actual ? actual->AsInt64() : 0) + 1;
-    config.value().Set("ActualPacksVersion", result.actualPacksVersion);
+    config.value().Set(RemoteConfigKeys::ActualPacksVersion, result.actualPacksVersion);
 
     // An archive is served as immutable under its name: one that exists is never replaced (a catalogue
     // whose version went backwards would otherwise overwrite what players already cached).
@@ -408,21 +411,20 @@ Result<std::vector<std::string>> InitRoot(const fs::path& root, const std::strin
         return R::Failure("the base URL must start with http:// or https://");
     std::vector<std::string> written;
     if (!fs::exists(root / RemoteConfigFile)) {
-        Value config = Value::MakeObject();
-        config.Set("LevelPacksPath", base + "/" + CatalogueFile);
-        config.Set("ActualPacksVersion", 0);
-        config.Set("PrivacyPolicyAndroid", privacyPolicyUrl);
-        config.Set("LevelUploadFolderName", "2.1.0");
-        config.Set("LevelUploadUrl", base + UploadPath);
-        config.Set("LevelRunsUrl", base + RunsPath);
+        RemoteConfigDocument config;
+        config.LevelPacksPath = base + "/" + CatalogueFile;
+        config.PrivacyPolicyAndroid = privacyPolicyUrl;
+        config.LevelUploadFolderName = "2.1.0";
+        config.LevelUploadUrl = base + UploadPath;
+        config.LevelRunsUrl = base + RunsPath;
         StagedFile file(root / RemoteConfigFile);
-        if (auto w = file.Write(engine::json::Write(config, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto w = file.Write(engine::json::ToJson(config, true) + "\n"); !w) return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());
         written.push_back(RemoteConfigFile);
     }
     if (!fs::exists(root / CatalogueFile)) {
         Value catalogue = Value::MakeObject();
-        catalogue.Set("Items", Value::MakeArray());
+        catalogue.Set(CatalogueKeys::Items, Value::MakeArray());
         StagedFile file(root / CatalogueFile);
         if (auto w = file.Write(engine::json::Write(catalogue, true) + "\n"); !w) return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());

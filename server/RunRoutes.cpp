@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
+#include "content/PackArchive.h"
 #include "engine/data/Json.h"
 #include "server/HttpTypes.h"
-#include "server/PackArchive.h"
 #include "server/UploadForm.h"
 
 namespace Skyhop::Server {
@@ -222,7 +222,7 @@ void ContentServer::PostRun(const Request& req, const Reply& reply) {
     RunClaim& c = std::get<RunClaim>(claim);
     c.address = req.address;
     const std::string what =
-        "run of " + (IsValidId(c.level) ? c.level : std::string("?")) + " from " + req.address;
+        "run of " + (Content::IsValidId(c.level) ? c.level : std::string("?")) + " from " + req.address;
     const bool queued = mVerifier->Submit(std::move(c), [reply, log, what](RunOutcome outcome) {
         if (log) {
             char seconds[48] = "";

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/kit/MovementConstants.h"
 #include "levels/RouteScript.h"
 #include "levels/RunTime.h"
 #include "levels/SolveCommand.h"
-#include "server/PackArchive.h"
 #include "server/TextUtils.h"
 #include "voxel/VoxelUtils.h"
 
@@ -70,16 +70,16 @@ void LevelMaps::ScanPacks() {
             fresh.push_back(name);
     }
     for (const std::string& name : fresh) {
-        auto bytes = engine::Files::ReadRegularFile(mRoot / "packs" / name, MaxPackUncompressedBytes);
-        auto pack =
-            bytes ? ReadPackArchive(bytes.value()) : engine::Result<PackContent>::Failure(bytes.error());
+        auto bytes = engine::Files::ReadRegularFile(mRoot / "packs" / name, Content::MaxUncompressedBytes);
+        auto pack = bytes ? Content::ReadPackArchive(bytes.value())
+                          : engine::Result<Content::PackContent>::Failure(bytes.error());
         mArchives[name] = pack.ok();
         if (!pack) {
             engine::Log::Warning("runs: the archive packs/" + name + " is not read: " + pack.error());
             continue;
         }
         const int version = ArchiveVersion(name, pack.value().packId);
-        for (PackLevel& level : pack.value().levels) {
+        for (Content::PackLevel& level : pack.value().levels) {
             auto& held = mPackLevels[level.info.id];
             if (!held.text.empty() && held.version > version) continue;
             held = Source{Sha256Hex(level.mapText), std::move(level.mapText), version, {}, 0};
@@ -234,7 +234,7 @@ RunOutcome RunVerifier::Verify(const RunClaim& claim) {
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(mLimits.seconds));
     // Only a well-formed id is named back: the sender's text could be anything.
-    if (!IsValidId(claim.level)) return {Kind::Refused, "the level is unknown to this server", {}};
+    if (!Content::IsValidId(claim.level)) return {Kind::Refused, "the level is unknown to this server", {}};
     std::optional<HeldLevel> held = mMaps->Find(claim.level);
     if (!held) return {Kind::Refused, "the level " + claim.level + " is unknown to this server", {}};
     if (!held->problem.empty()) return {Kind::Refused, held->problem, {}};

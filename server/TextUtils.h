@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data/Hash.h"
+#include "engine/data/Utf8.h"
+
 namespace Skyhop::Server {
 
-// The SHA-256 of bytes as 64 lowercase hex digits.
-std::string Sha256Hex(std::string_view bytes);
-// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-// Code points in well-formed UTF-8 text.
-std::size_t Utf8Length(std::string_view text);
+// Hashing and UTF-8 are the engine's, the same the game uses.
+using engine::IsValidUtf8;
+using engine::Sha256Hex;
+using engine::Utf8Length;
+
 // A time as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string HttpDate(std::time_t time);
 // An HTTP date back into a time, or nothing when it is not one.

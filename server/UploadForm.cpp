@@ -1,6 +1,6 @@
 #include "server/UploadForm.h"
 
-#include "server/PackArchive.h"
+#include "content/PackArchive.h"
 #include "server/TextUtils.h"
 #include "server/UploadSolver.h"
 
@@ -75,14 +75,15 @@ std::optional<UploadRefusal> CheckUpload(const UploadForm& form) {
         const std::optional<std::string>& value;
         bool mayBeEmpty;
     };
-    const Text texts[] = {{"fileName", form.fileName, false},   {"nickName", form.nickName, false},
-                          {"levelName", form.levelName, false}, {"description", form.description, true},
-                          {"folder", form.folder, false}};
+    using namespace Content::UploadFields;
+    const Text texts[] = {{FileName, form.fileName, false},   {NickName, form.nickName, false},
+                          {LevelName, form.levelName, false}, {Description, form.description, true},
+                          {Folder, form.folder, false}};
     if (!form.map) return UploadRefusal{400, "missing field \"map\" (the map file part)"};
     for (const Text& t : texts)
         if (!t.value) return UploadRefusal{400, std::string("missing field \"") + t.name + "\""};
     for (const Text& t : texts) {
-        const bool nick = std::string_view(t.name) == "nickName";
+        const bool nick = std::string_view(t.name) == NickName;
         if (auto problem = nick ? NickNameProblem(t.name, *t.value) : TextFieldProblem(t.name, *t.value, t.mayBeEmpty))
             return UploadRefusal{400, *problem};
     }
@@ -95,7 +96,7 @@ std::optional<UploadRefusal> CheckUpload(const UploadForm& form) {
     if (form.map->size() > MaxMapBytes) return UploadRefusal{413, "the map is larger than 4 MiB"};
     if (form.map->empty()) return UploadRefusal{400, "the map is empty"};
     std::string why;
-    if (!IsLevelMap(*form.map, &why)) return UploadRefusal{422, "the map is not a level map: " + why};
+    if (!Content::IsLevelMap(*form.map, &why)) return UploadRefusal{422, "the map is not a level map: " + why};
     // The only verdict that refuses: without a finish nobody can pass the level, however it is built.
     if (auto finishless = FinishlessMapReason(*form.map)) return UploadRefusal{422, *finishless};
     return std::nullopt;

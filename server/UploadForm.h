@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "content/UploadForm.h"
 #include "server/ReviewQueue.h"
 
 // The upload form the desktop upload plug-in sends, and the checks every upload passes before anything
@@ -11,10 +12,9 @@
 
 namespace Skyhop::Server {
 
-inline constexpr std::size_t MaxMapBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t MaxTextCharacters = 200;
-// Room for the text fields and the multipart framing around the largest map.
-inline constexpr std::size_t MaxUploadBodyBytes = MaxMapBytes + 64 * 1024;
+using Content::MaxMapBytes;
+using Content::MaxTextCharacters;
+using Content::MaxUploadBodyBytes;
 
 // The form's fields as received; a field that was not sent is nothing.
 struct UploadForm {

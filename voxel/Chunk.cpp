@@ -1,3 +1,6 @@
+// One chunk of the block world: its cells, and the background builds that turn them into a mesh and
+// collider faces. Easy to get wrong: a build works on a snapshot, so the serial (not the dirty flag, set
+// again by then) tells whether it saw the latest edit, and only the newest finished build may replace it.
 #include "voxel/Chunk.h"
 
 #include <string>

@@ -1,3 +1,7 @@
+// Builds a chunk's render mesh and collider faces: a face is kept only where its neighbour does not hide
+// it, by a per-cell walk (any chunk size) or by bit-mask rows (chunks up to 62 wide), and each corner gets
+// its ambient-occlusion shade and edge flags. Easy to get wrong: both walks must give the same stream (the
+// tests hold them to it), and faces leave in cell order, so the collision world needs no sort.
 #include "voxel/ChunkMesher.h"
 
 #include <algorithm>

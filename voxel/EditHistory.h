@@ -48,7 +48,6 @@ public:
     bool CanUndo() const { return !mUndo.empty(); }
     bool CanRedo() const { return !mRedo.empty(); }
     std::size_t undoCount() const { return mUndo.size(); }
-    std::size_t redoCount() const { return mRedo.size(); }
     std::size_t capacity() const { return mCapacity; }
 
 private:

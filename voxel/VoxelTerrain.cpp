@@ -1,3 +1,6 @@
+// The block world: chunks by key, edits, the neighbour queries and the batched refresh of rebuilt chunks.
+// Easy to get wrong: an edit only marks its chunk dirty (a burst of edits costs one build per chunk), and a
+// cell one step past the 32-bit range reads as empty rather than wrapping to another chunk.
 #include "voxel/VoxelTerrain.h"
 
 #include <algorithm>

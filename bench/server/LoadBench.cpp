@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/server/BenchSupport.h"
+#include "content/PackArchive.h"
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
-#include "bench/server/BenchSupport.h"
 #include "server/ContentServer.h"
-#include "server/PackArchive.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 

@@ -16,13 +16,13 @@
 
 #include "bench/server/BenchSupport.h"
 #include "engine/data/Files.h"
+#include "engine/data/Hash.h"
 #include "engine/data/Json.h"
 #include "levels/LevelWorld.h"
 #include "levels/RouteScript.h"
 #include "levels/RunTime.h"
 #include "server/ContentServer.h"
 #include "server/SqliteRunBoard.h"
-#include "server/TextUtils.h"
 #include "voxel/VoxelUtils.h"
 
 using namespace Skyhop::Server;
@@ -81,7 +81,7 @@ void BM_RunsVerified(benchmark::State& state) {
             clients.emplace_back([&, i] {
                 engine::json::Value body = engine::json::Value::MakeObject();
                 body.Set("level", "2018_1");
-                body.Set("mapSha256", Sha256Hex(map));
+                body.Set("mapSha256", engine::Sha256Hex(map));
                 body.Set("route", route);
                 body.Set("seconds", std::round(timing.seconds * 1000) / 1000);
                 body.Set("nick", "Runner " + std::to_string(i));

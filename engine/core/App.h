@@ -45,8 +45,6 @@ public:
     bool quitRequested() const { return mQuit; }
     // The clock the frames read.
     Clock& clock() { return *mClock; }
-    // Frames run by this app.
-    long framesRun() const { return mFrames; }
     // The app currently alive (the last made), or null.
     static App* current();
 

@@ -85,8 +85,6 @@ public:
 
     // True while its object is active in the hierarchy and it is enabled (OnEnable has run).
     bool isActiveAndEnabled() const { return mEnabledCalled; }
-    // Which per-frame calls it gets.
-    UpdateFlags updateFlags() const { return mFlags; }
     // True once Awake has run / Start has run.
     bool awoken() const { return mAwoken; }
     bool started() const { return mStarted; }

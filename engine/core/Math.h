@@ -190,7 +190,6 @@ inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 inline int FloorToInt(float v) { return int(std::floor(v)); }
-inline int RoundToInt(float v) { return int(std::lround(v)); }
 }  // namespace Mathf
 
 }  // namespace engine

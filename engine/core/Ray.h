@@ -12,8 +12,6 @@ struct Ray {
     constexpr Ray() = default;
     // Makes a ray; the direction is normalised (a zero direction stays zero and hits nothing).
     Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
-    // The point at `distance` along the ray.
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 }  // namespace engine

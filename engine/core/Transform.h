@@ -55,7 +55,6 @@ public:
     void SetRotation(Quaternion q);
     // Rotation relative to the parent.
     Quaternion localRotation() const { return mLocalRotation; }
-    void SetLocalRotation(Quaternion q) { mLocalRotation = q.normalized(); }
     // World rotation as euler degrees (x pitch, y heading, z roll; Quaternion::Euler convention).
     Vector3 eulerAngles() const;
     void SetEulerAngles(Vector3 degrees);

@@ -1,3 +1,6 @@
+// Files and app folders: whole-file reads with size limits, atomic writes, name patterns. Easy to get wrong:
+// an atomic write goes to a hidden temp file in the same folder, is renamed over the old one and then the
+// folder itself is synced, or a crash could still bring the old file back.
 #include "engine/data/Files.h"
 
 #include <fcntl.h>

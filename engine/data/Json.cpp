@@ -1,3 +1,6 @@
+// JSON for the record codecs and Value: simdjson reads, our writer writes. Easy to get wrong: a float must
+// read back bit for bit; text goes to double and then to float, and the rare midpoint case is settled by
+// the neighbour whose shortest text reads as that double.
 #include "engine/data/Json.h"
 
 #include <simdjson.h>

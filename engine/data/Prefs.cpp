@@ -1,3 +1,5 @@
+// The preferences store, an SQLite file. Easy to get wrong: a damaged file is never overwritten: what still
+// reads goes into a fresh file and the damaged one (with its WAL) is kept beside it for inspection.
 #include "engine/data/Prefs.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// A download cache of "<key>-<version>" files, the key a 128-bit hash of the URL. Easy to get wrong: the
+// URL stored beside each entry settles a hash collision, and a temp file of a download still running is
+// never cleared as a leftover.
 #include "engine/net/DownloadCache.h"
 
 #include <algorithm>

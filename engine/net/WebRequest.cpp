@@ -1,3 +1,6 @@
+// HTTP(S) requests and downloads on curl worker threads, each result posted to the main thread. Easy to
+// get wrong: only the last response's headers count (redirects, 100 Continue), an error or redirect body
+// is no download progress, and query strings and user info stay out of messages and the log.
 #include "engine/net/WebRequest.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,6 @@
+// Moves the player's box through the collision world. Easy to get wrong: the box is asked of the world's
+// grid sweep, not of colliders one by one, so a move stops at whole planes and never ends half inside a
+// block it ran into; velocity() reads one Move as one fixed step of the movement clock.
 #include "engine/physics/CharacterController.h"
 
 #include "engine/core/SceneObject.h"

@@ -18,8 +18,6 @@ public:
     CollisionFlags Move(Vector3 motion);
     // True when the last Move was stopped from below (standing on something).
     bool isGrounded() const { return HasFlag(mFlags, CollisionFlags::Below); }
-    // What the last Move touched.
-    CollisionFlags collisionFlags() const { return mFlags; }
     // The distance actually moved by the last Move over one fixed step (Time's fixed step length).
     Vector3 velocity() const { return mVelocity; }
     // World-space box around the body at its current position.

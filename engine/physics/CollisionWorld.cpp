@@ -1,3 +1,6 @@
+// The block world's face table and the queries on it: a ray walks from cell to cell, a moving box sweeps
+// the whole planes its leading side crosses, one axis at a time and y first. Easy to get wrong: only faces
+// that oppose the motion stop a box, so one that starts inside a block (a spawn, an edit) can move out.
 #include "engine/physics/CollisionWorld.h"
 
 #include <algorithm>

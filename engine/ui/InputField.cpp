@@ -5,8 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/data/Utf8.h"
 #include "engine/input/Input.h"
-#include "engine/ui/Utf8.h"
 
 namespace engine {
 

@@ -46,18 +46,12 @@ public:
     void SetFontSize(int size);
     TextAnchor alignment() const { return mAlignment; }
     void SetAlignment(TextAnchor anchor);
-    HorizontalWrapMode horizontalOverflow() const { return mHorizontal; }
     void SetHorizontalOverflow(HorizontalWrapMode mode);
-    VerticalWrapMode verticalOverflow() const { return mVertical; }
     void SetVerticalOverflow(VerticalWrapMode mode);
     // Line distance as a multiple of the font's line height.
-    float lineSpacing() const { return mLineSpacing; }
     void SetLineSpacing(float spacing);
     // Best fit: the largest size in [min, max] at which the text fits the rect (fontSize is then unused).
-    bool resizeTextForBestFit() const { return mBestFit; }
     void SetBestFit(bool on, int minSize = 10, int maxSize = 40);
-    int resizeTextMinSize() const { return mMinSize; }
-    int resizeTextMaxSize() const { return mMaxSize; }
 
     // Width of the text on one line per '\n' (canvas units), at `pixelScale` pixels per unit.
     float GetPreferredWidth(float pixelScale = 1);

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "content/UploadForm.h"
 #include "engine/core/Log.h"
 #include "engine/data/Json.h"
 #include "services/common/PlatformSettings.h"
@@ -69,16 +70,18 @@ std::string DesktopUpload::MultipartBody(const DesktopUploadRequest& upload, std
     body.reserve(upload.map.size() + 1024);
     body += "--";
     body += boundary;
-    body += "\r\nContent-Disposition: form-data; name=\"map\"; filename=\"";
+    body += "\r\nContent-Disposition: form-data; name=\"";
+    body += Content::UploadFields::Map;
+    body += "\"; filename=\"";
     body += QuotedSafe(upload.fileName);
     body += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     body.append(reinterpret_cast<const char*>(upload.map.data()), upload.map.size());
     body += "\r\n";
-    AppendField(body, boundary, "fileName", upload.fileName);
-    AppendField(body, boundary, "nickName", upload.nickName);
-    AppendField(body, boundary, "levelName", upload.levelName);
-    AppendField(body, boundary, "description", upload.description);
-    AppendField(body, boundary, "folder", upload.folder);
+    AppendField(body, boundary, Content::UploadFields::FileName, upload.fileName);
+    AppendField(body, boundary, Content::UploadFields::NickName, upload.nickName);
+    AppendField(body, boundary, Content::UploadFields::LevelName, upload.levelName);
+    AppendField(body, boundary, Content::UploadFields::Description, upload.description);
+    AppendField(body, boundary, Content::UploadFields::Folder, upload.folder);
     body += "--";
     body += boundary;
     body += "--\r\n";

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "content/RemoteConfigKeys.h"
 #include "engine/data/Json.h"
 #include "engine/net/WebRequest.h"
 
@@ -15,17 +16,6 @@
 // use the same against a local server, or a scripted one.
 
 namespace Skyhop {
-
-// The keys the game reads and the JSON they must hold; a document that gives one of them another type is
-// refused whole.
-namespace RemoteConfigKeys {
-inline constexpr const char* LevelPacksPath = "LevelPacksPath";                // a string
-inline constexpr const char* ActualPacksVersion = "ActualPacksVersion";        // a whole number, an int
-inline constexpr const char* PrivacyPolicy = "PrivacyPolicyAndroid";           // a string
-inline constexpr const char* LevelUploadFolderName = "LevelUploadFolderName";  // a string
-inline constexpr const char* LevelUploadUrl = "LevelUploadUrl";                // a string (ours)
-inline constexpr const char* LevelRunsUrl = "LevelRunsUrl";                    // a string (ours)
-}  // namespace RemoteConfigKeys
 
 // The largest document accepted from the server.
 inline constexpr std::uint64_t RemoteConfigMaxBytes = 1u << 20;

@@ -53,10 +53,6 @@ public:
     bool bannerShown() const { return mBanner.shown; }
     bool interstitialShown() const { return mInterstitial.shown; }
     bool videoShown() const { return mVideo.shown; }
-    // The objects drawing them in the active scene; null when not shown or not built.
-    engine::SceneObject* bannerObject() const { return mBanner.view.get(); }
-    engine::SceneObject* interstitialObject() const { return mInterstitial.view.get(); }
-    engine::SceneObject* videoObject() const { return mVideo.view.get(); }
     // The number the video's countdown shows now ("" when no video is drawn).
     std::string countdownText() const;
 

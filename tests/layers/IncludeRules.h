@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,20 +37,21 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
     {"engine/platform", {"engine"}},
     {"voxel", {"engine"}},
     {"levels", {"voxel", "engine"}},
+    {"content", {"voxel", "engine"}},
     {"ui", {"engine"}},
-    {"services", {"engine"}},
+    {"services", {"content", "engine"}},
     {"game", {"services", "ui", "levels", "voxel", "engine"}},
     {"builder", {"game", "services", "ui", "levels", "voxel", "engine"}},
-    {"packs", {"game", "services", "ui", "voxel", "engine"}},
-    {"scenes", {"builder", "packs", "game", "services", "ui", "levels", "voxel", "engine"}},
-    {"server", {"levels", "voxel", "engine"}},
+    {"packs", {"game", "services", "content", "ui", "voxel", "engine"}},
+    {"scenes", {"builder", "packs", "game", "services", "content", "ui", "levels", "voxel", "engine"}},
+    {"server", {"content", "levels", "voxel", "engine"}},
     {"testing", {"engine"}},
     {"app",
-     {"scenes", "builder", "packs", "game", "services", "ui", "levels", "voxel", "testing", "engine",
+     {"scenes", "builder", "packs", "game", "services", "content", "ui", "levels", "voxel", "testing", "engine",
       "engine/platform"}},
     {"tools",
-     {"app", "scenes", "builder", "packs", "game", "services", "ui", "levels", "voxel", "server", "engine",
-      "engine/platform"}},
+     {"app", "scenes", "builder", "packs", "game", "services", "content", "ui", "levels", "voxel", "server",
+      "engine", "engine/platform"}},
 };
 
 // Folders that hold backends and so may include SDL, GLES and EGL: the platform, and any sdl/ or gles/
@@ -175,6 +177,92 @@ inline std::vector<Violation> CheckTree(const std::filesystem::path& root,
             }
         }
     }
+    return out;
+}
+
+// What a module may include, written the way the rules write it: engine modules as "engine/<name>", the
+// engine as a whole as "engine" (for a folder outside it).
+using LayerSet = std::set<std::string>;
+
+inline LayerSet Expected(const std::string& folder) {
+    auto rule = MayInclude.find(folder);
+    if (rule == MayInclude.end()) return {};
+    return LayerSet(rule->second.begin(), rule->second.end());
+}
+
+// The folder libraries' link lists, from each folder's CMakeLists.txt: the names after the library's own
+// in skyhop_folder_library(<folder> ...) or target_link_libraries(<folder> PUBLIC ...), kept when they
+// name a layer. Folders without a library named after them (app, tools) are not in the result.
+inline std::map<std::string, LayerSet> LinkLists(const std::filesystem::path& root) {
+    static const std::regex call(R"((skyhop_folder_library|target_link_libraries)\s*\(\s*([A-Za-z_]+)([^)]*)\))");
+    std::map<std::string, LayerSet> out;
+    for (const auto& [folder, _] : MayInclude) {
+        if (folder.find('/') != std::string::npos) continue;
+        std::ifstream in(root / folder / "CMakeLists.txt");
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), call); it != std::sregex_iterator(); ++it) {
+            if ((*it)[2] != folder) continue;
+            LayerSet& links = out[folder];
+            std::istringstream words((*it)[3].str());
+            std::string word;
+            while (words >> word)
+                if (word == "engine" || MayInclude.count(word)) links.insert(word);
+        }
+    }
+    return out;
+}
+
+// The "May include" column of the layer table in docs/ARCHITECTURE.md, by module. A cell lists modules
+// by name, comma separated; in an engine row a bare name is an engine module ("core"), "every engine
+// module" is the engine, "nothing else" is none, and text in parentheses is a remark.
+inline std::map<std::string, LayerSet> TableRows(const std::filesystem::path& markdown) {
+    static const std::regex row(R"(^\|\s*`([a-z/]+)`\s*\|[^|]*\|([^|]*)\|\s*$)");
+    std::map<std::string, LayerSet> out;
+    std::ifstream in(markdown);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) continue;
+        const std::string module = m[1];
+        std::string cell = std::regex_replace(m[2].str(), std::regex(R"(\([^)]*\))"), "");
+        LayerSet& names = out[module];
+        std::istringstream parts(cell);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+            part = std::regex_replace(part, std::regex(R"(^\s+|\s+$)"), "");
+            if (part.empty() || part == "nothing else") continue;
+            if (part == "every engine module") part = "engine";
+            else if (part == "platform") part = "engine/platform";
+            else if (module.rfind("engine/", 0) == 0 && part != "engine") part = "engine/" + part;
+            names.insert(part);
+        }
+    }
+    return out;
+}
+
+// Where the link lists or the table say other than MayInclude, one line each.
+inline std::vector<std::string> Drift(const std::map<std::string, LayerSet>& found, bool everyModule,
+                                      const std::string& where) {
+    std::vector<std::string> out;
+    auto Join = [](const LayerSet& set) {
+        std::string text;
+        for (const std::string& s : set) text += (text.empty() ? "" : ", ") + s;
+        return "{" + text + "}";
+    };
+    for (const auto& [module, names] : found) {
+        if (!MayInclude.count(module)) {
+            out.push_back(where + " names " + module + ", which the rules do not place");
+            continue;
+        }
+        if (names != Expected(module))
+            out.push_back(where + ": " + module + " has " + Join(names) + ", the rules " + Join(Expected(module)));
+    }
+    if (everyModule)
+        for (const auto& [module, _] : MayInclude)
+            if (!found.count(module)) out.push_back(where + " has no row for " + module);
     return out;
 }
 

@@ -73,9 +73,59 @@ TEST_F(IncludeRulesTree, UpwardAndBackendIncludesAreCaughtAndDownwardOnesPass) {
 
 TEST_F(IncludeRulesTree, AFolderTheRulesDoNotPlaceIsReported) {
     Write("game/Menu.cpp", "");
-    Write("content/Levels.cpp", "");
+    Write("extras/Levels.cpp", "");
     Write("assets/Notes.h", "");  // shipped resources are not source
-    EXPECT_EQ(layers::UnknownFolders(dir.path()), std::vector<std::string>{"content"});
+    EXPECT_EQ(layers::UnknownFolders(dir.path()), std::vector<std::string>{"extras"});
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "\n  " + line;
+    return out;
+}
+
+// The link lists and docs/ARCHITECTURE.md's table say what IncludeRules.h says, so the three cannot drift.
+TEST(IncludeRules, TheLinkListsAndTheArchitectureTableMatchTheRules) {
+    const std::filesystem::path root = SKYHOP_SOURCE_DIR;
+    const auto links = layers::LinkLists(root);
+    // Every folder library but the two programs' folders has its list.
+    for (const auto& [folder, _] : layers::MayInclude)
+        if (folder.find('/') == std::string::npos && folder != "app" && folder != "tools")
+            EXPECT_TRUE(links.count(folder)) << "no link list found for " << folder;
+    const auto linkDrift = layers::Drift(links, false, "the CMake link list");
+    EXPECT_TRUE(linkDrift.empty()) << Lines(linkDrift);
+    const auto tableDrift = layers::Drift(layers::TableRows(root / "docs/ARCHITECTURE.md"), true, "the table");
+    EXPECT_TRUE(tableDrift.empty()) << Lines(tableDrift);
+}
+
+TEST_F(IncludeRulesTree, ALinkListOrTableRowThatDriftedIsReported) {
+    Write("builder/CMakeLists.txt", "skyhop_folder_library(builder engine voxel ui game\n  Threads::Threads)\n");
+    Write("server/CMakeLists.txt",
+          "target_link_libraries(server PUBLIC skyhop_options content levels voxel engine OpenSSL::Crypto)\n"
+          "target_link_libraries(skyhop-server PRIVATE server)\n");
+    Write("ARCH.md", "| Module | Owns | May include |\n|---|---|---|\n"
+                     "| `engine/render` | textures | core, data |\n"
+                     "| `engine/core` | objects | nothing else |\n"
+                     "| `engine/platform` | loop | every engine module |\n"
+                     "| `game` | menus | services, ui, voxel, engine |\n"
+                     "| `app` | main | scenes, builder, packs, game, services, content, ui, levels, voxel, testing, "
+                     "engine, platform (not server) |\n");
+    const auto links = layers::LinkLists(dir.path());
+    EXPECT_EQ(links.at("server"), (layers::LayerSet{"content", "levels", "voxel", "engine"}));
+    const auto linkDrift = layers::Drift(links, false, "links");
+    ASSERT_EQ(linkDrift.size(), 1u) << Lines(linkDrift);
+    EXPECT_NE(linkDrift[0].find("builder has {engine, game, ui, voxel}"), std::string::npos) << linkDrift[0];
+
+    const auto rows = layers::TableRows(dir.path() / "ARCH.md");
+    EXPECT_EQ(rows.at("engine/render"), (layers::LayerSet{"engine/core", "engine/data"}));
+    EXPECT_EQ(rows.at("engine/core"), layers::LayerSet{});
+    EXPECT_EQ(rows.at("engine/platform"), layers::LayerSet{"engine"});
+    EXPECT_EQ(rows.at("app"), layers::Expected("app"));
+    const auto tableDrift = layers::Drift(rows, false, "table");
+    ASSERT_EQ(tableDrift.size(), 1u) << Lines(tableDrift);
+    EXPECT_NE(tableDrift[0].find("table: game has {engine, services, ui, voxel}"), std::string::npos) << tableDrift[0];
+    // A module without a row counts when every module must be there.
+    EXPECT_GT(layers::Drift(rows, true, "table").size(), 1u);
 }
 
 }  // namespace

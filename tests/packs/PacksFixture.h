@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "content/Catalogue.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
-#include "testing/TestHarness.h"
 #include "packs/PackArchive.h"
-#include "packs/PackInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
+#include "testing/TestHarness.h"
 #include "tests/services/LocalHttpServer.h"
 
 namespace packstest {

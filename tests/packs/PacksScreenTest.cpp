@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/PackArchive.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/kit/KitInput.h"
 #include "engine/ui/Text.h"
@@ -16,11 +17,10 @@
 #include "game/LevelsManagerUtils.h"
 #include "packs/ExternalCommunityLevelsController.h"
 #include "packs/PackItemView.h"
-#include "services/remoteconfig/RemoteConfigService.h"
 #include "server/ContentServer.h"
-#include "server/PackArchive.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
+#include "services/remoteconfig/RemoteConfigService.h"
 #include "tests/packs/PacksFixture.h"
 #include "tests/shell_menu/ShellFixture.h"
 #include "voxel/Chunk.h"
@@ -77,14 +77,14 @@ public:
     }
     // Publishes packs/<id>-<version>.zip; its catalogue entry.
     PackInfo Publish(const packstest::PackContent& content, int version, const std::string& name) {
-        Skyhop::Server::PackContent pack;
+        Skyhop::Content::PackContent pack;
         pack.packId = content.manifest.PackId;
         for (std::size_t i = 0; i < content.manifest.Levels.size(); ++i) {
             const auto& l = content.manifest.Levels[i];
             pack.levels.push_back(
                 {{l.id, l.number, l.nextLevel, l.levelName, l.creatorName, ""}, content.maps[i]});
         }
-        auto zip = Skyhop::Server::WritePackArchive(pack);
+        auto zip = Skyhop::Content::WritePackArchive(pack);
         EXPECT_TRUE(zip) << zip.error();
         const std::string path = "packs/" + pack.packId + "-" + std::to_string(version) + ".zip";
         Put(path, zip.value());

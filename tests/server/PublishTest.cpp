@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "ServerFixture.h"
+#include "content/PackArchive.h"
 #include "engine/data/Json.h"
-#include "server/PackArchive.h"
 
 namespace servertest {
 namespace {
@@ -39,12 +39,12 @@ protected:
             if (item.Find("id")->AsString() == id) return &item;
         return nullptr;
     }
-    Skyhop::Server::PackContent Archive(const std::string& url) {
+    Skyhop::Content::PackContent Archive(const std::string& url) {
         auto r = engine::WebRequest::Get(url).Perform();
         EXPECT_TRUE(r.Ok()) << r.error;
-        auto pack = Skyhop::Server::ReadPackArchive(r.body);
+        auto pack = Skyhop::Content::ReadPackArchive(r.body);
         EXPECT_TRUE(pack) << pack.error();
-        return pack ? pack.value() : Skyhop::Server::PackContent{};
+        return pack ? pack.value() : Skyhop::Content::PackContent{};
     }
 };
 

@@ -12,17 +12,17 @@
 #include <random>
 
 #include "ServerFixture.h"
+#include "engine/data/Hash.h"
 #include "engine/data/Json.h"
 #include "levels/LevelWorld.h"
 #include "levels/RunTime.h"
 #include "server/RunVerifier.h"
-#include "server/TextUtils.h"
 #include "voxel/VoxelUtils.h"
 
 namespace servertest {
 namespace {
 
-using Skyhop::Server::Sha256Hex;
+using engine::Sha256Hex;
 
 // The shipped level the runs are made on: a walk of 12 blocks to the finish.
 const char* const Level = "2018_7";

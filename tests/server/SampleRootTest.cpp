@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
+#include "content/PackArchive.h"
+#include "engine/data/Hash.h"
 #include "engine/data/Json.h"
 #include "levels/Solver.h"
-#include "server/PackArchive.h"
-#include "server/TextUtils.h"
 #include "voxel/VoxelUtils.h"
 
 namespace servertest {
@@ -38,8 +38,8 @@ TEST(SampleRoot, HoldsTwoPlayablePacksAndTheirConfiguration) {
         ASSERT_EQ(url.rfind(base + "/packs/", 0), 0u) << url;
         auto bytes = engine::Files::ReadText(root / url.substr(base.size() + 1));
         ASSERT_TRUE(bytes) << url;
-        EXPECT_EQ(Skyhop::Server::Sha256Hex(bytes.value()), item.Find("sha256")->AsString());
-        auto pack = Skyhop::Server::ReadPackArchive(bytes.value());
+        EXPECT_EQ(engine::Sha256Hex(bytes.value()), item.Find("sha256")->AsString());
+        auto pack = Skyhop::Content::ReadPackArchive(bytes.value());
         ASSERT_TRUE(pack) << pack.error();
         ASSERT_GE(pack.value().levels.size(), 3u);
         EXPECT_EQ(pack.value().levels.front().info.id, item.Find("initialLevelId")->AsString());

@@ -7,16 +7,16 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "content/PackArchive.h"
 #include "engine/core/Threads.h"
+#include "engine/data/Hash.h"
 #include "engine/data/Json.h"
-#include "server/PackArchive.h"
-#include "server/TextUtils.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 
 namespace servertest {
 namespace {
 
-using Skyhop::Server::PackContent;
+using Skyhop::Content::PackContent;
 
 class ServingTest : public ServerTest {
 protected:
@@ -75,8 +75,8 @@ TEST_F(ServingTest, CatalogueAndArchiveComeAsTheyAreOnDisk) {
     auto archive = engine::WebRequest::Get(archiveUrl).Perform();
     ASSERT_TRUE(archive.Ok()) << archive.error;
     EXPECT_EQ(archive.Header("Content-Type"), "application/zip");
-    EXPECT_EQ(Skyhop::Server::Sha256Hex(archive.body), items[0].Find("sha256")->AsString());
-    auto pack = Skyhop::Server::ReadPackArchive(archive.body);
+    EXPECT_EQ(engine::Sha256Hex(archive.body), items[0].Find("sha256")->AsString());
+    auto pack = Skyhop::Content::ReadPackArchive(archive.body);
     ASSERT_TRUE(pack) << pack.error();
     ASSERT_EQ(pack.value().levels.size(), 2u);
     EXPECT_EQ(pack.value().levels[0].info.nextLevel, "meadow_2");

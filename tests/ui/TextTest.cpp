@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/data/Utf8.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Utf8.h"
 #include "tests/ui/UiFixture.h"
 
 namespace uitest {

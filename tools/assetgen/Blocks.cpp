@@ -9,6 +9,7 @@
 #include "tools/assetgen/Image.h"
 #include "tools/assetgen/Tiles.h"
 #include "voxel/BlockInfo.h"
+#include "voxel/DefaultBlocks.h"
 
 namespace assetgen {
 
@@ -18,6 +19,7 @@ using Cubist::ChunkType;
 
 // One kind of the catalogue, in palette order; the id is the position.
 struct KindDef {
+    Cubist::DefaultBlocks::Id id;
     const char* name;
     Tile top, side, bottom;
     bool transparent;
@@ -27,31 +29,41 @@ struct KindDef {
 // The palette shows the first 22 kinds by default, so everything a builder needs (hazards and the
 // finish included) comes before the two extra kinds at the end.
 const std::vector<KindDef>& Kinds() {
+    using namespace Cubist;
     static const std::vector<KindDef> kinds = {
-        {"Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt, false, ChunkType::Common},
-        {"Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt, false, ChunkType::Common},
-        {"Stone", Tile::Stone, Tile::Stone, Tile::Stone, false, ChunkType::Common},
-        {"Cobblestone", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone, false, ChunkType::Common},
-        {"Sand", Tile::Sand, Tile::Sand, Tile::Sand, false, ChunkType::Common},
-        {"Sandstone", Tile::SandstoneTop, Tile::SandstoneSide, Tile::SandstoneTop, false, ChunkType::Common},
-        {"Wood Planks", Tile::Planks, Tile::Planks, Tile::Planks, false, ChunkType::Common},
-        {"Log", Tile::LogTop, Tile::LogSide, Tile::LogTop, false, ChunkType::Common},
-        {"Bricks", Tile::Bricks, Tile::Bricks, Tile::Bricks, false, ChunkType::Common},
-        {"Snow", Tile::Snow, Tile::Snow, Tile::Snow, false, ChunkType::Common},
-        {"Ice", Tile::Ice, Tile::Ice, Tile::Ice, true, ChunkType::Common},
-        {"Glass", Tile::Glass, Tile::Glass, Tile::Glass, true, ChunkType::Common},
-        {"Leaves", Tile::Leaves, Tile::Leaves, Tile::Leaves, true, ChunkType::Common},
-        {"Clay", Tile::Clay, Tile::Clay, Tile::Clay, false, ChunkType::Common},
-        {"Mossy Stone", Tile::MossyStone, Tile::MossyStone, Tile::MossyStone, false, ChunkType::Common},
-        {"Metal Plate", Tile::MetalPlate, Tile::MetalPlate, Tile::MetalPlate, false, ChunkType::Common},
-        {"Crate", Tile::Crate, Tile::Crate, Tile::Crate, false, ChunkType::Common},
-        {"Marble", Tile::Marble, Tile::Marble, Tile::Marble, false, ChunkType::Common},
-        {"Lava", Tile::Lava, Tile::Lava, Tile::Lava, false, ChunkType::Hurt},
-        {"Spikes", Tile::SpikesTop, Tile::SpikesSide, Tile::MetalPlate, false, ChunkType::Hurt},
-        {"Cactus", Tile::CactusTop, Tile::CactusSide, Tile::CactusTop, false, ChunkType::Hurt},
-        {"Finish", Tile::Finish, Tile::Finish, Tile::Finish, false, ChunkType::Finish},
-        {"Gravel", Tile::Gravel, Tile::Gravel, Tile::Gravel, false, ChunkType::Common},
-        {"Basalt", Tile::BasaltTop, Tile::BasaltSide, Tile::BasaltTop, false, ChunkType::Common},
+        {DefaultBlocks::Grass, "Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt, false,
+         ChunkType::Common},
+        {DefaultBlocks::Dirt, "Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt, false, ChunkType::Common},
+        {DefaultBlocks::Stone, "Stone", Tile::Stone, Tile::Stone, Tile::Stone, false, ChunkType::Common},
+        {DefaultBlocks::Cobblestone, "Cobblestone", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone,
+         false, ChunkType::Common},
+        {DefaultBlocks::Sand, "Sand", Tile::Sand, Tile::Sand, Tile::Sand, false, ChunkType::Common},
+        {DefaultBlocks::Sandstone, "Sandstone", Tile::SandstoneTop, Tile::SandstoneSide, Tile::SandstoneTop,
+         false, ChunkType::Common},
+        {DefaultBlocks::WoodPlanks, "Wood Planks", Tile::Planks, Tile::Planks, Tile::Planks, false,
+         ChunkType::Common},
+        {DefaultBlocks::Log, "Log", Tile::LogTop, Tile::LogSide, Tile::LogTop, false, ChunkType::Common},
+        {DefaultBlocks::Bricks, "Bricks", Tile::Bricks, Tile::Bricks, Tile::Bricks, false, ChunkType::Common},
+        {DefaultBlocks::Snow, "Snow", Tile::Snow, Tile::Snow, Tile::Snow, false, ChunkType::Common},
+        {DefaultBlocks::Ice, "Ice", Tile::Ice, Tile::Ice, Tile::Ice, true, ChunkType::Common},
+        {DefaultBlocks::Glass, "Glass", Tile::Glass, Tile::Glass, Tile::Glass, true, ChunkType::Common},
+        {DefaultBlocks::Leaves, "Leaves", Tile::Leaves, Tile::Leaves, Tile::Leaves, true, ChunkType::Common},
+        {DefaultBlocks::Clay, "Clay", Tile::Clay, Tile::Clay, Tile::Clay, false, ChunkType::Common},
+        {DefaultBlocks::MossyStone, "Mossy Stone", Tile::MossyStone, Tile::MossyStone, Tile::MossyStone,
+         false, ChunkType::Common},
+        {DefaultBlocks::MetalPlate, "Metal Plate", Tile::MetalPlate, Tile::MetalPlate, Tile::MetalPlate,
+         false, ChunkType::Common},
+        {DefaultBlocks::Crate, "Crate", Tile::Crate, Tile::Crate, Tile::Crate, false, ChunkType::Common},
+        {DefaultBlocks::Marble, "Marble", Tile::Marble, Tile::Marble, Tile::Marble, false, ChunkType::Common},
+        {DefaultBlocks::Lava, "Lava", Tile::Lava, Tile::Lava, Tile::Lava, false, ChunkType::Hurt},
+        {DefaultBlocks::Spikes, "Spikes", Tile::SpikesTop, Tile::SpikesSide, Tile::MetalPlate, false,
+         ChunkType::Hurt},
+        {DefaultBlocks::Cactus, "Cactus", Tile::CactusTop, Tile::CactusSide, Tile::CactusTop, false,
+         ChunkType::Hurt},
+        {DefaultBlocks::Finish, "Finish", Tile::Finish, Tile::Finish, Tile::Finish, false, ChunkType::Finish},
+        {DefaultBlocks::Gravel, "Gravel", Tile::Gravel, Tile::Gravel, Tile::Gravel, false, ChunkType::Common},
+        {DefaultBlocks::Basalt, "Basalt", Tile::BasaltTop, Tile::BasaltSide, Tile::BasaltTop, false,
+         ChunkType::Common},
     };
     return kinds;
 }
@@ -140,8 +152,17 @@ void DrawCubeIcon(Image& sheet, int cellX, int cellY, const Image& top, const Im
 bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
     TileIndex tiles;
     Cubist::BlockDictionary dictionary;
+    if (Kinds().size() != std::size_t(Cubist::DefaultBlocks::Count)) {
+        error = "the kinds differ from voxel/DefaultBlocks.h in number";
+        return false;
+    }
     for (std::size_t k = 0; k < Kinds().size(); ++k) {
         const KindDef& kind = Kinds()[k];
+        // The game names blocks by voxel/DefaultBlocks.h, so a kind out of its place there breaks every map.
+        if (std::size_t(kind.id) != k) {
+            error = std::string("the kind ") + kind.name + " is not at its place in voxel/DefaultBlocks.h";
+            return false;
+        }
         Cubist::BlockInfo info;
         info.id = std::int16_t(k);
         info.blockName = kind.name;

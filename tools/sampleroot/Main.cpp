@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/data/Files.h"
+#include "engine/data/Hash.h"
 #include "engine/data/Json.h"
 #include "engine/render/Texture2D.h"
 #include "levels/Generator.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
-#include "server/TextUtils.h"
 #include "services/anothergames/AnotherGameData.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             if (!level) return Fail("level " + seed + ": " + level.error());
             Server::NewUpload upload;
             upload.map = Levels::MapText(level.value().map);
-            upload.fileName = Server::Sha256Hex(seed).substr(0, 32) + ".map";
+            upload.fileName = engine::Sha256Hex(seed).substr(0, 32) + ".map";
             upload.nickName = pack.creator;
             upload.levelName = pack.levelNames[static_cast<std::size_t>(i)];
             upload.folder = "2.1.0_Android";

@@ -1,4 +1,7 @@
-#include "engine/ui/Utf8.h"
+// UTF-8 decoding, encoding, length and checks. Easy to get wrong: decoding never stops on bad bytes (a
+// broken sequence reads as one U+FFFD), so input from outside is judged by IsValidUtf8, which refuses
+// overlong forms, surrogates and anything above U+10FFFF.
+#include "engine/data/Utf8.h"
 
 namespace engine {
 
@@ -72,6 +75,32 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(char(0x80 | (cp & 0x3F)));
     }
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += extra + 1;
+    }
+    return true;
 }
 
 std::size_t Utf8Length(std::string_view text) {

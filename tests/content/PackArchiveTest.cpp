@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "ServerFixture.h"
-#include "server/PackArchive.h"
+#include "content/PackArchive.h"
 
-namespace servertest {
+namespace contenttest {
 namespace {
 
-using Skyhop::Server::ReadPackArchive;
-using Skyhop::Server::WriteZip;
-using Skyhop::Server::ZipEntry;
+using Skyhop::Content::ReadPackArchive;
+using Skyhop::Content::WriteZip;
+using Skyhop::Content::ZipEntry;
+
+// A level map the game's parser takes: a floor, a finish block and a start.
+std::string SampleMap(int variant = 0) {
+    return R"({"CommonBlocks":[{"id":1,"x":0,"y":0,"z":0},{"id":1,"x":0,"y":0,"z":)" +
+           std::to_string(1 + variant) +
+           R"(}],"FinishBlocks":[{"id":7,"x":0,"y":1,"z":4}],"HurtBlocks":[],)"
+           R"("StartPositionInfo":{"posX":0.5,"posY":2,"posZ":0.5,"rotY":90}})";
+}
 
 std::string Manifest(const std::string& levels, const std::string& packId = "meadow") {
     return R"({"Format":1,"PackId":")" + packId + R"(","Levels":[)" + levels + "]}";
@@ -24,10 +31,10 @@ std::string Zip(const std::vector<ZipEntry>& entries) {
 }
 
 TEST(PackArchive, WhatIsWrittenReadsBack) {
-    Skyhop::Server::PackContent pack;
+    Skyhop::Content::PackContent pack;
     pack.packId = "meadow";
     for (int i = 1; i <= 3; ++i) {
-        Skyhop::Server::PackLevel level;
+        Skyhop::Content::PackLevel level;
         level.info.id = "meadow_" + std::to_string(i);
         level.info.number = i;
         level.info.nextLevel = i < 3 ? "meadow_" + std::to_string(i + 1) : "";
@@ -36,13 +43,18 @@ TEST(PackArchive, WhatIsWrittenReadsBack) {
         level.mapText = SampleMap(i);
         pack.levels.push_back(level);
     }
-    auto zip = Skyhop::Server::WritePackArchive(pack);
+    // A picture travels with its level; one that is no PNG or JPEG is left out on reading.
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of the picture";
+    pack.levels[0].picture = png;
+    pack.levels[1].picture = "GIF89a";
+    auto zip = Skyhop::Content::WritePackArchive(pack);
     ASSERT_TRUE(zip) << zip.error();
-    auto entries = Skyhop::Server::ReadZip(zip.value());
+    auto entries = Skyhop::Content::ReadZip(zip.value());
     ASSERT_TRUE(entries);
-    ASSERT_EQ(entries.value().size(), 4u);
     EXPECT_EQ(entries.value()[0].name, "manifest.json");
-    EXPECT_EQ(entries.value()[3].name, "maps/0003.json");
+    ASSERT_EQ(entries.value().size(), 6u);
+    EXPECT_EQ(entries.value()[2].name, "pictures/0001.png");
+    EXPECT_EQ(entries.value()[5].name, "maps/0003.json");
     auto back = ReadPackArchive(zip.value());
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back.value().levels.size(), 3u);
@@ -50,7 +62,12 @@ TEST(PackArchive, WhatIsWrittenReadsBack) {
         EXPECT_EQ(back.value().levels[i].mapText, pack.levels[i].mapText);
         EXPECT_EQ(back.value().levels[i].info.levelName, pack.levels[i].info.levelName);
         EXPECT_EQ(back.value().levels[i].info.nextLevel, pack.levels[i].info.nextLevel);
+        EXPECT_EQ(back.value().levels[i].info.number, pack.levels[i].info.number);
     }
+    EXPECT_EQ(back.value().packId, "meadow");
+    EXPECT_EQ(back.value().levels[0].picture, png);
+    EXPECT_EQ(back.value().levels[1].picture, std::nullopt);
+    EXPECT_EQ(back.value().levels[2].picture, std::nullopt);
 }
 
 TEST(PackArchive, HostileArchivesAreRefused) {
@@ -73,23 +90,26 @@ TEST(PackArchive, HostileArchivesAreRefused) {
         {"manifest of the wrong shape", Zip({{"manifest.json", R"({"Levels":7})"}}), "malformed"},
         {"unknown format", Zip({{"manifest.json", R"({"Format":2,"PackId":"p","Levels":[]})"}}), "Format"},
         {"path as pack id", Zip({{"manifest.json", Manifest("", "../p")}}), "PackId"},
-        {"path as level id", Zip({{"manifest.json", Manifest(Level("../x", "maps/a.json"))}, {"maps/a.json", map}}),
-         "level id"},
-        {"path as next level", Zip({{"manifest.json", Manifest(Level("a", "maps/a.json", "a/../b"))}, {"maps/a.json", map}}),
+        {"path as level id",
+         Zip({{"manifest.json", Manifest(Level("../x", "maps/a.json"))}, {"maps/a.json", map}}), "level id"},
+        {"path as next level",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/a.json", "a/../b"))}, {"maps/a.json", map}}),
          "nextLevel"},
         {"level listed twice",
          Zip({{"manifest.json", Manifest(Level("a", "maps/a.json") + "," + Level("a", "maps/a.json"))},
               {"maps/a.json", map}}),
          "twice"},
-        {"map entry missing", Zip({{"manifest.json", Manifest(Level("a", "maps/b.json"))}, {"maps/a.json", map}}),
-         "missing"},
-        {"map named by a path", Zip({{"manifest.json", Manifest(Level("a", "/etc/passwd"))}, {"maps/a.json", map}}),
-         "missing"},
-        {"map that is not a map", Zip({{"manifest.json", Manifest(Level("a", "maps/a.json"))}, {"maps/a.json", "[]"}}),
+        {"map entry missing",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/b.json"))}, {"maps/a.json", map}}), "missing"},
+        {"map named by a path",
+         Zip({{"manifest.json", Manifest(Level("a", "/etc/passwd"))}, {"maps/a.json", map}}), "missing"},
+        {"map that is not a map",
+         Zip({{"manifest.json", Manifest(Level("a", "maps/a.json"))}, {"maps/a.json", "[]"}}),
          "not a level map"},
         {"more than 1000 levels", Zip(many), "1000"},
         {"more than 64 MiB inside",
-         Zip({{"manifest.json", Manifest("")}, {"pad.bin", std::string(65 * 1024 * 1024, '\0')}}), "uncompressed"},
+         Zip({{"manifest.json", Manifest("")}, {"pad.bin", std::string(65 * 1024 * 1024, '\0')}}),
+         "uncompressed"},
     };
     for (const Case& c : cases) {
         auto r = ReadPackArchive(c.body);
@@ -99,4 +119,4 @@ TEST(PackArchive, HostileArchivesAreRefused) {
 }
 
 }  // namespace
-}  // namespace servertest
+}  // namespace contenttest

@@ -1,5 +1,9 @@
-#include "packs/PackInfo.h"
+// Reads the pack catalogue item by item and writes one item in place. Easy to get wrong: one bad item
+// costs only itself (left out with a warning), and an id that is no valid content id never becomes a
+// folder name.
+#include "content/Catalogue.h"
 
+#include "content/PackArchive.h"
 #include "engine/core/Log.h"
 
 namespace Skyhop {
@@ -39,14 +43,10 @@ struct Codec<Skyhop::LenientItems> {
 
 namespace Skyhop {
 
-bool IsValidContentId(std::string_view text) {
-    if (text.empty() || text.size() > 64) return false;
-    for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        c == '-' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
+void WriteCatalogueItem(const PackInfo& pack, engine::json::Value& item) {
+    engine::Result<engine::json::Value> fields = engine::json::Parse(engine::json::ToJson(pack));
+    if (!item.IsObject()) item = engine::json::Value::MakeObject();
+    for (auto& [key, value] : fields.value().Members()) item.Set(key, std::move(value));
 }
 
 bool SameHex(std::string_view a, std::string_view b) {
@@ -58,18 +58,12 @@ bool SameHex(std::string_view a, std::string_view b) {
 }
 
 namespace {
-// For messages: a hostile id may hold anything, control characters included.
-std::string Printable(std::string_view text, std::size_t max = 80) {
-    std::string out;
-    for (char c : text.substr(0, max)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return out;
-}
 
 struct LenientCatalogue {
     LenientItems Items;
 
     static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("Items", &LenientCatalogue::Items));
+        return std::make_tuple(engine::json::Field(CatalogueKeys::Items, &LenientCatalogue::Items));
     }
 };
 }  // namespace
@@ -79,12 +73,12 @@ engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text) {
     if (!parsed) return engine::Result<PacksWrapper>::Failure(parsed.error());
     LenientCatalogue catalogue = std::move(parsed).value();
     for (const std::string& why : catalogue.Items.refused)
-        engine::Log::Warning("pack catalogue: " + Printable(why, 200) + " is refused");
+        engine::Log::Warning("pack catalogue: " + Content::Printable(why, 200) + " is refused");
     PacksWrapper wrapper;
     wrapper.Items = std::move(catalogue.Items.items);
     std::erase_if(wrapper.Items, [](const PackInfo& pack) {
-        if (IsValidContentId(pack.id)) return false;
-        engine::Log::Warning("pack catalogue: an item with the id \"" + Printable(pack.id) +
+        if (Content::IsValidId(pack.id)) return false;
+        engine::Log::Warning("pack catalogue: an item with the id \"" + Content::Printable(pack.id) +
                              "\" is refused (ids are 1 to 64 of - _ 0-9 A-Z a-z)");
         return true;
     });

@@ -9,7 +9,21 @@
 #include "engine/data/Json.h"
 #include "engine/data/Result.h"
 
+// The pack catalogue (packs/catalogue.json): the game reads it, the content server's publishing writes it.
+
 namespace Skyhop {
+
+// The catalogue's member names, for code that edits the document in place.
+namespace CatalogueKeys {
+inline constexpr const char* Items = "Items";
+inline constexpr const char* Id = "id";
+inline constexpr const char* Name = "name";
+inline constexpr const char* AndroidPath = "androidPath";
+inline constexpr const char* IOSPath = "iOSPath";
+inline constexpr const char* Version = "version";
+inline constexpr const char* InitialLevelId = "initialLevelId";
+inline constexpr const char* Sha256 = "sha256";
+}  // namespace CatalogueKeys
 
 // One downloadable pack, one entry of the catalogue.
 struct PackInfo {
@@ -23,13 +37,13 @@ struct PackInfo {
     std::optional<std::string> sha256;
 
     static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("id", &PackInfo::id),
-                               engine::json::Field("name", &PackInfo::name),
-                               engine::json::Field("androidPath", &PackInfo::androidPath),
-                               engine::json::Field("iOSPath", &PackInfo::iOSPath),
-                               engine::json::Field("version", &PackInfo::version),
-                               engine::json::Field("initialLevelId", &PackInfo::initialLevelId),
-                               engine::json::Field("sha256", &PackInfo::sha256));
+        using namespace CatalogueKeys;
+        using engine::json::Field;
+        return std::make_tuple(Field(Id, &PackInfo::id), Field(Name, &PackInfo::name),
+                               Field(AndroidPath, &PackInfo::androidPath), Field(IOSPath, &PackInfo::iOSPath),
+                               Field(Version, &PackInfo::version),
+                               Field(InitialLevelId, &PackInfo::initialLevelId),
+                               Field(Sha256, &PackInfo::sha256));
     }
 };
 
@@ -38,7 +52,7 @@ struct PacksWrapper {
     std::vector<PackInfo> Items;
 
     static constexpr auto JsonFields() {
-        return std::make_tuple(engine::json::Field("Items", &PacksWrapper::Items));
+        return std::make_tuple(engine::json::Field(CatalogueKeys::Items, &PacksWrapper::Items));
     }
 };
 
@@ -48,14 +62,15 @@ public:
     static const std::string& GetPath(const PackInfo& pack) { return pack.androidPath; }
 };
 
-// True when text may name a pack or a level on disk: 1 to 64 of [-_0-9A-Za-z].
-bool IsValidContentId(std::string_view text);
-
 // Parses catalogue text. Items are judged one by one: an item that is not a pack record (a version that is
 // no 32-bit integer, a field of the wrong type, not an object) or whose id is not a valid content id is left
 // out with a warning, so one bad entry neither hides the good ones nor becomes a folder name. Text that is
 // not JSON, or whose "Items" is not an array, is an error.
 engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text);
+
+// Writes the record's members into a catalogue item in place, keeping any member it does not know (a
+// note a maker added by hand stays).
+void WriteCatalogueItem(const PackInfo& pack, engine::json::Value& item);
 
 // True when two hexadecimal digests are the same, whatever the case of their letters (a catalogue may
 // write a sha256 in upper case).
