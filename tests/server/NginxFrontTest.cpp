@@ -6,7 +6,7 @@
 #include "NginxFront.h"
 #include "ServerFixture.h"
 #include "engine/data/Json.h"
-#include "server/PackArchive.h"
+#include "content/PackArchive.h"
 #include "tests/engine_net/TestServer.h"
 
 namespace servertest {
@@ -88,7 +88,7 @@ TEST_F(NginxFrontTest, ALevelGoesUpThroughNginxIsPublishedAndComesDownThroughIt)
     ASSERT_EQ(archive.status, 200) << archive.error;
     EXPECT_EQ(archive.Header("Cache-Control"), "public, max-age=31536000, immutable");
     EXPECT_EQ(archive.Header("Content-Type"), "application/zip");
-    auto pack = ReadPackArchive(archive.body);
+    auto pack = Skyhop::Content::ReadPackArchive(archive.body);
     ASSERT_TRUE(pack) << pack.error();
     ASSERT_EQ(pack.value().levels.size(), 1u);
     EXPECT_EQ(pack.value().levels[0].mapText, SampleMap(1));
