@@ -223,6 +223,209 @@ Result<bool> StagedFile::Commit() {
     return true;
 }
 
+namespace {
+
+// The root's documents as publish finds them, and the address archives are published under.
+struct RootDocuments {
+    Value config, catalogue;
+    std::string base;
+    Value& items() { return catalogue[CatalogueKeys::Items]; }
+};
+
+Result<RootDocuments> ReadRootDocuments(const fs::path& root, const PublishRequest& request) {
+    using R = Result<RootDocuments>;
+    if (!fs::exists(root / RemoteConfigFile))
+        return R::Failure(root.string() + " has no remote-config.json; make the root with skyhop-server init");
+    RootDocuments d;
+    auto config = ReadObject(root / RemoteConfigFile, false);
+    if (!config) return R::Failure("remote configuration: " + config.error());
+    auto catalogue = ReadObject(root / CatalogueFile, true);
+    if (!catalogue) return R::Failure("catalogue: " + catalogue.error());
+    d.config = std::move(config).value();
+    d.catalogue = std::move(catalogue).value();
+    Value& items = d.items();
+    if (items.IsNull()) items = Value::MakeArray();
+    if (!items.IsArray()) return R::Failure("catalogue: \"Items\" is not an array");
+    d.base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(d.config) : request.baseUrl);
+    if (d.base.empty())
+        return R::Failure("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
+                          "/packs/catalogue.json)");
+    return d;
+}
+
+// The approved uploads that go in: those named by --from, else every approved one not yet published.
+Result<std::vector<UploadRecord>> UploadsToPublish(IReviewQueue& queue, const PublishRequest& request) {
+    using R = Result<std::vector<UploadRecord>>;
+    std::vector<UploadRecord> uploads;
+    if (request.from.empty()) {
+        auto approved = queue.ListChecked(UploadState::Approved);
+        if (!approved) return R::Failure(approved.error());
+        for (const UploadRecord& r : approved.value()) {
+            if (!r.publishedPack.empty()) continue;
+            auto full = queue.GetChecked(r.id);  // List leaves the map bytes out
+            if (!full) return R::Failure(full.error());
+            if (!full.value()) return R::Failure("upload " + std::to_string(r.id) + " vanished from the review queue");
+            uploads.push_back(std::move(*full.value()));
+        }
+    } else {
+        std::set<std::int64_t> seen;
+        for (std::int64_t id : request.from) {
+            if (!seen.insert(id).second) continue;
+            auto got = queue.GetChecked(id);
+            if (!got) return R::Failure(got.error());
+            const std::optional<UploadRecord>& r = got.value();
+            if (!r) return R::Failure("there is no upload " + std::to_string(id));
+            if (r->state != UploadState::Approved)
+                return R::Failure("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
+            if (r->publishedPack == request.packId)
+                return R::Failure("upload " + std::to_string(id) + " is already in " + request.packId);
+            uploads.push_back(*r);
+        }
+    }
+    if (uploads.empty()) return R::Failure("no approved levels to publish");
+    return uploads;
+}
+
+// The pack as published so far: its catalogue entry (null when it is new), version and levels.
+struct PublishedPack {
+    Value* entry = nullptr;
+    int version = 0;
+    std::vector<Content::PackLevel> levels;
+};
+
+Result<PublishedPack> ReadPublishedPack(const fs::path& root, Value& items, const std::string& packId) {
+    using R = Result<PublishedPack>;
+    PublishedPack pack;
+    for (Value& item : items.Items()) {
+        const Value* id = item.Find(CatalogueKeys::Id);
+        if (id && id->IsString() && id->AsString() == packId) pack.entry = &item;
+    }
+    if (!pack.entry) return pack;
+    const Value* version = pack.entry->Find(CatalogueKeys::Version);
+    if (version && !WholeNumberIn(*version, 0, MaxPackVersion - 1))
+        return R::Failure("the catalogue's version of " + packId + " is " + engine::json::Write(*version) +
+                          ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
+                          "; fix packs/catalogue.json by hand");
+    pack.version = version ? static_cast<int>(version->AsInt64()) : 0;
+    const Value* path = pack.entry->Find(CatalogueKeys::AndroidPath);
+    auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
+    if (!local) return R::Failure("the catalogue's address of " + packId + " names no archive here");
+    auto bytes = engine::Files::ReadText(*local);
+    if (!bytes) return R::Failure("the current archive of " + packId + ": " + bytes.error());
+    auto old = Content::ReadPackArchive(bytes.value());
+    if (!old) return R::Failure("the current archive of " + packId + " is unusable: " + old.error());
+    pack.levels = std::move(old).value().levels;
+    return pack;
+}
+
+// The uploads as the pack's next levels after `levels`, each with a fresh id; every level numbered and
+// linked to the next.
+Result<Content::PackContent> NextPack(const std::string& packId, std::vector<Content::PackLevel> levels,
+                                      const std::vector<UploadRecord>& uploads) {
+    using R = Result<Content::PackContent>;
+    Content::PackContent pack;
+    pack.packId = packId;
+    pack.levels = std::move(levels);
+    const std::size_t before = pack.levels.size();
+    if (before + uploads.size() > Content::MaxLevels)
+        return R::Failure("a pack holds at most " + std::to_string(Content::MaxLevels) + " levels");
+    std::set<std::string> ids;
+    for (const Content::PackLevel& level : pack.levels) ids.insert(level.info.id);
+    int number = static_cast<int>(before);
+    for (const UploadRecord& u : uploads) {
+        Content::PackLevel level;
+        std::string id;
+        do id = packId + "_" + std::to_string(++number);
+        while (!ids.insert(id).second);
+        level.info.id = id;
+        level.info.levelName = u.upload.levelName;
+        level.info.creatorName = u.upload.nickName;
+        level.mapText = u.upload.map;
+        pack.levels.push_back(std::move(level));
+    }
+    for (std::size_t i = 0; i < pack.levels.size(); ++i) {
+        pack.levels[i].info.number = static_cast<int>(i + 1);
+        pack.levels[i].info.nextLevel = i + 1 < pack.levels.size() ? pack.levels[i + 1].info.id : "";
+    }
+    return pack;
+}
+
+// Puts the new version's entry into the catalogue and the next ActualPacksVersion into the configuration.
+Result<bool> UpdateDocuments(RootDocuments& docs, PublishedPack& published, const Content::PackContent& pack,
+                             const std::string& zip, const PublishRequest& request, PublishResult& result) {
+    using R = Result<bool>;
+    PackInfo info;
+    info.id = request.packId;
+    info.name = request.name;
+    info.androidPath = info.iOSPath = result.archive;
+    info.version = result.version;
+    info.initialLevelId = pack.levels.front().info.id;
+    info.sha256 = Sha256Hex(zip);
+    Value entry = published.entry ? *published.entry : Value::MakeObject();
+    WriteCatalogueItem(info, entry);
+    if (published.entry) *published.entry = std::move(entry);
+    else docs.items().Push(std::move(entry));
+
+    // The game reads ActualPacksVersion as an int: the next one must fit there.
+    const Value* actual = docs.config.Find(RemoteConfigKeys::ActualPacksVersion);
+    if (actual && !WholeNumberIn(*actual, 0, MaxPackVersion - 1))
+        return R::Failure("ActualPacksVersion in remote-config.json is " + engine::json::Write(*actual) +
+                          ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
+                          "; fix it by hand");
+    result.actualPacksVersion = (actual ? actual->AsInt64() : 0) + 1;
+    docs.config.Set(RemoteConfigKeys::ActualPacksVersion, result.actualPacksVersion);
+    return true;
+}
+
+// Stages the archive and both documents beside their places, writes the journal that lets the next publish
+// finish an interrupted one, renames them into place in order and marks the uploads published.
+Result<bool> StageAndCommit(const fs::path& root, IReviewQueue& queue, const RootDocuments& docs,
+                            const std::string& archiveName, const std::string& zip,
+                            const std::vector<UploadRecord>& uploads, const PublishRequest& request,
+                            int oldVersion) {
+    using R = Result<bool>;
+    // An archive is served as immutable under its name: one that exists is never replaced (a catalogue
+    // whose version went backwards would otherwise overwrite what players already cached).
+    std::error_code existsError;
+    if (fs::exists(fs::symlink_status(root / "packs" / archiveName, existsError)))
+        return R::Failure("packs/" + archiveName + " already exists and is never replaced; the catalogue's version of " +
+                          request.packId + " (" + std::to_string(oldVersion) + ") is behind the archives; fix it by hand");
+    StagedFile archiveFile(root / "packs" / archiveName, true);
+    StagedFile catalogueFile(root / CatalogueFile);
+    StagedFile configFile(root / RemoteConfigFile);
+    if (auto w = archiveFile.Write(zip); !w) return R::Failure(w.error());
+    if (auto w = catalogueFile.Write(engine::json::Write(docs.catalogue, true) + "\n"); !w) return R::Failure(w.error());
+    if (auto w = configFile.Write(engine::json::Write(docs.config, true) + "\n"); !w) return R::Failure(w.error());
+    PublishJournal journal;
+    journal.PackId = request.packId;
+    for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
+    journal.Files = {std::string("packs/") + archiveName, CatalogueFile, RemoteConfigFile};
+    if (!engine::Files::WriteFileAtomic(JournalPath(root), engine::json::ToJson(journal, true)))
+        return R::Failure("cannot write " + JournalPath(root).string());
+    // From here a failure leaves the hidden files for the next publish to finish.
+    archiveFile.Keep();
+    catalogueFile.Keep();
+    configFile.Keep();
+
+    struct Step {
+        const char* name;
+        StagedFile* file;
+    };
+    for (const Step& step : {Step{"archive", &archiveFile}, Step{"catalogue", &catalogueFile},
+                             Step{"remote-config", &configFile}}) {
+        if (request.beforeRename) request.beforeRename(step.name);
+        if (auto c = step.file->Commit(); !c) return R::Failure(c.error());
+    }
+    if (auto marked = queue.MarkPublishedChecked(journal.Uploads, request.packId); !marked)
+        return R::Failure("published, but the review queue could not record it (the next publish retries): " +
+                          marked.error());
+    std::error_code ec;
+    fs::remove(JournalPath(root), ec);
+    return true;
+}
+
+}  // namespace
+
 Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const PublishRequest& request) {
     using R = Result<PublishResult>;
     if (!Content::IsValidId(request.packId) || request.packId.size() > MaxPublishedPackId)
@@ -243,163 +446,30 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
         return R::Failure(result.recovered.empty() ? why : result.recovered + "; then: " + why);
     };
 
-    if (!fs::exists(root / RemoteConfigFile))
-        return Fail(root.string() + " has no remote-config.json; make the root with skyhop-server init");
-    auto config = ReadObject(root / RemoteConfigFile, false);
-    if (!config) return Fail("remote configuration: " + config.error());
-    auto catalogue = ReadObject(root / CatalogueFile, true);
-    if (!catalogue) return Fail("catalogue: " + catalogue.error());
-    Value& items = catalogue.value()[CatalogueKeys::Items];
-    if (items.IsNull()) items = Value::MakeArray();
-    if (!items.IsArray()) return Fail("catalogue: \"Items\" is not an array");
-    const std::string base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(config.value()) : request.baseUrl);
-    if (base.empty())
-        return Fail("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
-                          "/packs/catalogue.json)");
-
-    // The uploads that go in.
-    std::vector<UploadRecord> uploads;
-    if (request.from.empty()) {
-        auto approved = queue.ListChecked(UploadState::Approved);
-        if (!approved) return Fail(approved.error());
-        for (const UploadRecord& r : approved.value()) {
-            if (!r.publishedPack.empty()) continue;
-            auto full = queue.GetChecked(r.id);  // List leaves the map bytes out
-            if (!full) return Fail(full.error());
-            if (!full.value()) return Fail("upload " + std::to_string(r.id) + " vanished from the review queue");
-            uploads.push_back(std::move(*full.value()));
-        }
-    } else {
-        std::set<std::int64_t> seen;
-        for (std::int64_t id : request.from) {
-            if (!seen.insert(id).second) continue;
-            auto got = queue.GetChecked(id);
-            if (!got) return Fail(got.error());
-            const std::optional<UploadRecord>& r = got.value();
-            if (!r) return Fail("there is no upload " + std::to_string(id));
-            if (r->state != UploadState::Approved)
-                return Fail("upload " + std::to_string(id) + " is " + ToString(r->state) + ", not approved");
-            if (r->publishedPack == request.packId)
-                return Fail("upload " + std::to_string(id) + " is already in " + request.packId);
-            uploads.push_back(*r);
-        }
-    }
-    if (uploads.empty()) return Fail("no approved levels to publish");
-
-    // The pack as published so far, when it is in the catalogue.
-    Value* entry = nullptr;
-    for (Value& item : items.Items()) {
-        const Value* id = item.Find(CatalogueKeys::Id);
-        if (id && id->IsString() && id->AsString() == request.packId) entry = &item;
-    }
-    Content::PackContent pack;
-    pack.packId = request.packId;
-    int oldVersion = 0;
-    if (entry) {
-        const Value* version = entry->Find(CatalogueKeys::Version);
-        if (version && !WholeNumberIn(*version, 0, MaxPackVersion - 1))
-            return Fail("the catalogue's version of " + request.packId + " is " + engine::json::Write(*version) +
-                        ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
-                        "; fix packs/catalogue.json by hand");
-        oldVersion = version ? static_cast<int>(version->AsInt64()) : 0;
-        const Value* path = entry->Find(CatalogueKeys::AndroidPath);
-        auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
-        if (!local) return Fail("the catalogue's address of " + request.packId + " names no archive here");
-        auto bytes = engine::Files::ReadText(*local);
-        if (!bytes) return Fail("the current archive of " + request.packId + ": " + bytes.error());
-        auto old = Content::ReadPackArchive(bytes.value());
-        if (!old) return Fail("the current archive of " + request.packId + " is unusable: " + old.error());
-        pack.levels = std::move(old).value().levels;
-    }
-    const std::size_t before = pack.levels.size();
-    if (before + uploads.size() > Content::MaxLevels)
-        return Fail("a pack holds at most " + std::to_string(Content::MaxLevels) + " levels");
-    std::set<std::string> ids;
-    for (const Content::PackLevel& level : pack.levels) ids.insert(level.info.id);
-    int number = static_cast<int>(before);
-    for (const UploadRecord& u : uploads) {
-        Content::PackLevel level;
-        std::string id;
-        do id = request.packId + "_" + std::to_string(++number);
-        while (!ids.insert(id).second);
-        level.info.id = id;
-        level.info.levelName = u.upload.levelName;
-        level.info.creatorName = u.upload.nickName;
-        level.mapText = u.upload.map;
-        pack.levels.push_back(std::move(level));
-    }
-    for (std::size_t i = 0; i < pack.levels.size(); ++i) {
-        pack.levels[i].info.number = static_cast<int>(i + 1);
-        pack.levels[i].info.nextLevel = i + 1 < pack.levels.size() ? pack.levels[i + 1].info.id : "";
-    }
-    auto zip = Content::WritePackArchive(pack);
+    // Validate, build the archive, update the documents, stage and commit: each step says why it stops.
+    auto docs = ReadRootDocuments(root, request);
+    if (!docs) return Fail(docs.error());
+    auto uploads = UploadsToPublish(queue, request);
+    if (!uploads) return Fail(uploads.error());
+    auto published = ReadPublishedPack(root, docs.value().items(), request.packId);
+    if (!published) return Fail(published.error());
+    auto pack = NextPack(request.packId, std::move(published.value().levels), uploads.value());
+    if (!pack) return Fail(pack.error());
+    auto zip = Content::WritePackArchive(pack.value());
     if (!zip) return Fail(zip.error());
 
-    result.version = oldVersion + 1;
+    result.version = published.value().version + 1;
     const std::string archiveName = request.packId + "-" + std::to_string(result.version) + ".zip";
-    result.archive = base + "/packs/" + archiveName;
-    result.levels = pack.levels.size();
-    result.added = uploads.size();
-
-    PackInfo published;
-    published.id = request.packId;
-    published.name = request.name;
-    published.androidPath = published.iOSPath = result.archive;
-    published.version = result.version;
-    published.initialLevelId = pack.levels.front().info.id;
-    published.sha256 = Sha256Hex(zip.value());
-    Value newEntry = entry ? *entry : Value::MakeObject();
-    WriteCatalogueItem(published, newEntry);
-    if (entry) *entry = std::move(newEntry);
-    else items.Push(std::move(newEntry));
-
-    // The game reads ActualPacksVersion as an int: the next one must fit there.
-    const Value* actual = config.value().Find(RemoteConfigKeys::ActualPacksVersion);
-    if (actual && !WholeNumberIn(*actual, 0, MaxPackVersion - 1))
-        return Fail("ActualPacksVersion in remote-config.json is " + engine::json::Write(*actual) +
-                    ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) + "; fix it by hand");
-    result.actualPacksVersion = (actual ? actual->AsInt64() : 0) + 1;
-    config.value().Set(RemoteConfigKeys::ActualPacksVersion, result.actualPacksVersion);
-
-    // An archive is served as immutable under its name: one that exists is never replaced (a catalogue
-    // whose version went backwards would otherwise overwrite what players already cached).
-    std::error_code existsError;
-    if (fs::exists(fs::symlink_status(root / "packs" / archiveName, existsError)))
-        return Fail("packs/" + archiveName + " already exists and is never replaced; the catalogue's version of " +
-                    request.packId + " (" + std::to_string(oldVersion) + ") is behind the archives; fix it by hand");
-    StagedFile archiveFile(root / "packs" / archiveName, true);
-    StagedFile catalogueFile(root / CatalogueFile);
-    StagedFile configFile(root / RemoteConfigFile);
-    if (auto w = archiveFile.Write(zip.value()); !w) return Fail(w.error());
-    const std::string catalogueText = engine::json::Write(catalogue.value(), true) + "\n";
-    const std::string configText = engine::json::Write(config.value(), true) + "\n";
-    if (auto w = catalogueFile.Write(catalogueText); !w) return Fail(w.error());
-    if (auto w = configFile.Write(configText); !w) return Fail(w.error());
-    PublishJournal journal;
-    journal.PackId = request.packId;
-    for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
-    journal.Files = {std::string("packs/") + archiveName, CatalogueFile, RemoteConfigFile};
-    if (!engine::Files::WriteFileAtomic(JournalPath(root), engine::json::ToJson(journal, true)))
-        return Fail("cannot write " + JournalPath(root).string());
-    // From here a failure leaves the hidden files for the next publish to finish.
-    archiveFile.Keep();
-    catalogueFile.Keep();
-    configFile.Keep();
-
-    struct Step {
-        const char* name;
-        StagedFile* file;
-    };
-    for (const Step& step : {Step{"archive", &archiveFile}, Step{"catalogue", &catalogueFile},
-                             Step{"remote-config", &configFile}}) {
-        if (request.beforeRename) request.beforeRename(step.name);
-        if (auto c = step.file->Commit(); !c) return Fail(c.error());
-    }
-    if (auto marked = queue.MarkPublishedChecked(journal.Uploads, request.packId); !marked)
-        return Fail("published, but the review queue could not record it (the next publish retries): " +
-                    marked.error());
-    std::error_code ec;
-    fs::remove(JournalPath(root), ec);
+    result.archive = docs.value().base + "/packs/" + archiveName;
+    result.levels = pack.value().levels.size();
+    result.added = uploads.value().size();
+    if (auto updated = UpdateDocuments(docs.value(), published.value(), pack.value(), zip.value(), request, result);
+        !updated)
+        return Fail(updated.error());
+    if (auto committed = StageAndCommit(root, queue, docs.value(), archiveName, zip.value(), uploads.value(), request,
+                                        published.value().version);
+        !committed)
+        return Fail(committed.error());
     return result;
 }
 
