@@ -92,6 +92,155 @@ std::string VerdictText(const UploadVerdict& v) {
     return buf;
 }
 
+// The review queue and run board at `db`: a PostgreSQL address, else a SQLite file (`dbFile`).
+engine::Result<std::shared_ptr<IReviewQueue>> OpenQueue(const std::string& db, const fs::path& dbFile) {
+    using R = engine::Result<std::shared_ptr<IReviewQueue>>;
+    if (IsPostgresUrl(db)) {
+        auto opened = PgReviewQueue::Open(db);
+        if (!opened) return R::Failure(opened.error());
+        return std::shared_ptr<IReviewQueue>(opened.value());
+    }
+    auto opened = SqliteReviewQueue::Open(dbFile);
+    if (!opened) return R::Failure(opened.error());
+    return std::shared_ptr<IReviewQueue>(opened.value());
+}
+
+std::shared_ptr<IRunBoard> OpenBoard(const std::string& db, const fs::path& dbFile) {
+    if (IsPostgresUrl(db)) {
+        auto board = PgRunBoard::Open(db);
+        if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
+        return board ? board.value() : nullptr;
+    }
+    auto board = SqliteRunBoard::Open(dbFile);
+    if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
+    return board ? board.value() : nullptr;
+}
+
+int InitCommand(const fs::path& root, const std::string& baseUrl, const std::string& privacy) {
+    auto written = InitRoot(root, baseUrl, privacy);
+    if (!written) {
+        std::cerr << "skyhop-server init: " << written.error() << "\n";
+        return 1;
+    }
+    for (const auto& f : written.value()) std::cout << "wrote " << (root / f).string() << "\n";
+    return 0;
+}
+
+int RunsList(IRunBoard& board, const std::string& level) {
+    auto listed = board.Board(level, 0);
+    if (!listed) {
+        std::cerr << "skyhop-server runs list: " << listed.error() << "\n";
+        return 1;
+    }
+    for (const RunRecord& r : listed.value()) {
+        char seconds[48];
+        std::snprintf(seconds, sizeof seconds, "%.3f", RunSeconds(r.steps));
+        std::cout << r.rank << "\t" << r.id << "\t" << Printable(r.nick) << "\t" << seconds << "\t"
+                  << Time(r.submittedAt) << "\n";
+    }
+    return 0;
+}
+
+int RunsRemove(IRunBoard& board, std::int64_t id) {
+    auto removed = board.Remove(id);
+    if (!removed) {
+        std::cerr << "skyhop-server runs remove: " << removed.error() << "\n";
+        return 1;
+    }
+    if (!removed.value()) {
+        std::cerr << "skyhop-server runs remove: there is no run " << id << "\n";
+        return 1;
+    }
+    std::cout << "run " << id << ": removed\n";
+    return 0;
+}
+
+int ReviewList(IReviewQueue& queue, const std::string& stateFilter, const std::string& verdictFilter) {
+    std::optional<UploadState> state;
+    if (!stateFilter.empty()) {
+        state = ParseUploadState(stateFilter);
+        if (!state) {
+            std::cerr << "skyhop-server review list: --state is pending, approved or rejected\n";
+            return 2;
+        }
+    }
+    std::optional<Verdict> verdict;
+    if (!verdictFilter.empty()) {
+        verdict = ParseVerdict(verdictFilter);
+        if (!verdict) {
+            std::cerr << "skyhop-server review list: --verdict is proven, not_proven or unchecked\n";
+            return 2;
+        }
+    }
+    auto listed = queue.ListChecked(state, verdict);
+    if (!listed) {
+        std::cerr << "skyhop-server review list: " << listed.error() << "\n";
+        return 1;
+    }
+    for (const UploadRecord& r : listed.value())
+        std::cout << r.id << "\t" << ToString(r.state) << "\t" << VerdictText(r.verdict) << "\t"
+                  << Time(r.receivedAt) << "\t" << r.size << "\t" << r.upload.fileName << "\t"
+                  << Printable(r.upload.nickName) << "\t" << Printable(r.upload.levelName)
+                  << (r.publishedPack.empty() ? "" : "\tin " + r.publishedPack) << "\n";
+    return 0;
+}
+
+int ReviewShow(IReviewQueue& queue, std::int64_t id, const std::string& mapOut) {
+    auto got = queue.GetChecked(id);
+    if (!got) {
+        std::cerr << "skyhop-server review show: " << got.error() << "\n";
+        return 1;
+    }
+    const std::optional<UploadRecord>& r = got.value();
+    if (!r) {
+        std::cerr << "skyhop-server review show: there is no upload " << id << "\n";
+        return 1;
+    }
+    std::cout << "id: " << r->id << "\nstate: " << ToString(r->state) << "\nreceived: " << Time(r->receivedAt)
+              << "\nfrom: " << r->upload.address << "\nfile: " << r->upload.fileName
+              << "\nnickName: " << Printable(r->upload.nickName) << "\nlevelName: " << Printable(r->upload.levelName)
+              << "\ndescription: " << Printable(r->upload.description) << "\nfolder: " << r->upload.folder
+              << "\nsize: " << r->size << "\nsha256: " << r->sha256 << "\nwhy: " << Printable(r->why)
+              << "\npublished in: " << r->publishedPack << "\nverdict: " << VerdictText(r->verdict)
+              << (r->verdict.why.empty() ? "" : " (" + Printable(r->verdict.why) + ")") << "\n";
+    if (!mapOut.empty()) {
+        std::ofstream out(mapOut, std::ios::binary);
+        out.write(r->upload.map.data(), static_cast<std::streamsize>(r->upload.map.size()));
+        if (!out) {
+            std::cerr << "skyhop-server review show: cannot write " << mapOut << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ReviewDecide(IReviewQueue& queue, std::int64_t id, UploadState state, const std::string& why) {
+    auto set = queue.SetStateChecked(id, state, why);
+    if (!set) {
+        std::cerr << "skyhop-server review: " << set.error() << "\n";
+        return 1;
+    }
+    if (!set.value()) {
+        std::cerr << "skyhop-server review: there is no upload " << id << "\n";
+        return 1;
+    }
+    std::cout << "upload " << id << ": " << ToString(state) << "\n";
+    return 0;
+}
+
+int PublishCommand(const fs::path& root, IReviewQueue& queue, const PublishRequest& publish) {
+    auto result = Publish(root, queue, publish);
+    if (!result) {
+        std::cerr << "skyhop-server publish: " << result.error() << "\n";
+        return 1;
+    }
+    const PublishResult& r = result.value();
+    if (!r.recovered.empty()) std::cout << r.recovered << "\n";
+    std::cout << "published " << publish.packId << " version " << r.version << ": " << r.levels << " levels ("
+              << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,163 +319,28 @@ int main(int argc, char** argv) {
     }
     const fs::path dbFile = db.empty() ? options.root / DefaultDbPath : fs::path(db);
 
-    if (init->parsed()) {
-        auto written = InitRoot(options.root, baseUrl, privacy);
-        if (!written) {
-            std::cerr << "skyhop-server init: " << written.error() << "\n";
-            return 1;
-        }
-        for (const auto& f : written.value()) std::cout << "wrote " << (options.root / f).string() << "\n";
-        return 0;
-    }
-
+    if (init->parsed()) return InitCommand(options.root, baseUrl, privacy);
     if (!fs::is_directory(options.root)) {
         std::cerr << "skyhop-server: the root " << options.root.string() << " is not a folder\n";
         return 1;
     }
-    const bool postgres = IsPostgresUrl(db);
-    auto queue = [&]() -> engine::Result<std::shared_ptr<IReviewQueue>> {
-        if (postgres) {
-            auto opened = PgReviewQueue::Open(db);
-            if (!opened) return engine::Result<std::shared_ptr<IReviewQueue>>::Failure(opened.error());
-            return std::shared_ptr<IReviewQueue>(opened.value());
-        }
-        auto opened = SqliteReviewQueue::Open(dbFile);
-        if (!opened) return engine::Result<std::shared_ptr<IReviewQueue>>::Failure(opened.error());
-        return std::shared_ptr<IReviewQueue>(opened.value());
-    }();
+    auto queue = OpenQueue(db, dbFile);
     if (!queue) {
         std::cerr << "skyhop-server: " << queue.error() << "\n";
         return 1;
     }
     // Only serving and the runs commands need the board: a review or publish never waits on its table.
-    auto openBoard = [&]() -> std::shared_ptr<IRunBoard> {
-        if (postgres) {
-            auto board = PgRunBoard::Open(db);
-            if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
-            return board ? board.value() : nullptr;
-        }
-        auto board = SqliteRunBoard::Open(dbFile);
-        if (!board) std::cerr << "skyhop-server: " << board.error() << "\n";
-        return board ? board.value() : nullptr;
-    };
-    std::shared_ptr<IRunBoard> board;
-    if (runsCmd->parsed() && !(board = openBoard())) return 1;
-
-    if (runsList->parsed()) {
-        auto listed = board->Board(runsLevel, 0);
-        if (!listed) {
-            std::cerr << "skyhop-server runs list: " << listed.error() << "\n";
-            return 1;
-        }
-        for (const RunRecord& r : listed.value()) {
-            char seconds[48];
-            std::snprintf(seconds, sizeof seconds, "%.3f", RunSeconds(r.steps));
-            std::cout << r.rank << "\t" << r.id << "\t" << Printable(r.nick) << "\t" << seconds << "\t"
-                      << Time(r.submittedAt) << "\n";
-        }
-        return 0;
+    if (runsCmd->parsed()) {
+        std::shared_ptr<IRunBoard> board = OpenBoard(db, dbFile);
+        if (!board) return 1;
+        return runsList->parsed() ? RunsList(*board, runsLevel) : RunsRemove(*board, id);
     }
-    if (runsRemove->parsed()) {
-        auto removed = board->Remove(id);
-        if (!removed) {
-            std::cerr << "skyhop-server runs remove: " << removed.error() << "\n";
-            return 1;
-        }
-        if (!removed.value()) {
-            std::cerr << "skyhop-server runs remove: there is no run " << id << "\n";
-            return 1;
-        }
-        std::cout << "run " << id << ": removed\n";
-        return 0;
-    }
-
-    if (list->parsed()) {
-        std::optional<UploadState> state;
-        if (!stateFilter.empty()) {
-            state = ParseUploadState(stateFilter);
-            if (!state) {
-                std::cerr << "skyhop-server review list: --state is pending, approved or rejected\n";
-                return 2;
-            }
-        }
-        std::optional<Verdict> verdict;
-        if (!verdictFilter.empty()) {
-            verdict = ParseVerdict(verdictFilter);
-            if (!verdict) {
-                std::cerr << "skyhop-server review list: --verdict is proven, not_proven or unchecked\n";
-                return 2;
-            }
-        }
-        auto listed = queue.value()->ListChecked(state, verdict);
-        if (!listed) {
-            std::cerr << "skyhop-server review list: " << listed.error() << "\n";
-            return 1;
-        }
-        for (const UploadRecord& r : listed.value())
-            std::cout << r.id << "\t" << ToString(r.state) << "\t" << VerdictText(r.verdict) << "\t"
-                      << Time(r.receivedAt) << "\t" << r.size
-                      << "\t" << r.upload.fileName << "\t" << Printable(r.upload.nickName) << "\t"
-                      << Printable(r.upload.levelName)
-                      << (r.publishedPack.empty() ? "" : "\tin " + r.publishedPack) << "\n";
-        return 0;
-    }
-    if (show->parsed()) {
-        auto got = queue.value()->GetChecked(id);
-        if (!got) {
-            std::cerr << "skyhop-server review show: " << got.error() << "\n";
-            return 1;
-        }
-        const std::optional<UploadRecord>& r = got.value();
-        if (!r) {
-            std::cerr << "skyhop-server review show: there is no upload " << id << "\n";
-            return 1;
-        }
-        std::cout << "id: " << r->id << "\nstate: " << ToString(r->state) << "\nreceived: " << Time(r->receivedAt)
-                  << "\nfrom: " << r->upload.address << "\nfile: " << r->upload.fileName
-                  << "\nnickName: " << Printable(r->upload.nickName)
-                  << "\nlevelName: " << Printable(r->upload.levelName)
-                  << "\ndescription: " << Printable(r->upload.description)
-                  << "\nfolder: " << r->upload.folder << "\nsize: " << r->size << "\nsha256: " << r->sha256
-                  << "\nwhy: " << Printable(r->why) << "\npublished in: " << r->publishedPack
-                  << "\nverdict: " << VerdictText(r->verdict)
-                  << (r->verdict.why.empty() ? "" : " (" + Printable(r->verdict.why) + ")") << "\n";
-        if (!mapOut.empty()) {
-            std::ofstream out(mapOut, std::ios::binary);
-            out.write(r->upload.map.data(), static_cast<std::streamsize>(r->upload.map.size()));
-            if (!out) {
-                std::cerr << "skyhop-server review show: cannot write " << mapOut << "\n";
-                return 1;
-            }
-        }
-        return 0;
-    }
-    if (approve->parsed() || reject->parsed()) {
-        const UploadState state = approve->parsed() ? UploadState::Approved : UploadState::Rejected;
-        auto set = queue.value()->SetStateChecked(id, state, why);
-        if (!set) {
-            std::cerr << "skyhop-server review: " << set.error() << "\n";
-            return 1;
-        }
-        if (!set.value()) {
-            std::cerr << "skyhop-server review: there is no upload " << id << "\n";
-            return 1;
-        }
-        std::cout << "upload " << id << ": " << ToString(state) << "\n";
-        return 0;
-    }
-    if (publishCmd->parsed()) {
-        auto result = Publish(options.root, *queue.value(), publish);
-        if (!result) {
-            std::cerr << "skyhop-server publish: " << result.error() << "\n";
-            return 1;
-        }
-        const PublishResult& r = result.value();
-        if (!r.recovered.empty()) std::cout << r.recovered << "\n";
-        std::cout << "published " << publish.packId << " version " << r.version << ": " << r.levels << " levels ("
-                  << r.added << " new) at " << r.archive << "; ActualPacksVersion " << r.actualPacksVersion << "\n";
-        return 0;
-    }
-    if (!(board = openBoard())) return 1;
+    if (list->parsed()) return ReviewList(*queue.value(), stateFilter, verdictFilter);
+    if (show->parsed()) return ReviewShow(*queue.value(), id, mapOut);
+    if (approve->parsed()) return ReviewDecide(*queue.value(), id, UploadState::Approved, why);
+    if (reject->parsed()) return ReviewDecide(*queue.value(), id, UploadState::Rejected, why);
+    if (publishCmd->parsed()) return PublishCommand(options.root, *queue.value(), publish);
+    std::shared_ptr<IRunBoard> board = OpenBoard(db, dbFile);
+    if (!board) return 1;
     return Serve(options, queue.value(), board);
 }
