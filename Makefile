@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: play test bench fuzz deps debug release clean
+.PHONY: play test bench fuzz deps debug release web clean
 
 deps:
 	scripts/install-deps
@@ -46,6 +46,17 @@ fuzz:
 		$(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_DIR)/crashes/$$t- $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done
+
+# The game for the browser: Debian's emscripten, the libraries from Debian's sources (scripts/web-deps,
+# built once into build/web-deps), the release tree's generated resources packed beside the page. The page
+# lands in build/web/play/. Debian's emscripten finds its optimiser's modules only through NODE_PATH.
+WEB_DIR := build/web
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: release
+	scripts/install-deps --web
+	JOBS=$(JOBS) scripts/web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
 clean:
 	rm -rf build

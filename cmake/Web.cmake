@@ -1,0 +1,45 @@
+# The browser build (emcmake): Debian's emscripten, the libraries scripts/web-deps built, the game and
+# its web platform; no tools, server, tests or benchmarks (the tools run from the desktop tree).
+set(SKYHOP_WEB_DEPS ${PROJECT_SOURCE_DIR}/build/web-deps/prefix CACHE PATH "Libraries built by scripts/web-deps")
+set(SKYHOP_WEB_ASSETS ${PROJECT_SOURCE_DIR}/build/release/assets CACHE PATH
+    "The desktop build's resource root, whose generated files the page loads")
+list(APPEND CMAKE_FIND_ROOT_PATH ${SKYHOP_WEB_DEPS})
+list(APPEND CMAKE_PREFIX_PATH ${SKYHOP_WEB_DEPS})
+set(ENV{PKG_CONFIG_LIBDIR} ${SKYHOP_WEB_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+set(SQLite3_INCLUDE_DIR ${SKYHOP_WEB_DEPS}/include CACHE PATH "")
+set(SQLite3_LIBRARY ${SKYHOP_WEB_DEPS}/lib/libsqlite3.a CACHE FILEPATH "")
+set(SKYHOP_TESTS OFF CACHE BOOL "" FORCE)
+set(SKYHOP_BENCH OFF CACHE BOOL "" FORCE)
+
+# Files that talk to SDL, libcurl or a process; the web platform has its own in web/ folders.
+set(SKYHOP_DESKTOP_ONLY
+    engine/platform/GameLoop.cpp engine/platform/SceneScreenshot.cpp
+    engine/audio/AudioSystem.cpp engine/audio/AudioClip.cpp engine/net/WebRequest.cpp)
+
+# clang 14 lowers a coroutine's hand-over to the next one (an await_suspend returning a handle) to a tail
+# call, which wasm has only with its tail-call feature (in every current browser).
+target_compile_options(skyhop_options INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+target_include_directories(skyhop_options SYSTEM BEFORE INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web-compat)
+target_link_options(skyhop_options INTERFACE -fexceptions -mtail-call)
+set(OPENSSL_ROOT_DIR ${SKYHOP_WEB_DEPS})
+set(OPENSSL_USE_STATIC_LIBS TRUE)
+
+# skyhop_web_page(TARGET): links TARGET as the page's program (skyhop.js, .wasm, and .data with the
+# resources), beside index.html from app/web, all in the build's play/ folder. The page is our own file
+# rather than an emscripten shell: Debian's emcc cannot run the HTML minifier it wants for one.
+function(skyhop_web_page target)
+  set(web ${PROJECT_SOURCE_DIR}/app/web)
+  set(play ${CMAKE_BINARY_DIR}/play)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME skyhop SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${play})
+  target_link_options(${target} PRIVATE
+    --pre-js ${web}/pre.js -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -sENVIRONMENT=web
+    "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
+    # The UI font the desktop reads from the system (fonts-dejavu-core) ships with the page.
+    "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/assets/Fonts/DejaVuSans.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html)
+endfunction()
