@@ -148,6 +148,9 @@ std::string ContentTypeFor(const fs::path& file) {
     if (ext == ".png") return "image/png";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
     if (ext == ".txt") return "text/plain; charset=utf-8";
+    if (ext == ".wasm") return "application/wasm";
+    if (ext == ".js") return "text/javascript; charset=utf-8";
+    if (ext == ".html") return "text/html; charset=utf-8";
     if (ext == ".html") return "text/html; charset=utf-8";
     return "application/octet-stream";
 }
@@ -205,6 +208,43 @@ void ContentServer::Stop() {
     if (mHttp) mHttp->stop();
 }
 
+void ContentServer::RouteWebPage() {
+    // The page and its program as the build wrote them. httplib compresses text answers itself; a binary
+    // one (the program, its packed resources) with a gzip twin beside it (file.gz) goes out as that twin
+    // to a browser that takes gzip.
+    const fs::path web = mOptions.web;
+    mHttp->Get("/play", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/play/"); });
+    mHttp->Get("/play/(.*)", [web](const httplib::Request& req, httplib::Response& res) {
+        const std::string rest = req.matches[1];
+        auto file = ResolveInRoot(web, rest.empty() ? "/index.html" : "/" + rest);
+        if (!file) {
+            res.status = 404;
+            return;
+        }
+        fs::path body = *file;
+        const std::string type = ContentTypeFor(*file);
+        const bool text = type.rfind("text/", 0) == 0 || type == "application/json";
+        if (!text && req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            fs::path twin = *file;
+            twin += ".gz";
+            std::error_code ec;
+            if (fs::is_regular_file(twin, ec)) {
+                body = twin;
+                res.set_header("Content-Encoding", "gzip");
+            }
+        }
+        std::ifstream in(body, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) {
+            res.status = 500;
+            return;
+        }
+        res.set_header("Cache-Control", "no-cache");
+        res.set_header("Vary", "Accept-Encoding");
+        res.set_content(std::move(bytes), type);
+    });
+}
+
 void ContentServer::Routes() {
     const int threads = mOptions.threads > 0 ? mOptions.threads : 8;
     mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -227,6 +267,8 @@ void ContentServer::Routes() {
         }
         res.set_content(reason + "\n", "text/plain; charset=utf-8");
     });
+
+    if (!mOptions.web.empty()) RouteWebPage();
 
     const fs::path root = mOptions.root;
     mHttp->Get(".*", [root](const httplib::Request& req, httplib::Response& res) {

@@ -36,6 +36,8 @@ struct ServerOptions {
     // queue gets it once found). Only half the server's threads wait at a time, so other requests are
     // always answered.
     double verdictWaitSeconds = 10;
+    // The browser build's folder, served at /play/ (empty: no page). It lives outside the root.
+    std::filesystem::path web;
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,
@@ -66,6 +68,7 @@ public:
 
 private:
     void Routes();
+    void RouteWebPage();
 
     ServerOptions mOptions;
     std::shared_ptr<IReviewQueue> mQueue;
