@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: play test bench fuzz deps debug release web clean
+.PHONY: play test bench fuzz deps debug release web play-web clean
 
 deps:
 	scripts/install-deps
@@ -57,6 +57,10 @@ web: release
 	JOBS=$(JOBS) scripts/web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The content server with the sample root and the page at /play/ (scripts/play-web prints the address).
+play-web: web
+	@scripts/play-web $(RELEASE_DIR) $(WEB_DIR)/play
 
 clean:
 	rm -rf build

@@ -40,6 +40,9 @@ function(skyhop_web_page target)
     # The UI font the desktop reads from the system (fonts-dejavu-core) ships with the page.
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/assets/Fonts/DejaVuSans.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
+  # Gzip twins beside the binary files, which the content server sends to browsers that take gzip (it
+  # compresses the text ones itself).
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html)
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html
+    COMMAND gzip -6 -k -f ${play}/skyhop.wasm ${play}/skyhop.data)
 endfunction()
