@@ -75,7 +75,9 @@ EM_JS(char*, PageLanguage, (), {
 });
 // clang-format on
 
-bool SdlClipboard(const std::string& text) { return PageClipboard(text.c_str()) != 0; }
+bool SdlClipboard(const std::string& text) {
+    return PageClipboard(text.c_str()) != 0;
+}
 #else
 bool SdlClipboard(const std::string& text) {
     // SDL's clipboard belongs to its video subsystem; a run without a window has none.

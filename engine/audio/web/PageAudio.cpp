@@ -44,9 +44,13 @@ AudioData& Data() {
     return data;
 }
 
-double Now() { return Time::realtimeSinceStartupAsDouble(); }
+double Now() {
+    return Time::realtimeSinceStartupAsDouble();
+}
 
-bool Alive(const Voice& v) { return v.loop || Now() - v.start < double(v.clip->length()); }
+bool Alive(const Voice& v) {
+    return v.loop || Now() - v.start < double(v.clip->length());
+}
 
 void Prune() {
     std::erase_if(Data().voices, [](const Voice& v) { return !Alive(v); });
@@ -64,9 +68,12 @@ AudioClipPtr Fail(const std::string& name, const std::string& why) {
 }
 
 std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
-std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t Le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 // The length of a RIFF WAVE file in seconds, or an error: the header is read as strictly as a decoder
 // would, so a broken file is reported here too.
@@ -140,13 +147,25 @@ bool AudioSystem::EnsureOpen() {
     return false;
 }
 
-bool AudioSystem::isOpen() { return false; }
-std::string AudioSystem::driverName() { return {}; }
+bool AudioSystem::isOpen() {
+    return false;
+}
+std::string AudioSystem::driverName() {
+    return {};
+}
 void AudioSystem::SetDeviceDisabled(bool) {}
-void AudioSystem::SetPaused(bool paused) { Data().paused = paused; }
-void AudioSystem::SetMasterVolume(float volume) { Data().masterVolume = std::clamp(volume, 0.0f, 1.0f); }
-float AudioSystem::masterVolume() { return Data().masterVolume; }
-void AudioSystem::Shutdown() { Data().voices.clear(); }
+void AudioSystem::SetPaused(bool paused) {
+    Data().paused = paused;
+}
+void AudioSystem::SetMasterVolume(float volume) {
+    Data().masterVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+float AudioSystem::masterVolume() {
+    return Data().masterVolume;
+}
+void AudioSystem::Shutdown() {
+    Data().voices.clear();
+}
 
 void AudioSystem::Reset() {
     Shutdown();
@@ -185,8 +204,12 @@ AudioClipPtr AudioSystem::ClipOf(VoiceId voice) {
     return v && Alive(*v) ? v->clip : nullptr;
 }
 
-Event<const AudioPlayRecord&>& AudioSystem::OnPlay() { return Data().onPlay; }
-const std::vector<AudioPlayRecord>& AudioSystem::playedLog() { return Data().log; }
+Event<const AudioPlayRecord&>& AudioSystem::OnPlay() {
+    return Data().onPlay;
+}
+const std::vector<AudioPlayRecord>& AudioSystem::playedLog() {
+    return Data().log;
+}
 
 std::vector<std::string> AudioSystem::PlayingClipNames() {
     Prune();

@@ -18,7 +18,9 @@ namespace engine {
 
 namespace {
 
-const char* MethodName(WebRequest::Method method) { return method == WebRequest::Method::Post ? "POST" : "GET"; }
+const char* MethodName(WebRequest::Method method) {
+    return method == WebRequest::Method::Post ? "POST" : "GET";
+}
 
 // The address without query, fragment or user part, for messages.
 std::string RedactUrl(const std::string& url) {
@@ -33,7 +35,8 @@ std::string RedactUrl(const std::string& url) {
 
 bool AllowedScheme(const std::string& url) {
     std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     // A path on the page's own server ("/api/...") is fine too; other schemes are not.
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || url.rfind('/', 0) == 0;
 }
@@ -59,7 +62,8 @@ void ReadHeaders(emscripten_fetch_t* fetch, WebResponse& response) {
     if (!pairs) return;
     for (char** p = pairs; p[0] && p[1]; p += 2) {
         std::string name = p[0];
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         std::string value = p[1];
         while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
         while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
@@ -83,8 +87,8 @@ void Finish(emscripten_fetch_t* fetch, bool transferred) {
     response.status = fetch->status;
     ReadHeaders(fetch, response);
     const std::uint64_t limit = p->request.maxBytes ? p->request.maxBytes
-                                : p->file         ? 0
-                                                  : WebRequest::DefaultMaxBodyBytes;
+                                : p->file           ? 0
+                                                    : WebRequest::DefaultMaxBodyBytes;
     if (!transferred || fetch->status == 0) {
         // The browser says no more than that: refused, unreachable, blocked by CORS, or timed out.
         response.result = WebResult::NetworkError;
@@ -113,8 +117,12 @@ void Finish(emscripten_fetch_t* fetch, bool transferred) {
     Deliver(*p, std::move(response));
 }
 
-void OnFetchSuccess(emscripten_fetch_t* fetch) { Finish(fetch, true); }
-void OnFetchError(emscripten_fetch_t* fetch) { Finish(fetch, fetch->status != 0); }
+void OnFetchSuccess(emscripten_fetch_t* fetch) {
+    Finish(fetch, true);
+}
+void OnFetchError(emscripten_fetch_t* fetch) {
+    Finish(fetch, fetch->status != 0);
+}
 
 void OnFetchProgress(emscripten_fetch_t* fetch) {
     auto* p = static_cast<Pending*>(fetch->userData);
@@ -179,10 +187,12 @@ Single<WebResponse> StartRequest(WebRequest request, bool failWhenNotOk,
 
 namespace detail {
 
-void SubmitNetworkJob(std::function<void()> job) { ThreadPool::Shared().Submit(std::move(job)); }
+void SubmitNetworkJob(std::function<void()> job) {
+    ThreadPool::Shared().Submit(std::move(job));
+}
 
-WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>*, const std::filesystem::path*,
-                              const std::function<void(float)>&) {
+WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>*,
+                              const std::filesystem::path*, const std::function<void(float)>&) {
     // A page cannot wait for the network on its only thread; every caller in the game uses Send.
     WebResponse response;
     response.url = request.url;
@@ -194,9 +204,13 @@ WebResponse PerformWebRequest(const WebRequest& request, const std::atomic<bool>
 
 }  // namespace detail
 
-Single<WebResponse> WebRequest::Send() const { return StartRequest(*this, false, std::nullopt, {}); }
+Single<WebResponse> WebRequest::Send() const {
+    return StartRequest(*this, false, std::nullopt, {});
+}
 
-Single<WebResponse> WebRequest::SendOrFail() const { return StartRequest(*this, true, std::nullopt, {}); }
+Single<WebResponse> WebRequest::SendOrFail() const {
+    return StartRequest(*this, true, std::nullopt, {});
+}
 
 Subscription WebRequest::Send(std::function<void(WebResponse)> done) const {
     return Send().Subscribe(std::move(done));
@@ -206,6 +220,8 @@ Single<WebResponse> WebRequest::DownloadToFile(std::filesystem::path path, Progr
     return StartRequest(*this, false, std::move(path), std::move(progress));
 }
 
-WebResponse WebRequest::Perform() const { return detail::PerformWebRequest(*this, nullptr, nullptr, {}); }
+WebResponse WebRequest::Perform() const {
+    return detail::PerformWebRequest(*this, nullptr, nullptr, {});
+}
 
 }  // namespace engine

@@ -15,7 +15,9 @@ namespace {
 
 using T = InputEvent::Type;
 
-WebInput& Self(void* user) { return *static_cast<WebInput*>(user); }
+WebInput& Self(void* user) {
+    return *static_cast<WebInput*>(user);
+}
 
 EM_BOOL KeyEvent(int type, const EmscriptenKeyboardEvent* e, void* user) {
     const bool modifier = e->ctrlKey || e->metaKey || e->altKey;
@@ -166,9 +168,13 @@ bool WebInput::OnTouch(int type, int browserId, double x, double y) {
     return true;
 }
 
-void WebInput::OnPointerLockChange(bool locked) { mLocked = locked; }
+void WebInput::OnPointerLockChange(bool locked) {
+    mLocked = locked;
+}
 
-void WebInput::Poll(InputState& state) { mQueue.ApplyTo(state); }
+void WebInput::Poll(InputState& state) {
+    mQueue.ApplyTo(state);
+}
 
 void WebInput::ApplyRequests(const InputRequests& requests) {
     if (mApplied && *mApplied == requests) return;

@@ -1,8 +1,8 @@
 #include "engine/platform/web/WebPlatform.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,10 @@
 #include "engine/input/InputFrameHook.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/web/WebInput.h"
-#include "engine/render/gles/GlesDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/gles/GlesDevice.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -73,7 +73,9 @@ EM_JS(int, SkyhopFilesWritten, (), {
 });
 // clang-format on
 
-extern "C" EMSCRIPTEN_KEEPALIVE void SkyhopSyncFilesAgain() { SkyhopSyncFiles(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void SkyhopSyncFilesAgain() {
+    SkyhopSyncFiles();
+}
 
 WebPlatform::WebPlatform(App& app, std::string canvas) : mApp(app), mCanvas(std::move(canvas)) {
     Current() = this;
@@ -90,7 +92,8 @@ WebPlatform::WebPlatform(App& app, std::string canvas) : mApp(app), mCanvas(std:
     mContext = emscripten_webgl_create_context(mCanvas.c_str(), &attrs);
     if (mContext > 0 && emscripten_webgl_make_context_current(mContext) == EMSCRIPTEN_RESULT_SUCCESS) {
         mDevice = GlesDevice::Create();
-        if (!mDevice) Log::Warning("WebPlatform: the GLES device did not start on WebGL 2, using the null device");
+        if (!mDevice)
+            Log::Warning("WebPlatform: the GLES device did not start on WebGL 2, using the null device");
     } else {
         Log::Warning("WebPlatform: this browser gives no WebGL 2 context, using the null device");
     }
@@ -129,7 +132,8 @@ std::string WebPlatform::Describe() const {
     std::string gl = dynamic_cast<const GlesDevice*>(mDevice.get())
                          ? std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)))
                          : std::string("null device, no pixels");
-    return "a page " + std::to_string(mWidth) + "x" + std::to_string(mHeight) + " at " + ratio + " (" + gl + ")";
+    return "a page " + std::to_string(mWidth) + "x" + std::to_string(mHeight) + " at " + ratio + " (" + gl +
+           ")";
 }
 
 void WebPlatform::UpdateSize() {
@@ -170,7 +174,9 @@ bool WebPlatform::Frame() {
     return more;
 }
 
-void WebPlatform::Run() { emscripten_set_main_loop_arg(FrameCallback, this, 0, false); }
+void WebPlatform::Run() {
+    emscripten_set_main_loop_arg(FrameCallback, this, 0, false);
+}
 
 bool WebPlatform::OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
@@ -182,6 +188,8 @@ bool WebPlatform::OpenUrl(const std::string& url) {
     return true;
 }
 
-void WebPlatform::SyncFiles() { SkyhopSyncFiles(); }
+void WebPlatform::SyncFiles() {
+    SkyhopSyncFiles();
+}
 
 }  // namespace engine
