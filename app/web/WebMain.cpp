@@ -3,6 +3,7 @@
 // animation frame runs the frames.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/audio/AudioSystem.h"
@@ -14,7 +15,33 @@
 #include "engine/data/Resources.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "game/SceneUtils.h"
+#include "services/common/PlatformSettings.h"
 #include "ui/SettingsUtils.h"
+
+namespace {
+
+// clang-format off
+EM_JS(char*, PageOrigin, (), {
+    var origin = location.origin || "";
+    var size = lengthBytesUTF8(origin) + 1, out = _malloc(size);
+    stringToUTF8(origin, out, size);
+    return out;
+});
+// clang-format on
+
+// The server that sent the page is its content server (skyhop-server --web): the remote configuration
+// comes from the page's own origin, which also keeps the browser's cross-origin rules out of the way.
+void UseThePagesServer() {
+    char* origin = PageOrigin();
+    const std::string base = origin ? origin : "";
+    std::free(origin);
+    if (base.rfind("http", 0) != 0) return;
+    Skyhop::PlatformSettings settings = Skyhop::PlatformSettings::Current();
+    settings.RemoteConfigUrl = base + "/remote-config.json";
+    Skyhop::PlatformSettings::Set(std::move(settings));
+}
+
+}  // namespace
 
 int main() {
     engine::Files::SetDataDir("/data");
@@ -23,6 +50,7 @@ int main() {
     engine::Application::SetTemporaryCachePath("/cache");
     engine::Resources::SetRoot("/assets");
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::WebPlatform::OpenUrl(url); });
+    UseThePagesServer();
 
     // Both live as long as the page: main returns while the browser keeps calling the frame.
     static engine::App app;

@@ -8,6 +8,8 @@ Module.preRun.push(function() {
   addRunDependency("skyhop-data");
   FS.syncfs(true, function(err) {
     if (err) console.warn("skyhop: the saved data could not be read: " + err);
+    // What the page found saved from an earlier visit (the tests read it).
+    Module.skyhopSavedFiles = FS.readdir("/data").filter(function(n) { return n !== "." && n !== ".."; });
     removeRunDependency("skyhop-data");
   });
   // Each change under /data is counted; the frame after it saves the folder (WebPlatform::Frame).
@@ -26,12 +28,12 @@ Module.preRun.push(function() {
   counted("rmdir", function(path) { return path; });
 });
 
-Module.skyhopStarted = Date.now();
 Module.skyhopFrames = 0;
 Module.skyhopScene = "";
 Module.skyhopFrame = function(frames, scene) {
   if (Module.skyhopFrames === 0) {
-    Module.skyhopFirstFrameMs = Date.now() - Module.skyhopStarted;
+    // From the start of the page's navigation: download, compile and start-up included.
+    Module.skyhopFirstFrameMs = Math.round(performance.now());
     if (Module.setStatus) Module.setStatus("");
   }
   Module.skyhopFrames = frames;

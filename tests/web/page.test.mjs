@@ -1,0 +1,45 @@
+// The game in a real browser: the page served by skyhop-server at /play/, in headless Chromium.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { base, canvasStats, launch, openPage, waitForScene } from "./browser.mjs";
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+test("the main menu is drawn, with no error on the way", async () => {
+  const page = await openPage(browser);
+  await page.goto(base + "/play/", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 30);
+  const stats = await canvasStats(page);
+  assert.ok(stats.width >= 1000 && stats.height >= 500, `canvas ${stats.width}x${stats.height}`);
+  // A blank or one-colour canvas has a handful of colours; the menu world and its buttons have thousands.
+  assert.ok(stats.colours > 500, `only ${stats.colours} colours on the canvas`);
+  assert.ok(stats.mostShare < 0.5, `one colour covers ${(stats.mostShare * 100).toFixed(0)}% of the canvas`);
+  const errors = page.skyhopConsole.filter((l) => l.includes("[error]") || l.includes("[pageerror]"));
+  assert.deepEqual(errors, []);
+
+  // The closing note's figures: time to the first frame, and frames per second on the menu.
+  const first = await page.evaluate(() => Module.skyhopFirstFrameMs);
+  const f0 = await page.evaluate(() => Module.skyhopFrames);
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, 3000));
+  const f1 = await page.evaluate(() => Module.skyhopFrames);
+  const fps = ((f1 - f0) * 1000) / (Date.now() - t0);
+  console.log(`web: first frame ${first} ms after the page was asked for, ${fps.toFixed(1)} fps on the main menu`);
+  await page.close();
+});
+
+test("what the game saved is there after a reload", async () => {
+  const page = await openPage(browser);
+  await page.goto(base + "/play/", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 10);
+  // The first start writes the player's progress; the frame after a write saves the data folder.
+  await page.waitForFunction(() => !Module.skyhopSyncing, { polling: 50 });
+  await new Promise((r) => setTimeout(r, 500));
+  await page.reload({ waitUntil: "load" });
+  await waitForScene(page, "MainScene", 5);
+  const saved = await page.evaluate(() => Module.skyhopSavedFiles);
+  assert.ok(saved.length > 0, "nothing was found saved after the reload");
+  await page.close();
+});
