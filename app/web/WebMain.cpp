@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/web/WebAutopilot.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/Application.h"
@@ -14,6 +15,9 @@
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "game/BestTimes.h"
+#include "game/LevelController.h"
+#include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "services/common/PlatformSettings.h"
 #include "ui/SettingsUtils.h"
@@ -27,7 +31,31 @@ EM_JS(char*, PageOrigin, (), {
     stringToUTF8(origin, out, size);
     return out;
 });
+EM_JS(char*, PageQuery, (const char* name), {
+    var value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
+    var size = lengthBytesUTF8(value) + 1, out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
 // clang-format on
+
+std::string Query(const char* name) {
+    char* value = PageQuery(name);
+    std::string out = value ? value : "";
+    std::free(value);
+    return out;
+}
+
+// `?level=ID` opens that level at once (a shared level's link); an unknown one opens the menu instead.
+bool OpenLevel(const std::string& id) {
+    engine::Result<std::shared_ptr<Skyhop::ILevelInfo>> level = Skyhop::PlayableLevels::Resolve(id);
+    if (!level.ok()) {
+        engine::Log::Warning("skyhop: the address names no level to open (" + level.error() + ")");
+        return false;
+    }
+    Skyhop::Level::LevelController::CurrentLevelInfo = std::move(level).value();
+    return engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene);
+}
 
 // The server that sent the page is its content server (skyhop-server --web): the remote configuration
 // comes from the page's own origin, which also keeps the browser's cross-origin rules out of the way.
@@ -42,6 +70,11 @@ void UseThePagesServer() {
 }
 
 }  // namespace
+
+// The best time the player's store holds for a level, or -1 (the page's tests ask it).
+extern "C" EMSCRIPTEN_KEEPALIVE float SkyhopBestTime(const char* levelId) {
+    return Skyhop::BestTimes::Get(levelId ? levelId : "").value_or(-1.0f);
+}
 
 int main() {
     engine::Files::SetDataDir("/data");
@@ -63,6 +96,15 @@ int main() {
     });
 
     engine::AudioSystem::SetMasterVolume(Skyhop::SettingsUtils::GetMasterVolume());
+    static skyhop::web::WebAutopilot autopilot;
+    if (const std::string id = Query("autopilot"); !id.empty() && autopilot.Start(app, id)) {
+        platform.Run();
+        return 0;
+    }
+    if (const std::string id = Query("level"); !id.empty() && OpenLevel(id)) {
+        platform.Run();
+        return 0;
+    }
     if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::InitialScene)) {
         engine::Log::Error("skyhop: the start-up scene could not be loaded");
         return 1;

@@ -43,3 +43,29 @@ test("what the game saved is there after a reload", async () => {
   assert.ok(saved.length > 0, "nothing was found saved after the reload");
   await page.close();
 });
+
+test("the autopilot plays 2018_1 to Finish in the page, and the level is still passed after a reload", async () => {
+  const page = await openPage(browser);
+  await page.goto(base + "/play/?autopilot=2018_1", { waitUntil: "load" });
+  await waitForScene(page, "LevelScene", 5);
+  const states = new Set();
+  const deadline = Date.now() + 120000;
+  while (Date.now() < deadline) {
+    const state = await page.evaluate(() => Module.skyhopLevelState || "");
+    states.add(state);
+    if (state === "Finish") break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.ok(states.has("Finish"), `the level went through ${[...states].join(", ")} and never reached Finish`);
+  const best = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
+  assert.ok(best > 0, `no best time after the finish (${best})`);
+  console.log(`web: the autopilot finished 2018_1 in ${best.toFixed(2)} s of play`);
+
+  await page.waitForFunction(() => !Module.skyhopSyncing, { polling: 50 });
+  await new Promise((r) => setTimeout(r, 500));
+  await page.goto(base + "/play/", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 5);
+  const after = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
+  assert.equal(after, best);
+  await page.close();
+});
