@@ -34,9 +34,12 @@ function(skyhop_web_page target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME skyhop SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${play})
   target_link_options(${target} PRIVATE
     --pre-js ${web}/pre.js -lidbfs.js
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -sENVIRONMENT=web
     "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
+    # The level pictures are most of the resources' weight and no part of the first screen: they come
+    # in their own package (below), which the page loads once the first frame is drawn.
+    "SHELL:--exclude-file */Levels/Logos/*"
     # The UI font the desktop reads from the system (fonts-dejavu-core) ships with the page.
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/assets/Fonts/DejaVuSans.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
@@ -44,5 +47,8 @@ function(skyhop_web_page target)
   # compresses the text ones itself).
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html
+    COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${play}/pictures.data
+            --preload ${SKYHOP_WEB_ASSETS}/Levels/Logos@/assets/Levels/Logos --js-output=${play}/pictures.js
+    COMMAND gzip -6 -k -f ${play}/pictures.data
     COMMAND gzip -6 -k -f ${play}/skyhop.wasm ${play}/skyhop.data)
 endfunction()

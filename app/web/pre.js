@@ -31,10 +31,15 @@ Module.preRun.push(function() {
 Module.skyhopFrames = 0;
 Module.skyhopScene = "";
 Module.skyhopFrame = function(frames, scene) {
-  if (Module.skyhopFrames === 0) {
+  if (Module.skyhopFirstFrameMs === undefined) {
     // From the start of the page's navigation: download, compile and start-up included.
     Module.skyhopFirstFrameMs = Math.round(performance.now());
     if (Module.setStatus) Module.setStatus("");
+    // The level pictures follow the first screen; until they are in, a level shows its drawn stand-in.
+    var pictures = document.createElement("script");
+    pictures.src = "pictures.js";
+    pictures.async = true;
+    document.body.appendChild(pictures);
   }
   Module.skyhopFrames = frames;
   Module.skyhopScene = scene;

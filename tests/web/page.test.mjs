@@ -19,6 +19,19 @@ test("the main menu is drawn, with no error on the way", async () => {
   const errors = page.skyhopConsole.filter((l) => l.includes("[error]") || l.includes("[pageerror]"));
   assert.deepEqual(errors, []);
 
+  // The first download: everything the page fetched before its first frame (the level pictures come
+  // after it), as sent, compressed. The page's budget is 12 MB.
+  const firstDownload = await page.evaluate(() => {
+    const first = Module.skyhopFirstFrameMs;
+    const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
+    return entries.filter((e) => e.startTime <= first).reduce((sum, e) => sum + (e.transferSize || 0), 0);
+  });
+  assert.ok(firstDownload > 1e6, `only ${firstDownload} bytes counted: the program and resources are missing`);
+  assert.ok(firstDownload <= 12e6, `the first download is ${(firstDownload / 1e6).toFixed(2)} MB, past 12 MB`);
+  const pictures = await page.evaluate(() =>
+    performance.getEntriesByType("resource").some((e) => e.name.endsWith("/pictures.data")));
+  assert.ok(pictures, "the level pictures' package was never asked for");
+
   // The closing note's figures: time to the first frame, and frames per second on the menu.
   const first = await page.evaluate(() => Module.skyhopFirstFrameMs);
   const f0 = await page.evaluate(() => Module.skyhopFrames);
@@ -26,7 +39,8 @@ test("the main menu is drawn, with no error on the way", async () => {
   await new Promise((r) => setTimeout(r, 3000));
   const f1 = await page.evaluate(() => Module.skyhopFrames);
   const fps = ((f1 - f0) * 1000) / (Date.now() - t0);
-  console.log(`web: first frame ${first} ms after the page was asked for, ${fps.toFixed(1)} fps on the main menu`);
+  console.log(`web: first download ${(firstDownload / 1e6).toFixed(2)} MB compressed, first frame ${first} ms ` +
+              `after the page was asked for, ${fps.toFixed(1)} fps on the main menu`);
   await page.close();
 });
 
@@ -49,6 +63,8 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
   await page.goto(base + "/play/?autopilot=2018_1", { waitUntil: "load" });
   await waitForScene(page, "LevelScene", 5);
   const states = new Set();
+  const framesAtStart = await page.evaluate(() => Module.skyhopFrames);
+  const startedAt = Date.now();
   const deadline = Date.now() + 120000;
   while (Date.now() < deadline) {
     const state = await page.evaluate(() => Module.skyhopLevelState || "");
@@ -57,9 +73,10 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
     await new Promise((r) => setTimeout(r, 100));
   }
   assert.ok(states.has("Finish"), `the level went through ${[...states].join(", ")} and never reached Finish`);
+  const levelFps = ((await page.evaluate(() => Module.skyhopFrames)) - framesAtStart) * 1000 / (Date.now() - startedAt);
   const best = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
   assert.ok(best > 0, `no best time after the finish (${best})`);
-  console.log(`web: the autopilot finished 2018_1 in ${best.toFixed(2)} s of play`);
+  console.log(`web: the autopilot finished 2018_1 in ${best.toFixed(2)} s of play at ${levelFps.toFixed(1)} fps`);
 
   await page.waitForFunction(() => !Module.skyhopSyncing, { polling: 50 });
   await new Promise((r) => setTimeout(r, 500));
