@@ -4,6 +4,8 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "app/web/WebAutopilot.h"
@@ -20,6 +22,7 @@
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "services/common/PlatformSettings.h"
+#include "testing/UiTesting.h"
 #include "ui/SettingsUtils.h"
 
 namespace {
@@ -31,6 +34,13 @@ EM_JS(char*, PageOrigin, (), {
     stringToUTF8(origin, out, size);
     return out;
 });
+EM_JS(int, PageHasTouch, (), {
+    // A phone or a tablet: touch is its main pointer, not a laptop's extra.
+    return (navigator.maxTouchPoints > 0 && matchMedia("(pointer: coarse)").matches) ? 1 : 0;
+});
+
+EM_JS(int, PageIsApple, (), { return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 1 : 0; });
+
 EM_JS(char*, PageQuery, (const char* name), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
     var size = lengthBytesUTF8(value) + 1, out = _malloc(size);
@@ -71,9 +81,36 @@ void UseThePagesServer() {
 
 }  // namespace
 
-// The best time the player's store holds for a level, or -1 (the page's tests ask it).
+// Questions the page's tests ask the game, between frames.
+
+// The best time the player's store holds for a level, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE float SkyhopBestTime(const char* levelId) {
     return Skyhop::BestTimes::Get(levelId ? levelId : "").value_or(-1.0f);
+}
+
+// "x y": the centre of a widget of the active scene in canvas pixels (top-left origin); "" when there is
+// no such widget. A search of the scene: a question for a test, never for a frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopWidgetCenter(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (std::optional<engine::Vector2> at = engine::ui::WidgetInputPosition(engine::ui::FindWidget(path ? path : "")))
+        answer = std::to_string(at->x) + " " + std::to_string(at->y);
+    return answer.c_str();
+}
+
+// The height of an object of the active scene ("Player"), or NaN when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE float SkyhopObjectHeight(const char* path) {
+    engine::SceneObject* object = engine::ui::FindWidget(path ? path : "");
+    return object ? object->transform().position().y : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The level scene's state ("GamePlay", "Finish"), or "" outside a level.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopLevelState() {
+    static std::string answer;
+    engine::Scene* scene = engine::SceneManager::activeScene();
+    auto* level = scene ? scene->FindObjectOfType<Skyhop::Level::LevelController>(true) : nullptr;
+    answer = level ? Skyhop::Level::ToString(level->State()) : "";
+    return answer.c_str();
 }
 
 int main() {
@@ -84,6 +121,10 @@ int main() {
     engine::Resources::SetRoot("/assets");
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::WebPlatform::OpenUrl(url); });
     UseThePagesServer();
+    // A touch device plays as the phone build does (the touch kit, no key hints).
+    if (PageHasTouch())
+        engine::Application::SetPlatformOverride(PageIsApple() ? engine::RuntimePlatform::IPhonePlayer
+                                                               : engine::RuntimePlatform::Android);
 
     // Both live as long as the page: main returns while the browser keeps calling the frame.
     static engine::App app;

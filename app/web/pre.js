@@ -33,8 +33,8 @@ Module.skyhopScene = "";
 Module.skyhopFrame = function(frames, scene) {
   if (Module.skyhopFirstFrameMs === undefined) {
     // From the start of the page's navigation: download, compile and start-up included.
-    Module.skyhopFirstFrameMs = Math.round(performance.now());
     if (Module.setStatus) Module.setStatus("");
+    Module.skyhopFirstFrameMs = Math.round(performance.now());
     // The level pictures follow the first screen; until they are in, a level shows its drawn stand-in.
     var pictures = document.createElement("script");
     pictures.src = "pictures.js";

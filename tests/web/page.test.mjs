@@ -86,3 +86,39 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
   assert.equal(after, best);
   await page.close();
 });
+
+test("on a phone-sized touch screen the touch kit shows and a tap on the jump button jumps", async () => {
+  const page = await openPage(browser, { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true,
+                                         hasTouch: true });
+  await page.goto(base + "/play/?level=2018_1", { waitUntil: "load" });
+  await waitForScene(page, "LevelScene", 5);
+  const ask = (fn, arg) => page.evaluate((f, a) => Module.ccall(f, a === undefined ? "string" : "number",
+                                                              a === undefined ? [] : ["string"],
+                                                              a === undefined ? [] : [a]), fn, arg);
+  await page.waitForFunction(() => Module.ccall("SkyhopLevelState", "string", [], []) === "GamePlay",
+                             { polling: 100, timeout: 60000 });
+  const centre = await page.evaluate(() => Module.ccall("SkyhopWidgetCenter", "string", ["string"], ["JumpButton"]));
+  assert.notEqual(centre, "", "no jump button on a touch screen");
+  const [x, y] = centre.split(" ").map(Number);
+  const ratio = await page.evaluate(() => window.devicePixelRatio);
+  if (process.env.SKYHOP_WEB_SHOTS) await page.screenshot({ path: process.env.SKYHOP_WEB_SHOTS + "/phone.png" });
+  // The level holds the player still for a moment after its load; a press then is rightly ignored, so
+  // the tap is tried again a few times, each from standing.
+  let before = NaN, highest = NaN;
+  for (let attempt = 0; attempt < 10 && !(highest - before > 0.5); ++attempt) {
+    await new Promise((r) => setTimeout(r, 500));
+    before = await ask("SkyhopObjectHeight", "Player");
+    // A thumb's press: down, held a moment, up.
+    await page.touchscreen.touchStart(x / ratio, y / ratio);
+    await new Promise((r) => setTimeout(r, 150));
+    await page.touchscreen.touchEnd();
+    highest = before;
+    for (let i = 0; i < 10; ++i) {
+      highest = Math.max(highest, await ask("SkyhopObjectHeight", "Player"));
+      await new Promise((r) => setTimeout(r, 30));
+    }
+  }
+  // A jump's apex is 1.41 blocks up; a tap that missed leaves the player where it stood.
+  assert.ok(highest - before > 0.5, `the player rose ${(highest - before).toFixed(2)} after the tap`);
+  await page.close();
+});
