@@ -17,6 +17,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/render/Screen.h"
 #include "game/BestTimes.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
@@ -93,7 +94,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE float SkyhopBestTime(const char* levelId) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopWidgetCenter(const char* path) {
     static std::string answer;
     answer.clear();
-    if (std::optional<engine::Vector2> at = engine::ui::WidgetInputPosition(engine::ui::FindWidget(path ? path : "")))
+    if (std::optional<engine::Vector2> at =
+            engine::ui::WidgetInputPosition(engine::ui::FindWidget(path ? path : "")))
         answer = std::to_string(at->x) + " " + std::to_string(at->y);
     return answer.c_str();
 }
@@ -102,6 +104,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopWidgetCenter(const char* path)
 extern "C" EMSCRIPTEN_KEEPALIVE float SkyhopObjectHeight(const char* path) {
     engine::SceneObject* object = engine::ui::FindWidget(path ? path : "");
     return object ? object->transform().position().y : std::numeric_limits<float>::quiet_NaN();
+}
+
+// "x y w h": the safe area the game lays its UI out in, in canvas pixels from the bottom-left.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopSafeArea() {
+    static std::string answer;
+    const engine::Rect area = engine::Screen::safeArea();
+    answer = std::to_string(area.x) + " " + std::to_string(area.y) + " " + std::to_string(area.width) + " " +
+             std::to_string(area.height);
+    return answer.c_str();
 }
 
 // The level scene's state ("GamePlay", "Finish"), or "" outside a level.

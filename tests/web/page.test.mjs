@@ -122,3 +122,21 @@ test("on a phone-sized touch screen the touch kit shows and a tap on the jump bu
   assert.ok(highest - before > 0.5, `the player rose ${(highest - before).toFixed(2)} after the tap`);
   await page.close();
 });
+
+test("the game keeps its UI inside the page's safe area", async () => {
+  const page = await openPage(browser, { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true,
+                                         hasTouch: true });
+  await page.goto(base + "/play/", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 2);
+  const area = () => page.evaluate(() => Module.ccall("SkyhopSafeArea", "string", [], []).split(" ").map(Number));
+  assert.deepEqual(await area(), [0, 0, 1688, 780]);
+  // A notch on the left and a home bar below, as a phone held sideways reports them (44 and 21 CSS px).
+  await page.evaluate(() => {
+    document.documentElement.style.setProperty("--sal", "44px");
+    document.documentElement.style.setProperty("--sab", "21px");
+  });
+  await page.waitForFunction(() => Module.ccall("SkyhopSafeArea", "string", [], []).startsWith("88"),
+                             { polling: 50, timeout: 10000 }).catch(() => {});
+  assert.deepEqual(await area(), [88, 42, 1688 - 88, 780 - 42]);
+  await page.close();
+});

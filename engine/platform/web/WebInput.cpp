@@ -1,5 +1,6 @@
 #include "engine/platform/web/WebInput.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -8,6 +9,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/DomKeys.h"
+
+// The whole page goes full screen (the canvas follows its size); a refusal is only noted.
+// clang-format off
+EM_JS(void, PageFullscreen, (), {
+    var page = document.documentElement;
+    if (document.fullscreenElement || !page.requestFullscreen) return;
+    page.requestFullscreen().catch(function(e) { console.info("skyhop: no full screen: " + e.message); });
+});
+// clang-format on
 
 namespace engine {
 
@@ -158,6 +168,11 @@ bool WebInput::OnTouch(int type, int browserId, double x, double y) {
     const int id = FingerFor(browserId, start);
     if (id < 0) return false;
     const Vector2 at{float(x * mRatio), float(y * mRatio)};
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND && !mAskedFullscreen) {
+        // A phone plays full screen from the first tap; the end of a touch is what lets a page ask.
+        mAskedFullscreen = true;
+        PageFullscreen();
+    }
     if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
         mFingers.erase(browserId);
         Push(type == EMSCRIPTEN_EVENT_TOUCHEND ? T::TouchUp : T::TouchCancel, id, at);

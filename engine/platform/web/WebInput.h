@@ -49,6 +49,7 @@ private:
     Vector2 mMouse;
     bool mWantLock = false;
     bool mLocked = false;
+    bool mAskedFullscreen = false;
     std::map<int, int> mFingers;  // browser touch id -> the game's small finger id
     std::optional<InputRequests> mApplied;
 };

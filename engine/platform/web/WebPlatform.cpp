@@ -29,6 +29,9 @@ namespace {
 // Seconds of pool jobs run after a frame when the page has no threads: a 60 Hz frame leaves about this
 // much before the next animation frame on a phone.
 constexpr double PoolBudgetSeconds = 0.006;
+// The safe area is read again this often as well as on every resize (a phone turned round may keep its
+// size while its notch moves to the other side); reading it costs the page a style pass.
+constexpr int InsetsEveryFrames = 30;
 
 WebPlatform*& Current() {
     static WebPlatform* platform = nullptr;
@@ -64,6 +67,15 @@ EM_JS(void, SkyhopSyncFiles, (), {
 
 EM_JS(void, SkyhopOpenTab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+// The page's safe area insets (CSS pixels: top, right, bottom, left), from the custom properties its
+// style sheet sets from env(safe-area-inset-*).
+EM_JS(void, SkyhopSafeInsets, (double* out), {
+    var style = getComputedStyle(document.documentElement);
+    ["--sat", "--sar", "--sab", "--sal"].forEach(function(name, i) {
+        HEAPF64[(out >> 3) + i] = parseFloat(style.getPropertyValue(name)) || 0;
+    });
 });
 
 EM_JS(int, SkyhopFilesWritten, (), {
@@ -144,9 +156,21 @@ void WebPlatform::UpdateSize() {
     mRatio = std::max(0.5, emscripten_get_device_pixel_ratio());
     const int width = std::max(1, int(std::lround(cssWidth * mRatio)));
     const int height = std::max(1, int(std::lround(cssHeight * mRatio)));
-    if (width != mWidth || height != mHeight) {
-        emscripten_set_canvas_element_size(mCanvas.c_str(), width, height);
+    if (width != mWidth || height != mHeight || ++mFramesSinceInsets >= InsetsEveryFrames) {
+        if (width != mWidth || height != mHeight)
+            emscripten_set_canvas_element_size(mCanvas.c_str(), width, height);
         mWidth = width, mHeight = height;
+        mFramesSinceInsets = 0;
+        // A phone's notch and home bar: the game lays its UI out inside what is left.
+        double insets[4] = {0, 0, 0, 0};
+        SkyhopSafeInsets(insets);
+        const float top = float(insets[0] * mRatio), right = float(insets[1] * mRatio);
+        const float bottom = float(insets[2] * mRatio), left = float(insets[3] * mRatio);
+        if (top > 0 || right > 0 || bottom > 0 || left > 0)
+            Screen::SetSafeArea(Rect{left, bottom, std::max(1.0f, float(mWidth) - left - right),
+                                     std::max(1.0f, float(mHeight) - top - bottom)});
+        else
+            Screen::SetSafeArea(std::nullopt);
     }
     Screen::SetSize(mWidth, mHeight);
     Screen::SetDpi(float(96.0 * mRatio));

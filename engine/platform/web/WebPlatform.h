@@ -57,6 +57,7 @@ private:
     std::vector<int> mHooks;
     int mWidth = 1, mHeight = 1;
     double mRatio = 1;
+    int mFramesSinceInsets = 0;
     std::string mRenderer;
 };
 
