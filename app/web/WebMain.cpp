@@ -115,6 +115,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopSafeArea() {
     return answer.c_str();
 }
 
+// What plays the game's sound ("webaudio"), or "" while it is silent.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopAudioDriver() {
+    static std::string answer;
+    answer = engine::AudioSystem::driverName();
+    return answer.c_str();
+}
+
 // The level scene's state ("GamePlay", "Finish"), or "" outside a level.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopLevelState() {
     static std::string answer;

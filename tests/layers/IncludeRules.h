@@ -135,7 +135,7 @@ inline std::vector<std::string> UnknownFolders(const std::filesystem::path& root
 inline std::vector<Violation> CheckTree(const std::filesystem::path& root,
                                         std::set<const KnownException*>* used = nullptr) {
     static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
-    static const std::regex backend(R"(^\s*#\s*include\s*<((SDL|GLES|EGL|KHR|emscripten)[^>]*)>)");
+    static const std::regex backend(R"(^\s*#\s*include\s*<((SDL|GLES|EGL|KHR|AL/|emscripten)[^>]*)>)");
     std::vector<Violation> out;
     std::vector<std::string> folders = {"engine"};
     for (const auto& [folder, _] : MayInclude)

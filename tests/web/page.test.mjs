@@ -77,6 +77,15 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
   const best = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
   assert.ok(best > 0, `no best time after the finish (${best})`);
   console.log(`web: the autopilot finished 2018_1 in ${best.toFixed(2)} s of play at ${levelFps.toFixed(1)} fps`);
+  // The level's sounds went to the page's Web Audio: real voices on a running audio context.
+  assert.equal(await page.evaluate(() => Module.ccall("SkyhopAudioDriver", "string", [], [])), "webaudio");
+  const audio = await page.evaluate(() => ({
+    state: AL.currentCtx && AL.currentCtx.audioCtx.state,
+    sources: AL.currentCtx ? Object.keys(AL.currentCtx.sources).length : 0,
+    buffers: AL.buffers ? Object.values(AL.buffers).filter((b) => b && b.length > 0).length : 0,
+  }));
+  assert.equal(audio.state, "running");
+  assert.ok(audio.sources > 0 && audio.buffers > 0, `no voice sounded: ${JSON.stringify(audio)}`);
 
   await page.waitForFunction(() => !Module.skyhopSyncing, { polling: 50 });
   await new Promise((r) => setTimeout(r, 500));
