@@ -50,12 +50,15 @@ fuzz:
 # The game for the browser: Debian's emscripten, the libraries from Debian's sources (scripts/web-deps,
 # built once into build/web-deps), the release tree's generated resources packed beside the page. The page
 # lands in build/web/play/. Debian's emscripten finds its optimiser's modules only through NODE_PATH.
+# WEB_DEPS_DIR may lie outside the tree, so fresh clones (CI's) share one build of the libraries.
 WEB_DIR := build/web
+WEB_DEPS_DIR ?= build/web-deps
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: release
 	scripts/install-deps --web
-	JOBS=$(JOBS) scripts/web-deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	JOBS=$(JOBS) scripts/web-deps $(WEB_DEPS_DIR)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+		-DSKYHOP_WEB_DEPS=$(abspath $(WEB_DEPS_DIR))/prefix
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The content server with the sample root and the page at /play/ (scripts/play-web prints the address).
