@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include "app/MyLevelPick.h"
 #include "app/PlayScript.h"
+#include "builder/BuildLevelContoller.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,6 +16,7 @@
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "levels/LevelWorld.h"
+#include "levels/RouteScript.h"
 #include "levels/Solver.h"
 #include "services/ads/AdsController.h"
 #include "services/video/RewardedVideo.h"
@@ -35,6 +38,45 @@ struct WebAutopilot::Run {
     int hook = 0;
     engine::App* app = nullptr;
 };
+
+namespace {
+
+// The scripted input in place of the page's, and the services a scripted run uses (ads that close at
+// once, a recorded analytics), as on the desktop.
+template <class R>
+void Prepare(engine::App& app, R& run) {
+    run.app = &app;
+    engine::Input::SetBackend(&run.input);
+    skyhop::cli::InstallScriptedServices(run.record);
+    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
+    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
+    Skyhop::RewardedVideo::Instance().Init();
+}
+
+// Each frame the page learns how the run goes.
+template <class R>
+void Follow(engine::App& app, R& run) {
+    run.runner->Attach();
+    R* r = &run;
+    run.hook = app.AddFrameHook(engine::FramePhase::FrameEnd, [r] {
+        r->input.SetScreenSize({float(engine::Screen::width()), float(engine::Screen::height())});
+        std::string problems;
+        for (const std::string& p : r->runner->problems()) problems += (problems.empty() ? "" : "\n") + p;
+        std::string files;
+        for (const std::string& f : r->record->Values("file")) files += (files.empty() ? "" : "\n") + f;
+        const std::string state = r->runner->StateName();
+        EM_ASM(
+            {
+                Module.skyhopLevelState = UTF8ToString($0);
+                Module.skyhopScriptDone = !!$1;
+                Module.skyhopScriptProblems = UTF8ToString($2);
+                Module.skyhopScriptFiles = UTF8ToString($3);
+            },
+            state.c_str(), int(r->runner->done()), problems.c_str(), files.c_str());
+    });
+}
+
+}  // namespace
 
 WebAutopilot::WebAutopilot() = default;
 
@@ -68,14 +110,7 @@ bool WebAutopilot::Start(engine::App& app, const std::string& levelId) {
     }
 
     mRun = std::make_unique<Run>();
-    mRun->app = &app;
-    // The scripted input replaces the page's: the route alone moves the player.
-    engine::Input::SetBackend(&mRun->input);
-    skyhop::cli::InstallScriptedServices(mRun->record);
-    Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
-    Larkspur::Components::Ads::AdsController::Instance().HideBanner();
-    Skyhop::RewardedVideo::Instance().Init();
-
+    Prepare(app, *mRun);
     Skyhop::Level::LevelController::CurrentLevelInfo = level;
     if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene)) {
         engine::Log::Error("autopilot: the level scene is missing");
@@ -84,14 +119,35 @@ bool WebAutopilot::Start(engine::App& app, const std::string& levelId) {
     mRun->runner = std::make_unique<skyhop::cli::PlayScriptRunner>(
         app, skyhop::cli::PlayScriptRunner::FrameRequest(), &mRun->input, solution.route, SecondsAfterRoute,
         mRun->record);
-    mRun->runner->Attach();
+    Follow(app, *mRun);
     engine::Log::Info("autopilot: " + level->id() + " along the solver's route");
-    Run* run = mRun.get();
-    mRun->hook = app.AddFrameHook(engine::FramePhase::FrameEnd, [run] {
-        run->input.SetScreenSize({float(engine::Screen::width()), float(engine::Screen::height())});
-        const std::string state = run->runner->StateName();
-        EM_ASM({ Module.skyhopLevelState = UTF8ToString($0); }, state.c_str());
-    });
+    return true;
+}
+
+bool WebAutopilot::StartBuilder(engine::App& app, const std::string& scriptText) {
+    engine::Result<Skyhop::Levels::RouteScript> script = Skyhop::Levels::ParseRouteScript(scriptText);
+    if (!script.ok()) {
+        engine::Log::Error("builder script: " + script.error());
+        return false;
+    }
+    engine::Result<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>> level = skyhop::cli::NewMyLevel();
+    if (!level.ok()) {
+        engine::Log::Error("builder script: " + level.error());
+        return false;
+    }
+    mRun = std::make_unique<Run>();
+    Prepare(app, *mRun);
+    // As `skyhop build --input` does it: the scene first, then the script from its first free step.
+    Skyhop::BuildingGame::BuildLevelContoller::CurrentLEvelInfo = level.value();
+    if (!engine::SceneManager::LoadSceneNow(Skyhop::BuildingGame::BuildLevelContoller::SceneName)) {
+        engine::Log::Error("builder script: the builder's scene is missing");
+        return false;
+    }
+    mRun->runner = std::make_unique<skyhop::cli::PlayScriptRunner>(
+        app, skyhop::cli::PlayScriptRunner::FrameRequest(), &mRun->input, std::move(script).value(), 0.0,
+        mRun->record);
+    Follow(app, *mRun);
+    engine::Log::Info("builder script on my level " + std::to_string(level.value()->LevelNumber));
     return true;
 }
 

@@ -160,6 +160,10 @@ int main() {
         platform.Run();
         return 0;
     }
+    if (Query("build") == "new" && autopilot.StartBuilder(app, Query("script"))) {
+        platform.Run();
+        return 0;
+    }
     if (const std::string id = Query("level"); !id.empty() && OpenLevel(id)) {
         platform.Run();
         return 0;

@@ -149,3 +149,21 @@ test("the game keeps its UI inside the page's safe area", async () => {
   assert.deepEqual(await area(), [88, 42, 1688 - 88, 780 - 42]);
   await page.close();
 });
+
+test("the builder's tour runs in the page and saves the level, its preview and its info", async () => {
+  const { readFile } = await import("node:fs/promises");
+  const script = await readFile(new URL("../../docs/builder.script", import.meta.url), "utf8");
+  const page = await openPage(browser);
+  await page.goto(base + "/play/?build=new&script=" + encodeURIComponent(script), { waitUntil: "load" });
+  await page.waitForFunction(() => typeof Module !== "undefined" && Module.skyhopScriptDone === true,
+                             { polling: 100, timeout: 120000 });
+  const run = await page.evaluate(() => ({ problems: Module.skyhopScriptProblems, files: Module.skyhopScriptFiles }));
+  assert.equal(run.problems, "");
+  const files = run.files.split("\n");
+  assert.equal(files.length, 3, `files written: ${run.files}`);
+  assert.ok(files.some((f) => f.endsWith(".map")) && files.some((f) => f.endsWith(".jpg")),
+            `no map or no preview among ${run.files}`);
+  const errors = page.skyhopConsole.filter((l) => l.includes("[error]") || l.includes("[pageerror]"));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
