@@ -48,8 +48,9 @@ fuzz:
 	done
 
 # The game for the browser: Debian's emscripten, the libraries from Debian's sources (scripts/web-deps,
-# built once into build/web-deps), the release tree's generated resources packed beside the page. The page
-# lands in build/web/play/. Debian's emscripten finds its optimiser's modules only through NODE_PATH.
+# built once into build/web-deps and, for the threaded program, build/web-deps-mt), the release tree's
+# generated resources packed beside the page. The page lands in build/web/play/, its threaded program in
+# play/mt/. Debian's emscripten finds its optimiser's modules only through NODE_PATH.
 # WEB_DEPS_DIR may lie outside the tree, so fresh clones (CI's) share one build of the libraries.
 WEB_DIR := build/web
 WEB_DEPS_DIR ?= build/web-deps
@@ -57,9 +58,13 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: release
 	scripts/install-deps --web
 	JOBS=$(JOBS) scripts/web-deps $(WEB_DEPS_DIR)
+	JOBS=$(JOBS) scripts/web-deps --threads $(WEB_DEPS_DIR)-mt
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
 		-DSKYHOP_WEB_DEPS=$(abspath $(WEB_DEPS_DIR))/prefix
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR)-mt -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WEB_THREADS=ON \
+		-DSKYHOP_WEB_DEPS=$(abspath $(WEB_DEPS_DIR))-mt/prefix -DSKYHOP_WEB_PLAY=$(abspath $(WEB_DIR))/play/mt
+	$(WEB_ENV) cmake --build $(WEB_DIR)-mt -j $(JOBS)
 
 # The content server with the sample root and the page at /play/ (scripts/play-web prints the address).
 play-web: web

@@ -1,6 +1,14 @@
 # The browser build (emcmake): Debian's emscripten, the libraries scripts/web-deps built, the game and
 # its web platform; no tools, server, tests or benchmarks (the tools run from the desktop tree).
-set(SKYHOP_WEB_DEPS ${PROJECT_SOURCE_DIR}/build/web-deps/prefix CACHE PATH "Libraries built by scripts/web-deps")
+option(SKYHOP_WEB_THREADS "The threaded page (wasm threads), for cross-origin isolated pages" OFF)
+if(SKYHOP_WEB_THREADS)
+  set(web_deps_default ${PROJECT_SOURCE_DIR}/build/web-deps-mt/prefix)
+else()
+  set(web_deps_default ${PROJECT_SOURCE_DIR}/build/web-deps/prefix)
+endif()
+set(SKYHOP_WEB_DEPS ${web_deps_default} CACHE PATH "Libraries built by scripts/web-deps")
+# Where the page goes: the threaded program sits in mt/ beside the other, which picks it when it can.
+set(SKYHOP_WEB_PLAY ${CMAKE_BINARY_DIR}/play CACHE PATH "The page's folder")
 set(SKYHOP_WEB_ASSETS ${PROJECT_SOURCE_DIR}/build/release/assets CACHE PATH
     "The desktop build's resource root, whose generated files the page loads")
 list(APPEND CMAKE_FIND_ROOT_PATH ${SKYHOP_WEB_DEPS})
@@ -22,6 +30,12 @@ set(SKYHOP_DESKTOP_ONLY
 target_compile_options(skyhop_options INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 target_include_directories(skyhop_options SYSTEM BEFORE INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web-compat)
 target_link_options(skyhop_options INTERFACE -fexceptions -mtail-call)
+if(SKYHOP_WEB_THREADS)
+  # The shared pool's workers and a few spare are started with the page: a thread asked for later would
+  # only start once the main thread yields, and it may be waiting for that very thread.
+  target_compile_options(skyhop_options INTERFACE -pthread)
+  target_link_options(skyhop_options INTERFACE -pthread -sPTHREAD_POOL_SIZE=6)
+endif()
 set(OPENSSL_ROOT_DIR ${SKYHOP_WEB_DEPS})
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 
@@ -30,12 +44,12 @@ set(OPENSSL_USE_STATIC_LIBS TRUE)
 # rather than an emscripten shell: Debian's emcc cannot run the HTML minifier it wants for one.
 function(skyhop_web_page target)
   set(web ${PROJECT_SOURCE_DIR}/app/web)
-  set(play ${CMAKE_BINARY_DIR}/play)
+  set(play ${SKYHOP_WEB_PLAY})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME skyhop SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${play})
   target_link_options(${target} PRIVATE
     --pre-js ${web}/pre.js -lidbfs.js
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -sENVIRONMENT=web,worker
     "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
     # The level pictures are most of the resources' weight and no part of the first screen: they come
     # in their own package (below), which the page loads once the first frame is drawn.
@@ -43,12 +57,16 @@ function(skyhop_web_page target)
     # The UI font the desktop reads from the system (fonts-dejavu-core) ships with the page.
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/assets/Fonts/DejaVuSans.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
+  if(NOT SKYHOP_WEB_THREADS)
+    # The page and the level pictures, once: the threaded program in mt/ shares them.
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html
+      COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${play}/pictures.data
+              --preload ${SKYHOP_WEB_ASSETS}/Levels/Logos@/assets/Levels/Logos --js-output=${play}/pictures.js
+      COMMAND gzip -6 -k -f ${play}/pictures.data)
+  endif()
   # Gzip twins beside the binary files, which the content server sends to browsers that take gzip (it
   # compresses the text ones itself).
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html
-    COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${play}/pictures.data
-            --preload ${SKYHOP_WEB_ASSETS}/Levels/Logos@/assets/Levels/Logos --js-output=${play}/pictures.js
-    COMMAND gzip -6 -k -f ${play}/pictures.data
     COMMAND gzip -6 -k -f ${play}/skyhop.wasm ${play}/skyhop.data)
 endfunction()
