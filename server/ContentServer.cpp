@@ -241,6 +241,9 @@ void ContentServer::RouteWebPage() {
         }
         res.set_header("Cache-Control", "no-cache");
         res.set_header("Vary", "Accept-Encoding");
+        // Cross-origin isolated, so the page has shared memory and runs its threaded program.
+        res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
         res.set_content(std::move(bytes), type);
     });
 }

@@ -88,7 +88,13 @@ bool ThreadPool::ThreadsAvailable() {
 }
 
 ThreadPool& ThreadPool::Shared() {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    // A page's workers start with it (PTHREAD_POOL_SIZE in cmake/Web.cmake), so their number is fixed:
+    // enough to build chunks beside the frame without taking a phone's every core.
+    static ThreadPool pool(4);
+#else
     static ThreadPool pool(ThreadsAvailable() ? std::max(2u, std::thread::hardware_concurrency()) : 0u);
+#endif
     return pool;
 }
 

@@ -48,6 +48,9 @@ TEST_F(WebPageTest, ThePageAndItsProgramComeWithTheirTypes) {
         EXPECT_EQ(response->get_header_value("Content-Type"), c.type) << c.path;
         EXPECT_EQ(response->body, c.body) << c.path;
         EXPECT_FALSE(response->has_header("Content-Encoding")) << c.path;
+        // Isolated: the page gets shared memory for its threads.
+        EXPECT_EQ(response->get_header_value("Cross-Origin-Opener-Policy"), "same-origin") << c.path;
+        EXPECT_EQ(response->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp") << c.path;
     }
     auto bare = client.Get("/play");
     ASSERT_TRUE(bare);
