@@ -4,13 +4,22 @@ import assert from "node:assert/strict";
 import { base, canvasStats, launch, openPage, waitForScene } from "./browser.mjs";
 
 let browser;
+// skyhop-server isolates the page, so it runs its threaded program; ?threads=0 runs the other, whose
+// pool works on the main thread between frames. Both must play.
+const variants = [
+  { name: "threaded", threaded: true, query: (q) => (q ? "?" + q : "") },
+  { name: "without threads", threaded: false, query: (q) => "?threads=0" + (q ? "&" + q : "") },
+];
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-test("the main menu is drawn, with no error on the way", async () => {
-  const page = await openPage(browser);
-  await page.goto(base + "/play/", { waitUntil: "load" });
+for (const variant of variants) {
+test(`${variant.name}: the main menu is drawn, with no error on the way`, async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.goto(base + "/play/" + variant.query(), { waitUntil: "load" });
   await waitForScene(page, "MainScene", 30);
+  assert.equal(await page.evaluate(() => Module.skyhopThreaded), variant.threaded);
   const stats = await canvasStats(page);
   assert.ok(stats.width >= 1000 && stats.height >= 500, `canvas ${stats.width}x${stats.height}`);
   // A blank or one-colour canvas has a handful of colours; the menu world and its buttons have thousands.
@@ -39,10 +48,11 @@ test("the main menu is drawn, with no error on the way", async () => {
   await new Promise((r) => setTimeout(r, 3000));
   const f1 = await page.evaluate(() => Module.skyhopFrames);
   const fps = ((f1 - f0) * 1000) / (Date.now() - t0);
-  console.log(`web: first download ${(firstDownload / 1e6).toFixed(2)} MB compressed, first frame ${first} ms ` +
+  console.log(`web (${variant.name}): first download ${(firstDownload / 1e6).toFixed(2)} MB compressed, first frame ${first} ms ` +
               `after the page was asked for, ${fps.toFixed(1)} fps on the main menu`);
-  await page.close();
+  await context.close();
 });
+}
 
 test("what the game saved is there after a reload", async () => {
   const page = await openPage(browser);
@@ -58,9 +68,12 @@ test("what the game saved is there after a reload", async () => {
   await page.close();
 });
 
-test("the autopilot plays 2018_1 to Finish in the page, and the level is still passed after a reload", async () => {
-  const page = await openPage(browser);
-  await page.goto(base + "/play/?autopilot=2018_1", { waitUntil: "load" });
+for (const variant of variants) {
+test(`${variant.name}: the autopilot plays 2018_1 to Finish in the page, and the level is still passed after a reload`, async () => {
+  // A browser profile of its own: nothing passed before.
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.goto(base + "/play/" + variant.query("autopilot=2018_1"), { waitUntil: "load" });
   await waitForScene(page, "LevelScene", 5);
   const states = new Set();
   const framesAtStart = await page.evaluate(() => Module.skyhopFrames);
@@ -76,7 +89,7 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
   const levelFps = ((await page.evaluate(() => Module.skyhopFrames)) - framesAtStart) * 1000 / (Date.now() - startedAt);
   const best = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
   assert.ok(best > 0, `no best time after the finish (${best})`);
-  console.log(`web: the autopilot finished 2018_1 in ${best.toFixed(2)} s of play at ${levelFps.toFixed(1)} fps`);
+  console.log(`web (${variant.name}): the autopilot finished 2018_1 in ${best.toFixed(2)} s of play at ${levelFps.toFixed(1)} fps`);
   // The level's sounds went to the page's Web Audio: real voices on a running audio context.
   assert.equal(await page.evaluate(() => Module.ccall("SkyhopAudioDriver", "string", [], [])), "webaudio");
   const audio = await page.evaluate(() => ({
@@ -89,12 +102,13 @@ test("the autopilot plays 2018_1 to Finish in the page, and the level is still p
 
   await page.waitForFunction(() => !Module.skyhopSyncing, { polling: 50 });
   await new Promise((r) => setTimeout(r, 500));
-  await page.goto(base + "/play/", { waitUntil: "load" });
+  await page.goto(base + "/play/" + variant.query(), { waitUntil: "load" });
   await waitForScene(page, "MainScene", 5);
   const after = await page.evaluate(() => Module.ccall("SkyhopBestTime", "number", ["string"], ["2018_1"]));
   assert.equal(after, best);
-  await page.close();
+  await context.close();
 });
+}
 
 test("on a phone-sized touch screen the touch kit shows and a tap on the jump button jumps", async () => {
   const page = await openPage(browser, { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true,
