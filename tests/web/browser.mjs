@@ -10,8 +10,9 @@ const puppeteer = require("puppeteer-core");
 export const base = process.env.SKYHOP_WEB_BASE; // e.g. http://127.0.0.1:41234, set by scripts/web-test
 
 export async function launch() {
+  // The small /dev/shm of a container would crash it: its shared memory goes to /tmp instead.
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=1280,720",
-                "--autoplay-policy=no-user-gesture-required"];
+                "--autoplay-policy=no-user-gesture-required", "--disable-dev-shm-usage"];
   // Chromium refuses to start its sandbox as root; only then is it switched off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({
@@ -23,8 +24,9 @@ export async function launch() {
 }
 
 // A page whose console lines are kept (the game's log goes there).
-export async function openPage(browser, viewport) {
-  const page = await browser.newPage();
+// `target` is the browser or one of its contexts (a profile of its own).
+export async function openPage(target, viewport) {
+  const page = await target.newPage();
   if (viewport) await page.setViewport(viewport);
   page.skyhopConsole = [];
   page.on("console", (m) => page.skyhopConsole.push(m.text()));
