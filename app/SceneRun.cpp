@@ -72,9 +72,9 @@ int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool
         } else if (!run.summary.empty()) {
             if (!engine::Files::WriteFileAtomic(run.summary, summary)) code = 1;
         } else {
-            std::printf("skyhop: ran %ld frames; the scene is in %s, the player at (%.2f, %.2f, %.2f)\n", frames,
-                        runner.StateName().c_str(), runner.PlayerPosition().x, runner.PlayerPosition().y,
-                        runner.PlayerPosition().z);
+            std::printf("skyhop: ran %ld frames; the scene is in %s, the player at (%.2f, %.2f, %.2f)\n",
+                        frames, runner.StateName().c_str(), runner.PlayerPosition().x,
+                        runner.PlayerPosition().y, runner.PlayerPosition().z);
         }
         std::fflush(stdout);
     }
@@ -84,6 +84,5 @@ int RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool
     engine::Application::SetPlatformOverride(std::nullopt);
     return code;
 }
-
 
 }  // namespace skyhop::cli
