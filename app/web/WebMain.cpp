@@ -23,6 +23,7 @@
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "services/common/PlatformSettings.h"
+#include "services/share/SharePanelController.h"
 #include "testing/UiTesting.h"
 #include "ui/SettingsUtils.h"
 
@@ -41,6 +42,13 @@ EM_JS(int, PageHasTouch, (), {
 });
 
 EM_JS(int, PageIsApple, (), { return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 1 : 0; });
+
+EM_JS(char*, PageAddress, (), {
+    var address = location.origin + location.pathname;
+    var size = lengthBytesUTF8(address) + 1, out = _malloc(size);
+    stringToUTF8(address, out, size);
+    return out;
+});
 
 EM_JS(char*, PageQuery, (const char* name), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
@@ -68,6 +76,17 @@ bool OpenLevel(const std::string& id) {
     return engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene);
 }
 
+// A share from the page links to the page, and from a level to that level (`?level=ID` opens it).
+std::string ShareLink() {
+    char* address = PageAddress();
+    std::string link = address ? address : "";
+    std::free(address);
+    const engine::Scene* scene = engine::SceneManager::activeScene();
+    const auto& level = Skyhop::Level::LevelController::CurrentLevelInfo;
+    if (scene && scene->name() == Skyhop::SceneUtils::LevelScene && level) link += "?level=" + level->id();
+    return link;
+}
+
 // The server that sent the page is its content server (skyhop-server --web): the remote configuration
 // comes from the page's own origin, which also keeps the browser's cross-origin rules out of the way.
 void UseThePagesServer() {
@@ -81,6 +100,13 @@ void UseThePagesServer() {
 }
 
 }  // namespace
+
+// The link a share made now would carry.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopShareLink() {
+    static std::string answer;
+    answer = ShareLink();
+    return answer.c_str();
+}
 
 // Questions the page's tests ask the game, between frames.
 
@@ -139,6 +165,7 @@ int main() {
     engine::Resources::SetRoot("/assets");
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::WebPlatform::OpenUrl(url); });
     UseThePagesServer();
+    Skyhop::SharePanelController::SetLinkSource(ShareLink);
     // A touch device plays as the phone build does (the touch kit, no key hints).
     if (PageHasTouch())
         engine::Application::SetPlatformOverride(PageIsApple() ? engine::RuntimePlatform::IPhonePlayer

@@ -181,3 +181,19 @@ test("the builder's tour runs in the page and saves the level, its preview and i
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("a share from a level links to it, and the link opens it", async () => {
+  const page = await openPage(browser);
+  const link = () => page.evaluate(() => Module.ccall("SkyhopShareLink", "string", [], []));
+  await page.goto(base + "/play/", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 2);
+  assert.equal(await link(), base + "/play/");
+  await page.goto(base + "/play/?level=2018_3", { waitUntil: "load" });
+  await waitForScene(page, "LevelScene", 2);
+  const shared = await link();
+  assert.equal(shared, base + "/play/?level=2018_3");
+  await page.goto(shared, { waitUntil: "load" });
+  await waitForScene(page, "LevelScene", 2);
+  assert.equal(await link(), shared);
+  await page.close();
+});
