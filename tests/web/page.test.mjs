@@ -197,3 +197,24 @@ test("a share from a level links to it, and the link opens it", async () => {
   assert.equal(await link(), shared);
   await page.close();
 });
+
+test("every menu button's click is heard, not just the first one's", async () => {
+  const page = await openPage(browser);
+  await page.goto(base + "/play/?threads=0", { waitUntil: "load" });
+  await waitForScene(page, "MainScene", 10);
+  // Each button loads its click when first pressed: the second load must not fail on what the first
+  // play left behind.
+  for (const button of ["CommunityLevelsButton", "ExternalLevelsButton"]) {
+    const centre = await page.evaluate((b) => Module.ccall("SkyhopWidgetCenter", "string", ["string"], [b]),
+                                       button);
+    assert.notEqual(centre, "", `no ${button}`);
+    const [x, y] = centre.split(" ").map(Number);
+    await page.mouse.click(x, y);
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+  const silent = page.skyhopConsole.filter((l) => l.includes("stays silent"));
+  assert.deepEqual(silent, []);
+  assert.ok(await page.evaluate(() => AL.currentCtx && Object.keys(AL.currentCtx.sources).length > 0),
+            "the clicks sounded on no voice");
+  await page.close();
+});

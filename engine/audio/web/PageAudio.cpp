@@ -87,6 +87,7 @@ ALuint FreeSource() {
         if (!busy) return s;
     }
     if (d.sources.size() >= MostSources) return 0;
+    alGetError();
     ALuint s = 0;
     alGenSources(1, &s);
     if (alGetError() != AL_NO_ERROR) return 0;
@@ -184,14 +185,17 @@ AudioClipPtr AudioClip::LoadFromMemory(std::span<const std::uint8_t> bytes, std:
     } else if (AudioSystem::EnsureOpen()) {
         const ALenum format = wav->channels == 1 ? (wav->bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                                  : (wav->bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+        // OpenAL keeps an error until it is asked for: one left by an earlier call must not count here.
+        alGetError();
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         alBufferData(buffer, format, wav->samples.data(), ALsizei(wav->samples.size()), wav->rate);
-        if (alGetError() == AL_NO_ERROR) {
+        if (const ALenum error = alGetError(); error == AL_NO_ERROR) {
             chunk = new Mix_Chunk{buffer};
         } else {
             alDeleteBuffers(1, &buffer);
-            Log::Warning("AudioClip '" + name + "': the page's audio refused its samples; it stays silent");
+            Log::Warning("AudioClip '" + name + "': the page's audio refused its samples (OpenAL error " +
+                         std::to_string(error) + "); it stays silent");
         }
     }
     return AudioClipPtr(new AudioClip(std::move(name), wav->seconds, chunk));
