@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: play test bench fuzz deps debug release clean
+.PHONY: play test bench fuzz deps debug release web play-web clean
 
 deps:
 	scripts/install-deps
@@ -46,6 +46,29 @@ fuzz:
 		$(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_DIR)/crashes/$$t- $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done
+
+# The game for the browser: Debian's emscripten, the libraries from Debian's sources (scripts/web-deps,
+# built once into build/web-deps and, for the threaded program, build/web-deps-mt), the release tree's
+# generated resources packed beside the page. The page lands in build/web/play/, its threaded program in
+# play/mt/. Debian's emscripten finds its optimiser's modules only through NODE_PATH.
+# WEB_DEPS_DIR may lie outside the tree, so fresh clones (CI's) share one build of the libraries.
+WEB_DIR := build/web
+WEB_DEPS_DIR ?= build/web-deps
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: release
+	scripts/install-deps --web
+	JOBS=$(JOBS) scripts/web-deps $(WEB_DEPS_DIR)
+	JOBS=$(JOBS) scripts/web-deps --threads $(WEB_DEPS_DIR)-mt
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+		-DSKYHOP_WEB_DEPS=$(abspath $(WEB_DEPS_DIR))/prefix
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR)-mt -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WEB_THREADS=ON \
+		-DSKYHOP_WEB_DEPS=$(abspath $(WEB_DEPS_DIR))-mt/prefix -DSKYHOP_WEB_PLAY=$(abspath $(WEB_DIR))/play/mt
+	$(WEB_ENV) cmake --build $(WEB_DIR)-mt -j $(JOBS)
+
+# The content server with the sample root and the page at /play/ (scripts/play-web prints the address).
+play-web: web
+	@scripts/play-web $(RELEASE_DIR) $(WEB_DIR)/play
 
 clean:
 	rm -rf build

@@ -24,7 +24,6 @@
 #include "engine/render/Texture2D.h"
 #include "builder/BuildingLevelUtils.h"
 #include "game/BestTimes.h"
-#include "game/InitialSceneController.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
@@ -219,11 +218,11 @@ void RecordingAnalytics::LevelComplete(const std::string& levelName,
     mRecord->AddNumber("analytics", levelName, through);
 }
 
-PlayScriptRunner::PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+PlayScriptRunner::PlayScriptRunner(engine::App& app, FrameRequest frames, engine::ScriptedInput* input,
                                    Skyhop::Levels::RouteScript script, double extraSeconds,
                                    std::shared_ptr<PlayRecord> record, ScriptStart start)
     : mApp(app),
-      mLoop(loop),
+      mFrames(std::move(frames)),
       mInput(input),
       mScript(std::move(script)),
       mRecord(std::move(record)),
@@ -543,12 +542,12 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
             engine::Application::SendPause(false);
             break;
         case RouteCommandKind::Screenshot: {
-            if (!mLoop) {
+            if (!mFrames) {
                 Problem("screenshot " + c.text + ": this run draws nothing");
                 break;
             }
             const std::string file = c.text;
-            mLoop->RequestScreenshot([this, file](std::shared_ptr<engine::Texture2D> frame) {
+            mFrames([this, file](std::shared_ptr<engine::Texture2D> frame) {
                 if (!frame) {
                     Problem("screenshot " + file + ": no frame was drawn (a null device draws none)");
                     return;
@@ -566,17 +565,6 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
     }
 }
 
-namespace {
-std::atomic<bool> gStopRun{false};
-
-extern "C" void OnRunSignal(int) {
-    gStopRun = true;
-}
-
-// Headless without a script or a length still ends by itself.
-constexpr double DefaultHeadlessSeconds = 10;
-}  // namespace
-
 engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path) {
     using Result = engine::Result<Skyhop::Levels::RouteScript>;
     if (path.empty()) return Result(Skyhop::Levels::RouteScript{});
@@ -585,68 +573,6 @@ engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& p
     engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
     if (!parsed.ok()) return Result::Failure(path + ": " + parsed.error());
     return parsed;
-}
-
-SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
-                              const std::shared_ptr<PlayRecord>& record) {
-    gStopRun = false;
-    // Played by hand, a window keeps the game's own pace (the start-up scene sets it, and it is skipped).
-    if (!scripted && engine::Application::targetFrameRate() <= 0)
-        engine::Application::SetTargetFrameRate(Skyhop::InitialSceneController::TargetFrameRate);
-    std::signal(SIGINT, OnRunSignal);
-    std::signal(SIGTERM, OnRunSignal);
-    engine::GameLoop loop(run.config);
-    // A summary on stdout must stay pure JSON.
-    const bool quiet = run.summary == "-";
-    if (!quiet) std::printf("skyhop: %s in %s\n", run.describe.c_str(), loop.Describe().c_str());
-    std::fflush(stdout);
-
-    engine::ScriptedInput scriptedInput;
-    if (scripted) {
-        scriptedInput.SetScreenSize({float(loop.frameWidth()), float(loop.frameHeight())});
-        engine::Input::SetBackend(&scriptedInput);
-    }
-
-    StartServicesAsAtStartUp();
-
-    SceneRunResult result;
-    int& code = result.code;
-    if (!run.load || !run.load()) {
-        std::fprintf(stderr, "skyhop: the scene is missing\n");
-        code = 2;
-    } else {
-        const bool bounded = scripted || loop.headless() || run.seconds >= 0;
-        const double extra = run.seconds >= 0 ? run.seconds : (scripted ? 0.0 : DefaultHeadlessSeconds);
-        PlayScriptRunner runner(loop.app(), loop.mode() == engine::GameLoopMode::NullDevice ? nullptr : &loop,
-                                scripted ? &scriptedInput : nullptr, std::move(script), extra, record);
-        runner.Attach();
-        long frames = 0;
-        while (!gStopRun) {
-            const bool more = loop.Step();
-            ++frames;
-            if (!more || (bounded && runner.done())) break;
-        }
-        result.frames = frames;
-        result.state = runner.StateName();
-        result.playerPosition = runner.PlayerPosition();
-
-        const std::string summary = SummaryJson(*record, runner, run.levelId, frames);
-        if (run.summary == "-") {
-            std::fwrite(summary.data(), 1, summary.size(), stdout);
-        } else if (!run.summary.empty()) {
-            if (!engine::Files::WriteFileAtomic(run.summary, summary)) code = 1;
-        } else {
-            std::printf("skyhop: ran %ld frames; the scene is in %s, the player at (%.2f, %.2f, %.2f)\n", frames,
-                        runner.StateName().c_str(), runner.PlayerPosition().x, runner.PlayerPosition().y,
-                        runner.PlayerPosition().z);
-        }
-        std::fflush(stdout);
-    }
-    engine::SceneManager::UnloadActiveScene();
-    if (engine::Input::backend() == &scriptedInput) engine::Input::SetBackend(nullptr);
-    Cubist::Chunk::SetBuildRunner(nullptr);
-    engine::Application::SetPlatformOverride(std::nullopt);
-    return result;
 }
 
 void StartServicesAsAtStartUp() {

@@ -128,9 +128,19 @@ enum class ScriptStart {
 // keys that scene writes.
 class PlayScriptRunner {
 public:
-    PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+    // Asks for the frame being drawn; the answer is null when none could be read.
+    using FrameRequest = std::function<void(std::function<void(std::shared_ptr<engine::Texture2D>)>)>;
+    // `frames` serves the script's screenshots; without it (a run that draws nothing) they are problems.
+    PlayScriptRunner(engine::App& app, FrameRequest frames, engine::ScriptedInput* input,
                      Skyhop::Levels::RouteScript script, double extraSeconds,
                      std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded);
+    // A run in a GameLoop, whose frames the screenshots are (null: a run that draws nothing).
+    PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+                     Skyhop::Levels::RouteScript script, double extraSeconds,
+                     std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded)
+        : PlayScriptRunner(app, loop ? FrameRequest([loop](auto done) { loop->RequestScreenshot(done); })
+                                     : FrameRequest(),
+                           input, std::move(script), extraSeconds, std::move(record), start) {}
     ~PlayScriptRunner();
     PlayScriptRunner(const PlayScriptRunner&) = delete;
     PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
@@ -183,7 +193,7 @@ private:
     engine::SceneObject* Player() const;
 
     engine::App& mApp;
-    engine::GameLoop* mLoop;
+    FrameRequest mFrames;
     engine::ScriptedInput* mInput;
     Skyhop::Levels::RouteScript mScript;
     long mEndStep = 0;

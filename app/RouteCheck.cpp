@@ -104,7 +104,8 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
         if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene)) {
             out.problems.push_back("the level scene is missing");
         } else {
-            PlayScriptRunner runner(app, nullptr, &input, route, SecondsAfterRoute, record);
+            PlayScriptRunner runner(app, PlayScriptRunner::FrameRequest(), &input, route, SecondsAfterRoute,
+                                    record);
             runner.Attach();
             Skyhop::Levels::Random rng(clock.seed);
             // Far more frames than the route needs at the shortest frame: the runner says when it is over.

@@ -25,8 +25,14 @@ std::atomic<int> gLastWorkers{0};
 int ProcessorCount() {
     const int forced = gProcessorOverride.load();
     if (forced > 0) return forced;
+#ifdef __EMSCRIPTEN__
+    // A page's threads are the few started with it; one made here would only start once the main thread
+    // yields, and the main thread waits for it. The page scales on its own thread.
+    return 1;
+#else
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : int(n);
+#endif
 }
 }  // namespace
 

@@ -211,7 +211,7 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
         text->SetBestFit(true, 18, theme.fontSizes.body);
         help->Slides.emplace_back(slide);
     }
-    auto arrow = [&](const char* name, const char* label, Vector2 anchor, float x) {
+    auto arrow = [&, p = p](const char* name, const char* label, Vector2 anchor, float x) {
         engine::Button* b = engine::ui::CreateButton(p, name, label);
         b->rectTransform()->Place(anchor, {x, 40}, {88, 88});
         return b;

@@ -284,7 +284,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     settings->Slides.push_back(online);
 
     const auto& m = theme.metrics;
-    auto arrow = [&](const char* name, const char* text, Vector2 anchor, float x) {
+    auto arrow = [&, p = p](const char* name, const char* text, Vector2 anchor, float x) {
         engine::Button* b = engine::ui::CreateButton(p, name, text);
         b->rectTransform()->Place(anchor, {x, -30}, {88, 88});
         return b;

@@ -227,13 +227,15 @@ WatchVideoPanelController* WatchVideoPanel(SceneObject* parent, const std::strin
     const auto [root, box] = CommonTemplates::CreateModalPanel(
         parent, "WatchVideoPanel", {theme.metrics.alertWidth, theme.metrics.alertHeight});
 
-    auto message = [&](const char* name) {
+    auto message = [&, box = box](const char* name) {
         engine::Text* t = engine::ui::CreateText(box, name, "", theme.fontSizes.body);
         t->rectTransform()->StretchWithMargins(40, 150, 40, 36);
         t->SetBestFit(true, 20, theme.fontSizes.body);
         return t;
     };
-    auto button = [&](const char* name, const char* key, const char* fallback, float x, Color color) {
+    // box is named again in the captures: clang 14 (the web build's) cannot capture a structured binding.
+    auto button = [&, box = box](const char* name, const char* key, const char* fallback, float x,
+                                 Color color) {
         engine::Button* b = Localize(TintedButton(box, name, fallback, color), key);
         b->rectTransform()->Place({0.5f, 0}, {x, 36},
                                   {theme.metrics.buttonWidth * 0.8f, theme.metrics.buttonHeight});

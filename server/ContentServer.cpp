@@ -146,6 +146,8 @@ std::string ContentTypeFor(const fs::path& file) {
     if (ext == ".png") return "image/png";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
     if (ext == ".txt") return "text/plain; charset=utf-8";
+    if (ext == ".wasm") return "application/wasm";
+    if (ext == ".js") return "text/javascript; charset=utf-8";
     if (ext == ".html") return "text/html; charset=utf-8";
     return "application/octet-stream";
 }
@@ -568,7 +570,11 @@ void ContentServer::Handle(const Request& request, const Reply& reply) {
 
 ContentServer::Answer ContentServer::HandleNow(const Request& request) {
     const auto method = request.message.method();
-    if (method == http::verb::get || method == http::verb::head) return GetFile(request);
+    if (method == http::verb::get || method == http::verb::head) {
+        if (!mOptions.web.empty() && (request.path == "/play" || request.path.rfind("/play/", 0) == 0))
+            return GetWebPage(request);
+        return GetFile(request);
+    }
     if (method == http::verb::post) {
         if (request.path == UploadPath) return PostUpload(request);
         return Refusal(404, "not found");

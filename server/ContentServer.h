@@ -60,6 +60,8 @@ struct ServerOptions {
     // Request bodies held at once, by their declared (or, chunked, the largest allowed) size; an upload
     // past it is answered 503 at once. With the per-connection head buffers this bounds the memory.
     std::size_t maxBodyBytesInFlight = 96 * 1024 * 1024;
+    // The browser build's folder, served at /play/ (empty: no page). It lives outside the root.
+    std::filesystem::path web;
 };
 
 // The file under root that an already decoded request path names: nothing when the path leaves the root,
@@ -110,6 +112,8 @@ private:
     void PostRun(const Request& request, const Reply& reply);
     Answer GetTimes(const Request& request, const std::string& level);
     Answer GetRunRoute(const std::string& id);
+    // WebPage.cpp: the browser build's page and program at /play/.
+    Answer GetWebPage(const Request& request);
     void Accept();
 
     ServerOptions mOptions;

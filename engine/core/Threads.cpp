@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <string>
 #include <utility>
@@ -65,7 +66,6 @@ void MainThreadQueue::RunOrPost(std::function<void()> job) {
 void MainThreadQueue::MarkMainThread() { gMainThread.store(std::this_thread::get_id()); }
 
 ThreadPool::ThreadPool(std::size_t threads) {
-    if (threads == 0) threads = 1;
     mWorkers.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) mWorkers.emplace_back([this] { WorkerLoop(); });
 }
@@ -79,8 +79,22 @@ ThreadPool::~ThreadPool() {
     for (auto& worker : mWorkers) worker.join();
 }
 
+bool ThreadPool::ThreadsAvailable() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 ThreadPool& ThreadPool::Shared() {
-    static ThreadPool pool(std::max(2u, std::thread::hardware_concurrency()));
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    // A page's workers start with it (PTHREAD_POOL_SIZE in cmake/Web.cmake), so their number is fixed:
+    // enough to build chunks beside the frame without taking a phone's every core.
+    static ThreadPool pool(4);
+#else
+    static ThreadPool pool(ThreadsAvailable() ? std::max(2u, std::thread::hardware_concurrency()) : 0u);
+#endif
     return pool;
 }
 
@@ -128,9 +142,43 @@ ThreadPool::DeferWakes::~DeferWakes() {
 }
 
 void ThreadPool::WaitIdle() {
+    if (mWorkers.empty()) {
+        while (RunQueued(1e9) > 0) {
+        }
+        return;
+    }
     WakeForQueued();
     std::unique_lock lock(mMutex);
     mIdle.wait(lock, [this] { return mJobs.empty() && mBusy == 0; });
+}
+
+std::size_t ThreadPool::RunQueued(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(std::min(seconds, 1e6)));
+    std::size_t ran = 0;
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(mMutex);
+            if (mJobs.empty()) return ran;
+            job = std::move(mJobs.front());
+            mJobs.pop_front();
+        }
+        RunJob(job);
+        ++ran;
+        if (Clock::now() >= end) return ran;
+    }
+}
+
+void ThreadPool::RunJob(std::function<void()>& job) {
+    try {
+        job();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("thread pool job failed: ") + e.what());
+    } catch (...) {
+        Log::Error("thread pool job failed with an unknown exception");
+    }
 }
 
 void ThreadPool::WorkerLoop() {
@@ -149,13 +197,7 @@ void ThreadPool::WorkerLoop() {
             mJobs.pop_front();
             ++mBusy;
         }
-        try {
-            job();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("thread pool job failed: ") + e.what());
-        } catch (...) {
-            Log::Error("thread pool job failed with an unknown exception");
-        }
+        RunJob(job);
         {
             std::lock_guard lock(mMutex);
             --mBusy;

@@ -35,7 +35,9 @@ private:
     std::deque<std::function<void()>> mJobs;
 };
 
-// A fixed set of worker threads running queued jobs in order of submission.
+// A fixed set of worker threads running queued jobs in order of submission. A pool of no threads (a page
+// that is not cross-origin isolated has none) keeps its jobs until the main thread runs them between
+// frames (RunQueued) or waits for them (WaitIdle).
 class ThreadPool {
 public:
     explicit ThreadPool(std::size_t threads);
@@ -47,7 +49,7 @@ public:
     static ThreadPool& Shared();
     // Queues a job for a worker.
     void Submit(std::function<void()> job);
-    // Blocks until every job submitted so far has finished.
+    // Blocks until every job submitted so far has finished; a pool of no threads runs them here.
     void WaitIdle();
 
     // While one lives, the jobs this thread submits to `pool` wake no sleeping worker; when the outermost one
@@ -66,6 +68,11 @@ public:
         ThreadPool& mPool;
         ThreadPool* mOuter;
     };
+    // Runs queued jobs on the calling thread, oldest first, until none is left or `seconds` have passed
+    // (at least one runs); returns how many ran. For a pool of no threads.
+    std::size_t RunQueued(double seconds);
+    // True when this platform runs threads (false in a page without shared memory).
+    static bool ThreadsAvailable();
     // Number of worker threads.
     std::size_t Size() const { return mWorkers.size(); }
 
@@ -73,6 +80,7 @@ private:
     void WorkerLoop();
     // Wakes as many sleeping workers as the queued jobs need beyond the workers awake and idle.
     void WakeForQueued();
+    static void RunJob(std::function<void()>& job);
 
     std::mutex mMutex;
     std::condition_variable mWake;

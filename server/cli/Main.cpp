@@ -75,6 +75,9 @@ int Serve(const ServerOptions& options, std::shared_ptr<IReviewQueue> queue, std
     std::cerr << "skyhop-server: serving " << options.root.string() << " on http://" << options.host << ":"
               << server.Port() << " (uploads: POST " << UploadPath << ", runs: POST " << RunsPath << ")"
               << std::endl;
+    if (!options.web.empty())
+        std::cerr << "skyhop-server: the browser build at http://" << options.host << ":" << server.Port()
+                  << "/play/" << std::endl;
     bool ok = server.Run();
     finished = true;
     // Run also ends on its own (a socket error); the waiter then needs a signal to leave.
@@ -250,6 +253,9 @@ int main(int argc, char** argv) {
     ServerOptions options;
     std::string root = ".", db;
     app.add_option("--root", root, "The content root to serve (default: the current folder)");
+    std::string web;
+    app.add_option("--web", web, "The browser build's folder, served at /play/ (default: build/web/play "
+                                 "beside this program's build, when there)");
     app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "Port to listen on (0: any free port)")->capture_default_str();
     app.add_option("--db", db,
@@ -313,6 +319,15 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     options.root = root;
     options.levels = levels;
+    if (!web.empty()) {
+        options.web = web;
+    } else {
+        // build/<tree>/server/skyhop-server finds the page in build/web/play.
+        std::error_code ec;
+        const fs::path tree = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
+        const fs::path page = tree.parent_path() / "web" / "play";
+        if (!ec && fs::is_regular_file(page / "index.html", ec)) options.web = page;
+    }
     if (!levels.empty() && !fs::is_directory(levels)) {
         std::cerr << "skyhop-server: --levels " << levels << " is not a folder\n";
         return 1;

@@ -1,6 +1,10 @@
 #include "services/bridge/DesktopPlugins.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <SDL2/SDL.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -55,11 +59,32 @@ ShareHooks& TheShareHooks() {
     return hooks;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, PageClipboard, (const char* text), {
+    // The page's clipboard answers later; a refusal (no focus, no permission) is only logged.
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    navigator.clipboard.writeText(UTF8ToString(text)).catch(function(e) { console.warn("skyhop: " + e); });
+    return 1;
+});
+EM_JS(char*, PageLanguage, (), {
+    var lang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    var size = lengthBytesUTF8(lang) + 1, out = _malloc(size);
+    stringToUTF8(lang, out, size);
+    return out;
+});
+// clang-format on
+
+bool SdlClipboard(const std::string& text) {
+    return PageClipboard(text.c_str()) != 0;
+}
+#else
 bool SdlClipboard(const std::string& text) {
     // SDL's clipboard belongs to its video subsystem; a run without a window has none.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     return SDL_SetClipboardText(text.c_str()) == 0;
 }
+#endif
 
 }  // namespace
 
@@ -74,11 +99,19 @@ std::string LanguageFromLocale(std::string_view locale) {
 }
 
 std::string SystemLanguage() {
+#ifdef __EMSCRIPTEN__
+    if (char* page = PageLanguage()) {
+        std::string lang = LanguageFromLocale(page);
+        std::free(page);
+        if (!lang.empty()) return lang;
+    }
+#else
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         std::string lang = locales[0].language ? LanguageFromLocale(locales[0].language) : std::string();
         SDL_free(locales);
         if (!lang.empty()) return lang;
     }
+#endif
     // LANGUAGE is a list ("ru:en"); its first entry counts.
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);

@@ -1,6 +1,8 @@
 #include "services/share/SharePanelController.h"
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -18,8 +20,14 @@ std::optional<bool> SharePanelController::IsOkAvailable;
 
 namespace {
 
+std::function<std::string()>& LinkSource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
 void EnsureResetRegistered() {
     static const engine::ResetHook resetHook([] {
+        LinkSource() = nullptr;
         SharePanelController::IsVkAvailable.reset();
         SharePanelController::IsFacebookAvailable.reset();
         SharePanelController::IsOkAvailable.reset();
@@ -51,8 +59,14 @@ void SharePanelController::Probe() {
     }
 }
 
+void SharePanelController::SetLinkSource(std::function<std::string()> source) {
+    EnsureResetRegistered();
+    LinkSource() = std::move(source);
+}
+
 void SharePanelController::Start() {
-    const std::string link = PlatformSettings::Current().StorePageLink();
+    std::string link = LinkSource() ? LinkSource()() : std::string();
+    if (link.empty()) link = PlatformSettings::Current().StorePageLink();
     mShareText = ServiceStrings::Get("share_text") + " " + link;
     Wire(ShareButton, mShareText, std::nullopt);
     if (IsVkAvailable.value_or(false)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,11 @@ public:
     // Removes every click listener of the five buttons.
     void OnDestroy() override;
 
-    // The text shared to the system and to VK and OK: "share_text", a space, the store link.
+    // The text shared to the system and to VK and OK: "share_text", a space, the link.
     const std::string& shareText() const { return mShareText; }
+    // Where a share points, asked as each panel starts (the page gives its own address, with the level
+    // shown, so the link opens it); unset or empty answers: the store page.
+    static void SetLinkSource(std::function<std::string()> source);
 
 private:
     static void Probe();

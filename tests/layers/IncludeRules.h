@@ -1,5 +1,5 @@
 // The layers of the source tree and the one check of them: a folder includes only itself and the folders
-// listed for it below, and only the platform backends include SDL, GLES or EGL.
+// listed for it below, and only the platform backends include SDL, GLES, EGL or Emscripten.
 #pragma once
 
 #include <algorithm>
@@ -54,23 +54,24 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
       "engine", "engine/platform"}},
 };
 
-// Folders that hold backends and so may include SDL, GLES and EGL: the platform, and any sdl/ or gles/
-// folder under it or beside the module it serves (render/gles/, input/sdl/).
+// Folders that hold backends and so may include SDL, GLES, EGL and Emscripten: the platform, and any
+// sdl/, gles/ or web/ folder under it or beside the module it serves (render/gles/, net/web/, app/web/).
 inline bool IsBackendFolder(const std::string& file) {
     return file.rfind("engine/platform/", 0) == 0 || file.find("/sdl/") != std::string::npos ||
-           file.find("/gles/") != std::string::npos;
+           file.find("/gles/") != std::string::npos || file.find("/web/") != std::string::npos;
 }
 
 // Includes the tree has today against the rules, each waiting for its own change. An entry that no longer
 // matches anything is reported by the test as one to delete.
 struct KnownException {
     std::string file;      // the including file, or a folder ending in '/'
-    std::string includes;  // the included folder, or "<backend>" for SDL, GLES and EGL headers
+    std::string includes;  // the included folder, or "<backend>" for SDL, GLES, EGL and Emscripten headers
     std::string why;
 };
 inline const std::vector<KnownException> KnownExceptions = {
     {"engine/audio/", "<backend>", "sound plays through SDL_mixer in the audio module itself"},
-    {"services/bridge/DesktopPlugins.cpp", "<backend>", "the desktop clipboard and locale come from SDL"},
+    {"services/bridge/DesktopPlugins.cpp", "<backend>",
+     "the clipboard and locale come from SDL on the desktop and from the page in a browser"},
 };
 
 struct Violation {
@@ -136,7 +137,7 @@ inline std::vector<std::string> UnknownFolders(const std::filesystem::path& root
 inline std::vector<Violation> CheckTree(const std::filesystem::path& root,
                                         std::set<const KnownException*>* used = nullptr) {
     static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
-    static const std::regex backend(R"(^\s*#\s*include\s*<((SDL|GLES|EGL|KHR)[^>]*)>)");
+    static const std::regex backend(R"(^\s*#\s*include\s*<((SDL|GLES|EGL|KHR|AL/|emscripten)[^>]*)>)");
     std::vector<Violation> out;
     std::vector<std::string> folders = {"engine"};
     for (const auto& [folder, _] : MayInclude)

@@ -56,10 +56,14 @@ TEST_F(IncludeRulesTree, UpwardAndBackendIncludesAreCaughtAndDownwardOnesPass) {
     Write("app/main.cpp", "#include \"scenes/MainScene.h\"\n#include \"engine/platform/GameLoop.h\"\n");
     Write("ui/Alert.cpp", "#include \"engine/platform/GameLoop.h\"\n");           // only the app drives it
     Write("engine/audio/Mixer.cpp", "#include <SDL_mixer.h>\n");                  // a known exception
+    Write("engine/net/Fetch.cpp", "#include <emscripten/fetch.h>\n");            // the page's, outside web/
+    Write("engine/net/web/Fetch.cpp", "#include <emscripten/fetch.h>\n");
 
     const std::vector<layers::Violation> expected = {
         {"engine/core/Scene.cpp", "#include \"engine/ui/Canvas.h\"", "engine/core may not include engine/ui"},
         {"engine/input/Keys.cpp", "  #  include <SDL.h>", "only the platform backends include SDL.h"},
+        {"engine/net/Fetch.cpp", "#include <emscripten/fetch.h>",
+         "only the platform backends include emscripten/fetch.h"},
         {"engine/ui/Canvas.cpp", "#include \"engine/platform/GameLoop.h\"",
          "engine/ui may not include engine/platform"},
         {"game/Menu.cpp", "#include \"scenes/MainScene.h\"", "game may not include scenes"},

@@ -146,6 +146,29 @@ TEST_F(SharePanelUiTest, DesktopShareCopiesAndTheToastSaysSoThenGoes) {
     }
 }
 
+TEST_F(SharePanelUiTest, AGivenLinkIsSharedInPlaceOfTheStorePage) {
+    ScriptPlugins();
+    installed = {SharePanelController::VkPackage};
+    struct Case {
+        std::string given;
+        std::string shared;
+    };
+    // The page shares its own address; an empty answer falls back to the store page.
+    const Case cases[] = {
+        {"http://play.test/play/?level=2018_1", "Climb with me! http://play.test/play/?level=2018_1"},
+        {"", kText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        SharePanelController::SetLinkSource([&] { return c.given; });
+        shares.clear();
+        OpenPanel();
+        ASSERT_TRUE(ui.Click("ShareButton"));
+        ASSERT_TRUE(ui.Click("ShareVKButton"));
+        EXPECT_EQ(shares, (Lines{c.shared + " -> system", c.shared + " -> " + SharePanelController::VkPackage}));
+    }
+}
+
 TEST_F(SharePanelUiTest, ControlsGalleryShowsTheControlsThePanelAndTheBanner) {
     Skyhop::PlatformSettings settings = servicestest::TestSettings();
     settings.HouseAds.Creatives = "Ads/HouseAds";
