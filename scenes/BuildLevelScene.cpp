@@ -13,7 +13,9 @@
 #include "scenes/LevelGhostsLayout.h"
 #include "builder/BuildingGameHelpController.h"
 #include "engine/data/Resources.h"
+#include "engine/core/Application.h"
 #include "engine/kit/KitInput.h"
+#include "engine/kit/TouchControlsGate.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/ui/LayoutGroup.h"
@@ -192,7 +194,12 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     slides->GetComponent<engine::RectTransform>()->StretchWithMargins(120, 120, 120, 24);
 
     auto* help = root->AddComponent<BuildingGameHelpController>();
-    const char* keys[] = {"builder_help_move", "builder_help_place", "builder_help_start", "builder_help_test"};
+    // A desktop player has no joystick or Place button on screen: their slides speak of mouse and keys.
+    const char* phoneKeys[] = {"builder_help_move", "builder_help_place", "builder_help_start",
+                               "builder_help_test"};
+    const char* desktopKeys[] = {"builder_help_move_desktop", "builder_help_place_desktop",
+                                 "builder_help_start_desktop", "builder_help_test_desktop"};
+    const char* const* keys = engine::Application::isMobilePlatform() ? phoneKeys : desktopKeys;
     for (int i = 0; i < 4; ++i) {
         SceneObject* slide = engine::ui::CreateRect(slides, "Slide" + std::to_string(i + 1))->sceneObject();
         slide->GetComponent<engine::RectTransform>()->Stretch();
@@ -200,7 +207,9 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
         picture->GetComponent<engine::RectTransform>()->Place({0.5f, 1}, {0, 0}, {640, 360});
         picture->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
         auto* image = picture->AddComponent<engine::RawImage>();
-        image->texture = LoadPicture("Help/BuilderHelp" + std::to_string(i + 1));
+        image->texture = LoadPicture(std::string(engine::Application::isMobilePlatform() ? "Help/BuilderHelp"
+                                                                                         : "Help/BuilderHelpDesktop") +
+                                     std::to_string(i + 1));
         image->raycastTarget = false;
         if (!image->texture) image->color = Color(0.05f, 0.07f, 0.12f, 1);
         engine::Text* text =
@@ -221,6 +230,11 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
     help->BackButton = back;
+    engine::Text* number = engine::ui::CreateText(p, "SlideNumberText", "", theme.fontSizes.body,
+                                                  engine::TextAnchor::MiddleLeft, theme.colors.text);
+    number->rectTransform()->Place({0, 0}, {150, 20}, {160, 88});
+    number->raycastTarget = false;
+    help->SlideNumberText = number;
     return help;
 }
 
@@ -254,6 +268,8 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     controlsPanel->GetComponent<engine::RectTransform>()->Stretch();
     engine::OnScreenControls controls = BuildPlayerControls(controlsPanel, input);
     canvas->PlayerControlsPanel = controlsPanel;
+    // The mouse and keys place and fly on a desktop; the on-screen controls stay for a touch player.
+    safe->AddComponent<engine::TouchControlsGate>()->controls = controls.root;
     canvas->PlaceBlockButton = controls.button(engine::KitButton::PlaceBlock);
     canvas->DestroyBlockButton = controls.button(engine::KitButton::DestroyBlock);
     canvas->CrossImage = BuildCrosshair(safe);

@@ -6,6 +6,7 @@
 
 #include "builder/BlocksPanelController.h"
 #include "builder/BuildingGameHelpController.h"
+#include "engine/kit/TouchControlsGate.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/Slider.h"
@@ -32,8 +33,7 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_EQ(h.Find("StartPositionArrow")->transform().position(), (Vector3{4.5f, 2, 1.5f}));
     EXPECT_FALSE(movement->enabled());
     EXPECT_TRUE(controller->editController()->enabled());
-    for (const char* shown : {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton",
-                              "PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton", "KeyHints"})
+    for (const char* shown : {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton"})
         EXPECT_TRUE(Shown(shown)) << shown;
     for (const char* hidden : {"PausePanel", "BlocksPanel", "HelpPanel", "SettingsPanel", "RunButton",
                                "JumpButton", "Camera/Hand"})
@@ -41,6 +41,39 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_EQ(TextAt("GameModeText"), Str("building_mode"));
     EXPECT_EQ(TextAt("ToggleGameModeButton"), Str("building_mode"));
     EXPECT_EQ(Terrain().GetBlockID(4, 1, 7, Cubist::ChunkType::Hurt), 18);
+}
+
+// A phone player builds with the on-screen controls; a desktop player with mouse and keys, and the
+// joystick and buttons would only cover the view. A touch on a desktop brings them back.
+TEST_F(BuilderScene, TheTouchControlsAreForTouchPlayersOnly) {
+    const struct {
+        bool phone, touch;
+        bool controls, hints;
+    } cases[] = {{true, false, true, false}, {false, false, false, true}, {false, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.phone ? "phone" : "desktop") + (c.touch ? " touched" : ""));
+        engine::TouchControlsGate::ForgetTouch();
+        engine::Application::SetPlatformOverride(
+            c.phone ? std::optional(engine::RuntimePlatform::Android) : std::nullopt);
+        Open(NewLevel(Course()));
+        if (c.touch) {
+            ui.input().TouchDown(0, {1000, 300});
+            h.Step();
+            ui.input().TouchUp(0);
+            h.Step();
+        }
+        for (const char* control : {"PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton"})
+            EXPECT_EQ(Shown(control), c.controls) << control;
+        EXPECT_EQ(Shown("KeyHints"), c.hints);
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap("HelpButton"));
+        const char* key = c.phone ? "builder_help_move" : "builder_help_move_desktop";
+        EXPECT_EQ(TextAt("HelpPanel/Panel/Slides/Slide1/Text"), Str(key));
+        auto* picture =
+            engine::ui::FindWidget("HelpPanel/Panel/Slides/Slide1/Picture")->GetComponent<engine::RawImage>();
+        EXPECT_TRUE(picture->texture);
+    }
+    engine::TouchControlsGate::ForgetTouch();
 }
 
 TEST_F(BuilderScene, ASavedLevelReopensWhereThePlayerStoodWithTheMarkerAtTheStart) {
@@ -573,6 +606,7 @@ TEST_F(BuilderScene, TheHelpShowsFourPicturedSlidesWithTheirTexts) {
         ASSERT_TRUE(picture->texture) << "no picture for " << slide << " (the build draws Help/BuilderHelp" << i << ")";
         EXPECT_EQ(picture->texture->width(), 640);
         EXPECT_FALSE(TextAt((slide + "/Text").c_str()).empty());
+        EXPECT_EQ(TextAt("HelpPanel/Panel/SlideNumberText"), std::to_string(i) + " / 4");
         ASSERT_TRUE(Tap("HelpPanel/Panel/NextButton"));
     }
     EXPECT_TRUE(Shown("HelpPanel/Panel/Slides/Slide1"));  // round again
