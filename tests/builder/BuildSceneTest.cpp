@@ -641,3 +641,40 @@ TEST_F(BuilderScene, AnInfoFileThatCannotBeWrittenIsReportedNotPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The builder's alerts take Esc and Enter as every other screen's do: Esc closes a message or says No,
+// Enter closes a message or says Yes.
+TEST_F(BuilderScene, AlertsAnswerEscAndEnter) {
+    const struct {
+        const char* opener;
+        engine::KeyCode key;
+        bool left;  // the alert's answer led out of the builder
+    } cases[] = {{"SetStartingPositionButton", engine::KeyCode::Escape, false},
+                 {"SetStartingPositionButton", engine::KeyCode::Return, false},
+                 {"ExitButton", engine::KeyCode::Escape, false},
+                 {"ExitButton", engine::KeyCode::Return, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.key == engine::KeyCode::Escape ? " Esc" : " Enter"));
+        requested.clear();
+        Open(NewLevel(Course()));
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap(c.opener));
+        ASSERT_FALSE(Skyhop::MessageAlertController::Listed().empty() &&
+                     Skyhop::YesNoAlertController::Listed().empty());
+        ui.TapKey(c.key);
+        h.Step();
+        EXPECT_TRUE(Skyhop::MessageAlertController::Listed().empty());
+        EXPECT_TRUE(Skyhop::YesNoAlertController::Listed().empty());
+        // The key went to the alert, not to the pause menu behind it.
+        EXPECT_EQ(controller->State(), UiState::Pause);
+        StepTransition();
+        StepTransition();
+        EXPECT_EQ(!requested.empty(), c.left);
+    }
+}
+
+}  // namespace
