@@ -1,11 +1,13 @@
 #include "builder/BuildLevelContoller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include "builder/BuildingLevelUtils.h"
+#include "builder/LevelValidationUtils.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -322,6 +324,19 @@ void BuildLevelContoller::SetPauseState() {
     SetShown(c->BuildingMenuPanel, true);
     SetShown(c->GameMenuPanel, true);
     SetShown(c->SettingsButton, true);
+    RefreshUploadSize();
+}
+
+void BuildLevelContoller::RefreshUploadSize() {
+    BuildLevelCanvasController* c = RootCanvas.get();
+    if (!c || !VoxelTerrain || !mTeleportation) return;
+    // The map as saving would write it: its size is what the upload's minimum is measured on.
+    const std::int64_t size = std::int64_t(
+        BuildingLevelUtils::MapOf(*VoxelTerrain, mTeleportation->StartPositionInfo()).ToJson().size());
+    if (c->UploadSizeText) c->UploadSizeText->SetText(LevelValidationUtils::UploadSizeText(size));
+    if (c->UploadSizeFill)
+        c->UploadSizeFill->anchorMax.x =
+            std::min(1.0f, float(size) / float(LevelValidationUtils::MinimumUploadSize));
 }
 
 void BuildLevelContoller::HideAll() {

@@ -112,6 +112,8 @@ private:
     void ChangeStateHandle(BuildingLevelUiState state);
     void GameModeChangeHandle(BuildLevelGameMode mode);
     void CheckPlayerControllersStates();
+    // Writes the map's way to the upload minimum into the pause menu.
+    void RefreshUploadSize();
     void SetPauseState();
     void HideAll();
     void InitPlayerPosition();

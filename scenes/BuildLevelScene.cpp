@@ -145,6 +145,22 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     canvas.SettingsButton = Localize(button(game, "SettingsButton", "Settings"), "settings");
     canvas.ExitAndSaveButton = Localize(button(game, "ExitAndSaveButton", "Save and exit"), "save_and_exit");
     canvas.ExitButton = Localize(button(game, "ExitButton", "Exit"), "exit");
+
+    // Below the columns: the map's way to the upload minimum.
+    engine::Image* bar = engine::ui::CreateImage(f, "UploadSizeBar", Color(0, 0, 0, 0.35f));
+    bar->rectTransform()->Place({0.5f, 0}, {-235, 14}, {440, 22});
+    bar->raycastTarget = false;
+    engine::Image* fill = engine::ui::CreateImage(bar->sceneObject(), "Fill", theme.colors.accent);
+    fill->rectTransform()->Stretch();
+    fill->rectTransform()->anchorMax = {0, 1};
+    fill->raycastTarget = false;
+    canvas.UploadSizeFill = fill->rectTransform();
+    engine::Text* size = engine::ui::CreateText(f, "UploadSizeText", "", 20, engine::TextAnchor::MiddleLeft,
+                                                theme.colors.text);
+    size->rectTransform()->Place({0.5f, 0}, {235, 10}, {440, 30});
+    size->SetBestFit(true, 12, 20);
+    size->raycastTarget = false;
+    canvas.UploadSizeText = size;
 }
 
 // One palette item: the kind's icon, pressed as a whole.

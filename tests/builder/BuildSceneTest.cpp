@@ -678,3 +678,39 @@ TEST_F(BuilderScene, AlertsAnswerEscAndEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The pause menu shows the map's way to the upload minimum, measured as saving would write it, and
+// follows the blocks placed since.
+TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
+    Open(NewLevel(Course()));
+    auto kb = [&] {
+        const std::string text = TextAt("UploadSizeText");
+        EXPECT_EQ(text.rfind("Upload size: ", 0), 0u) << text;
+        EXPECT_NE(text.find(" of 21 KB"), std::string::npos) << text;
+        return std::atoi(text.c_str() + std::string("Upload size: ").size());
+    };
+    auto fill = [&] {
+        return engine::ui::FindWidget("UploadSizeBar/Fill")->GetComponent<engine::RectTransform>()->anchorMax.x;
+    };
+    ASSERT_TRUE(Tap("PauseButton"));
+    const std::size_t saved =
+        Skyhop::BuildingGame::BuildingLevelUtils::MapOf(Terrain(), h.FindObjectOfType<Skyhop::PlayerTeleportationController>()->StartPositionInfo())
+            .ToJson()
+            .size();
+    EXPECT_EQ(kb(), int(saved / 1024));
+    EXPECT_NEAR(fill(), float(saved) / 21504.0f, 1e-4f);
+    const float before = fill();
+    ASSERT_TRUE(Tap("ResumeButton"));
+    for (int x = 0; x < 30; ++x)
+        for (int z = 0; z < 30; ++z) Terrain().SetBlockID(x, 5, z + 20, 2, Cubist::ChunkType::Common);
+    ASSERT_TRUE(Tap("PauseButton"));
+    EXPECT_GE(kb(), 21);
+    EXPECT_GT(fill(), before);
+    EXPECT_EQ(fill(), 1.0f);  // full, never past the bar's end
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 // Sending a level for review from the my-levels screen: validation, the form, the upload and its answer.
+#include <gmock/gmock.h>
+
 #include "engine/data/Format.h"
 #include "tests/mylevels/MyLevelsFixture.h"
 
@@ -37,7 +39,10 @@ TEST_F(MyLevelsUploadTest, ASmallLevelGetsTheSizeMessageAndTheActionsStayOpen) {
     Open();
     ClickItem(0);
     Click(std::string(Actions) + "/UploadToServerButton");
-    EXPECT_EQ(Alert(), engine::FormatPattern("{0}. {1}", L("can_not_load_a_level"), L("level_small")));
+    // The refusal says how far the level is from the minimum.
+    EXPECT_THAT(Alert(), ::testing::StartsWith(
+                             engine::FormatPattern("{0}. {1} ", L("can_not_load_a_level"), L("level_small"))));
+    EXPECT_THAT(Alert(), ::testing::EndsWith(" of 21 KB"));
     EXPECT_TRUE(Shown(Actions));
     EXPECT_FALSE(Shown(Form));
 }
