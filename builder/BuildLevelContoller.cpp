@@ -88,6 +88,7 @@ void BuildLevelContoller::InitPlayerPosition() {
     if (mEditController) {
         mEditController->SetEnabled(false);
         mEditController->History = History;
+        mRefusedToken = mEditController->PlaceRefused.Subscribe([this] { StartTask(FlashCrosshair()); });
     }
     if (!mLoader) {
         engine::Log::Error("BuildLevelContoller: no VoxelLoader on this object", sceneObject());
@@ -224,6 +225,22 @@ void BuildLevelContoller::OnDestroy() {
     if (RootCanvas && RootCanvas->BlocksPanelController)
         RootCanvas->BlocksPanelController->BlockSelectionEvent.Unsubscribe(mBlockToken);
     History->Changed.Unsubscribe(mHistoryToken);
+    if (mEditController) mEditController->PlaceRefused.Unsubscribe(mRefusedToken);
+}
+
+engine::Task BuildLevelContoller::FlashCrosshair() {
+    // The click did not place: the crosshair turns red for a moment, so the click is seen to be heard.
+    const int serial = ++mCrosshairFlashes;
+    SetCrosshairColor(RefusedCrosshairColor);
+    co_await engine::Seconds{0.3f};
+    if (serial == mCrosshairFlashes) SetCrosshairColor(CrosshairColor);
+}
+
+void BuildLevelContoller::SetCrosshairColor(const engine::Color& color) {
+    if (!RootCanvas || !RootCanvas->CrossImage) return;
+    engine::SceneObject* cross = RootCanvas->CrossImage->sceneObject();
+    for (int i = 0; i < cross->childCount(); ++i)
+        if (auto* image = cross->GetChild(i)->GetComponent<engine::Image>()) image->color = color;
 }
 
 void BuildLevelContoller::OnApplicationPause(bool paused) {

@@ -68,7 +68,8 @@ engine::Image* BuildCrosshair(SceneObject* parent) {
     root->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {36, 36});
     root->raycastTarget = false;
     for (auto [name, size] : {std::pair{"Horizontal", Vector2{36, 4}}, std::pair{"Vertical", Vector2{4, 36}}}) {
-        engine::Image* bar = engine::ui::CreateImage(root->sceneObject(), name, Color(1, 1, 1, 0.9f));
+        engine::Image* bar =
+            engine::ui::CreateImage(root->sceneObject(), name, BuildLevelContoller::CrosshairColor);
         bar->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
         bar->raycastTarget = false;
     }
@@ -267,6 +268,8 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     auto* tool = player->AddComponent<engine::FP_EditController>();
     tool->Terrain = terrain;
     tool->mCamera = world.camera;
+    // A held mouse button builds a row; the phone's buttons place one block a press.
+    if (!engine::Application::isMobilePlatform()) tool->repeatInterval = 0.15f;
 
     SceneObject* arrow = BuildStartArrow(scene);
     scene.CreateObject("BlockHighlight")->AddComponent<Cubist::BlockHighlight>()->tool = tool;

@@ -65,6 +65,8 @@ TEST_F(BuilderScene, TheTouchControlsAreForTouchPlayersOnly) {
         for (const char* control : {"PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton"})
             EXPECT_EQ(Shown(control), c.controls) << control;
         EXPECT_EQ(Shown("KeyHints"), c.hints);
+        // A held mouse button builds a row; a phone's Place button places one block a press.
+        EXPECT_EQ(controller->editController()->repeatInterval > 0, !c.phone);
         ASSERT_TRUE(Tap("PauseButton"));
         ASSERT_TRUE(Tap("HelpButton"));
         const char* key = c.phone ? "builder_help_move" : "builder_help_move_desktop";
@@ -711,6 +713,28 @@ TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
     EXPECT_GE(kb(), 21);
     EXPECT_GT(fill(), before);
     EXPECT_EQ(fill(), 1.0f);  // full, never past the bar's end
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// A place the tool refuses turns the crosshair red for a moment; a second one in that moment keeps it red.
+TEST_F(BuilderScene, ARefusedPlaceFlashesTheCrosshair) {
+    Open(NewLevel(Course()));
+    auto color = [&] { return engine::ui::FindWidget("CrossImage/Horizontal")->GetComponent<engine::Image>()->color; };
+    EXPECT_EQ(color(), BuildLevelContoller::CrosshairColor);
+    controller->editController()->PlaceRefused.Invoke();
+    h.Step();
+    EXPECT_EQ(color(), BuildLevelContoller::RefusedCrosshairColor);
+    h.StepSeconds(0.2);
+    controller->editController()->PlaceRefused.Invoke();
+    h.StepSeconds(0.2);
+    EXPECT_EQ(color(), BuildLevelContoller::RefusedCrosshairColor);
+    h.StepSeconds(0.2);
+    EXPECT_EQ(color(), BuildLevelContoller::CrosshairColor);
 }
 
 }  // namespace
