@@ -21,6 +21,20 @@ void BlockItem::OnDeselect() {
     engine::Log::Info("OnDeselect");
 }
 
+void BlockItem::NameIn(engine::Ref<engine::Text> label, std::string name) {
+    mLabel = std::move(label);
+    mName = std::move(name);
+}
+
+void BlockItem::OnPointerEnter(engine::PointerEventData&) {
+    if (mLabel) mLabel->SetText(mName);
+}
+
+void BlockItem::OnPointerExit(engine::PointerEventData&) {
+    // Another item entered first may already have its name there.
+    if (mLabel && mLabel->text() == mName) mLabel->SetText("");
+}
+
 engine::Rect BlocksPanelController::ItemRect(std::int32_t row, std::int32_t column) {
     // A fixed eighth of the sheet, whatever Tiling says.
     return {0.125f * float(column), -0.125f * float(row + 1), 0.125f, 0.125f};
@@ -50,6 +64,8 @@ void BlocksPanelController::AddBlocks() {
                 image->texture = Texture;
                 image->uvRect = ItemRect(r, c);
             }
+            if (Terrain && Terrain->blockDictionary && std::size_t(k) < Terrain->blockDictionary->size())
+                item->NameIn(BlockNameText, Terrain->blockDictionary->blocksInfo[std::size_t(k)].blockName);
             if (engine::Button* button = FirstButton(item->sceneObject())) {
                 engine::Ref<engine::SceneObject> ref(item->sceneObject());
                 button->onClick.AddListener([this, ref, k] { OnItemClicked(ref, k); });

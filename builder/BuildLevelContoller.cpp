@@ -195,6 +195,7 @@ void BuildLevelContoller::Start() {
         RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
     if (mStartPutBack)
         Toast::Show(Localised("start_moved_to_block", "The start was far from every block; it is back on the nearest block."));
+    ShowCurrentBlockName();
     SetState(UiState::GamePlay);
     ChangeStateHandle(State());
     SetGameMode(Mode::Building);
@@ -454,6 +455,7 @@ void BuildLevelContoller::OnBlockSelected(const SelectedBlock& block) {
         ShowCurrentBlock(block.uvRect);
     }
     if (mEditController) mEditController->CurrentBlock = block.BlockInfo;
+    ShowCurrentBlockName();
     SetState(UiState::GamePlay);
 }
 
@@ -472,6 +474,14 @@ void BuildLevelContoller::SelectBlockIndex(int index) {
                            : 8;
     ShowCurrentBlock(BlocksPanelController::ItemRect(index / tiling, index % tiling));
     if (mEditController) mEditController->CurrentBlock = terrain->blockDictionary->blocksInfo[std::size_t(index)];
+    ShowCurrentBlockName();
+}
+
+void BuildLevelContoller::ShowCurrentBlockName() {
+    if (!RootCanvas || !RootCanvas->CurrentBlockButton) return;
+    engine::SceneObject* name = RootCanvas->CurrentBlockButton->sceneObject()->Find("BlockNameText");
+    if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
+        text->SetText(mEditController && mEditController->CurrentBlock ? mEditController->CurrentBlock->blockName : "");
 }
 
 int BuildLevelContoller::CurrentBlockIndex() const {

@@ -130,6 +130,8 @@ private:
     // After a save that could not be made: the hand as the mode has it, and the pause menu again.
     void RestoreAfterFailedSave();
     // After a save: hides the hand, waits for a frame drawn without it, takes the preview, then leaves.
+    // Writes the current kind's name under its picture.
+    void ShowCurrentBlockName();
     engine::Task FlashCrosshair();
     void SetCrosshairColor(const engine::Color& color);
     engine::Task TakePreviewThenLeave();

@@ -94,6 +94,12 @@ engine::Button* BuildCurrentBlockButton(SceneObject* parent, const std::shared_p
     image->texture = icons;
     image->uvRect = BlocksPanelController::ItemRect(0, 0);
     image->raycastTarget = false;
+    // The kind's name under its picture.
+    engine::Text* name = engine::ui::CreateText(button->sceneObject(), "BlockNameText", "", 18,
+                                                engine::TextAnchor::MiddleCenter, engine::Theme::Get().colors.text);
+    name->rectTransform()->Place({0.5f, 0}, {0, -30}, {140, 28});
+    name->SetBestFit(true, 12, 18);
+    name->raycastTarget = false;
     return button;
 }
 
@@ -190,7 +196,14 @@ BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain*
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
 
+    engine::Text* name = engine::ui::CreateText(p, "BlockNameText", "", theme.fontSizes.body,
+                                                engine::TextAnchor::MiddleLeft, theme.colors.text);
+    name->rectTransform()->Place({0, 0}, {24, 20}, {330, 88});
+    name->SetBestFit(true, 16, theme.fontSizes.body);
+    name->raycastTarget = false;
+
     auto* palette = root->AddComponent<BlocksPanelController>();
+    palette->BlockNameText = name;
     palette->BackButton = back;
     palette->Texture = icons;
     palette->ScrollRect = scroll;

@@ -738,3 +738,33 @@ TEST_F(BuilderScene, ARefusedPlaceFlashesTheCrosshair) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The pictures alone do not say what a kind is: the palette names the kind under the pointer, and the
+// current kind's name stands under its picture, whichever way it was chosen.
+TEST_F(BuilderScene, ThePaletteAndTheCurrentBlockNameTheirKinds) {
+    Open(NewLevel(Course()));
+    const Cubist::BlockDictionary& kinds = *Terrain().blockDictionary;
+    const std::string current = "CurrentBlockButton/BlockNameText";
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[0].blockName);
+    ASSERT_TRUE(Tap("CurrentBlockButton"));
+    ASSERT_EQ(controller->State(), UiState::Blocks);
+    const std::string label = "BlocksPanel/Panel/BlockNameText";
+    EXPECT_EQ(TextAt(label.c_str()), "");
+    for (int k : {3, 18}) {
+        ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlockItem" + std::to_string(k))));
+        EXPECT_EQ(TextAt(label.c_str()), kinds.blocksInfo[std::size_t(k)].blockName) << k;
+    }
+    ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlocksPanel/Panel/BackButton")));
+    EXPECT_EQ(TextAt(label.c_str()), "");  // off the items: no name
+    ASSERT_TRUE(Tap("BlockItem18"));
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[18].blockName);
+    ui.TapKey(engine::KeyCode::Alpha5);
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[4].blockName);
+    EXPECT_NE(kinds.blocksInfo[4].blockName, kinds.blocksInfo[18].blockName);
+}
+
+}  // namespace
