@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/kit/CameraLook.h"
@@ -28,6 +29,7 @@
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
+#include "scenes/LevelScreenParts.h"
 #include "ui/DesktopSettingsController.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
@@ -213,8 +215,22 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
 
     auto* settings = root->AddComponent<SettingsController>();
-    engine::SceneObject* pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
-    pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 210, 110, 96);
+    // A phone turns the pages with the arrows; a desktop lists them all in a scroll (the wheel or a drag
+    // moves it), with no arrows that could be taken for value steppers.
+    const bool list = !engine::Application::isMobilePlatform();
+    engine::SceneObject* pages = nullptr;
+    if (list) {
+        engine::ScrollRect* scroll =
+            LevelScreenParts::GridScrollView(p, "PagesScroll", {720, 290}, 1, {0, 0}, 40, 210, 40, 96);
+        pages = scroll->content->sceneObject();
+        pages->name = "Pages";
+        if (auto* grid = pages->GetComponent<engine::GridLayoutGroup>())
+            grid->childAlignment = engine::TextAnchor::UpperCenter;
+        settings->ShowAllPages = true;
+    } else {
+        pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
+        pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 210, 110, 96);
+    }
     engine::Text* sensitivityText = nullptr;
     engine::Text* jumpText = nullptr;
     settings->CameraSensitivitySlider =
@@ -291,6 +307,10 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     };
     settings->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 24);
     settings->NextButton = arrow("NextButton", ">", {1, 0.5f}, -24);
+    if (list) {
+        settings->PreviousButton->sceneObject()->SetActive(false);
+        settings->NextButton->sceneObject()->SetActive(false);
+    }
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
     settings->BackButton = back;

@@ -166,10 +166,10 @@ TEST_F(BuilderScene, SettingsApplyWhenThePanelCloses) {
     ASSERT_TRUE(Tap("PauseButton"));
     ASSERT_TRUE(Tap("SettingsButton"));
     h.Step();  // the panel reads the stored values when it first shows
-    h.Find("Canvas/SafeArea/SettingsPanel/Panel/Pages/Camera/CameraSensitivitySlider")
+    h.Find("Canvas/SafeArea/SettingsPanel/Panel/PagesScroll/Viewport/Pages/Camera/CameraSensitivitySlider")
         ->GetComponent<engine::Slider>()
         ->SetValue(4.5f);
-    h.Find("Canvas/SafeArea/SettingsPanel/Panel/Pages/Controls/JumpButtonSizeSlider")
+    h.Find("Canvas/SafeArea/SettingsPanel/Panel/PagesScroll/Viewport/Pages/Controls/JumpButtonSizeSlider")
         ->GetComponent<engine::Slider>()
         ->SetValue(1.5f);
     EXPECT_NE(look->sensitivity, 4.5f);
@@ -765,6 +765,35 @@ TEST_F(BuilderScene, ThePaletteAndTheCurrentBlockNameTheirKinds) {
     ui.TapKey(engine::KeyCode::Alpha5);
     EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[4].blockName);
     EXPECT_NE(kinds.blocksInfo[4].blockName, kinds.blocksInfo[18].blockName);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// A desktop lists every settings page in one scroll, with no arrows to take for value steppers; a phone
+// turns one page at a time.
+TEST_F(BuilderScene, SettingsAreOneListOnTheDesktopAndPagesOnAPhone) {
+    for (bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        engine::Application::SetPlatformOverride(phone ? std::optional(engine::RuntimePlatform::Android)
+                                                       : std::nullopt);
+        Open(NewLevel(Course()));
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap("SettingsButton"));
+        h.Step();
+        auto* settings = h.FindObjectOfType<Skyhop::SettingsController>();
+        ASSERT_TRUE(settings);
+        ASSERT_EQ(settings->Slides.size(), 6u);
+        int shown = 0;
+        for (const auto& page : settings->Slides) shown += page->activeInHierarchy() ? 1 : 0;
+        EXPECT_EQ(shown, phone ? 1 : 6);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/NextButton"), phone);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/PreviousButton"), phone);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/PagesScroll"), !phone);
+    }
 }
 
 }  // namespace
