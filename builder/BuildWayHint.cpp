@@ -1,6 +1,7 @@
 #include "builder/BuildWayHint.h"
 
 #include "builder/BuildingLevelUtils.h"
+#include "builder/WayCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
@@ -26,6 +27,14 @@ void BuildWayHint::Start() {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
         ShowMeTheWayButton->onClick.AddListener([this] { Ask(); });
     }
+    if (NoWayText) NoWayText->sceneObject()->SetActive(false);
+    if (controller)
+        mModeToken = controller->GameModeChanged.Subscribe([this](BuildLevelGameMode mode) {
+            ++mCheck;
+            mChecking = false;
+            if (NoWayText) NoWayText->sceneObject()->SetActive(false);
+            if (mode == BuildLevelGameMode::Passing) CheckTheWay();
+        });
     if (movement)
         mStepToken = movement->Stepped.Subscribe([this](const engine::MovementInput&, float, engine::Vector3) {
             if (mPlaying && WayGhost) WayGhost->ShowStep(++mStep);
@@ -35,6 +44,23 @@ void BuildWayHint::Start() {
 void BuildWayHint::OnDestroy() {
     mAlive.reset();
     if (movement) movement->Stepped.Unsubscribe(mStepToken);
+    if (controller) controller->GameModeChanged.Unsubscribe(mModeToken);
+}
+
+void BuildWayHint::CheckTheWay() {
+    BuildLevelContoller* c = controller.get();
+    auto* teleport = c ? c->GetComponent<Skyhop::PlayerTeleportationController>() : nullptr;
+    if (!c || !c->VoxelTerrain || !teleport) return;
+    const int check = mCheck;
+    mChecking = true;
+    CheckForNoWay(BuildingLevelUtils::MapOf(*c->VoxelTerrain, teleport->StartPositionInfo()), mAlive,
+                  [this, check](bool noWay) {
+                      // Back to building since: the level may have changed.
+                      if (check != mCheck) return;
+                      mChecking = false;
+                      if (!NoWayText) return;
+                      NoWayText->sceneObject()->SetActive(noWay);
+                  });
 }
 
 void BuildWayHint::Update() {

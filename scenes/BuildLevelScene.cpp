@@ -313,6 +313,15 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     mode->SetBestFit(true, 20, theme.fontSizes.heading);
     mode->raycastTarget = false;
     canvas->GameModeText = mode;
+    // Under the mode's name, so it is there while trying the level out and gone with the pause menu.
+    engine::Text* noWay = Localize(engine::ui::CreateText(mode->sceneObject(), "NoWayText",
+                                                          "The solver finds no way to a finish.", 22,
+                                                          engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1)),
+                                   "no_way_to_finish");
+    noWay->rectTransform()->Place({0.5f, 0}, {0, -8}, {760, 40});
+    noWay->rectTransform()->pivot = {0.5f, 1};
+    noWay->SetBestFit(true, 14, 22);
+    noWay->raycastTarget = false;
     // A dark strip so the hints read over any sky or block.
     engine::Image* strip = engine::ui::CreateImage(safe, "KeyHints", Color(0, 0, 0, 0.45f));
     strip->rectTransform()->Place({0.5f, 0}, {0, 0}, {1280, 34});
@@ -356,6 +365,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     hint->controller = controller;
     hint->movement = player->GetComponent<engine::FirstPersonMovement>();
     hint->WayGhost = Level::BuildGhostFigure(scene, "WayGhost", Level::WayGhostColor);
+    hint->NoWayText = noWay;
     if (canvas->BuildingMenuPanel) {
         engine::Button* way = Localize(engine::ui::CreateButton(canvas->BuildingMenuPanel.get(),
                                                                 "ShowMeTheWayButton", "Show me the way"),

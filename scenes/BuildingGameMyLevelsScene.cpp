@@ -136,6 +136,12 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
     upload->LevelVerifyProbabilityText =
         PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body,
                    engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
+    upload->NoWayText = Localize(PlacedText(box, "NoWayText", "The solver finds no way to a finish.", 20,
+                                            engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1),
+                                            {0.5f, 1}, {0, -478}, {840, 30}),
+                                 "no_way_to_finish");
+    upload->NoWayText->SetBestFit(true, 12, 20);
+    upload->NoWayText->sceneObject()->SetActive(false);
     upload->BackButton =
         Localize(PlacedButton(box, "BackButton", "Back", {0, 0}, {40, 40}, {260, 88}), "back");
     upload->TermsOfUseButton = Localize(

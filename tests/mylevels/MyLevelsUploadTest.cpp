@@ -1,7 +1,12 @@
 // Sending a level for review from the my-levels screen: validation, the form, the upload and its answer.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/data/Files.h"
 #include "engine/data/Format.h"
+#include "voxel/VoxelUtils.h"
 #include "tests/mylevels/MyLevelsFixture.h"
 
 namespace {
@@ -57,6 +62,25 @@ TEST_F(MyLevelsUploadTest, TheFormShowsTheChanceToPassReview) {
         EXPECT_EQ(Probability(), L("level_verify_probability") + " : " + c.percent + "%") << c.blocks;
         fs::remove_all(MyLevels());
     }
+}
+
+// The form says when the solver is sure no way leads to a finish, before the maker sends the level.
+TEST_F(MyLevelsUploadTest, TheFormSaysWhenNoWayLeadsToAFinish) {
+    level = MakeLevel(1);
+    Cubist::MapFileObject map = Cubist::VoxelUtils::ReadMapFileObject(BuildBlocks(level, 420));
+    map.FinishBlocks.clear();
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(MyLevelsUtils::MapFilePath(level).value(), map.ToJson()));
+    Open();
+    ClickItemTitled(L("my_level") + " 1");
+    Click(std::string(Actions) + "/UploadToServerButton");
+    ASSERT_TRUE(Shown(Form)) << Alert();
+    const std::string note = std::string(Form) + "/Panel/NoWayText";
+    for (int i = 0; i < 2000 && !Shown(note.c_str()); ++i) {
+        harness.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(Shown(note.c_str()));
+    EXPECT_EQ(TextAt(note), L("no_way_to_finish"));
 }
 
 TEST_F(MyLevelsUploadTest, AnEmptyNicknameIsReportedBeforeAnEmptyLevelName) {
