@@ -114,6 +114,8 @@ engine::InputField* Field(SceneObject* box, const char* name, const char* key, c
 UploadLevelController* UploadPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "UploadLevelPanel", {1000, 640});
+    // Opaque behind the panel's body, as the terms' is: the screen's header would show through the form.
+    if (auto* backdrop = root->GetComponent<engine::Image>()) backdrop->color = theme.colors.background;
     auto* upload = root->AddComponent<UploadLevelController>();
     Localize(
         PlacedText(box, "Title", "Send your level for review", theme.fontSizes.heading,

@@ -209,7 +209,9 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     // Tall enough for a page, the ghosts' toggle the level scene puts under it, and Back.
-    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, 620});
+    const bool list = !engine::Application::isMobilePlatform();
+    // The desktop's list is taller, so more than one page shows and the list reads as one.
+    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, list ? 700.0f : 620.0f});
     engine::Text* title =
         Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
@@ -217,11 +219,10 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     auto* settings = root->AddComponent<SettingsController>();
     // A phone turns the pages with the arrows; a desktop lists them all in a scroll (the wheel or a drag
     // moves it), with no arrows that could be taken for value steppers.
-    const bool list = !engine::Application::isMobilePlatform();
     engine::SceneObject* pages = nullptr;
     if (list) {
         engine::ScrollRect* scroll =
-            LevelScreenParts::GridScrollView(p, "PagesScroll", {720, 290}, 1, {0, 0}, 40, 210, 40, 96);
+            LevelScreenParts::GridScrollView(p, "PagesScroll", {720, 270}, 1, {0, 0}, 40, 210, 40, 96);
         pages = scroll->content->sceneObject();
         pages->name = "Pages";
         if (auto* grid = pages->GetComponent<engine::GridLayoutGroup>())
@@ -269,7 +270,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     };
     // Under the field of view's slider, inside the page.
     desktop->FullscreenButton =
-        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -246);
+        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -234);
     engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
     engine::Text* mouseHeading = Localize(
         PanelText(mouse, "Heading", "Camera", theme.fontSizes.heading, theme.colors.accent), "camera");
