@@ -1,8 +1,11 @@
 #include "builder/BlocksPanelController.h"
 
+#include <cctype>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/StringsManager.h"
 #include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::BuildingGame {
@@ -35,6 +38,13 @@ void BlockItem::OnPointerExit(engine::PointerEventData&) {
     if (mLabel && mLabel->text() == mName) mLabel->SetText("");
 }
 
+std::string BlocksPanelController::DisplayName(const Cubist::BlockInfo& block) {
+    std::string key = "block_";
+    for (char ch : block.blockName)
+        key += ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
+    return StringsManager::Instance().GetString(key, block.blockName);
+}
+
 engine::Rect BlocksPanelController::ItemRect(std::int32_t row, std::int32_t column) {
     // A fixed eighth of the sheet, whatever Tiling says.
     return {0.125f * float(column), -0.125f * float(row + 1), 0.125f, 0.125f};
@@ -65,7 +75,7 @@ void BlocksPanelController::AddBlocks() {
                 image->uvRect = ItemRect(r, c);
             }
             if (Terrain && Terrain->blockDictionary && std::size_t(k) < Terrain->blockDictionary->size())
-                item->NameIn(BlockNameText, Terrain->blockDictionary->blocksInfo[std::size_t(k)].blockName);
+                item->NameIn(BlockNameText, DisplayName(Terrain->blockDictionary->blocksInfo[std::size_t(k)]));
             if (engine::Button* button = FirstButton(item->sceneObject())) {
                 engine::Ref<engine::SceneObject> ref(item->sceneObject());
                 button->onClick.AddListener([this, ref, k] { OnItemClicked(ref, k); });

@@ -64,6 +64,9 @@ public:
     // Names the kind under the pointer; may be unset.
     engine::Ref<engine::Text> BlockNameText;
 
+    // The kind's name in the player's language: the text of "block_" and its catalogue name in lower case
+    // with underscores for spaces ("block_wood_planks"), else the catalogue name itself.
+    static std::string DisplayName(const Cubist::BlockInfo& block);
     // The rectangle of item (row, column): x = 0.125 c, y = -0.125 (r + 1), 0.125 wide and high.
     static engine::Rect ItemRect(std::int32_t row, std::int32_t column);
 

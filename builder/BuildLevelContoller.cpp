@@ -481,7 +481,9 @@ void BuildLevelContoller::ShowCurrentBlockName() {
     if (!RootCanvas || !RootCanvas->CurrentBlockButton) return;
     engine::SceneObject* name = RootCanvas->CurrentBlockButton->sceneObject()->Find("BlockNameText");
     if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
-        text->SetText(mEditController && mEditController->CurrentBlock ? mEditController->CurrentBlock->blockName : "");
+        text->SetText(mEditController && mEditController->CurrentBlock
+                          ? BlocksPanelController::DisplayName(*mEditController->CurrentBlock)
+                          : "");
 }
 
 int BuildLevelContoller::CurrentBlockIndex() const {

@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/Slider.h"
+#include "game/BlockCatalogue.h"
 #include "game/StringsManager.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/PlayerTeleportationController.h"
@@ -794,6 +795,32 @@ TEST_F(BuilderScene, SettingsAreOneListOnTheDesktopAndPagesOnAPhone) {
         EXPECT_EQ(Shown("SettingsPanel/Panel/PreviousButton"), phone);
         EXPECT_EQ(Shown("SettingsPanel/Panel/PagesScroll"), !phone);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// Block names follow the player's language: on a Russian device every shipped kind has its own name, none
+// left in the catalogue's English.
+TEST_F(BuilderScene, EveryShippedKindIsNamedInThePlayersLanguage) {
+    auto utils = std::make_shared<Skyhop::NativePlugin>("test.Utils");
+    utils->AddMethod("getLanguage", [](const Skyhop::NativeArgs&) { return Skyhop::NativeValue(std::string("ru")); });
+    Skyhop::NativeBridge::Register(utils);
+    engine::Result<Cubist::BlockDictionary> kinds = Skyhop::BlockCatalogue::LoadDefault();
+    ASSERT_TRUE(kinds.ok());
+    ASSERT_FALSE(kinds.value().blocksInfo.empty());
+    for (const Cubist::BlockInfo& kind : kinds.value().blocksInfo) {
+        const std::string name = Skyhop::BuildingGame::BlocksPanelController::DisplayName(kind);
+        EXPECT_FALSE(name.empty()) << kind.blockName;
+        EXPECT_NE(name, kind.blockName);
+    }
+    // A kind the texts do not know keeps its catalogue name.
+    Cubist::BlockInfo unknown;
+    unknown.blockName = "Moon Rock";
+    EXPECT_EQ(Skyhop::BuildingGame::BlocksPanelController::DisplayName(unknown), "Moon Rock");
 }
 
 }  // namespace
