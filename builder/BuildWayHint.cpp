@@ -6,6 +6,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
 #include "game/LevelInfoPanel.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
+#include "levels/BrushedHazards.h"
 #include "levels/GhostPath.h"
 #include "levels/LevelWorld.h"
 #include "levels/Solver.h"
@@ -47,6 +50,30 @@ void BuildWayHint::OnDestroy() {
     if (controller) controller->GameModeChanged.Unsubscribe(mModeToken);
 }
 
+void BuildWayHint::ShowBrushed(const std::vector<engine::Vector3Int>& cells) {
+    HideBrushed();
+    if (cells.empty()) return;
+    // A see-through orange shell a little larger than the block, seen through the block itself.
+    auto mesh = std::make_shared<engine::Mesh>();
+    engine::AppendBox(*mesh, {0, 0, 0}, {1.08f, 1.08f, 1.08f});
+    auto material = std::make_shared<engine::Material>("BrushedHazard");
+    material->color = {1, 0.6f, 0.1f, 0.45f};
+    material->translucent = true;
+    for (const engine::Vector3Int& c : cells) {
+        engine::SceneObject* mark = sceneObject()->CreateChild("BrushedHazard");
+        mark->transform().SetPosition({float(c.x) + 0.5f, float(c.y) + 0.5f, float(c.z) + 0.5f});
+        mark->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        mark->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+        mMarks.emplace_back(mark);
+    }
+}
+
+void BuildWayHint::HideBrushed() {
+    for (const engine::Ref<engine::SceneObject>& mark : mMarks)
+        if (mark) engine::Object::Destroy(mark.get());
+    mMarks.clear();
+}
+
 void BuildWayHint::CheckTheWay() {
     BuildLevelContoller* c = controller.get();
     auto* teleport = c ? c->GetComponent<Skyhop::PlayerTeleportationController>() : nullptr;
@@ -70,6 +97,7 @@ void BuildWayHint::Update() {
     if (!trying && mPlaying) {
         mPlaying = false;
         if (WayGhost) WayGhost->Hide();
+        HideBrushed();
     }
     if (ShowMeTheWayButton && ShowMeTheWayButton->sceneObject()->activeSelf() != trying)
         ShowMeTheWayButton->sceneObject()->SetActive(trying);
@@ -88,13 +116,15 @@ void BuildWayHint::Ask() {
         options.maxSeconds = HintSeconds;
         Levels::SolveResult solved = Levels::Solve(*world, options);
         std::shared_ptr<const std::vector<engine::Vector3>> path;
+        std::vector<engine::Vector3Int> brushed;
         if (solved.passable) {
             std::vector<Levels::StepInput> steps = Levels::ExpandRoute(solved.route, world->startYaw());
             path = std::make_shared<const std::vector<engine::Vector3>>(Levels::SimulatePath(*world, steps));
+            brushed = Levels::BrushedHazards(*world, *path);
         } else {
             engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);
         }
-        engine::MainThreadQueue::Instance().Post([alive, self, path, start = world->startPosition()] {
+        engine::MainThreadQueue::Instance().Post([alive, self, path, brushed, start = world->startPosition()] {
             if (!alive.lock()) return;
             self->mSolving = false;
             BuildLevelContoller* c = self->controller.get();
@@ -105,6 +135,7 @@ void BuildWayHint::Ask() {
                 return;
             }
             if (!path || !c) {
+                self->HideBrushed();
                 Toast::Show(LevelInfoPanel::Localised("no_way_found"));
                 self->Answered.Invoke(false);
                 return;
@@ -119,6 +150,7 @@ void BuildWayHint::Ask() {
                 self->WayGhost->SetPath(path, start);
                 self->WayGhost->ShowStep(-1);
             }
+            self->ShowBrushed(brushed);
             self->Answered.Invoke(true);
         });
     });

@@ -34,6 +34,8 @@ public:
     // Raised on the main thread with the solver's answer (true: a way was found and is playing).
     engine::Event<bool> Answered;
 
+    // Marks over the hazards the shown route's body brushes without its pivot entering (they do nothing).
+    const std::vector<engine::Ref<engine::SceneObject>>& brushedMarks() const { return mMarks; }
     // True while the solver works on the level.
     bool solving() const { return mSolving; }
     // True while the way check of entering Passing mode has not answered.
@@ -48,12 +50,15 @@ private:
     void Ask();
     // Asks the solver about the level as built, on entering Passing mode.
     void CheckTheWay();
+    void ShowBrushed(const std::vector<engine::Vector3Int>& cells);
+    void HideBrushed();
 
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     bool mSolving = false, mPlaying = false, mChecking = false;
     long mStep = -1;
     engine::SubscriptionToken mStepToken, mModeToken;
-    int mCheck = 0;  // the latest way check; older answers are dropped
+    int mCheck = 0;
+    std::vector<engine::Ref<engine::SceneObject>> mMarks;  // the latest way check; older answers are dropped
 };
 
 }  // namespace Skyhop::BuildingGame
