@@ -75,7 +75,8 @@ void BlocksPanelController::AddBlocks() {
                 image->uvRect = ItemRect(r, c);
             }
             if (Terrain && Terrain->blockDictionary && std::size_t(k) < Terrain->blockDictionary->size())
-                item->NameIn(BlockNameText, DisplayName(Terrain->blockDictionary->blocksInfo[std::size_t(k)]));
+                item->NameIn(BlockNameText,
+                             DisplayName(Terrain->blockDictionary->blocksInfo[std::size_t(k)]));
             if (engine::Button* button = FirstButton(item->sceneObject())) {
                 engine::Ref<engine::SceneObject> ref(item->sceneObject());
                 button->onClick.AddListener([this, ref, k] { OnItemClicked(ref, k); });

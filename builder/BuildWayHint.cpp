@@ -5,9 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
-#include "game/LevelInfoPanel.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/MeshShapes.h"
+#include "game/LevelInfoPanel.h"
 #include "levels/BrushedHazards.h"
 #include "levels/GhostPath.h"
 #include "levels/LevelWorld.h"
@@ -124,7 +124,8 @@ void BuildWayHint::Ask() {
         } else {
             engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);
         }
-        engine::MainThreadQueue::Instance().Post([alive, self, path, brushed, start = world->startPosition()] {
+        engine::MainThreadQueue::Instance().Post([alive, self, path, brushed,
+                                                  start = world->startPosition()] {
             if (!alive.lock()) return;
             self->mSolving = false;
             BuildLevelContoller* c = self->controller.get();
@@ -143,7 +144,8 @@ void BuildWayHint::Ask() {
             // Back to playing, side by side from the start: the figure sets off with the player.
             if (c->RootCanvas && c->RootCanvas->ResumeButton && c->State() != BuildingLevelUiState::GamePlay)
                 c->RootCanvas->ResumeButton->onClick.Invoke();
-            if (auto* teleport = c->GetComponent<Skyhop::PlayerTeleportationController>()) teleport->TeleportToStart();
+            if (auto* teleport = c->GetComponent<Skyhop::PlayerTeleportationController>())
+                teleport->TeleportToStart();
             self->mStep = -1;
             self->mPlaying = true;
             if (self->WayGhost) {

@@ -21,9 +21,9 @@
 #include "game/StringsManager.h"
 #include "services/bridge/UploadLevelInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
+#include "ui/ButtonExtentions.h"
 #include "voxel/MapFile.h"
 #include "voxel/VoxelUtils.h"
-#include "ui/ButtonExtentions.h"
 
 namespace Skyhop::BuildingGame {
 

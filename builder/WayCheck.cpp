@@ -20,19 +20,19 @@ bool IsAVerdict(const std::string& reason) {
 }
 
 void CheckForNoWay(Cubist::MapFileObject map, std::weak_ptr<int> alive, std::function<void(bool)> answer) {
-    engine::ThreadPool::Shared().Submit([map = std::move(map), alive = std::move(alive),
-                                         answer = std::move(answer)] {
-        const Levels::LevelWorld world(map);
-        Levels::SolveOptions options;
-        options.maxSeconds = CheckSeconds;
-        const Levels::SolveResult solved = Levels::Solve(world, options);
-        const bool noWay = !solved.passable && IsAVerdict(solved.reason);
-        if (!solved.passable)
-            engine::Log::Info("WayCheck: " + solved.reason + (noWay ? "" : " (no verdict)"));
-        engine::MainThreadQueue::Instance().Post([alive, answer, noWay] {
-            if (alive.lock() && answer) answer(noWay);
+    engine::ThreadPool::Shared().Submit(
+        [map = std::move(map), alive = std::move(alive), answer = std::move(answer)] {
+            const Levels::LevelWorld world(map);
+            Levels::SolveOptions options;
+            options.maxSeconds = CheckSeconds;
+            const Levels::SolveResult solved = Levels::Solve(world, options);
+            const bool noWay = !solved.passable && IsAVerdict(solved.reason);
+            if (!solved.passable)
+                engine::Log::Info("WayCheck: " + solved.reason + (noWay ? "" : " (no verdict)"));
+            engine::MainThreadQueue::Instance().Post([alive, answer, noWay] {
+                if (alive.lock() && answer) answer(noWay);
+            });
         });
-    });
 }
 
 }  // namespace Skyhop::BuildingGame

@@ -7,10 +7,12 @@
 
 namespace Skyhop::Levels {
 
-std::vector<engine::Vector3Int> BrushedHazards(const LevelWorld& world, const std::vector<engine::Vector3>& path) {
+std::vector<engine::Vector3Int> BrushedHazards(const LevelWorld& world,
+                                               const std::vector<engine::Vector3>& path) {
     // Touching a face is not being inside: the box is shrunk a hair, as the collision keeps it out of walls.
     constexpr float Skin = 1e-3f;
-    const float half = engine::MovementConstants::BodyWidth / 2 - Skin, halfHeight = engine::MovementConstants::BodyHeight / 2 - Skin;
+    const float half = engine::MovementConstants::BodyWidth / 2 - Skin,
+                halfHeight = engine::MovementConstants::BodyHeight / 2 - Skin;
     std::vector<engine::Vector3Int> found;
     for (const engine::Vector3& p : path) {
         const engine::Vector3Int pivot = LevelWorld::CellOf(p);

@@ -10,10 +10,9 @@
 #include "builder/BuildLevelCanvasController.h"
 #include "builder/BuildLevelContoller.h"
 #include "builder/BuildWayHint.h"
-#include "scenes/LevelGhostsLayout.h"
 #include "builder/BuildingGameHelpController.h"
-#include "engine/data/Resources.h"
 #include "engine/core/Application.h"
+#include "engine/data/Resources.h"
 #include "engine/kit/KitInput.h"
 #include "engine/kit/TouchControlsGate.h"
 #include "engine/render/MeshComponents.h"
@@ -23,6 +22,7 @@
 #include "game/BlockCatalogue.h"
 #include "game/SceneUtils.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScreenParts.h"
 #include "scenes/PlayerControls.h"
@@ -95,8 +95,9 @@ engine::Button* BuildCurrentBlockButton(SceneObject* parent, const std::shared_p
     image->uvRect = BlocksPanelController::ItemRect(0, 0);
     image->raycastTarget = false;
     // The kind's name under its picture.
-    engine::Text* name = engine::ui::CreateText(button->sceneObject(), "BlockNameText", "", 18,
-                                                engine::TextAnchor::MiddleCenter, engine::Theme::Get().colors.text);
+    engine::Text* name =
+        engine::ui::CreateText(button->sceneObject(), "BlockNameText", "", 18,
+                               engine::TextAnchor::MiddleCenter, engine::Theme::Get().colors.text);
     name->rectTransform()->Place({0.5f, 0}, {0, -30}, {140, 28});
     name->SetBestFit(true, 12, 18);
     name->raycastTarget = false;
@@ -237,9 +238,10 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
         picture->GetComponent<engine::RectTransform>()->Place({0.5f, 1}, {0, 0}, {640, 360});
         picture->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
         auto* image = picture->AddComponent<engine::RawImage>();
-        image->texture = LoadPicture(std::string(engine::Application::isMobilePlatform() ? "Help/BuilderHelp"
-                                                                                         : "Help/BuilderHelpDesktop") +
-                                     std::to_string(i + 1));
+        image->texture =
+            LoadPicture(std::string(engine::Application::isMobilePlatform() ? "Help/BuilderHelp"
+                                                                            : "Help/BuilderHelpDesktop") +
+                        std::to_string(i + 1));
         image->raycastTarget = false;
         if (!image->texture) image->color = Color(0.05f, 0.07f, 0.12f, 1);
         engine::Text* text =
@@ -314,10 +316,10 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     mode->raycastTarget = false;
     canvas->GameModeText = mode;
     // Under the mode's name, so it is there while trying the level out and gone with the pause menu.
-    engine::Text* noWay = Localize(engine::ui::CreateText(mode->sceneObject(), "NoWayText",
-                                                          "The solver finds no way to a finish.", 22,
-                                                          engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1)),
-                                   "no_way_to_finish");
+    engine::Text* noWay = Localize(
+        engine::ui::CreateText(mode->sceneObject(), "NoWayText", "The solver finds no way to a finish.", 22,
+                               engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1)),
+        "no_way_to_finish");
     noWay->rectTransform()->Place({0.5f, 0}, {0, -8}, {760, 40});
     noWay->rectTransform()->pivot = {0.5f, 1};
     noWay->SetBestFit(true, 14, 22);

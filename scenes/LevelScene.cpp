@@ -30,10 +30,10 @@
 #include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
 #include "scenes/LevelScreenParts.h"
-#include "ui/DesktopSettingsController.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
+#include "ui/DesktopSettingsController.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/CollisionDetector.h"
 #include "voxel/PlayerTeleportationController.h"
@@ -211,7 +211,8 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     // Tall enough for a page, the ghosts' toggle the level scene puts under it, and Back.
     const bool list = !engine::Application::isMobilePlatform();
     // The desktop's list is taller, so more than one page shows and the list reads as one.
-    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, list ? 700.0f : 620.0f});
+    const auto [root, p] =
+        CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, list ? 700.0f : 620.0f});
     engine::Text* title =
         Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});

@@ -1,17 +1,16 @@
 // The building scene: opening a level, the UI states and their panels, the two game modes, the fail
 // transition, the start marker, leaving with and without saving, and the load and save errors.
-#include "tests/builder/BuilderFixture.h"
-
 #include <sys/stat.h>
 
 #include "builder/BlocksPanelController.h"
 #include "builder/BuildingGameHelpController.h"
 #include "engine/kit/TouchControlsGate.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiFactory.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiFactory.h"
 #include "game/BlockCatalogue.h"
 #include "game/StringsManager.h"
+#include "tests/builder/BuilderFixture.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/PlayerTeleportationController.h"
 
@@ -34,7 +33,8 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_EQ(h.Find("StartPositionArrow")->transform().position(), (Vector3{4.5f, 2, 1.5f}));
     EXPECT_FALSE(movement->enabled());
     EXPECT_TRUE(controller->editController()->enabled());
-    for (const char* shown : {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton"})
+    for (const char* shown :
+         {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton"})
         EXPECT_TRUE(Shown(shown)) << shown;
     for (const char* hidden : {"PausePanel", "BlocksPanel", "HelpPanel", "SettingsPanel", "RunButton",
                                "JumpButton", "Camera/Hand"})
@@ -54,8 +54,8 @@ TEST_F(BuilderScene, TheTouchControlsAreForTouchPlayersOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.phone ? "phone" : "desktop") + (c.touch ? " touched" : ""));
         engine::TouchControlsGate::ForgetTouch();
-        engine::Application::SetPlatformOverride(
-            c.phone ? std::optional(engine::RuntimePlatform::Android) : std::nullopt);
+        engine::Application::SetPlatformOverride(c.phone ? std::optional(engine::RuntimePlatform::Android)
+                                                         : std::nullopt);
         Open(NewLevel(Course()));
         if (c.touch) {
             ui.input().TouchDown(0, {1000, 300});
@@ -697,11 +697,14 @@ TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
         return std::atoi(text.c_str() + std::string("Upload size: ").size());
     };
     auto fill = [&] {
-        return engine::ui::FindWidget("UploadSizeBar/Fill")->GetComponent<engine::RectTransform>()->anchorMax.x;
+        return engine::ui::FindWidget("UploadSizeBar/Fill")
+            ->GetComponent<engine::RectTransform>()
+            ->anchorMax.x;
     };
     ASSERT_TRUE(Tap("PauseButton"));
     const std::size_t saved =
-        Skyhop::BuildingGame::BuildingLevelUtils::MapOf(Terrain(), h.FindObjectOfType<Skyhop::PlayerTeleportationController>()->StartPositionInfo())
+        Skyhop::BuildingGame::BuildingLevelUtils::MapOf(
+            Terrain(), h.FindObjectOfType<Skyhop::PlayerTeleportationController>()->StartPositionInfo())
             .ToJson()
             .size();
     EXPECT_EQ(kb(), int(saved / 1024));
@@ -725,7 +728,9 @@ using namespace buildertest;
 // A place the tool refuses turns the crosshair red for a moment; a second one in that moment keeps it red.
 TEST_F(BuilderScene, ARefusedPlaceFlashesTheCrosshair) {
     Open(NewLevel(Course()));
-    auto color = [&] { return engine::ui::FindWidget("CrossImage/Horizontal")->GetComponent<engine::Image>()->color; };
+    auto color = [&] {
+        return engine::ui::FindWidget("CrossImage/Horizontal")->GetComponent<engine::Image>()->color;
+    };
     EXPECT_EQ(color(), BuildLevelContoller::CrosshairColor);
     controller->editController()->PlaceRefused.Invoke();
     h.Step();
@@ -807,7 +812,8 @@ using namespace buildertest;
 // left in the catalogue's English.
 TEST_F(BuilderScene, EveryShippedKindIsNamedInThePlayersLanguage) {
     auto utils = std::make_shared<Skyhop::NativePlugin>("test.Utils");
-    utils->AddMethod("getLanguage", [](const Skyhop::NativeArgs&) { return Skyhop::NativeValue(std::string("ru")); });
+    utils->AddMethod("getLanguage",
+                     [](const Skyhop::NativeArgs&) { return Skyhop::NativeValue(std::string("ru")); });
     Skyhop::NativeBridge::Register(utils);
     engine::Result<Cubist::BlockDictionary> kinds = Skyhop::BlockCatalogue::LoadDefault();
     ASSERT_TRUE(kinds.ok());

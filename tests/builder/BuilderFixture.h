@@ -76,7 +76,8 @@ protected:
     std::shared_ptr<MyLevelInfo> NewLevel(const std::string& map = "") {
         std::shared_ptr<MyLevelInfo> made;
         // Numbered in turn, so a test may open several.
-        MyLevelsUtils::CreateLevel(mNextNumber++, [&](std::shared_ptr<MyLevelInfo> l) { made = l; }, [] {});
+        MyLevelsUtils::CreateLevel(
+            mNextNumber++, [&](std::shared_ptr<MyLevelInfo> l) { made = l; }, [] {});
         EXPECT_TRUE(made);
         if (made && !map.empty()) engine::Files::WriteFileAtomic(MapFile(*made), map);
         written.clear();

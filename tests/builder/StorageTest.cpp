@@ -374,8 +374,8 @@ TEST_F(Validation, SizeBandsAndTheUploadMinimum) {
         std::size_t size;
         int percent;
         const char* kb;
-    } table[] = {{0, 0, "0"},       {11263, 0, "10"},  {11264, 10, "11"}, {21503, 10, "20"},
-                 {21504, 50, ""}, {31743, 50, ""}, {31744, 80, ""}, {500000, 80, ""}};
+    } table[] = {{0, 0, "0"},     {11263, 0, "10"}, {11264, 10, "11"}, {21503, 10, "20"},
+                 {21504, 50, ""}, {31743, 50, ""},  {31744, 80, ""},   {500000, 80, ""}};
     const Skyhop::StringsManager& strings = Skyhop::StringsManager::Instance();
     for (auto [size, percent, kb] : table) {
         const std::string small = strings.GetString("can_not_load_a_level") + ". " +

@@ -7,9 +7,9 @@
 
 #include "builder/BuildWayHint.h"
 #include "engine/core/Threads.h"
+#include "game/StringsManager.h"
 #include "levels/LevelWorld.h"
 #include "tests/builder/BuilderFixture.h"
-#include "game/StringsManager.h"
 #include "ui/Toast.h"
 #include "voxel/VoxelUtils.h"
 
@@ -122,14 +122,17 @@ namespace {
 // neither does building.
 TEST_F(BuilderScene, TryingOutSaysWhenNoWayLeadsToAFinish) {
     std::string reachable = Course();
-    reachable.replace(reachable.find("\"FinishBlocks\":[]"), 17, R"("FinishBlocks":[{"id":21,"x":2,"y":1,"z":6}])");
+    reachable.replace(reachable.find("\"FinishBlocks\":[]"), 17,
+                      R"("FinishBlocks":[{"id":21,"x":2,"y":1,"z":6}])");
     std::string floating = Course();  // a finish high over the floor: there, but out of reach
-    floating.replace(floating.find("\"FinishBlocks\":[]"), 17, R"("FinishBlocks":[{"id":21,"x":2,"y":9,"z":6}])");
+    floating.replace(floating.find("\"FinishBlocks\":[]"), 17,
+                     R"("FinishBlocks":[{"id":21,"x":2,"y":9,"z":6}])");
     const struct {
         const char* name;
         std::string map;
         bool noWay;
-    } cases[] = {{"no finish", Course(), true}, {"finish out of reach", floating, true}, {"a way", reachable, false}};
+    } cases[] = {
+        {"no finish", Course(), true}, {"finish out of reach", floating, true}, {"a way", reachable, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Open(NewLevel(c.map));
@@ -144,7 +147,9 @@ TEST_F(BuilderScene, TryingOutSaysWhenNoWayLeadsToAFinish) {
         }
         ASSERT_FALSE(hint->checkingWay());
         EXPECT_EQ(Shown("GameModeText/NoWayText"), c.noWay);
-        if (c.noWay) EXPECT_EQ(TextAt("GameModeText/NoWayText"), Skyhop::StringsManager::Instance().GetString("no_way_to_finish"));
+        if (c.noWay)
+            EXPECT_EQ(TextAt("GameModeText/NoWayText"),
+                      Skyhop::StringsManager::Instance().GetString("no_way_to_finish"));
         ui.TapKey(engine::KeyCode::F);
         EXPECT_FALSE(Shown("GameModeText/NoWayText")) << "building: the level may change";
     }

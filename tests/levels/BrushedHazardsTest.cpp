@@ -36,7 +36,9 @@ TEST(BrushedHazards, OnlyTheCellsTheBodyEntersAndThePivotDoesNot) {
         {"only touching its face", {{4.7f, 1.9f, 5.5f}}, {}},
         {"far from it", {{2.5f, 1.9f, 2.5f}}, {}},
         {"the pivot inside (that fails the route)", {{5.5f, 1.9f, 5.5f}}, {}},
-        {"brushed twice, listed once", {{4.8f, 1.9f, 5.5f}, {4.8f, 1.9f, 5.6f}, {2.5f, 1.9f, 2.5f}}, {{5, 1, 5}}},
+        {"brushed twice, listed once",
+         {{4.8f, 1.9f, 5.5f}, {4.8f, 1.9f, 5.6f}, {2.5f, 1.9f, 2.5f}},
+         {{5, 1, 5}}},
     };
     for (const auto& c : cases) EXPECT_EQ(Skyhop::Levels::BrushedHazards(world, c.path), c.brushed) << c.name;
 }

@@ -6,8 +6,8 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Format.h"
-#include "voxel/VoxelUtils.h"
 #include "tests/mylevels/MyLevelsFixture.h"
+#include "voxel/VoxelUtils.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST_F(MyLevelsUploadTest, ASmallLevelGetsTheSizeMessageAndTheActionsStayOpen) {
     ClickItem(0);
     Click(std::string(Actions) + "/UploadToServerButton");
     // The refusal says how far the level is from the minimum.
-    EXPECT_THAT(Alert(), ::testing::StartsWith(
-                             engine::FormatPattern("{0}. {1} ", L("can_not_load_a_level"), L("level_small"))));
+    EXPECT_THAT(Alert(), ::testing::StartsWith(engine::FormatPattern("{0}. {1} ", L("can_not_load_a_level"),
+                                                                     L("level_small"))));
     EXPECT_THAT(Alert(), ::testing::EndsWith(" of 21 KB"));
     EXPECT_TRUE(Shown(Actions));
     EXPECT_FALSE(Shown(Form));

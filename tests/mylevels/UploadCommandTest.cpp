@@ -71,9 +71,10 @@ TEST_F(UploadCommandTest, RefusalsExitOneWithTheScreensMessage) {
     };
     for (const Case& c : {
              Case{1, "Tower", "Maker",
-                  engine::FormatPattern("{0}. {1} {2}", L("can_not_load_a_level"), L("level_small"),
-                                        Skyhop::BuildingGame::LevelValidationUtils::UploadSizeText(
-                                            Skyhop::BuildingGame::LevelValidationUtils::MapFileSize(small).value_or(0)))},
+                  engine::FormatPattern(
+                      "{0}. {1} {2}", L("can_not_load_a_level"), L("level_small"),
+                      Skyhop::BuildingGame::LevelValidationUtils::UploadSizeText(
+                          Skyhop::BuildingGame::LevelValidationUtils::MapFileSize(small).value_or(0)))},
              Case{2, "Tower", "", L("your_nickname_is_empty")},
              Case{2, "", "Maker", L("level_name_is_empty")},
              Case{9, "Tower", "Maker", "there is no level 9"},

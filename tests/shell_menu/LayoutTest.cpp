@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "builder/BuildLevelContoller.h"
+#include "builder/MyLevelsUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
 #include "engine/ui/Button.h"
@@ -19,8 +21,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "builder/BuildLevelContoller.h"
-#include "builder/MyLevelsUtils.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "voxel/MapFile.h"
@@ -154,7 +154,8 @@ struct Screen {
 // A map of `blocks` blocks: past the upload minimum from about 1200.
 std::string BigMap(int blocks) {
     Cubist::MapFileObject map;
-    for (int i = 0; i < blocks; ++i) map.CommonBlocks.push_back({std::int16_t(i % 7), i % 40, i / 1600, (i / 40) % 40});
+    for (int i = 0; i < blocks; ++i)
+        map.CommonBlocks.push_back({std::int16_t(i % 7), i % 40, i / 1600, (i / 40) % 40});
     map.FinishBlocks.push_back({7, 39, 5, 39});
     map.StartPositionInfo = {0.5f, 2, 0.5f, 90};
     return map.ToJson();
@@ -202,7 +203,8 @@ TEST_P(Layout, NoWidgetsOverlapAndNoTextOverflows) {
             ASSERT_TRUE(key) << click;
             ui.TapKey(*key);
         } else if (click.rfind("wheel:", 0) == 0) {
-            for (int i = 0; i < 12; ++i) ASSERT_TRUE(ui.Scroll(engine::ui::FindWidget(click.substr(6)), -1)) << click;
+            for (int i = 0; i < 12; ++i)
+                ASSERT_TRUE(ui.Scroll(engine::ui::FindWidget(click.substr(6)), -1)) << click;
         } else if (click.rfind("type:", 0) == 0) {
             ui.Type(click.substr(5));
         } else {
@@ -227,17 +229,26 @@ const Screen Screens[] = {
     {"Level", "LevelScene", {}},
     {"LevelPaused", "LevelScene", {"key:Escape"}},
     {"LevelSettings", "LevelScene", {"key:Escape", "SettingsButton"}},
-    {"LevelSettingsDisplay", "LevelScene", {"key:Escape", "SettingsButton", "wheel:SettingsPanel/Panel/PagesScroll"}},
+    {"LevelSettingsDisplay",
+     "LevelScene",
+     {"key:Escape", "SettingsButton", "wheel:SettingsPanel/Panel/PagesScroll"}},
     {"Builder", "BuildLevelScene", {}},
     {"BuilderPaused", "BuildLevelScene", {"key:Escape"}},
-    {"BuilderPausedTrying", "BuildLevelScene", {"key:Escape", "ToggleGameModeButton", "ResumeButton", "key:Escape"}},
+    {"BuilderPausedTrying",
+     "BuildLevelScene",
+     {"key:Escape", "ToggleGameModeButton", "ResumeButton", "key:Escape"}},
     {"BuilderPalette", "BuildLevelScene", {"CurrentBlockButton"}},
     {"BuilderHelp", "BuildLevelScene", {"key:Escape", "HelpButton"}},
     {"BuilderSettings", "BuildLevelScene", {"key:Escape", "SettingsButton"}},
     {"MyLevelActions", "BuildingGameMyLevelsScene", {"LevelItem"}, true},
-    {"UploadForm", "BuildingGameMyLevelsScene",
-     {"LevelItem", "UploadToServerButton", "ShortDescriptionInputField", "type:" + LongDescription}, true},
-    {"UploadTerms", "BuildingGameMyLevelsScene", {"LevelItem", "UploadToServerButton", "TermsOfUseButton"}, true},
+    {"UploadForm",
+     "BuildingGameMyLevelsScene",
+     {"LevelItem", "UploadToServerButton", "ShortDescriptionInputField", "type:" + LongDescription},
+     true},
+    {"UploadTerms",
+     "BuildingGameMyLevelsScene",
+     {"LevelItem", "UploadToServerButton", "TermsOfUseButton"},
+     true},
 };
 
 const Size Sizes[] = {{"Desktop", 1280, 720}, {"SmallWindow", 960, 600}, {"PhoneUpright", 390, 844}};

@@ -2,6 +2,7 @@
 // the catalogue's ends, the icon rectangle, the fly camera's pitch and the undo history.
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiFactory.h"
 #include "tests/voxel_play/PlayFixture.h"
@@ -13,7 +14,6 @@
 #include "voxel/EditHistory.h"
 #include "voxel/FP_EditController.h"
 #include "voxel/FlyEditorCamera.h"
-#include "engine/core/Time.h"
 
 namespace {
 
@@ -202,7 +202,8 @@ TEST_F(EditScene, HoldingRepeatsAtASteadyRateWhenAskedFor) {
         ASSERT_GE(acted.size(), 5u);
         EXPECT_LE(acted.size(), 7u);
         EXPECT_NEAR(acted[1] - acted[0], tool->repeatDelay, 0.03f);
-        for (std::size_t i = 2; i < acted.size(); ++i) EXPECT_NEAR(acted[i] - acted[i - 1], c.interval, 0.03f) << i;
+        for (std::size_t i = 2; i < acted.size(); ++i)
+            EXPECT_NEAR(acted[i] - acted[i - 1], c.interval, 0.03f) << i;
     }
 }
 
