@@ -12,6 +12,7 @@
 #include "builder/BuildLevelContoller.h"
 #include "builder/BuildingLevelUtils.h"
 #include "builder/MyLevelsUtils.h"
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
 #include "voxel/MapFile.h"
@@ -53,7 +54,9 @@ const Slide Slides[] = {
                      "at 0.5 look -10\nat 0.5 hold forward\nat 1.3 release forward\n"},
 };
 
-int Photograph(const fs::path& out, const Slide& slide) {
+// The phone's pictures show the touch controls; the desktop's ("BuilderHelpDesktopN") show the view the
+// mouse and keys player has, without them.
+int Photograph(const fs::path& out, const Slide& slide, bool mobile) {
     Skyhop::BuildingGame::MyLevelInfo info;
     info.LevelNumber = 1;
     info.LevelFileName = Skyhop::BuildingGame::MyLevelsUtils::NewLevelFileName();
@@ -61,8 +64,10 @@ int Photograph(const fs::path& out, const Slide& slide) {
     const fs::path map = Skyhop::BuildingGame::MyLevelsUtils::MapFilePath(info).value();
     if (!Skyhop::BuildingGame::BuildingLevelUtils::WriteToFile(map, Showcase().ToJson())) return 1;
 
-    const fs::path picture = out / (std::string(slide.name) + ".png");
-    const fs::path scriptFile = engine::Files::CacheDir() / (std::string(slide.name) + ".script");
+    std::string name = slide.name;
+    if (!mobile) name.insert(std::string("BuilderHelp").size(), "Desktop");
+    const fs::path picture = out / (name + ".png");
+    const fs::path scriptFile = engine::Files::CacheDir() / (name + ".script");
     const std::string text =
         std::string(slide.script) + "at 2.0 screenshot " + picture.string() + "\nat 2.1 end\n";
     if (!engine::Files::WriteFileAtomic(scriptFile, text)) return 1;
@@ -70,14 +75,15 @@ int Photograph(const fs::path& out, const Slide& slide) {
     flags.headless = true;
     flags.size = "640x360";
     flags.input = scriptFile.string();
-    flags.summary = (engine::Files::CacheDir() / (std::string(slide.name) + ".summary.json")).string();
-    flags.mobile = true;  // the phone's layout: the slides explain the touch controls
-    const int code = RunWithFlags(flags, "helpslides", info.LevelFileName, slide.name, [level] {
+    flags.summary = (engine::Files::CacheDir() / (name + ".summary.json")).string();
+    flags.mobile = mobile;
+    if (!mobile) engine::Application::SetPlatformOverride(std::nullopt);  // a phone run before set it
+    const int code = RunWithFlags(flags, "helpslides", info.LevelFileName, name.c_str(), [level] {
         Skyhop::BuildingGame::BuildLevelContoller::CurrentLEvelInfo = level;
         return engine::SceneManager::LoadSceneNow(Skyhop::BuildingGame::BuildLevelContoller::SceneName);
     });
     if (code != 0 || !fs::exists(picture)) {
-        std::fprintf(stderr, "skyhop helpslides: no picture for %s\n", slide.name);
+        std::fprintf(stderr, "skyhop helpslides: no picture for %s\n", name.c_str());
         return 1;
     }
     return 0;
@@ -92,12 +98,13 @@ int RunHelpSlides(const std::string& outDir) {
     engine::Files::SetDataDir(fs::path(folder) / "data");
     engine::Files::SetCacheDir(fs::path(folder) / "cache");
     int code = 0;
-    for (const Slide& slide : Slides)
-        if (Photograph(out, slide) != 0) code = 1;
+    for (bool mobile : {true, false})
+        for (const Slide& slide : Slides)
+            if (Photograph(out, slide, mobile) != 0) code = 1;
     engine::Files::SetDataDir(data);
     engine::Files::SetCacheDir(cache);
     engine::Files::Delete(folder);
-    if (code == 0) std::printf("skyhop helpslides: %zu pictures in %s\n", std::size(Slides), out.c_str());
+    if (code == 0) std::printf("skyhop helpslides: %zu pictures in %s\n", 2 * std::size(Slides), out.c_str());
     return code;
 }
 

@@ -1,8 +1,11 @@
 #include "builder/BlocksPanelController.h"
 
+#include <cctype>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/StringsManager.h"
 #include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::BuildingGame {
@@ -19,6 +22,27 @@ void BlockItem::OnSelect() {
 
 void BlockItem::OnDeselect() {
     engine::Log::Info("OnDeselect");
+}
+
+void BlockItem::NameIn(engine::Ref<engine::Text> label, std::string name) {
+    mLabel = std::move(label);
+    mName = std::move(name);
+}
+
+void BlockItem::OnPointerEnter(engine::PointerEventData&) {
+    if (mLabel) mLabel->SetText(mName);
+}
+
+void BlockItem::OnPointerExit(engine::PointerEventData&) {
+    // Another item entered first may already have its name there.
+    if (mLabel && mLabel->text() == mName) mLabel->SetText("");
+}
+
+std::string BlocksPanelController::DisplayName(const Cubist::BlockInfo& block) {
+    std::string key = "block_";
+    for (char ch : block.blockName)
+        key += ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
+    return StringsManager::Instance().GetString(key, block.blockName);
 }
 
 engine::Rect BlocksPanelController::ItemRect(std::int32_t row, std::int32_t column) {
@@ -50,6 +74,9 @@ void BlocksPanelController::AddBlocks() {
                 image->texture = Texture;
                 image->uvRect = ItemRect(r, c);
             }
+            if (Terrain && Terrain->blockDictionary && std::size_t(k) < Terrain->blockDictionary->size())
+                item->NameIn(BlockNameText,
+                             DisplayName(Terrain->blockDictionary->blocksInfo[std::size_t(k)]));
             if (engine::Button* button = FirstButton(item->sceneObject())) {
                 engine::Ref<engine::SceneObject> ref(item->sceneObject());
                 button->onClick.AddListener([this, ref, k] { OnItemClicked(ref, k); });

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "ui/KeyboardNavigation.h"
 #include "voxel/VoxelTerrain.h"
 
 namespace Skyhop::BuildingGame {
@@ -44,7 +45,15 @@ void BuildDesktopControls::Update() {
     const BuildingLevelUiState state = c->State();
     const bool alert = AlertOpen(*sceneObject());
 
-    if (!alert && Input::GetKeyDown(KeyCode::Escape)) {
+    if (alert) {
+        // As on every other screen: Esc is the alert's way out (OK, or No), Enter its OK or Yes.
+        const bool enter = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter);
+        if (Input::GetKeyDown(KeyCode::Escape)) {
+            if (engine::Button* b = KeyboardNavigation::AlertButton(false)) b->Press();
+        } else if (enter) {
+            if (engine::Button* b = KeyboardNavigation::AlertButton(true)) b->Press();
+        }
+    } else if (Input::GetKeyDown(KeyCode::Escape)) {
         switch (state) {
             case BuildingLevelUiState::GamePlay:
                 Press(canvas.PauseButton);
@@ -65,7 +74,7 @@ void BuildDesktopControls::Update() {
             default:
                 break;
         }
-    } else if (!alert && state == BuildingLevelUiState::GamePlay) {
+    } else if (state == BuildingLevelUiState::GamePlay) {
         const bool building = c->GameMode() == BuildLevelGameMode::Building;
         const bool ctrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
         if (Input::GetKeyDown(KeyCode::Tab)) mCursorFreed = !mCursorFreed;

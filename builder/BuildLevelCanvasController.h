@@ -53,6 +53,9 @@ public:
     // The desktop's key hints: a strip along the bottom of the screen and its text.
     engine::Ref<engine::SceneObject> KeyHints;
     engine::Ref<engine::Text> KeyHintsText;
+    // In the pause menu: how far the map is from the upload minimum, as a text and a bar's fill.
+    engine::Ref<engine::Text> UploadSizeText;
+    engine::Ref<engine::RectTransform> UploadSizeFill;
 
     // Removes the listeners of the pause, resume, exit-and-save, exit, to-start, mode, set-start, help and
     // settings buttons, in this order, then of undo and redo.

@@ -1,11 +1,13 @@
 #include "builder/BuildLevelContoller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include "builder/BuildingLevelUtils.h"
+#include "builder/LevelValidationUtils.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -86,6 +88,7 @@ void BuildLevelContoller::InitPlayerPosition() {
     if (mEditController) {
         mEditController->SetEnabled(false);
         mEditController->History = History;
+        mRefusedToken = mEditController->PlaceRefused.Subscribe([this] { StartTask(FlashCrosshair()); });
     }
     if (!mLoader) {
         engine::Log::Error("BuildLevelContoller: no VoxelLoader on this object", sceneObject());
@@ -192,6 +195,7 @@ void BuildLevelContoller::Start() {
         RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
     if (mStartPutBack)
         Toast::Show(Localised("start_moved_to_block", "The start was far from every block; it is back on the nearest block."));
+    ShowCurrentBlockName();
     SetState(UiState::GamePlay);
     ChangeStateHandle(State());
     SetGameMode(Mode::Building);
@@ -222,6 +226,22 @@ void BuildLevelContoller::OnDestroy() {
     if (RootCanvas && RootCanvas->BlocksPanelController)
         RootCanvas->BlocksPanelController->BlockSelectionEvent.Unsubscribe(mBlockToken);
     History->Changed.Unsubscribe(mHistoryToken);
+    if (mEditController) mEditController->PlaceRefused.Unsubscribe(mRefusedToken);
+}
+
+engine::Task BuildLevelContoller::FlashCrosshair() {
+    // The click did not place: the crosshair turns red for a moment, so the click is seen to be heard.
+    const int serial = ++mCrosshairFlashes;
+    SetCrosshairColor(RefusedCrosshairColor);
+    co_await engine::Seconds{0.3f};
+    if (serial == mCrosshairFlashes) SetCrosshairColor(CrosshairColor);
+}
+
+void BuildLevelContoller::SetCrosshairColor(const engine::Color& color) {
+    if (!RootCanvas || !RootCanvas->CrossImage) return;
+    engine::SceneObject* cross = RootCanvas->CrossImage->sceneObject();
+    for (int i = 0; i < cross->childCount(); ++i)
+        if (auto* image = cross->GetChild(i)->GetComponent<engine::Image>()) image->color = color;
 }
 
 void BuildLevelContoller::OnApplicationPause(bool paused) {
@@ -322,6 +342,19 @@ void BuildLevelContoller::SetPauseState() {
     SetShown(c->BuildingMenuPanel, true);
     SetShown(c->GameMenuPanel, true);
     SetShown(c->SettingsButton, true);
+    RefreshUploadSize();
+}
+
+void BuildLevelContoller::RefreshUploadSize() {
+    BuildLevelCanvasController* c = RootCanvas.get();
+    if (!c || !VoxelTerrain || !mTeleportation) return;
+    // The map as saving would write it: its size is what the upload's minimum is measured on.
+    const std::int64_t size = std::int64_t(
+        BuildingLevelUtils::MapOf(*VoxelTerrain, mTeleportation->StartPositionInfo()).ToJson().size());
+    if (c->UploadSizeText) c->UploadSizeText->SetText(LevelValidationUtils::UploadSizeText(size));
+    if (c->UploadSizeFill)
+        c->UploadSizeFill->anchorMax.x =
+            std::min(1.0f, float(size) / float(LevelValidationUtils::MinimumUploadSize));
 }
 
 void BuildLevelContoller::HideAll() {
@@ -422,6 +455,7 @@ void BuildLevelContoller::OnBlockSelected(const SelectedBlock& block) {
         ShowCurrentBlock(block.uvRect);
     }
     if (mEditController) mEditController->CurrentBlock = block.BlockInfo;
+    ShowCurrentBlockName();
     SetState(UiState::GamePlay);
 }
 
@@ -440,6 +474,16 @@ void BuildLevelContoller::SelectBlockIndex(int index) {
                            : 8;
     ShowCurrentBlock(BlocksPanelController::ItemRect(index / tiling, index % tiling));
     if (mEditController) mEditController->CurrentBlock = terrain->blockDictionary->blocksInfo[std::size_t(index)];
+    ShowCurrentBlockName();
+}
+
+void BuildLevelContoller::ShowCurrentBlockName() {
+    if (!RootCanvas || !RootCanvas->CurrentBlockButton) return;
+    engine::SceneObject* name = RootCanvas->CurrentBlockButton->sceneObject()->Find("BlockNameText");
+    if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
+        text->SetText(mEditController && mEditController->CurrentBlock
+                          ? BlocksPanelController::DisplayName(*mEditController->CurrentBlock)
+                          : "");
 }
 
 int BuildLevelContoller::CurrentBlockIndex() const {

@@ -74,6 +74,9 @@ public:
 
     // How far above a block's top face a start put back on it is placed (the pivot, as the maps store it).
     static constexpr float StartHeightAboveBlock = 1.0f;
+    // The crosshair's colour, and its colour for a moment after a place that could not be made.
+    static constexpr engine::Color CrosshairColor{1, 1, 1, 0.9f};
+    static constexpr engine::Color RefusedCrosshairColor{1, 0.25f, 0.2f, 1};
     // A map text whose start the playable-map check refuses only for where the start is, with the start
     // put on the block nearest to it; nullopt when the map is fine, not a map, or wrong for another reason.
     static std::optional<std::string> StartPutBackOnABlock(const std::string& mapText);
@@ -112,6 +115,8 @@ private:
     void ChangeStateHandle(BuildingLevelUiState state);
     void GameModeChangeHandle(BuildLevelGameMode mode);
     void CheckPlayerControllersStates();
+    // Writes the map's way to the upload minimum into the pause menu.
+    void RefreshUploadSize();
     void SetPauseState();
     void HideAll();
     void InitPlayerPosition();
@@ -125,6 +130,10 @@ private:
     // After a save that could not be made: the hand as the mode has it, and the pause menu again.
     void RestoreAfterFailedSave();
     // After a save: hides the hand, waits for a frame drawn without it, takes the preview, then leaves.
+    // Writes the current kind's name under its picture.
+    void ShowCurrentBlockName();
+    engine::Task FlashCrosshair();
+    void SetCrosshairColor(const engine::Color& color);
     engine::Task TakePreviewThenLeave();
     void ShowErrorLoadLevelAlert();
     MessageAlertController* CreateAndShowAlert(const std::string& message);
@@ -158,7 +167,8 @@ private:
     engine::Ref<engine::FP_EditController> mEditController;
     engine::Ref<engine::KitInput> mInput;
     engine::SubscriptionToken mWillLoadToken, mDidLoadToken, mErrorLoadToken, mFinishToken, mHurtToken,
-        mBlockToken, mHistoryToken;
+        mBlockToken, mHistoryToken, mRefusedToken;
+    int mCrosshairFlashes = 0;
     bool mLoadEnded = false;
     bool mLeaving = false;
     bool mStartPutBack = false;

@@ -1,10 +1,14 @@
 #include "builder/BuildWayHint.h"
 
 #include "builder/BuildingLevelUtils.h"
+#include "builder/WayCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Threads.h"
+#include "engine/render/MeshComponents.h"
+#include "engine/render/MeshShapes.h"
 #include "game/LevelInfoPanel.h"
+#include "levels/BrushedHazards.h"
 #include "levels/GhostPath.h"
 #include "levels/LevelWorld.h"
 #include "levels/Solver.h"
@@ -26,6 +30,14 @@ void BuildWayHint::Start() {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
         ShowMeTheWayButton->onClick.AddListener([this] { Ask(); });
     }
+    if (NoWayText) NoWayText->sceneObject()->SetActive(false);
+    if (controller)
+        mModeToken = controller->GameModeChanged.Subscribe([this](BuildLevelGameMode mode) {
+            ++mCheck;
+            mChecking = false;
+            if (NoWayText) NoWayText->sceneObject()->SetActive(false);
+            if (mode == BuildLevelGameMode::Passing) CheckTheWay();
+        });
     if (movement)
         mStepToken = movement->Stepped.Subscribe([this](const engine::MovementInput&, float, engine::Vector3) {
             if (mPlaying && WayGhost) WayGhost->ShowStep(++mStep);
@@ -35,6 +47,47 @@ void BuildWayHint::Start() {
 void BuildWayHint::OnDestroy() {
     mAlive.reset();
     if (movement) movement->Stepped.Unsubscribe(mStepToken);
+    if (controller) controller->GameModeChanged.Unsubscribe(mModeToken);
+}
+
+void BuildWayHint::ShowBrushed(const std::vector<engine::Vector3Int>& cells) {
+    HideBrushed();
+    if (cells.empty()) return;
+    // A see-through orange shell a little larger than the block, seen through the block itself.
+    auto mesh = std::make_shared<engine::Mesh>();
+    engine::AppendBox(*mesh, {0, 0, 0}, {1.08f, 1.08f, 1.08f});
+    auto material = std::make_shared<engine::Material>("BrushedHazard");
+    material->color = {1, 0.6f, 0.1f, 0.45f};
+    material->translucent = true;
+    for (const engine::Vector3Int& c : cells) {
+        engine::SceneObject* mark = sceneObject()->CreateChild("BrushedHazard");
+        mark->transform().SetPosition({float(c.x) + 0.5f, float(c.y) + 0.5f, float(c.z) + 0.5f});
+        mark->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        mark->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+        mMarks.emplace_back(mark);
+    }
+}
+
+void BuildWayHint::HideBrushed() {
+    for (const engine::Ref<engine::SceneObject>& mark : mMarks)
+        if (mark) engine::Object::Destroy(mark.get());
+    mMarks.clear();
+}
+
+void BuildWayHint::CheckTheWay() {
+    BuildLevelContoller* c = controller.get();
+    auto* teleport = c ? c->GetComponent<Skyhop::PlayerTeleportationController>() : nullptr;
+    if (!c || !c->VoxelTerrain || !teleport) return;
+    const int check = mCheck;
+    mChecking = true;
+    CheckForNoWay(BuildingLevelUtils::MapOf(*c->VoxelTerrain, teleport->StartPositionInfo()), mAlive,
+                  [this, check](bool noWay) {
+                      // Back to building since: the level may have changed.
+                      if (check != mCheck) return;
+                      mChecking = false;
+                      if (!NoWayText) return;
+                      NoWayText->sceneObject()->SetActive(noWay);
+                  });
 }
 
 void BuildWayHint::Update() {
@@ -44,6 +97,7 @@ void BuildWayHint::Update() {
     if (!trying && mPlaying) {
         mPlaying = false;
         if (WayGhost) WayGhost->Hide();
+        HideBrushed();
     }
     if (ShowMeTheWayButton && ShowMeTheWayButton->sceneObject()->activeSelf() != trying)
         ShowMeTheWayButton->sceneObject()->SetActive(trying);
@@ -62,13 +116,16 @@ void BuildWayHint::Ask() {
         options.maxSeconds = HintSeconds;
         Levels::SolveResult solved = Levels::Solve(*world, options);
         std::shared_ptr<const std::vector<engine::Vector3>> path;
+        std::vector<engine::Vector3Int> brushed;
         if (solved.passable) {
             std::vector<Levels::StepInput> steps = Levels::ExpandRoute(solved.route, world->startYaw());
             path = std::make_shared<const std::vector<engine::Vector3>>(Levels::SimulatePath(*world, steps));
+            brushed = Levels::BrushedHazards(*world, *path);
         } else {
             engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);
         }
-        engine::MainThreadQueue::Instance().Post([alive, self, path, start = world->startPosition()] {
+        engine::MainThreadQueue::Instance().Post([alive, self, path, brushed,
+                                                  start = world->startPosition()] {
             if (!alive.lock()) return;
             self->mSolving = false;
             BuildLevelContoller* c = self->controller.get();
@@ -79,6 +136,7 @@ void BuildWayHint::Ask() {
                 return;
             }
             if (!path || !c) {
+                self->HideBrushed();
                 Toast::Show(LevelInfoPanel::Localised("no_way_found"));
                 self->Answered.Invoke(false);
                 return;
@@ -86,13 +144,15 @@ void BuildWayHint::Ask() {
             // Back to playing, side by side from the start: the figure sets off with the player.
             if (c->RootCanvas && c->RootCanvas->ResumeButton && c->State() != BuildingLevelUiState::GamePlay)
                 c->RootCanvas->ResumeButton->onClick.Invoke();
-            if (auto* teleport = c->GetComponent<Skyhop::PlayerTeleportationController>()) teleport->TeleportToStart();
+            if (auto* teleport = c->GetComponent<Skyhop::PlayerTeleportationController>())
+                teleport->TeleportToStart();
             self->mStep = -1;
             self->mPlaying = true;
             if (self->WayGhost) {
                 self->WayGhost->SetPath(path, start);
                 self->WayGhost->ShowStep(-1);
             }
+            self->ShowBrushed(brushed);
             self->Answered.Invoke(true);
         });
     });

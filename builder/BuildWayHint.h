@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/GhostFigure.h"
 
 namespace Skyhop::BuildingGame {
@@ -26,12 +27,19 @@ public:
     engine::Ref<engine::FirstPersonMovement> movement;
     engine::Ref<Level::GhostFigure> WayGhost;
     engine::Ref<engine::Button> ShowMeTheWayButton;
+    // Shown while trying the level out when the solver is sure no way leads to a finish: a finish or a
+    // hazard only the body brushes does nothing, and a maker could not tell why the level cannot be passed.
+    engine::Ref<engine::Text> NoWayText;
 
     // Raised on the main thread with the solver's answer (true: a way was found and is playing).
     engine::Event<bool> Answered;
 
+    // Marks over the hazards the shown route's body brushes without its pivot entering (they do nothing).
+    const std::vector<engine::Ref<engine::SceneObject>>& brushedMarks() const { return mMarks; }
     // True while the solver works on the level.
     bool solving() const { return mSolving; }
+    // True while the way check of entering Passing mode has not answered.
+    bool checkingWay() const { return mChecking; }
 
     void Start() override;
     // Shows the button in Passing mode; hides the figure when building.
@@ -40,11 +48,17 @@ public:
 
 private:
     void Ask();
+    // Asks the solver about the level as built, on entering Passing mode.
+    void CheckTheWay();
+    void ShowBrushed(const std::vector<engine::Vector3Int>& cells);
+    void HideBrushed();
 
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
-    bool mSolving = false, mPlaying = false;
+    bool mSolving = false, mPlaying = false, mChecking = false;
     long mStep = -1;
-    engine::SubscriptionToken mStepToken;
+    engine::SubscriptionToken mStepToken, mModeToken;
+    int mCheck = 0;
+    std::vector<engine::Ref<engine::SceneObject>> mMarks;  // the latest way check; older answers are dropped
 };
 
 }  // namespace Skyhop::BuildingGame

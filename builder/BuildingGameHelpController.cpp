@@ -1,5 +1,7 @@
 #include "builder/BuildingGameHelpController.h"
 
+#include <string>
+
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop::BuildingGame {
@@ -32,6 +34,8 @@ void BuildingGameHelpController::DisplaySlideByIndex(std::int32_t index) {
         if (slide) slide->SetActive(false);
     if (index >= 0 && std::size_t(index) < Slides.size() && Slides[std::size_t(index)])
         Slides[std::size_t(index)]->SetActive(true);
+    if (SlideNumberText && !Slides.empty())
+        SlideNumberText->SetText(std::to_string(index + 1) + " / " + std::to_string(Slides.size()));
 }
 
 }  // namespace Skyhop::BuildingGame

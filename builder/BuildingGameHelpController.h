@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace Skyhop::BuildingGame {
 
@@ -18,6 +19,8 @@ public:
     engine::Ref<engine::Button> PreviousButton;
     engine::Ref<engine::Button> NextButton;
     std::vector<engine::Ref<engine::SceneObject>> Slides;
+    // Says "n / count" of the slide shown, so the player knows how many there are; may be unset.
+    engine::Ref<engine::Text> SlideNumberText;
 
     // Moves by `direction` slides, wrapping round, and shows that one.
     void ChangeSlide(std::int32_t direction);

@@ -1,6 +1,8 @@
 #include "builder/BuildingGameMyLevelsSceneController.h"
 
 #include <exception>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "builder/BuildLevelContoller.h"
@@ -9,6 +11,7 @@
 #include "builder/MyLevelNumbers.h"
 #include "builder/MyLevelUpload.h"
 #include "builder/MyLevelsUtils.h"
+#include "builder/WayCheck.h"
 #include "engine/core/Log.h"
 #include "engine/data/Format.h"
 #include "engine/data/Prefs.h"
@@ -19,6 +22,8 @@
 #include "services/bridge/UploadLevelInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
+#include "voxel/MapFile.h"
+#include "voxel/VoxelUtils.h"
 
 namespace Skyhop::BuildingGame {
 
@@ -314,6 +319,28 @@ void BuildingGameMyLevelsSceneController::OpenUploadForm() {
     if (UploadLevelController->YourNameInputField)
         UploadLevelController->YourNameInputField->SetText(
             engine::PlayerPrefs::GetString(MyLevelUpload::LastNickNameKey, ""));
+    CheckTheWay(*_selectedLevel);
+}
+
+void BuildingGameMyLevelsSceneController::CheckTheWay(const MyLevelInfo& level) {
+    const int check = ++mWayCheck;
+    SetShown(UploadLevelController->NoWayText, false);
+    engine::Result<std::filesystem::path> path = MyLevelsUtils::MapFilePath(level);
+    engine::Result<std::string> text =
+        path.ok() ? Cubist::ReadMapText(path.value()) : engine::Result<std::string>::Failure(path.error());
+    if (!text.ok()) return;  // the upload itself says what is wrong with the file
+    Cubist::MapFileObject map;
+    try {
+        map = Cubist::VoxelUtils::ReadMapFileObject(text.value());
+    } catch (const std::exception&) {
+        return;
+    }
+    engine::Ref<Skyhop::BuildingGame::UploadLevelController> form(UploadLevelController.get());
+    CheckForNoWay(std::move(map), mAlive, [this, check, form](bool noWay) {
+        // Only for the form still open on that level.
+        if (check != mWayCheck || !form || !form->sceneObject()->activeInHierarchy()) return;
+        SetShown(form->NoWayText, noWay);
+    });
 }
 
 void BuildingGameMyLevelsSceneController::OnUpload() {

@@ -66,12 +66,17 @@ private:
     void OnDelete();
     void OnUploadToServer();
     void OpenUploadForm();
+    // Says in the form when the solver is sure the level has no way to a finish.
+    void CheckTheWay(const MyLevelInfo& level);
     void OnUpload();
     void Leave(std::function<void()> then);
 
     std::shared_ptr<MyLevelInfo> _selectedLevel;
     engine::Ref<MyLevelItem> _selectedLevelItem;
     bool _uploading = false;
+    // Expires with the screen: a way check answering after it is dropped.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    int mWayCheck = 0;
 };
 
 }  // namespace Skyhop::BuildingGame

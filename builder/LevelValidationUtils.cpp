@@ -1,6 +1,8 @@
 #include "builder/LevelValidationUtils.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "builder/MyLevelsUtils.h"
@@ -31,6 +33,13 @@ int LevelValidationUtils::ProbabilityForSize(std::int64_t size) {
     return 80;
 }
 
+std::string LevelValidationUtils::UploadSizeText(std::int64_t size) {
+    // Rounded down, so a map just short of the minimum never reads as having reached it.
+    return engine::FormatPattern(StringsManager::Instance().GetString("level_upload_size"),
+                                 std::to_string(std::max<std::int64_t>(size, 0) / 1024),
+                                 std::to_string(MinimumUploadSize / 1024));
+}
+
 void LevelValidationUtils::CheckSize(const MyLevelInfo& info, const std::function<void()>& success,
                                      const std::function<void(const std::string&)>& error) {
     const StringsManager& strings = StringsManager::Instance();
@@ -41,8 +50,8 @@ void LevelValidationUtils::CheckSize(const MyLevelInfo& info, const std::functio
     }
     if (*size < MinimumUploadSize) {
         if (error)
-            error(engine::FormatPattern("{0}. {1}", strings.GetString("can_not_load_a_level"),
-                                        strings.GetString("level_small")));
+            error(engine::FormatPattern("{0}. {1} {2}", strings.GetString("can_not_load_a_level"),
+                                        strings.GetString("level_small"), UploadSizeText(*size)));
         return;
     }
     if (success) success();

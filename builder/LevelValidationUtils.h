@@ -28,6 +28,8 @@ public:
                                   const std::function<void()>& error);
     // The estimate for a map file of `size` bytes.
     static int ProbabilityForSize(std::int64_t size);
+    // How far a map of `size` bytes is from the upload minimum, for the maker: "Upload size: 12 of 21 KB".
+    static std::string UploadSizeText(std::int64_t size);
     // The size of the level's map file, or nothing when it can't be read.
     static std::optional<std::int64_t> MapFileSize(const MyLevelInfo& info);
 

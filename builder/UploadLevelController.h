@@ -18,6 +18,8 @@ public:
     // The busy overlay over the form while an upload runs.
     engine::Ref<engine::SceneObject> LevelUploadingPanel;
     engine::Ref<engine::Text> LevelVerifyProbabilityText;
+    // Shown when the solver finds no way to a finish in the level about to be sent.
+    engine::Ref<engine::Text> NoWayText;
     engine::Ref<engine::InputField> LevelNameInputField;
     engine::Ref<engine::InputField> YourNameInputField;
     engine::Ref<engine::InputField> ShortDescriptionInputField;

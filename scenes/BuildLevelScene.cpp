@@ -10,10 +10,11 @@
 #include "builder/BuildLevelCanvasController.h"
 #include "builder/BuildLevelContoller.h"
 #include "builder/BuildWayHint.h"
-#include "scenes/LevelGhostsLayout.h"
 #include "builder/BuildingGameHelpController.h"
+#include "engine/core/Application.h"
 #include "engine/data/Resources.h"
 #include "engine/kit/KitInput.h"
+#include "engine/kit/TouchControlsGate.h"
 #include "engine/render/MeshComponents.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/ui/LayoutGroup.h"
@@ -21,6 +22,7 @@
 #include "game/BlockCatalogue.h"
 #include "game/SceneUtils.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScreenParts.h"
 #include "scenes/PlayerControls.h"
@@ -66,7 +68,8 @@ engine::Image* BuildCrosshair(SceneObject* parent) {
     root->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {36, 36});
     root->raycastTarget = false;
     for (auto [name, size] : {std::pair{"Horizontal", Vector2{36, 4}}, std::pair{"Vertical", Vector2{4, 36}}}) {
-        engine::Image* bar = engine::ui::CreateImage(root->sceneObject(), name, Color(1, 1, 1, 0.9f));
+        engine::Image* bar =
+            engine::ui::CreateImage(root->sceneObject(), name, BuildLevelContoller::CrosshairColor);
         bar->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, size);
         bar->raycastTarget = false;
     }
@@ -91,6 +94,13 @@ engine::Button* BuildCurrentBlockButton(SceneObject* parent, const std::shared_p
     image->texture = icons;
     image->uvRect = BlocksPanelController::ItemRect(0, 0);
     image->raycastTarget = false;
+    // The kind's name under its picture.
+    engine::Text* name =
+        engine::ui::CreateText(button->sceneObject(), "BlockNameText", "", 18,
+                               engine::TextAnchor::MiddleCenter, engine::Theme::Get().colors.text);
+    name->rectTransform()->Place({0.5f, 0}, {0, -30}, {140, 28});
+    name->SetBestFit(true, 12, 18);
+    name->raycastTarget = false;
     return button;
 }
 
@@ -143,6 +153,22 @@ void BuildPausePanel(SceneObject* safe, BuildLevelCanvasController& canvas) {
     canvas.SettingsButton = Localize(button(game, "SettingsButton", "Settings"), "settings");
     canvas.ExitAndSaveButton = Localize(button(game, "ExitAndSaveButton", "Save and exit"), "save_and_exit");
     canvas.ExitButton = Localize(button(game, "ExitButton", "Exit"), "exit");
+
+    // Below the columns: the map's way to the upload minimum.
+    engine::Image* bar = engine::ui::CreateImage(f, "UploadSizeBar", Color(0, 0, 0, 0.35f));
+    bar->rectTransform()->Place({0.5f, 0}, {-235, 14}, {440, 22});
+    bar->raycastTarget = false;
+    engine::Image* fill = engine::ui::CreateImage(bar->sceneObject(), "Fill", theme.colors.accent);
+    fill->rectTransform()->Stretch();
+    fill->rectTransform()->anchorMax = {0, 1};
+    fill->raycastTarget = false;
+    canvas.UploadSizeFill = fill->rectTransform();
+    engine::Text* size = engine::ui::CreateText(f, "UploadSizeText", "", 20, engine::TextAnchor::MiddleLeft,
+                                                theme.colors.text);
+    size->rectTransform()->Place({0.5f, 0}, {235, 10}, {440, 30});
+    size->SetBestFit(true, 12, 20);
+    size->raycastTarget = false;
+    canvas.UploadSizeText = size;
 }
 
 // One palette item: the kind's icon, pressed as a whole.
@@ -171,7 +197,14 @@ BlocksPanelController* BuildBlocksPanel(SceneObject* safe, Cubist::VoxelTerrain*
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
 
+    engine::Text* name = engine::ui::CreateText(p, "BlockNameText", "", theme.fontSizes.body,
+                                                engine::TextAnchor::MiddleLeft, theme.colors.text);
+    name->rectTransform()->Place({0, 0}, {24, 20}, {330, 88});
+    name->SetBestFit(true, 16, theme.fontSizes.body);
+    name->raycastTarget = false;
+
     auto* palette = root->AddComponent<BlocksPanelController>();
+    palette->BlockNameText = name;
     palette->BackButton = back;
     palette->Texture = icons;
     palette->ScrollRect = scroll;
@@ -192,7 +225,12 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     slides->GetComponent<engine::RectTransform>()->StretchWithMargins(120, 120, 120, 24);
 
     auto* help = root->AddComponent<BuildingGameHelpController>();
-    const char* keys[] = {"builder_help_move", "builder_help_place", "builder_help_start", "builder_help_test"};
+    // A desktop player has no joystick or Place button on screen: their slides speak of mouse and keys.
+    const char* phoneKeys[] = {"builder_help_move", "builder_help_place", "builder_help_start",
+                               "builder_help_test"};
+    const char* desktopKeys[] = {"builder_help_move_desktop", "builder_help_place_desktop",
+                                 "builder_help_start_desktop", "builder_help_test_desktop"};
+    const char* const* keys = engine::Application::isMobilePlatform() ? phoneKeys : desktopKeys;
     for (int i = 0; i < 4; ++i) {
         SceneObject* slide = engine::ui::CreateRect(slides, "Slide" + std::to_string(i + 1))->sceneObject();
         slide->GetComponent<engine::RectTransform>()->Stretch();
@@ -200,7 +238,10 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
         picture->GetComponent<engine::RectTransform>()->Place({0.5f, 1}, {0, 0}, {640, 360});
         picture->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
         auto* image = picture->AddComponent<engine::RawImage>();
-        image->texture = LoadPicture("Help/BuilderHelp" + std::to_string(i + 1));
+        image->texture =
+            LoadPicture(std::string(engine::Application::isMobilePlatform() ? "Help/BuilderHelp"
+                                                                            : "Help/BuilderHelpDesktop") +
+                        std::to_string(i + 1));
         image->raycastTarget = false;
         if (!image->texture) image->color = Color(0.05f, 0.07f, 0.12f, 1);
         engine::Text* text =
@@ -221,6 +262,11 @@ BuildingGameHelpController* BuildHelpPanel(SceneObject* safe) {
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 20}, {theme.metrics.buttonWidth, 88});
     help->BackButton = back;
+    engine::Text* number = engine::ui::CreateText(p, "SlideNumberText", "", theme.fontSizes.body,
+                                                  engine::TextAnchor::MiddleLeft, theme.colors.text);
+    number->rectTransform()->Place({0, 0}, {150, 20}, {160, 88});
+    number->raycastTarget = false;
+    help->SlideNumberText = number;
     return help;
 }
 
@@ -237,6 +283,8 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     auto* tool = player->AddComponent<engine::FP_EditController>();
     tool->Terrain = terrain;
     tool->mCamera = world.camera;
+    // A held mouse button builds a row; the phone's buttons place one block a press.
+    if (!engine::Application::isMobilePlatform()) tool->repeatInterval = 0.15f;
 
     SceneObject* arrow = BuildStartArrow(scene);
     scene.CreateObject("BlockHighlight")->AddComponent<Cubist::BlockHighlight>()->tool = tool;
@@ -254,6 +302,8 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     controlsPanel->GetComponent<engine::RectTransform>()->Stretch();
     engine::OnScreenControls controls = BuildPlayerControls(controlsPanel, input);
     canvas->PlayerControlsPanel = controlsPanel;
+    // The mouse and keys place and fly on a desktop; the on-screen controls stay for a touch player.
+    safe->AddComponent<engine::TouchControlsGate>()->controls = controls.root;
     canvas->PlaceBlockButton = controls.button(engine::KitButton::PlaceBlock);
     canvas->DestroyBlockButton = controls.button(engine::KitButton::DestroyBlock);
     canvas->CrossImage = BuildCrosshair(safe);
@@ -265,6 +315,15 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     mode->SetBestFit(true, 20, theme.fontSizes.heading);
     mode->raycastTarget = false;
     canvas->GameModeText = mode;
+    // Under the mode's name, so it is there while trying the level out and gone with the pause menu.
+    engine::Text* noWay = Localize(
+        engine::ui::CreateText(mode->sceneObject(), "NoWayText", "The solver finds no way to a finish.", 22,
+                               engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1)),
+        "no_way_to_finish");
+    noWay->rectTransform()->Place({0.5f, 0}, {0, -8}, {760, 40});
+    noWay->rectTransform()->pivot = {0.5f, 1};
+    noWay->SetBestFit(true, 14, 22);
+    noWay->raycastTarget = false;
     // A dark strip so the hints read over any sky or block.
     engine::Image* strip = engine::ui::CreateImage(safe, "KeyHints", Color(0, 0, 0, 0.45f));
     strip->rectTransform()->Place({0.5f, 0}, {0, 0}, {1280, 34});
@@ -308,6 +367,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     hint->controller = controller;
     hint->movement = player->GetComponent<engine::FirstPersonMovement>();
     hint->WayGhost = Level::BuildGhostFigure(scene, "WayGhost", Level::WayGhostColor);
+    hint->NoWayText = noWay;
     if (canvas->BuildingMenuPanel) {
         engine::Button* way = Localize(engine::ui::CreateButton(canvas->BuildingMenuPanel.get(),
                                                                 "ShowMeTheWayButton", "Show me the way"),

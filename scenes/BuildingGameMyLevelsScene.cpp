@@ -114,6 +114,8 @@ engine::InputField* Field(SceneObject* box, const char* name, const char* key, c
 UploadLevelController* UploadPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "UploadLevelPanel", {1000, 640});
+    // Opaque behind the panel's body, as the terms' is: the screen's header would show through the form.
+    if (auto* backdrop = root->GetComponent<engine::Image>()) backdrop->color = theme.colors.background;
     auto* upload = root->AddComponent<UploadLevelController>();
     Localize(
         PlacedText(box, "Title", "Send your level for review", theme.fontSizes.heading,
@@ -124,11 +126,24 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
     upload->ShortDescriptionInputField =
         Field(box, "ShortDescriptionInputField", "short_description", "Short description", -236);
     upload->ShortDescriptionInputField->characterLimit = 200;
+    // Up to 200 characters: wrapped over the field's lines and made smaller as needed, never past its edges.
+    if (engine::Text* text = upload->ShortDescriptionInputField->textComponent.get()) {
+        text->SetHorizontalOverflow(engine::HorizontalWrapMode::Wrap);
+        text->SetVerticalOverflow(engine::VerticalWrapMode::Truncate);
+        text->SetBestFit(true, 12, theme.fontSizes.body);
+        text->rectTransform()->StretchWithMargins(20, 4, 20, 4);
+    }
     upload->YourNameInputField = Field(box, "YourNameInputField", "your_nickname", "Your nickname", -332);
     upload->YourNameInputField->characterLimit = 32;
     upload->LevelVerifyProbabilityText =
         PlacedText(box, "LevelVerifyProbabilityText", "", theme.fontSizes.body,
                    engine::TextAnchor::MiddleCenter, theme.colors.textDim, {0.5f, 1}, {0, -420}, {840, 56});
+    upload->NoWayText = Localize(PlacedText(box, "NoWayText", "The solver finds no way to a finish.", 20,
+                                            engine::TextAnchor::MiddleCenter, Color(1, 0.55f, 0.4f, 1),
+                                            {0.5f, 1}, {0, -478}, {840, 30}),
+                                 "no_way_to_finish");
+    upload->NoWayText->SetBestFit(true, 12, 20);
+    upload->NoWayText->sceneObject()->SetActive(false);
     upload->BackButton =
         Localize(PlacedButton(box, "BackButton", "Back", {0, 0}, {40, 40}, {260, 88}), "back");
     upload->TermsOfUseButton = Localize(
@@ -150,14 +165,17 @@ UploadLevelController* UploadPanel(SceneObject* parent) {
 
 TermsOfUseBuildingGameController* TermsPanel(SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
-    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "TermsOfUsePanel", {1000, 600});
+    // Larger than the upload form it opens over, so none of the form shows around it.
+    const auto [root, box] = CommonTemplates::CreateModalPanel(parent, "TermsOfUsePanel", {1040, 680});
+    // The panel's body lets light through: an opaque backdrop keeps the form from showing through it.
+    if (auto* backdrop = root->GetComponent<engine::Image>()) backdrop->color = theme.colors.background;
     auto* terms = root->AddComponent<TermsOfUseBuildingGameController>();
     Localize(
         PlacedText(box, "Title", "Terms of use", theme.fontSizes.heading, engine::TextAnchor::MiddleCenter,
                    theme.colors.accent, {0.5f, 1}, {0, -56}, {900, 72}),
         "terms_of_use");
     Localize(PlacedText(box, "Text", "", theme.fontSizes.body, engine::TextAnchor::UpperLeft,
-                        theme.colors.text, {0.5f, 0.5f}, {0, 10}, {900, 340}),
+                        theme.colors.text, {0.5f, 0.5f}, {0, 10}, {940, 380}),
              "terms_of_use_text")
         ->SetBestFit(true, 18, theme.fontSizes.body);
     terms->BackButton =

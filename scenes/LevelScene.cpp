@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/kit/CameraLook.h"
@@ -28,10 +29,11 @@
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelGhostsLayout.h"
 #include "scenes/LevelHudLayout.h"
-#include "ui/DesktopSettingsController.h"
+#include "scenes/LevelScreenParts.h"
 #include "scenes/PlayerControls.h"
 #include "scenes/SharePanelTemplate.h"
 #include "services/ads/AdsControllerSceneObject.h"
+#include "ui/DesktopSettingsController.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/CollisionDetector.h"
 #include "voxel/PlayerTeleportationController.h"
@@ -207,14 +209,30 @@ void BuildPausePanel(engine::SceneObject* safe, LevelRootCanvasController& canva
 SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     const engine::Theme& theme = engine::Theme::Get();
     // Tall enough for a page, the ghosts' toggle the level scene puts under it, and Back.
-    const auto [root, p] = CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, 620});
+    const bool list = !engine::Application::isMobilePlatform();
+    // The desktop's list is taller, so more than one page shows and the list reads as one.
+    const auto [root, p] =
+        CommonTemplates::CreateModalPanel(parent, "SettingsPanel", {940, list ? 700.0f : 620.0f});
     engine::Text* title =
         Localize(PanelText(p, "Title", "Settings", theme.fontSizes.title, theme.colors.text), "settings");
     title->rectTransform()->Place({0.5f, 1}, {0, -18}, {700, 72});
 
     auto* settings = root->AddComponent<SettingsController>();
-    engine::SceneObject* pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
-    pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 210, 110, 96);
+    // A phone turns the pages with the arrows; a desktop lists them all in a scroll (the wheel or a drag
+    // moves it), with no arrows that could be taken for value steppers.
+    engine::SceneObject* pages = nullptr;
+    if (list) {
+        engine::ScrollRect* scroll =
+            LevelScreenParts::GridScrollView(p, "PagesScroll", {720, 270}, 1, {0, 0}, 40, 210, 40, 96);
+        pages = scroll->content->sceneObject();
+        pages->name = "Pages";
+        if (auto* grid = pages->GetComponent<engine::GridLayoutGroup>())
+            grid->childAlignment = engine::TextAnchor::UpperCenter;
+        settings->ShowAllPages = true;
+    } else {
+        pages = engine::ui::CreateRect(p, "Pages")->sceneObject();
+        pages->GetComponent<engine::RectTransform>()->StretchWithMargins(110, 210, 110, 96);
+    }
     engine::Text* sensitivityText = nullptr;
     engine::Text* jumpText = nullptr;
     settings->CameraSensitivitySlider =
@@ -253,7 +271,7 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     };
     // Under the field of view's slider, inside the page.
     desktop->FullscreenButton =
-        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -246);
+        toggle(pages->Find("Display"), "FullscreenButton", {"fullscreen", "Fullscreen"}, -234);
     engine::SceneObject* mouse = engine::ui::CreateRect(pages, "Mouse")->sceneObject();
     engine::Text* mouseHeading = Localize(
         PanelText(mouse, "Heading", "Camera", theme.fontSizes.heading, theme.colors.accent), "camera");
@@ -291,6 +309,10 @@ SettingsController* BuildSettingsPanel(engine::SceneObject* parent) {
     };
     settings->PreviousButton = arrow("PreviousButton", "<", {0, 0.5f}, 24);
     settings->NextButton = arrow("NextButton", ">", {1, 0.5f}, -24);
+    if (list) {
+        settings->PreviousButton->sceneObject()->SetActive(false);
+        settings->NextButton->sceneObject()->SetActive(false);
+    }
     engine::Button* back = Localize(engine::ui::CreateButton(p, "BackButton", "Back"), "back");
     back->rectTransform()->Place({0.5f, 0}, {0, 28}, {m.buttonWidth, m.buttonHeight});
     settings->BackButton = back;

@@ -139,6 +139,14 @@ bool UiTestDriver::Drag(SceneObject* widget, Vector2 delta, int steps) {
     return true;
 }
 
+bool UiTestDriver::Hover(SceneObject* widget) {
+    auto at = WidgetInputPosition(widget);
+    if (!at) return false;
+    mInput.MoveMouseTo(*at);
+    Step();
+    return true;
+}
+
 bool UiTestDriver::Scroll(SceneObject* widget, float notches) {
     auto at = WidgetInputPosition(widget);
     if (!at) return false;

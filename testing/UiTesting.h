@@ -55,6 +55,8 @@ public:
     // Presses at the widget's centre, moves by `delta` (window pixels, +y down) in `steps` frames and
     // releases; a frame is stepped for each part.
     bool Drag(SceneObject* widget, Vector2 delta, int steps = 6);
+    // Moves the mouse over the widget's centre and steps a frame.
+    bool Hover(SceneObject* widget);
     // Turns the mouse wheel over the widget and steps a frame.
     bool Scroll(SceneObject* widget, float notches);
     // Types UTF-8 text and steps a frame.

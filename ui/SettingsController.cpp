@@ -50,6 +50,11 @@ void SettingsController::ChangeSlide(int direction) {
 }
 
 void SettingsController::DisplaySlideByIndex(int index) {
+    if (ShowAllPages) {
+        for (const auto& slide : Slides)
+            if (slide) slide->SetActive(true);
+        return;
+    }
     for (const auto& slide : Slides)
         if (slide) slide->SetActive(false);
     if (index >= 0 && index < int(Slides.size()) && Slides[std::size_t(index)])

@@ -27,6 +27,9 @@ public:
     engine::Ref<engine::Slider> JumpButtonSizeSlider;
     // The panel's pages.
     std::vector<engine::Ref<engine::SceneObject>> Slides;
+    // Every page at once, as one list (the desktop's, where page arrows read as value steppers); off, one
+    // page at a time as a phone shows them.
+    bool ShowAllPages = false;
 
     // Steps the page by direction, wrapping at both ends, and shows it.
     void ChangeSlide(int direction);

@@ -45,6 +45,24 @@ void FP_EditController::OnDisable() {
         input->PlaceBlockButton().onPress.Unsubscribe(mPlaceToken);
     }
     mSubscribed = nullptr;
+    mPlaceHeldFor = mDestroyHeldFor = -1;
+}
+
+void FP_EditController::Repeat(KitButton button, float& heldFor, void (FP_EditController::*act)()) {
+    KitInput* input = playerInput.get();
+    if (!input || !input->held(button)) {
+        heldFor = -1;
+        return;
+    }
+    if (heldFor < 0) {
+        heldFor = 0;  // the press itself has just acted
+        return;
+    }
+    heldFor += Time::deltaTime();
+    if (heldFor >= repeatDelay) {
+        heldFor -= repeatInterval;
+        (this->*act)();
+    }
 }
 
 void FP_EditController::Update() {
@@ -54,6 +72,10 @@ void FP_EditController::Update() {
     const Vector3 vertical = input->verticalInput();
     const float step = speed * (input->held(KitButton::Run) ? fastFactor : 1.0f) * Time::deltaTime();
     transform().Translate({move.x * step, vertical.y * step, move.z * step}, Space::Self);
+    if (repeatInterval > 0) {
+        Repeat(KitButton::PlaceBlock, mPlaceHeldFor, &FP_EditController::PlaceBlock);
+        Repeat(KitButton::DestroyBlock, mDestroyHeldFor, &FP_EditController::DestroyBlock);
+    }
 }
 
 std::optional<Cubist::BlockAim> FP_EditController::Aim() const {
@@ -70,8 +92,11 @@ void FP_EditController::PlaceBlock() {
     Cubist::VoxelTerrain* terrain = Terrain.get();
     if (!terrain || !CurrentBlock) return;
     std::optional<Cubist::BlockAim> aim = Aim();
-    if (!aim || aim->HitsPlayer()) return;
-    if (!MayPlaceAt(aim->PlacingPoint())) return;
+    if (!aim) return;
+    if (aim->HitsPlayer() || !MayPlaceAt(aim->PlacingPoint())) {
+        PlaceRefused.Invoke();
+        return;
+    }
     const Vector3Int cell = aim->PlacingCell();
     if (History)
         History->Set(*terrain, cell.x, cell.y, cell.z, CurrentBlock->id, CurrentBlock->chunkType);

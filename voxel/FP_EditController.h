@@ -18,6 +18,7 @@ namespace engine {
 
 class Camera;
 class KitInput;
+enum class KitButton;
 
 // The in-game builder's tool on the player object: free flight from the kit's joystick and up / down
 // buttons, and the kit's place and remove buttons editing the block the centre of the view points at.
@@ -34,10 +35,17 @@ public:
     std::optional<Cubist::BlockInfo> CurrentBlock;
     // Where edits are recorded for undo (none: not recorded).
     std::shared_ptr<Cubist::EditHistory> History;
+    // While place or remove is held, it acts again after repeatDelay seconds and then every
+    // repeatInterval (a mouse player builds a row without a click per block); 0 = once per press.
+    float repeatInterval = 0;
+    float repeatDelay = 0.35f;
 
     // Raised after a block was placed or removed, with the cell and layer.
     Event<Vector3Int, Cubist::ChunkType> BlockPlaced;
     Event<Vector3Int, Cubist::ChunkType> BlockRemoved;
+    // Raised when placing was asked for at an aimed face but no block may go there (it would reach the
+    // player, or is too low), so the player can be told.
+    Event<> PlaceRefused;
 
     // Places CurrentBlock in the empty cell in front of the aimed face; not on the player, not at or
     // below y = -100.
@@ -58,9 +66,12 @@ public:
 
 private:
     void TakeFirstKind();
+    void Repeat(KitButton button, float& heldFor, void (FP_EditController::*act)());
 
     SubscriptionToken mPlaceToken, mDestroyToken;
     Ref<KitInput> mSubscribed;
+    // Seconds the button has been held past its press's own edit; below 0 while released.
+    float mPlaceHeldFor = -1, mDestroyHeldFor = -1;
 };
 
 }  // namespace engine

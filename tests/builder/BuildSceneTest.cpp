@@ -1,15 +1,16 @@
 // The building scene: opening a level, the UI states and their panels, the two game modes, the fail
 // transition, the start marker, leaving with and without saving, and the load and save errors.
-#include "tests/builder/BuilderFixture.h"
-
 #include <sys/stat.h>
 
 #include "builder/BlocksPanelController.h"
 #include "builder/BuildingGameHelpController.h"
+#include "engine/kit/TouchControlsGate.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiFactory.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiFactory.h"
+#include "game/BlockCatalogue.h"
 #include "game/StringsManager.h"
+#include "tests/builder/BuilderFixture.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/PlayerTeleportationController.h"
 
@@ -32,8 +33,8 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_EQ(h.Find("StartPositionArrow")->transform().position(), (Vector3{4.5f, 2, 1.5f}));
     EXPECT_FALSE(movement->enabled());
     EXPECT_TRUE(controller->editController()->enabled());
-    for (const char* shown : {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton",
-                              "PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton", "KeyHints"})
+    for (const char* shown :
+         {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton"})
         EXPECT_TRUE(Shown(shown)) << shown;
     for (const char* hidden : {"PausePanel", "BlocksPanel", "HelpPanel", "SettingsPanel", "RunButton",
                                "JumpButton", "Camera/Hand"})
@@ -41,6 +42,41 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_EQ(TextAt("GameModeText"), Str("building_mode"));
     EXPECT_EQ(TextAt("ToggleGameModeButton"), Str("building_mode"));
     EXPECT_EQ(Terrain().GetBlockID(4, 1, 7, Cubist::ChunkType::Hurt), 18);
+}
+
+// A phone player builds with the on-screen controls; a desktop player with mouse and keys, and the
+// joystick and buttons would only cover the view. A touch on a desktop brings them back.
+TEST_F(BuilderScene, TheTouchControlsAreForTouchPlayersOnly) {
+    const struct {
+        bool phone, touch;
+        bool controls, hints;
+    } cases[] = {{true, false, true, false}, {false, false, false, true}, {false, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.phone ? "phone" : "desktop") + (c.touch ? " touched" : ""));
+        engine::TouchControlsGate::ForgetTouch();
+        engine::Application::SetPlatformOverride(c.phone ? std::optional(engine::RuntimePlatform::Android)
+                                                         : std::nullopt);
+        Open(NewLevel(Course()));
+        if (c.touch) {
+            ui.input().TouchDown(0, {1000, 300});
+            h.Step();
+            ui.input().TouchUp(0);
+            h.Step();
+        }
+        for (const char* control : {"PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton"})
+            EXPECT_EQ(Shown(control), c.controls) << control;
+        EXPECT_EQ(Shown("KeyHints"), c.hints);
+        // A held mouse button builds a row; a phone's Place button places one block a press.
+        EXPECT_EQ(controller->editController()->repeatInterval > 0, !c.phone);
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap("HelpButton"));
+        const char* key = c.phone ? "builder_help_move" : "builder_help_move_desktop";
+        EXPECT_EQ(TextAt("HelpPanel/Panel/Slides/Slide1/Text"), Str(key));
+        auto* picture =
+            engine::ui::FindWidget("HelpPanel/Panel/Slides/Slide1/Picture")->GetComponent<engine::RawImage>();
+        EXPECT_TRUE(picture->texture);
+    }
+    engine::TouchControlsGate::ForgetTouch();
 }
 
 TEST_F(BuilderScene, ASavedLevelReopensWhereThePlayerStoodWithTheMarkerAtTheStart) {
@@ -131,10 +167,10 @@ TEST_F(BuilderScene, SettingsApplyWhenThePanelCloses) {
     ASSERT_TRUE(Tap("PauseButton"));
     ASSERT_TRUE(Tap("SettingsButton"));
     h.Step();  // the panel reads the stored values when it first shows
-    h.Find("Canvas/SafeArea/SettingsPanel/Panel/Pages/Camera/CameraSensitivitySlider")
+    h.Find("Canvas/SafeArea/SettingsPanel/Panel/PagesScroll/Viewport/Pages/Camera/CameraSensitivitySlider")
         ->GetComponent<engine::Slider>()
         ->SetValue(4.5f);
-    h.Find("Canvas/SafeArea/SettingsPanel/Panel/Pages/Controls/JumpButtonSizeSlider")
+    h.Find("Canvas/SafeArea/SettingsPanel/Panel/PagesScroll/Viewport/Pages/Controls/JumpButtonSizeSlider")
         ->GetComponent<engine::Slider>()
         ->SetValue(1.5f);
     EXPECT_NE(look->sensitivity, 4.5f);
@@ -573,6 +609,7 @@ TEST_F(BuilderScene, TheHelpShowsFourPicturedSlidesWithTheirTexts) {
         ASSERT_TRUE(picture->texture) << "no picture for " << slide << " (the build draws Help/BuilderHelp" << i << ")";
         EXPECT_EQ(picture->texture->width(), 640);
         EXPECT_FALSE(TextAt((slide + "/Text").c_str()).empty());
+        EXPECT_EQ(TextAt("HelpPanel/Panel/SlideNumberText"), std::to_string(i) + " / 4");
         ASSERT_TRUE(Tap("HelpPanel/Panel/NextButton"));
     }
     EXPECT_TRUE(Shown("HelpPanel/Panel/Slides/Slide1"));  // round again
@@ -604,6 +641,192 @@ TEST_F(BuilderScene, AnInfoFileThatCannotBeWrittenIsReportedNotPassedOver) {
     StepTransition();  // the cover goes again
     ASSERT_TRUE(Tap("OkButton"));
     EXPECT_TRUE(Shown("PausePanel"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The builder's alerts take Esc and Enter as every other screen's do: Esc closes a message or says No,
+// Enter closes a message or says Yes.
+TEST_F(BuilderScene, AlertsAnswerEscAndEnter) {
+    const struct {
+        const char* opener;
+        engine::KeyCode key;
+        bool left;  // the alert's answer led out of the builder
+    } cases[] = {{"SetStartingPositionButton", engine::KeyCode::Escape, false},
+                 {"SetStartingPositionButton", engine::KeyCode::Return, false},
+                 {"ExitButton", engine::KeyCode::Escape, false},
+                 {"ExitButton", engine::KeyCode::Return, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.key == engine::KeyCode::Escape ? " Esc" : " Enter"));
+        requested.clear();
+        Open(NewLevel(Course()));
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap(c.opener));
+        ASSERT_FALSE(Skyhop::MessageAlertController::Listed().empty() &&
+                     Skyhop::YesNoAlertController::Listed().empty());
+        ui.TapKey(c.key);
+        h.Step();
+        EXPECT_TRUE(Skyhop::MessageAlertController::Listed().empty());
+        EXPECT_TRUE(Skyhop::YesNoAlertController::Listed().empty());
+        // The key went to the alert, not to the pause menu behind it.
+        EXPECT_EQ(controller->State(), UiState::Pause);
+        StepTransition();
+        StepTransition();
+        EXPECT_EQ(!requested.empty(), c.left);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The pause menu shows the map's way to the upload minimum, measured as saving would write it, and
+// follows the blocks placed since.
+TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
+    Open(NewLevel(Course()));
+    auto kb = [&] {
+        const std::string text = TextAt("UploadSizeText");
+        EXPECT_EQ(text.rfind("Upload size: ", 0), 0u) << text;
+        EXPECT_NE(text.find(" of 21 KB"), std::string::npos) << text;
+        return std::atoi(text.c_str() + std::string("Upload size: ").size());
+    };
+    auto fill = [&] {
+        return engine::ui::FindWidget("UploadSizeBar/Fill")
+            ->GetComponent<engine::RectTransform>()
+            ->anchorMax.x;
+    };
+    ASSERT_TRUE(Tap("PauseButton"));
+    const std::size_t saved =
+        Skyhop::BuildingGame::BuildingLevelUtils::MapOf(
+            Terrain(), h.FindObjectOfType<Skyhop::PlayerTeleportationController>()->StartPositionInfo())
+            .ToJson()
+            .size();
+    EXPECT_EQ(kb(), int(saved / 1024));
+    EXPECT_NEAR(fill(), float(saved) / 21504.0f, 1e-4f);
+    const float before = fill();
+    ASSERT_TRUE(Tap("ResumeButton"));
+    for (int x = 0; x < 30; ++x)
+        for (int z = 0; z < 30; ++z) Terrain().SetBlockID(x, 5, z + 20, 2, Cubist::ChunkType::Common);
+    ASSERT_TRUE(Tap("PauseButton"));
+    EXPECT_GE(kb(), 21);
+    EXPECT_GT(fill(), before);
+    EXPECT_EQ(fill(), 1.0f);  // full, never past the bar's end
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// A place the tool refuses turns the crosshair red for a moment; a second one in that moment keeps it red.
+TEST_F(BuilderScene, ARefusedPlaceFlashesTheCrosshair) {
+    Open(NewLevel(Course()));
+    auto color = [&] {
+        return engine::ui::FindWidget("CrossImage/Horizontal")->GetComponent<engine::Image>()->color;
+    };
+    EXPECT_EQ(color(), BuildLevelContoller::CrosshairColor);
+    controller->editController()->PlaceRefused.Invoke();
+    h.Step();
+    EXPECT_EQ(color(), BuildLevelContoller::RefusedCrosshairColor);
+    h.StepSeconds(0.2);
+    controller->editController()->PlaceRefused.Invoke();
+    h.StepSeconds(0.2);
+    EXPECT_EQ(color(), BuildLevelContoller::RefusedCrosshairColor);
+    h.StepSeconds(0.2);
+    EXPECT_EQ(color(), BuildLevelContoller::CrosshairColor);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// The pictures alone do not say what a kind is: the palette names the kind under the pointer, and the
+// current kind's name stands under its picture, whichever way it was chosen.
+TEST_F(BuilderScene, ThePaletteAndTheCurrentBlockNameTheirKinds) {
+    Open(NewLevel(Course()));
+    const Cubist::BlockDictionary& kinds = *Terrain().blockDictionary;
+    const std::string current = "CurrentBlockButton/BlockNameText";
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[0].blockName);
+    ASSERT_TRUE(Tap("CurrentBlockButton"));
+    ASSERT_EQ(controller->State(), UiState::Blocks);
+    const std::string label = "BlocksPanel/Panel/BlockNameText";
+    EXPECT_EQ(TextAt(label.c_str()), "");
+    for (int k : {3, 18}) {
+        ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlockItem" + std::to_string(k))));
+        EXPECT_EQ(TextAt(label.c_str()), kinds.blocksInfo[std::size_t(k)].blockName) << k;
+    }
+    ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlocksPanel/Panel/BackButton")));
+    EXPECT_EQ(TextAt(label.c_str()), "");  // off the items: no name
+    ASSERT_TRUE(Tap("BlockItem18"));
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[18].blockName);
+    ui.TapKey(engine::KeyCode::Alpha5);
+    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[4].blockName);
+    EXPECT_NE(kinds.blocksInfo[4].blockName, kinds.blocksInfo[18].blockName);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// A desktop lists every settings page in one scroll, with no arrows to take for value steppers; a phone
+// turns one page at a time.
+TEST_F(BuilderScene, SettingsAreOneListOnTheDesktopAndPagesOnAPhone) {
+    for (bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        engine::Application::SetPlatformOverride(phone ? std::optional(engine::RuntimePlatform::Android)
+                                                       : std::nullopt);
+        Open(NewLevel(Course()));
+        ASSERT_TRUE(Tap("PauseButton"));
+        ASSERT_TRUE(Tap("SettingsButton"));
+        h.Step();
+        auto* settings = h.FindObjectOfType<Skyhop::SettingsController>();
+        ASSERT_TRUE(settings);
+        ASSERT_EQ(settings->Slides.size(), 6u);
+        int shown = 0;
+        for (const auto& page : settings->Slides) shown += page->activeInHierarchy() ? 1 : 0;
+        EXPECT_EQ(shown, phone ? 1 : 6);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/NextButton"), phone);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/PreviousButton"), phone);
+        EXPECT_EQ(Shown("SettingsPanel/Panel/PagesScroll"), !phone);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildertest;
+
+// Block names follow the player's language: on a Russian device every shipped kind has its own name, none
+// left in the catalogue's English.
+TEST_F(BuilderScene, EveryShippedKindIsNamedInThePlayersLanguage) {
+    auto utils = std::make_shared<Skyhop::NativePlugin>("test.Utils");
+    utils->AddMethod("getLanguage",
+                     [](const Skyhop::NativeArgs&) { return Skyhop::NativeValue(std::string("ru")); });
+    Skyhop::NativeBridge::Register(utils);
+    engine::Result<Cubist::BlockDictionary> kinds = Skyhop::BlockCatalogue::LoadDefault();
+    ASSERT_TRUE(kinds.ok());
+    ASSERT_FALSE(kinds.value().blocksInfo.empty());
+    for (const Cubist::BlockInfo& kind : kinds.value().blocksInfo) {
+        const std::string name = Skyhop::BuildingGame::BlocksPanelController::DisplayName(kind);
+        EXPECT_FALSE(name.empty()) << kind.blockName;
+        EXPECT_NE(name, kind.blockName);
+    }
+    // A kind the texts do not know keeps its catalogue name.
+    Cubist::BlockInfo unknown;
+    unknown.blockName = "Moon Rock";
+    EXPECT_EQ(Skyhop::BuildingGame::BlocksPanelController::DisplayName(unknown), "Moon Rock");
 }
 
 }  // namespace

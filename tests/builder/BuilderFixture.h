@@ -75,7 +75,9 @@ protected:
     // A new level made as the my-levels screen makes one; its map replaced by `map` when given.
     std::shared_ptr<MyLevelInfo> NewLevel(const std::string& map = "") {
         std::shared_ptr<MyLevelInfo> made;
-        MyLevelsUtils::CreateLevel(1, [&](std::shared_ptr<MyLevelInfo> l) { made = l; }, [] {});
+        // Numbered in turn, so a test may open several.
+        MyLevelsUtils::CreateLevel(
+            mNextNumber++, [&](std::shared_ptr<MyLevelInfo> l) { made = l; }, [] {});
         EXPECT_TRUE(made);
         if (made && !map.empty()) engine::Files::WriteFileAtomic(MapFile(*made), map);
         written.clear();
@@ -87,6 +89,12 @@ protected:
     // Opens "BuildLevelScene" on `level` (may be null) and runs until the map's load ended and the cover
     // is gone.
     void Open(std::shared_ptr<MyLevelInfo> level) {
+        if (controller) {
+            // Leaving a building scene clears the level to edit: leave the last one first.
+            engine::SceneManager::RegisterScene("BuilderTestNothing", [](engine::Scene&) {});
+            ASSERT_TRUE(h.LoadScene("BuilderTestNothing"));
+            controller = nullptr;
+        }
         BuildLevelContoller::CurrentLEvelInfo = std::move(level);
         ASSERT_TRUE(h.LoadScene("BuildLevelScene"));
         controller = h.FindObjectOfType<BuildLevelContoller>();
@@ -127,6 +135,9 @@ protected:
     engine::KitInput* input = nullptr;
     engine::CameraLook* look = nullptr;
     engine::FirstPersonMovement* movement = nullptr;
+
+private:
+    int mNextNumber = 1;
 };
 
 // A small course: a 9 x 9 floor at y = 0, a hurt block at (4, 1, 7), the start above (4, _, 1) facing +z.

@@ -369,11 +369,17 @@ struct Validation : Storage {
 };
 
 TEST_F(Validation, SizeBandsAndTheUploadMinimum) {
-    const std::pair<std::size_t, int> table[] = {{0, 0},       {11263, 0},  {11264, 10}, {21503, 10},
-                                                 {21504, 50}, {31743, 50}, {31744, 80}, {500000, 80}};
+    // A refusal says how far the map is, rounded down: 21503 bytes is not yet 21 KB.
+    const struct {
+        std::size_t size;
+        int percent;
+        const char* kb;
+    } table[] = {{0, 0, "0"},     {11263, 0, "10"}, {11264, 10, "11"}, {21503, 10, "20"},
+                 {21504, 50, ""}, {31743, 50, ""},  {31744, 80, ""},   {500000, 80, ""}};
     const Skyhop::StringsManager& strings = Skyhop::StringsManager::Instance();
-    const std::string small = strings.GetString("can_not_load_a_level") + ". " + strings.GetString("level_small");
-    for (auto [size, percent] : table) {
+    for (auto [size, percent, kb] : table) {
+        const std::string small = strings.GetString("can_not_load_a_level") + ". " +
+                                  strings.GetString("level_small") + " Upload size: " + kb + " of 21 KB";
         Resize(size);
         int got = -1;
         LevelValidationUtils::VerifyProbability(*level, [&](int p) { got = p; }, [] { FAIL(); });

@@ -7,6 +7,7 @@
 
 #include "builder/BuildWayHint.h"
 #include "engine/core/Threads.h"
+#include "game/StringsManager.h"
 #include "levels/LevelWorld.h"
 #include "tests/builder/BuilderFixture.h"
 #include "ui/Toast.h"
@@ -108,6 +109,50 @@ TEST_F(WayHint, AnAnswerArrivingAfterSaveAndExitBeganIsDropped) {
     EXPECT_FALSE(hint->WayGhost->visible());
     EXPECT_EQ(PlayerPosition(), before);
     engine::ThreadPool::Shared().WaitIdle();
+}
+
+}  // namespace
+}  // namespace buildertest
+
+namespace buildertest {
+namespace {
+
+// Trying a level out says at once when the solver is sure no way leads to a finish (a finish only the
+// body brushes does nothing, and nothing else would tell the maker); a level with a way says nothing, and
+// neither does building.
+TEST_F(BuilderScene, TryingOutSaysWhenNoWayLeadsToAFinish) {
+    std::string reachable = Course();
+    reachable.replace(reachable.find("\"FinishBlocks\":[]"), 17,
+                      R"("FinishBlocks":[{"id":21,"x":2,"y":1,"z":6}])");
+    std::string floating = Course();  // a finish high over the floor: there, but out of reach
+    floating.replace(floating.find("\"FinishBlocks\":[]"), 17,
+                     R"("FinishBlocks":[{"id":21,"x":2,"y":9,"z":6}])");
+    const struct {
+        const char* name;
+        std::string map;
+        bool noWay;
+    } cases[] = {
+        {"no finish", Course(), true}, {"finish out of reach", floating, true}, {"a way", reachable, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(NewLevel(c.map));
+        auto* hint = h.FindObjectOfType<Skyhop::BuildingGame::BuildWayHint>();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_FALSE(Shown("GameModeText/NoWayText"));
+        ui.TapKey(engine::KeyCode::F);
+        ASSERT_EQ(controller->GameMode(), Mode::Passing);
+        for (int i = 0; i < 3000 && hint->checkingWay(); ++i) {
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(hint->checkingWay());
+        EXPECT_EQ(Shown("GameModeText/NoWayText"), c.noWay);
+        if (c.noWay)
+            EXPECT_EQ(TextAt("GameModeText/NoWayText"),
+                      Skyhop::StringsManager::Instance().GetString("no_way_to_finish"));
+        ui.TapKey(engine::KeyCode::F);
+        EXPECT_FALSE(Shown("GameModeText/NoWayText")) << "building: the level may change";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,23 @@
 namespace leveltest {
 namespace {
 
+// The desktop lists every settings page in one scroll: turns the wheel over it until `name` is wholly in
+// its window. False when the wheel never brings it there.
+bool ScrollSettingsTo(engine::ui::UiTestDriver& ui, const char* name) {
+    engine::SceneObject* view = engine::ui::FindWidget("SettingsPanel/Panel/PagesScroll/Viewport");
+    engine::SceneObject* target = engine::ui::FindWidget(name);
+    if (!view || !target) return false;
+    for (int i = 0; i < 60; ++i) {
+        const engine::Rect v = view->GetComponent<engine::RectTransform>()->screenRect();
+        const engine::Rect t = target->GetComponent<engine::RectTransform>()->screenRect();
+        if (t.x >= v.x && t.y >= v.y && t.x + t.width <= v.x + v.width && t.y + t.height <= v.y + v.height)
+            return true;
+        if (!ui.Scroll(view, -1)) return false;
+        ui.Step(2);
+    }
+    return false;
+}
+
 // Clicks below are the mouse's: a finger's tap would make the player a touch player.
 constexpr const char* Controls = "Canvas/SafeArea/PlayerControlsPanel/PlayerControls";
 
@@ -148,7 +165,7 @@ TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
     EXPECT_EQ(volume->value(), 1.0f);
     fov->SetValue(95);
     volume->SetValue(0.25f);
-    for (int page = 0; page < 4; ++page) ASSERT_TRUE(ui.Click("SettingsPanel/Panel/NextButton"));
+    ASSERT_TRUE(ScrollSettingsTo(ui, "InvertMouseYButton"));
     EXPECT_TRUE(Shown("InvertMouseYButton"));
     EXPECT_EQ(TextAt("InvertMouseYButton"), "Off");
     ASSERT_TRUE(ui.Click("InvertMouseYButton"));
@@ -179,9 +196,7 @@ TEST_F(LevelScene, SharingBestTimesIsOffUntilTurnedOnWithAName) {
         ui.TapKey(engine::KeyCode::Escape);
         ASSERT_TRUE(ui.Click("SettingsButton"));
         h.Step();
-        // The panel opens at the page it was left on.
-        for (int page = 0; page < 6 && !Shown("ShareBestTimesButton"); ++page)
-            ASSERT_TRUE(ui.Click("SettingsPanel/Panel/NextButton"));
+        ASSERT_TRUE(ScrollSettingsTo(ui, "ShareBestTimesButton"));
         ASSERT_TRUE(Shown("ShareBestTimesButton"));
     };
     auto close = [&] {

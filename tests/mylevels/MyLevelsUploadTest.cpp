@@ -1,6 +1,13 @@
 // Sending a level for review from the my-levels screen: validation, the form, the upload and its answer.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/data/Files.h"
 #include "engine/data/Format.h"
 #include "tests/mylevels/MyLevelsFixture.h"
+#include "voxel/VoxelUtils.h"
 
 namespace {
 
@@ -37,7 +44,10 @@ TEST_F(MyLevelsUploadTest, ASmallLevelGetsTheSizeMessageAndTheActionsStayOpen) {
     Open();
     ClickItem(0);
     Click(std::string(Actions) + "/UploadToServerButton");
-    EXPECT_EQ(Alert(), engine::FormatPattern("{0}. {1}", L("can_not_load_a_level"), L("level_small")));
+    // The refusal says how far the level is from the minimum.
+    EXPECT_THAT(Alert(), ::testing::StartsWith(engine::FormatPattern("{0}. {1} ", L("can_not_load_a_level"),
+                                                                     L("level_small"))));
+    EXPECT_THAT(Alert(), ::testing::EndsWith(" of 21 KB"));
     EXPECT_TRUE(Shown(Actions));
     EXPECT_FALSE(Shown(Form));
 }
@@ -52,6 +62,25 @@ TEST_F(MyLevelsUploadTest, TheFormShowsTheChanceToPassReview) {
         EXPECT_EQ(Probability(), L("level_verify_probability") + " : " + c.percent + "%") << c.blocks;
         fs::remove_all(MyLevels());
     }
+}
+
+// The form says when the solver is sure no way leads to a finish, before the maker sends the level.
+TEST_F(MyLevelsUploadTest, TheFormSaysWhenNoWayLeadsToAFinish) {
+    level = MakeLevel(1);
+    Cubist::MapFileObject map = Cubist::VoxelUtils::ReadMapFileObject(BuildBlocks(level, 420));
+    map.FinishBlocks.clear();
+    ASSERT_TRUE(engine::Files::WriteFileAtomic(MyLevelsUtils::MapFilePath(level).value(), map.ToJson()));
+    Open();
+    ClickItemTitled(L("my_level") + " 1");
+    Click(std::string(Actions) + "/UploadToServerButton");
+    ASSERT_TRUE(Shown(Form)) << Alert();
+    const std::string note = std::string(Form) + "/Panel/NoWayText";
+    for (int i = 0; i < 2000 && !Shown(note.c_str()); ++i) {
+        harness.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(Shown(note.c_str()));
+    EXPECT_EQ(TextAt(note), L("no_way_to_finish"));
 }
 
 TEST_F(MyLevelsUploadTest, AnEmptyNicknameIsReportedBeforeAnEmptyLevelName) {

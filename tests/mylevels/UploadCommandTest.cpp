@@ -1,6 +1,7 @@
 // `skyhop mylevels upload`: the screen's checks and upload from the command line.
 #include <sstream>
 
+#include "builder/LevelValidationUtils.h"
 #include "builder/MyLevelUploadCommand.h"
 #include "engine/data/Format.h"
 #include "tests/mylevels/MyLevelsFixture.h"
@@ -70,7 +71,10 @@ TEST_F(UploadCommandTest, RefusalsExitOneWithTheScreensMessage) {
     };
     for (const Case& c : {
              Case{1, "Tower", "Maker",
-                  engine::FormatPattern("{0}. {1}", L("can_not_load_a_level"), L("level_small"))},
+                  engine::FormatPattern(
+                      "{0}. {1} {2}", L("can_not_load_a_level"), L("level_small"),
+                      Skyhop::BuildingGame::LevelValidationUtils::UploadSizeText(
+                          Skyhop::BuildingGame::LevelValidationUtils::MapFileSize(small).value_or(0)))},
              Case{2, "Tower", "", L("your_nickname_is_empty")},
              Case{2, "", "Maker", L("level_name_is_empty")},
              Case{9, "Tower", "Maker", "there is no level 9"},

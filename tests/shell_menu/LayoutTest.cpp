@@ -9,18 +9,21 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "builder/BuildLevelContoller.h"
+#include "builder/MyLevelsUtils.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Files.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "builder/BuildLevelContoller.h"
-#include "builder/MyLevelsUtils.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
+#include "voxel/MapFile.h"
 
 namespace shelltest {
 namespace {
@@ -49,6 +52,20 @@ float OverlapArea(const engine::Rect& a, const engine::Rect& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+// What of `screen` a player sees: the part inside every mask above the object (a scroll's viewport clips
+// what has scrolled out of it).
+engine::Rect Visible(const engine::SceneObject* o, engine::Rect screen) {
+    for (const engine::SceneObject* p = o->parent(); p; p = p->parent()) {
+        if (!p->GetComponent<engine::RectMask2D>()) continue;
+        const engine::Rect m = p->GetComponent<engine::RectTransform>()->screenRect();
+        const float x0 = std::max(screen.x, m.x), y0 = std::max(screen.y, m.y);
+        const float x1 = std::min(screen.x + screen.width, m.x + m.width);
+        const float y1 = std::min(screen.y + screen.height, m.y + m.height);
+        screen = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    return screen;
+}
+
 // A label that belongs to a control (a button's or an input field's text) moves with it.
 bool InsideAControl(const engine::SceneObject* o) {
     for (const engine::SceneObject* p = o->parent(); p; p = p->parent())
@@ -75,7 +92,7 @@ Findings Inspect(engine::Scene& scene) {
         if (!o->activeInHierarchy()) return false;
         auto* rt = o->GetComponent<engine::RectTransform>();
         if (!rt) return false;
-        const engine::Rect screen = rt->screenRect();
+        const engine::Rect screen = Visible(o, rt->screenRect());
         if (screen.width <= 1 || screen.height <= 1) return false;
         auto* text = o->GetComponent<engine::Text>();
         const bool control = o->GetComponent<engine::Button>() || o->GetComponent<engine::InputField>() ||
@@ -129,8 +146,25 @@ Findings Inspect(engine::Scene& scene) {
 struct Screen {
     const char* name;
     const char* scene;
-    std::vector<std::string> clicks;  // widget paths; "key:Escape" taps a key
+    std::vector<std::string> clicks;  // widget paths; "key:Escape" taps a key, "type:..." types text,
+                                      // "wheel:..." turns the wheel down over a scroll
+    bool bigLevel = false;            // one level of the player's, big enough to be sent for review
 };
+
+// A map of `blocks` blocks: past the upload minimum from about 1200.
+std::string BigMap(int blocks) {
+    Cubist::MapFileObject map;
+    for (int i = 0; i < blocks; ++i)
+        map.CommonBlocks.push_back({std::int16_t(i % 7), i % 40, i / 1600, (i / 40) % 40});
+    map.FinishBlocks.push_back({7, 39, 5, 39});
+    map.StartPositionInfo = {0.5f, 2, 0.5f, 90};
+    return map.ToJson();
+}
+
+// The longest description the form takes.
+const std::string LongDescription =
+    "A long climb over lava and ice with three hidden shortcuts, a spiral tower, two leaps of faith, a "
+    "maze of glass and a finish above the clouds: take your time, look around and mind the spikes!!";
 
 struct Size {
     const char* name;
@@ -146,6 +180,14 @@ TEST_P(Layout, NoWidgetsOverlapAndNoTextOverflows) {
         Skyhop::Level::LevelController::CurrentLevelInfo = Skyhop::PlayableLevels::ById("2018_1");
         ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
     }
+    if (screen.bigLevel) {
+        std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo> made;
+        Skyhop::BuildingGame::MyLevelsUtils::CreateLevel(
+            1, [&](std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo> l) { made = l; }, [] {});
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(engine::Files::WriteFileAtomic(
+            Skyhop::BuildingGame::MyLevelsUtils::MapFilePath(*made).value(), BigMap(2000)));
+    }
     if (std::string(screen.scene) == "BuildLevelScene") {
         std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo> made;
         Skyhop::BuildingGame::MyLevelsUtils::CreateLevel(
@@ -160,6 +202,11 @@ TEST_P(Layout, NoWidgetsOverlapAndNoTextOverflows) {
             const auto key = engine::KeyCodeFromName(click.substr(4));
             ASSERT_TRUE(key) << click;
             ui.TapKey(*key);
+        } else if (click.rfind("wheel:", 0) == 0) {
+            for (int i = 0; i < 12; ++i)
+                ASSERT_TRUE(ui.Scroll(engine::ui::FindWidget(click.substr(6)), -1)) << click;
+        } else if (click.rfind("type:", 0) == 0) {
+            ui.Type(click.substr(5));
         } else {
             ASSERT_TRUE(ui.Click(click)) << click;
         }
@@ -182,12 +229,26 @@ const Screen Screens[] = {
     {"Level", "LevelScene", {}},
     {"LevelPaused", "LevelScene", {"key:Escape"}},
     {"LevelSettings", "LevelScene", {"key:Escape", "SettingsButton"}},
-    {"LevelSettingsDisplay", "LevelScene", {"key:Escape", "SettingsButton", "SettingsPanel/Panel/NextButton",
-                                            "SettingsPanel/Panel/NextButton", "SettingsPanel/Panel/NextButton"}},
+    {"LevelSettingsDisplay",
+     "LevelScene",
+     {"key:Escape", "SettingsButton", "wheel:SettingsPanel/Panel/PagesScroll"}},
     {"Builder", "BuildLevelScene", {}},
     {"BuilderPaused", "BuildLevelScene", {"key:Escape"}},
-    {"BuilderPausedTrying", "BuildLevelScene", {"key:Escape", "ToggleGameModeButton", "ResumeButton", "key:Escape"}},
+    {"BuilderPausedTrying",
+     "BuildLevelScene",
+     {"key:Escape", "ToggleGameModeButton", "ResumeButton", "key:Escape"}},
     {"BuilderPalette", "BuildLevelScene", {"CurrentBlockButton"}},
+    {"BuilderHelp", "BuildLevelScene", {"key:Escape", "HelpButton"}},
+    {"BuilderSettings", "BuildLevelScene", {"key:Escape", "SettingsButton"}},
+    {"MyLevelActions", "BuildingGameMyLevelsScene", {"LevelItem"}, true},
+    {"UploadForm",
+     "BuildingGameMyLevelsScene",
+     {"LevelItem", "UploadToServerButton", "ShortDescriptionInputField", "type:" + LongDescription},
+     true},
+    {"UploadTerms",
+     "BuildingGameMyLevelsScene",
+     {"LevelItem", "UploadToServerButton", "TermsOfUseButton"},
+     true},
 };
 
 const Size Sizes[] = {{"Desktop", 1280, 720}, {"SmallWindow", 960, 600}, {"PhoneUpright", 390, 844}};

@@ -2,6 +2,7 @@
 // the catalogue's ends, the icon rectangle, the fly camera's pitch and the undo history.
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiFactory.h"
 #include "tests/voxel_play/PlayFixture.h"
@@ -169,6 +170,62 @@ TEST_F(EditScene, NothingIsBuiltAtOrBelowMinusOneHundred) {
     builder->CurrentBlock = Kind(Stone);
     builder->PlaceBlock();
     EXPECT_EQ(terrain->GetBlockID(0, -100, 0, ChunkType::Common), Stone);
+}
+
+// Held, place and remove act again at a steady rate once repeating is asked for; without it, once a press.
+TEST_F(EditScene, HoldingRepeatsAtASteadyRateWhenAskedFor) {
+    const struct {
+        engine::KitButton button;
+        float interval;
+    } cases[] = {{engine::KitButton::PlaceBlock, 0},
+                 {engine::KitButton::PlaceBlock, 0.15f},
+                 {engine::KitButton::DestroyBlock, 0.15f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(engine::KitButtonName(c.button)) + " every " + std::to_string(c.interval));
+        Open({2.5f, 12, 5.5f});
+        for (int y = 0; y < 8; ++y) Put(2, y - 8, 5, ChunkType::Common);  // something to remove, far below
+        Refresh();
+        tool->repeatInterval = c.interval;
+        std::vector<float> acted;
+        auto note = [&](engine::Vector3Int, ChunkType) { acted.push_back(engine::Time::time()); };
+        tool->BlockPlaced.Subscribe(note);
+        tool->BlockRemoved.Subscribe(note);
+        input->Press(c.button);
+        h.StepSeconds(1.0);
+        input->Release(c.button);
+        h.StepSeconds(0.5);  // released: no more
+        if (c.interval == 0) {
+            EXPECT_EQ(acted.size(), 1u);
+            continue;
+        }
+        // The press, then after the delay every interval: 1 + 1 + 4 in the second held.
+        ASSERT_GE(acted.size(), 5u);
+        EXPECT_LE(acted.size(), 7u);
+        EXPECT_NEAR(acted[1] - acted[0], tool->repeatDelay, 0.03f);
+        for (std::size_t i = 2; i < acted.size(); ++i)
+            EXPECT_NEAR(acted[i] - acted[i - 1], c.interval, 0.03f) << i;
+    }
+}
+
+// A place that cannot be made says so, so the player is not left wondering why nothing happened; a place
+// made is no refusal.
+TEST_F(EditScene, ARefusedPlaceIsReported) {
+    const struct {
+        Vector3 eye;
+        int blockY;
+        bool refused;
+    } cases[] = {{{6.5f, -95, 0.5f}, -102, true}, {{6.5f, 6, 0.5f}, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blockY);
+        Open(c.eye);
+        Put(6, c.blockY, 0, ChunkType::Common);  // at -102 its top face is at -101: too low to build on
+        Refresh();
+        int refused = 0;
+        tool->PlaceRefused.Subscribe([&] { ++refused; });
+        Press(engine::KitButton::PlaceBlock);
+        EXPECT_EQ(refused, c.refused ? 1 : 0);
+        EXPECT_EQ(terrain->GetBlockID(6, c.blockY + 1, 0, ChunkType::Common), c.refused ? -1 : Stone);
+    }
 }
 
 TEST_F(EditScene, AimingAtNothingDoesNothing) {
