@@ -62,13 +62,26 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// Swaps two paths in one step (0), or -1 with errno; ENOSYS where the system has no such call (the
+// browser's file system).
+int ExchangePaths(const std::filesystem::path& a, const std::filesystem::path& b) {
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+#else
+    (void)a;
+    (void)b;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 // Puts the written copy in the pack folder's place in one step: a kill before it leaves the old pack, one
 // after it the new. The old copy, swapped out, is removed afterwards.
 bool SwapIn(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error) {
     SyncFolder(staging);
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
-        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (ExchangePaths(staging, target) != 0) {
             if (errno != EINVAL && errno != ENOSYS) {
                 error = std::string("could not put the new copy in place: ") + std::strerror(errno);
                 return false;

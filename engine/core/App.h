@@ -45,6 +45,8 @@ public:
     bool quitRequested() const { return mQuit; }
     // The clock the frames read.
     Clock& clock() { return *mClock; }
+    // Frames run by this app (the browser page reports them to its tests).
+    long framesRun() const { return mFrames; }
     // The app currently alive (the last made), or null.
     static App* current();
 
