@@ -187,38 +187,49 @@ struct Row {
     std::uint64_t occ, opq, trn, mis;
 };
 
+// Class of each kind index (one past the table: kindless), as the four row bits it sets, into `bits`
+// (kinds.size() + 1 entries); returns that last index, capped to the cell's kind range.
+std::uint16_t FillKindBits(const std::vector<MeshKind>& kinds, std::uint8_t* bits) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) bits[k] = kinds[k].transparent ? 0b0101 : 0b0011;
+    bits[kinds.size()] = 0b1001;
+    return std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
+}
+
+// One z row of `size` cells as its masks, eight cells at a time from a byte per cell.
+inline Row ClassifyRow(const Cell* cell, int size, const std::uint8_t* bits, std::uint16_t last) {
+    alignas(8) std::uint8_t cls[64];
+    // Only the bytes past the row's last cell up to the next eight need zeroing; the rest are written.
+    std::memset(cls + (size & ~7), 0, 8);
+    for (int z = 0; z < size; ++z) {
+        const Cell c = cell[z];
+        const std::uint16_t k = c.kind() < last ? c.kind() : last;
+        cls[z] = c.empty() ? 0 : bits[k];
+    }
+    std::uint64_t occ = 0, opq = 0, trn = 0, mis = 0;
+    const int padded = (size + 7) & ~7;
+    for (int base = 0; base < padded; base += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, cls + base, 8);
+        occ |= PackBits(v & kLowBits) << (base + 1);
+        opq |= PackBits((v >> 1) & kLowBits) << (base + 1);
+        trn |= PackBits((v >> 2) & kLowBits) << (base + 1);
+        mis |= PackBits((v >> 3) & kLowBits) << (base + 1);
+    }
+    return Row{occ, opq, trn, mis};
+}
+
 MeshBuildResult CollectByRow(int size, const Cell* cells, const std::vector<MeshKind>& kinds,
                              const std::atomic<bool>* visible, Scratch& scratch, std::size_t& faces) {
     const int p = size + 2;
     scratch.rows.assign(std::size_t(p) * p * sizeof(Row) / sizeof(std::uint64_t), 0);
     Row* rows = reinterpret_cast<Row*>(scratch.rows.data());
-    // Class of a kind index (one past the table: kindless), as the four row bits it sets.
     scratch.kindBits.assign(kinds.size() + 1, 0);
     std::uint8_t* bits = scratch.kindBits.data();
-    for (std::size_t k = 0; k < kinds.size(); ++k) bits[k] = kinds[k].transparent ? 0b0101 : 0b0011;
-    bits[kinds.size()] = 0b1001;
-    const std::uint16_t last = std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
+    const std::uint16_t last = FillKindBits(kinds, bits);
     const int padded = (size + 7) & ~7;
     for (int x = 0; x < size; ++x)
-        for (int y = 0; y < size; ++y) {
-            const Cell* cell = cells + (std::size_t(x) * size + y) * size;
-            alignas(8) std::uint8_t cls[64] = {};
-            for (int z = 0; z < size; ++z) {
-                const Cell c = cell[z];
-                const std::uint16_t k = c.kind() < last ? c.kind() : last;
-                cls[z] = c.empty() ? 0 : bits[k];
-            }
-            std::uint64_t occ = 0, opq = 0, trn = 0, mis = 0;
-            for (int base = 0; base < padded; base += 8) {
-                std::uint64_t v;
-                std::memcpy(&v, cls + base, 8);
-                occ |= PackBits(v & kLowBits) << (base + 1);
-                opq |= PackBits((v >> 1) & kLowBits) << (base + 1);
-                trn |= PackBits((v >> 2) & kLowBits) << (base + 1);
-                mis |= PackBits((v >> 3) & kLowBits) << (base + 1);
-            }
-            rows[(x + 1) * p + (y + 1)] = Row{occ, opq, trn, mis};
-        }
+        for (int y = 0; y < size; ++y)
+            rows[(x + 1) * p + (y + 1)] = ClassifyRow(cells + (std::size_t(x) * size + y) * size, size, bits, last);
     const std::uint64_t inside = ((std::uint64_t(1) << size) - 1) << 1;
     for (int x = 0; x < size; ++x)
         for (int y = 0; y < size; ++y) {
@@ -620,10 +631,7 @@ std::optional<MeshBuildResult> BuildPacked(int size, const Cell* cells, std::spa
     }
     scratch.kindBits.resize(kinds.size() + 1);
     std::uint8_t* bits = scratch.kindBits.data();
-    for (std::size_t k = 0; k < kinds.size(); ++k) bits[k] = kinds[k].transparent ? 0b0101 : 0b0011;
-    bits[kinds.size()] = 0b1001;
-    const std::uint16_t last = std::uint16_t(kinds.size() < 0xFFFF ? kinds.size() : 0xFFFF);
-    const int padded = (size + 7) & ~7;
+    const std::uint16_t last = FillKindBits(kinds, bits);
     if (!cells) {
         for (int x = 0; x < size; ++x)
             std::memset(static_cast<void*>(rows + (x + 1) * p + 1), 0, std::size_t(size) * sizeof(Row));
@@ -650,23 +658,7 @@ std::optional<MeshBuildResult> BuildPacked(int size, const Cell* cells, std::spa
                 continue;
             }
 #endif
-            alignas(8) std::uint8_t cls[64];
-            std::memset(cls + (size & ~7), 0, 8);
-            for (int z = 0; z < size; ++z) {
-                const Cell c = cell[z];
-                const std::uint16_t k = c.kind() < last ? c.kind() : last;
-                cls[z] = c.empty() ? 0 : bits[k];
-            }
-            std::uint64_t occ = 0, opq = 0, trn = 0, mis = 0;
-            for (int base = 0; base < padded; base += 8) {
-                std::uint64_t v;
-                std::memcpy(&v, cls + base, 8);
-                occ |= PackBits(v & kLowBits) << (base + 1);
-                opq |= PackBits((v >> 1) & kLowBits) << (base + 1);
-                trn |= PackBits((v >> 2) & kLowBits) << (base + 1);
-                mis |= PackBits((v >> 3) & kLowBits) << (base + 1);
-            }
-            rows[(x + 1) * p + (y + 1)] = Row{occ, opq, trn, mis};
+            rows[(x + 1) * p + (y + 1)] = ClassifyRow(cell, size, bits, last);
         }
 
     // Phase 1: face masks and the count.
