@@ -4,7 +4,7 @@
 #include "app/UiGalleryScene.h"
 #include "scenes/SceneRegistry.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -27,4 +27,4 @@ void RegisterAppScenes() {
     for (const SceneEntry& e : OwnScenes) engine::SceneManager::RegisterScene(e.name, e.build);
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 // The app's own scenes beside the game's: for trying the engine, the renderer and the widgets by hand.
 struct AppScenes {
@@ -20,4 +20,4 @@ void BuildRenderTest(engine::Scene& scene);
 // Registers every scene the app can run: the game's (Skyhop::RegisterAllScenes) and the app's own.
 void RegisterAppScenes();
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -7,7 +7,7 @@ namespace {
 
 // `skyhop blocks`: the shipped block catalogue, one kind a line (id, name, layer, transparent).
 const bool registered =
-    skyhop::cli::RegisterCommand("blocks", "Lists the shipped block catalogue", [](CLI::App&) {
+    Skyhop::Cli::RegisterCommand("blocks", "Lists the shipped block catalogue", [](CLI::App&) {
         return []() -> int {
             auto dictionary = Skyhop::BlockCatalogue::LoadDefault();
             if (!dictionary.ok()) {

@@ -10,7 +10,7 @@
 #include "builder/BuildLevelContoller.h"
 #include "engine/core/Scene.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -52,4 +52,4 @@ const bool registered = RegisterCommand(
     });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -15,7 +15,7 @@
 #include "services/common/PlatformSettings.h"
 #include "ui/Toast.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 struct Registered {
@@ -152,4 +152,4 @@ int RunCommandLine(int argc, char** argv) {
     return 2;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -10,7 +10,7 @@
 
 // The `skyhop` command line. Adding a subcommand is one new file in app/ with one registration line:
 //
-//   static const bool registered = skyhop::cli::RegisterCommand("map", "Level map tools",
+//   static const bool registered = Skyhop::Cli::RegisterCommand("map", "Level map tools",
 //       [](CLI::App& map) {
 //           auto file = std::make_shared<std::string>();
 //           auto* check = map.add_subcommand("check", "Checks a map file");
@@ -20,7 +20,7 @@
 //
 // The set-up adds its options to the subcommand and returns what to run when it is chosen (the exit
 // code). It runs after the data and cache folders are set and the log file is open.
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 // What a subcommand runs once chosen; returns the process exit code.
 using CommandRun = std::function<int()>;
@@ -63,4 +63,4 @@ bool SceneKnown(const std::string& scene);
 // Prints what a run did: frames, the active scene and its object tree.
 void PrintRunSummary(long frames);
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -10,7 +10,7 @@
 
 namespace {
 
-const bool registered = skyhop::cli::RegisterCommand(
+const bool registered = Skyhop::Cli::RegisterCommand(
     "config", "Fetches the remote configuration and prints what the game reads", [](CLI::App& sub) {
         auto url = std::make_shared<std::string>();
         sub.add_option("--remote-config-url", *url,

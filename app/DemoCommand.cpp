@@ -26,8 +26,8 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "levels/LevelWorld.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Solver.h"
 #include "services/ads/AdPresenter.h"
 #include "services/ads/AdsController.h"
 #include "services/ads/HouseAdSdk.h"
@@ -35,7 +35,7 @@
 #include "services/video/RewardedVideo.h"
 #include "voxel/Chunk.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -122,8 +122,8 @@ int RunDemo(const DemoArgs& args) {
     engine::json::Result<Cubist::MapFileObject> map = engine::json::Read<Cubist::MapFileObject>(*text);
     if (!map.ok()) return Fail("level " + level->id() + ": the map does not read: " + map.error());
     const auto solveStarted = std::chrono::steady_clock::now();
-    Skyhop::Levels::LevelWorld world(map.value());
-    Skyhop::Levels::SolveResult solution = Skyhop::Levels::Solve(world);
+    Skyhop::LevelTools::LevelWorld world(map.value());
+    Skyhop::LevelTools::SolveResult solution = Skyhop::LevelTools::Solve(world);
     const double solveSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - solveStarted).count();
     if (!solution.passable) {
@@ -234,4 +234,4 @@ const bool registered = RegisterCommand(
     });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -6,7 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -55,4 +55,4 @@ void BuildDemo(engine::Scene& scene) {
     scene.CreateObject("Player")->tag = "Player";
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

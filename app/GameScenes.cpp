@@ -2,10 +2,10 @@
 #include "app/AppScenes.h"
 #include "services/ui/ShareToast.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 namespace {
 const bool registered = (RegisterAppScenes(), true);
 // Ads, videos and the share toast draw with the UI in the app (tests keep the log presenter).
 const bool serviceUi = (Skyhop::InstallServiceUi(), true);
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

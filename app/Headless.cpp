@@ -8,12 +8,12 @@
 #include <typeinfo>
 
 #include "app/Commands.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -61,8 +61,8 @@ int RunHeadless(const PlayerOptions& options) {
     // Headless frames run as fast as they can on a clock that moves one frame time per frame, so game
     // time (and every timed task) behaves as at the target frame rate; --realtime uses the real clock.
     engine::ManualClock manual;
-    std::unique_ptr<engine::App> app = options.realtime ? std::make_unique<engine::App>()
-                                                         : std::make_unique<engine::App>(manual);
+    std::unique_ptr<engine::Runtime> app = options.realtime ? std::make_unique<engine::Runtime>()
+                                                         : std::make_unique<engine::Runtime>(manual);
     if (!engine::SceneManager::LoadSceneNow(options.scene)) return 2;
     long frames = 0;
     auto frameTime = [] {
@@ -106,4 +106,4 @@ void PrintRunSummary(long frames) {
     }
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

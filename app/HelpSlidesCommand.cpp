@@ -17,7 +17,7 @@
 #include "engine/data/Files.h"
 #include "voxel/MapFile.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -117,4 +117,4 @@ const bool registered = RegisterCommand(
     });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

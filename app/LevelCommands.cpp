@@ -3,21 +3,21 @@
 
 #include "app/Commands.h"
 #include "app/RouteCheck.h"
-#include "levels/SolveCommand.h"
+#include "leveltools/SolveCommand.h"
 
 namespace {
 
 // `skyhop level solve FILE|ID [--route OUT] [--json]`: is the level passable, and how; `skyhop level check`:
 // does the level scene agree, along the solver's route.
-const bool registered = skyhop::cli::RegisterCommand("level", "Level tools", [](CLI::App& level) {
+const bool registered = Skyhop::Cli::RegisterCommand("level", "Level tools", [](CLI::App& level) {
     level.require_subcommand(1);
-    auto options = std::make_shared<Skyhop::Levels::SolveCommandOptions>();
+    auto options = std::make_shared<Skyhop::LevelTools::SolveCommandOptions>();
     auto* solve =
         level.add_subcommand("solve", "Finds a route from the start to a finish, or says there is none");
     solve->add_option("MAP", options->target, "Map file, or a level id such as 2018_12")->required();
     solve->add_option("--route", options->routeOut, "Write the route script to this file");
     solve->add_flag("--json", options->json, "Print the verdict and the route's metrics as JSON");
-    auto check = std::make_shared<skyhop::cli::RouteCheckOptions>();
+    auto check = std::make_shared<Skyhop::Cli::RouteCheckOptions>();
     auto* checkCmd = level.add_subcommand(
         "check", "Plays levels along the solver's routes through the level scene at several frame times and "
                  "names every one that does not reach Finish");
@@ -32,8 +32,8 @@ const bool registered = skyhop::cli::RegisterCommand("level", "Level tools", [](
         ->delimiter(',')
         ->capture_default_str();
     return [=]() -> int {
-        if (checkCmd->parsed()) return skyhop::cli::RunRouteCheck(*check);
-        return solve->parsed() ? Skyhop::Levels::RunSolveCommand(*options, std::cout, std::cerr) : 2;
+        if (checkCmd->parsed()) return Skyhop::Cli::RunRouteCheck(*check);
+        return solve->parsed() ? Skyhop::LevelTools::RunSolveCommand(*options, std::cout, std::cerr) : 2;
     };
 });
 

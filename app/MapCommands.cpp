@@ -9,7 +9,7 @@
 namespace {
 
 // `skyhop map check FILE` and `skyhop map fmt FILE [-o OUT]` for level makers.
-const bool registered = skyhop::cli::RegisterCommand("map", "Level map tools", [](CLI::App& map) {
+const bool registered = Skyhop::Cli::RegisterCommand("map", "Level map tools", [](CLI::App& map) {
     map.require_subcommand(1);
     auto checkFile = std::make_shared<std::string>();
     auto* check = map.add_subcommand("check", "Parses a map and prints what it holds");

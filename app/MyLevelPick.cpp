@@ -5,7 +5,7 @@
 #include "builder/MyLevelNumbers.h"
 #include "builder/MyLevelsUtils.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 using Skyhop::BuildingGame::MyLevelInfo;
 using Skyhop::BuildingGame::MyLevelNumbers;
@@ -44,4 +44,4 @@ engine::Result<LevelPtr> NewMyLevel() {
     return made;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

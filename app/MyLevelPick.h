@@ -8,7 +8,7 @@
 #include "engine/data/Result.h"
 
 // The player's levels as the command line names them: by the number the list shows.
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 // Every readable level, ordered by number; why not when the folder can't be read.
 engine::Result<std::vector<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>>> ListMyLevels();
@@ -17,4 +17,4 @@ engine::Result<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>> FindMyLevel(i
 // A new level with the next number (the ten-level limit holds), or why it could not be made.
 engine::Result<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>> NewMyLevel();
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

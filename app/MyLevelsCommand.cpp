@@ -9,7 +9,7 @@
 #include "engine/data/Files.h"
 #include "voxel/MapFile.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -88,4 +88,4 @@ const bool registered = RegisterCommand("mylevels", "Your own levels: list them,
                                         });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool registered = skyhop::cli::RegisterCommand(
+const bool registered = Skyhop::Cli::RegisterCommand(
     "mylevels upload", "Sends one of your levels for review, as the my-levels screen does",
     [](CLI::App& sub) {
         auto options = std::make_shared<Skyhop::BuildingGame::MyLevelUploadOptions>();

@@ -11,7 +11,7 @@ namespace {
 
 // `skyhop packs list|download ID|delete ID [--remote-config-url URL]`.
 const bool registered =
-    skyhop::cli::RegisterCommand("packs", "Downloadable level packs", [](CLI::App& packs) {
+    Skyhop::Cli::RegisterCommand("packs", "Downloadable level packs", [](CLI::App& packs) {
         packs.require_subcommand(1);
         auto options = std::make_shared<Skyhop::PacksCommandOptions>();
         auto id = std::make_shared<std::string>();

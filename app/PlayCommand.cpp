@@ -14,7 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/input/Input.h"
 #include "engine/platform/GameLoop.h"
@@ -22,12 +22,12 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "levels/RouteScript.h"
+#include "leveltools/RouteScript.h"
 #include "services/ads/AdsController.h"
 #include "services/video/RewardedVideo.h"
 #include "voxel/Chunk.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -79,4 +79,4 @@ const bool registered = RegisterCommand(
     });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

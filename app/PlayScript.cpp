@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -36,12 +36,12 @@
 #include "ui/YesNoAlertController.h"
 #include "voxel/Chunk.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace Ads = Larkspur::Components::Ads;
-using Skyhop::Levels::RouteCommand;
-using Skyhop::Levels::RouteCommandKind;
-using Skyhop::Levels::RouteKey;
+using Skyhop::LevelTools::RouteCommand;
+using Skyhop::LevelTools::RouteCommandKind;
+using Skyhop::LevelTools::RouteKey;
 
 namespace {
 
@@ -218,8 +218,8 @@ void RecordingAnalytics::LevelComplete(const std::string& levelName,
     mRecord->AddNumber("analytics", levelName, through);
 }
 
-PlayScriptRunner::PlayScriptRunner(engine::App& app, FrameRequest frames, engine::ScriptedInput* input,
-                                   Skyhop::Levels::RouteScript script, double extraSeconds,
+PlayScriptRunner::PlayScriptRunner(engine::Runtime& app, FrameRequest frames, engine::ScriptedInput* input,
+                                   Skyhop::LevelTools::RouteScript script, double extraSeconds,
                                    std::shared_ptr<PlayRecord> record, ScriptStart start)
     : mApp(app),
       mFrames(std::move(frames)),
@@ -227,7 +227,7 @@ PlayScriptRunner::PlayScriptRunner(engine::App& app, FrameRequest frames, engine
       mScript(std::move(script)),
       mRecord(std::move(record)),
       mStart(start) {
-    mEndStep = Skyhop::Levels::StepIndex(mScript.Duration() + std::max(0.0, extraSeconds));
+    mEndStep = Skyhop::LevelTools::StepIndex(mScript.Duration() + std::max(0.0, extraSeconds));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FixedStep, [this] { OnFixedStep(); }));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FrameEnd, [this] { OnFrameEnd(); }));
     mSoundToken = engine::AudioSystem::OnPlay().Subscribe(
@@ -331,7 +331,7 @@ void PlayScriptRunner::OnBodyStep() {
 
 engine::MovementInput PlayScriptRunner::HeldMovementInput() const {
     auto on = [&](RouteKey k) { return mHeld[int(k)]; };
-    Skyhop::Levels::StepInput step;
+    Skyhop::LevelTools::StepInput step;
     step.moveX = std::int8_t(int(on(RouteKey::Right)) - int(on(RouteKey::Left)));
     step.moveZ = std::int8_t(int(on(RouteKey::Forward)) - int(on(RouteKey::Back)));
     step.run = on(RouteKey::Run);
@@ -416,7 +416,7 @@ void PlayScriptRunner::OnFixedStep() {
 
 void PlayScriptRunner::ApplyDue() {
     while (mNext < mScript.commands.size() &&
-           Skyhop::Levels::StepIndex(mScript.commands[mNext].time) <= mSteps)
+           Skyhop::LevelTools::StepIndex(mScript.commands[mNext].time) <= mSteps)
         Apply(mScript.commands[mNext++]);
 }
 
@@ -565,12 +565,12 @@ void PlayScriptRunner::Apply(const RouteCommand& c) {
     }
 }
 
-engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path) {
-    using Result = engine::Result<Skyhop::Levels::RouteScript>;
-    if (path.empty()) return Result(Skyhop::Levels::RouteScript{});
+engine::Result<Skyhop::LevelTools::RouteScript> LoadRouteScript(const std::string& path) {
+    using Result = engine::Result<Skyhop::LevelTools::RouteScript>;
+    if (path.empty()) return Result(Skyhop::LevelTools::RouteScript{});
     engine::Result<std::string> text = engine::Files::ReadText(path);
     if (!text.ok()) return Result::Failure("can't read the script " + path + ": " + text.error());
-    engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
+    engine::Result<Skyhop::LevelTools::RouteScript> parsed = Skyhop::LevelTools::ParseRouteScript(text.value());
     if (!parsed.ok()) return Result::Failure(path + ": " + parsed.error());
     return parsed;
 }
@@ -620,7 +620,7 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     w.Key("scriptStart");
     w.Double(std::round(runner.startTime() * 1000) / 1000);
     w.Key("scriptSeconds");
-    w.Double(Skyhop::Levels::StepTime(runner.stepsRun()));
+    w.Double(Skyhop::LevelTools::StepTime(runner.stepsRun()));
     strings("states", record.Values("state"));
     w.Key("finalState");
     w.String(runner.StateName());
@@ -686,4 +686,4 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     return out;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

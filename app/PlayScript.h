@@ -18,18 +18,18 @@
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/platform/GameLoop.h"
 #include "game/LevelController.h"
-#include "levels/RouteScript.h"
+#include "leveltools/RouteScript.h"
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideoSdk.h"
 
 namespace engine {
-class App;
+class Runtime;
 class GameLoop;
 class Scene;
 }  // namespace engine
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 // What a run did, in order. Each entry carries the game time it happened at.
 class PlayRecord {
@@ -131,12 +131,12 @@ public:
     // Asks for the frame being drawn; the answer is null when none could be read.
     using FrameRequest = std::function<void(std::function<void(std::shared_ptr<engine::Texture2D>)>)>;
     // `frames` serves the script's screenshots; without it (a run that draws nothing) they are problems.
-    PlayScriptRunner(engine::App& app, FrameRequest frames, engine::ScriptedInput* input,
-                     Skyhop::Levels::RouteScript script, double extraSeconds,
+    PlayScriptRunner(engine::Runtime& app, FrameRequest frames, engine::ScriptedInput* input,
+                     Skyhop::LevelTools::RouteScript script, double extraSeconds,
                      std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded);
     // A run in a GameLoop, whose frames the screenshots are (null: a run that draws nothing).
-    PlayScriptRunner(engine::App& app, engine::GameLoop* loop, engine::ScriptedInput* input,
-                     Skyhop::Levels::RouteScript script, double extraSeconds,
+    PlayScriptRunner(engine::Runtime& app, engine::GameLoop* loop, engine::ScriptedInput* input,
+                     Skyhop::LevelTools::RouteScript script, double extraSeconds,
                      std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded)
         : PlayScriptRunner(app, loop ? FrameRequest([loop](auto done) { loop->RequestScreenshot(done); })
                                      : FrameRequest(),
@@ -175,8 +175,8 @@ private:
     void OnFrameEnd();
     void Begin();
     void ApplyDue();
-    void Apply(const Skyhop::Levels::RouteCommand& c);
-    void SetKey(Skyhop::Levels::RouteKey key, bool down);
+    void Apply(const Skyhop::LevelTools::RouteCommand& c);
+    void SetKey(Skyhop::LevelTools::RouteKey key, bool down);
     void FeedJoystick();
     // Follows the body of the player now in the scene (its steps start the clock and take the keys).
     void FollowBody();
@@ -192,10 +192,10 @@ private:
     // The player of the level or building scene (null without one).
     engine::SceneObject* Player() const;
 
-    engine::App& mApp;
+    engine::Runtime& mApp;
     FrameRequest mFrames;
     engine::ScriptedInput* mInput;
-    Skyhop::Levels::RouteScript mScript;
+    Skyhop::LevelTools::RouteScript mScript;
     long mEndStep = 0;
     std::shared_ptr<PlayRecord> mRecord;
     ScriptStart mStart;
@@ -207,11 +207,11 @@ private:
     bool mStarted = false;
     bool mDone = false;
     double mStartTime = -1;
-    bool mHeld[int(Skyhop::Levels::RouteKey::All)] = {};
+    bool mHeld[int(Skyhop::LevelTools::RouteKey::All)] = {};
     // The `stick` last set (it moves the player instead of the movement keys while set).
     bool mStick = false;
     engine::Vector2 mStickValue;
-    std::vector<Skyhop::Levels::RouteKey> mReleaseNextStep;
+    std::vector<Skyhop::LevelTools::RouteKey> mReleaseNextStep;
     engine::Ref<Skyhop::Level::LevelController> mController;
     engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;
     engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken, mLoadedToken;
@@ -251,11 +251,11 @@ struct SceneRunResult {
 
 // Opens the platform, loads the scene, plays it (with the script when `scripted`) until the run is over
 // and reports it.
-SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::LevelTools::RouteScript script, bool scripted,
                               const std::shared_ptr<PlayRecord>& record);
 
 // The route script in `path` (an empty path: an empty script), or why it can't be read.
-engine::Result<Skyhop::Levels::RouteScript> LoadRouteScript(const std::string& path);
+engine::Result<Skyhop::LevelTools::RouteScript> LoadRouteScript(const std::string& path);
 
 // What start-up does before any level is played, for runs that open a scene directly: the banner loaded and
 // hidden, the rewarded video started.
@@ -263,8 +263,8 @@ void StartServicesAsAtStartUp();
 
 // The ad and video networks of a scripted run: the house ads, every request filled after the usual wait,
 // shown by the log presenter, each call written to the record; analytics into the record; chunk meshes
-// built in the frame they are asked for. Undo with engine::Services::ResetAll and
+// built in the frame they are asked for. Undo with engine::StaticReset::ResetAll and
 // Cubist::Chunk::SetBuildRunner(nullptr).
 void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record);
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

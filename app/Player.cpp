@@ -12,17 +12,17 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/SceneScreenshot.h"
-#include "levels/RouteScript.h"
+#include "leveltools/RouteScript.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/Chunk.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -45,11 +45,11 @@ int ScriptFail(const std::string& message) {
 
 // Runs the scenes from the first one with the script as the only input, then writes the summary.
 int RunScripted(const PlayerOptions& options, engine::GameLoopConfig config) {
-    Skyhop::Levels::RouteScript script;
+    Skyhop::LevelTools::RouteScript script;
     if (!options.input.empty()) {
         engine::Result<std::string> text = engine::Files::ReadText(options.input);
         if (!text.ok()) return ScriptFail("can't read the script " + options.input + ": " + text.error());
-        engine::Result<Skyhop::Levels::RouteScript> parsed = Skyhop::Levels::ParseRouteScript(text.value());
+        engine::Result<Skyhop::LevelTools::RouteScript> parsed = Skyhop::LevelTools::ParseRouteScript(text.value());
         if (!parsed.ok()) return ScriptFail(options.input + ": " + parsed.error());
         script = std::move(parsed).value();
     }
@@ -102,7 +102,7 @@ int RunScripted(const PlayerOptions& options, engine::GameLoopConfig config) {
     }
     Cubist::Chunk::SetBuildRunner(nullptr);
     // The services hold ad objects with pending timers: let them go while every static is still there.
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     return code;
 }
 
@@ -167,4 +167,4 @@ int RunPlayer(const PlayerOptions& options) {
 const bool registered = RegisterWindowedPlayer(RunPlayer);
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -9,7 +9,7 @@
 #include "engine/render/MeshShapes.h"
 #include "engine/render/SceneRenderer.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -74,4 +74,4 @@ void BuildRenderTest(engine::Scene& scene) {
     }
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

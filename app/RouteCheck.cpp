@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "app/PlayScript.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/data/Prefs.h"
 #include "engine/input/Input.h"
@@ -21,16 +21,16 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "levels/LevelWorld.h"
-#include "levels/Random.h"
-#include "levels/ShippedLevels.h"
-#include "levels/SmallCourses.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Random.h"
+#include "leveltools/ShippedLevels.h"
+#include "leveltools/SmallCourses.h"
+#include "leveltools/Solver.h"
 #include "packs/PackArchive.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelUtils.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -77,7 +77,7 @@ private:
     std::string mFolder, mData, mCache;
 };
 
-RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyhop::Levels::RouteScript& route,
+RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyhop::LevelTools::RouteScript& route,
                     const FrameClock& clock) {
     RunOutcome out;
     RunFolder folder;
@@ -89,7 +89,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
     InstallScriptedServices(record);
     {
         engine::ManualClock time;
-        engine::App app(time);
+        engine::Runtime app(time);
         engine::GameLoopConfig config;
         config.display = engine::GameLoopConfig::Display::Headless;
         config.nullDevice = true;
@@ -107,7 +107,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
             PlayScriptRunner runner(app, PlayScriptRunner::FrameRequest(), &input, route, SecondsAfterRoute,
                                     record);
             runner.Attach();
-            Skyhop::Levels::Random rng(clock.seed);
+            Skyhop::LevelTools::Random rng(clock.seed);
             // Far more frames than the route needs at the shortest frame: the runner says when it is over.
             const long maxFrames =
                 long((route.Duration() + SecondsAfterRoute + 70.0) / ShortestFrame) + 1000;
@@ -129,7 +129,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
         engine::Input::SetBackend(nullptr);
     }
     Cubist::Chunk::SetBuildRunner(nullptr);
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     return out;
 }
 
@@ -145,7 +145,7 @@ std::vector<CheckTarget> Targets(const RouteCheckOptions& o, std::string& error)
         out.push_back({name, std::move(level).value()});
     }
     if (o.all)
-        for (const Skyhop::Levels::ShippedLevel& shipped : Skyhop::Levels::ShippedLevels()) {
+        for (const Skyhop::LevelTools::ShippedLevel& shipped : Skyhop::LevelTools::ShippedLevels()) {
             std::shared_ptr<Skyhop::ILevelInfo> level = Skyhop::PlayableLevels::ById(shipped.id);
             if (!level) {
                 error = "the shipped level " + shipped.id + " is not in the resources";
@@ -174,7 +174,7 @@ std::vector<CheckTarget> Targets(const RouteCheckOptions& o, std::string& error)
         }
     }
     for (int i = 0; i < o.courses; ++i) {
-        Skyhop::Levels::SmallCourse course = Skyhop::Levels::MakeSmallCourse(o.seed + std::uint32_t(i));
+        Skyhop::LevelTools::SmallCourse course = Skyhop::LevelTools::MakeSmallCourse(o.seed + std::uint32_t(i));
         out.push_back({course.description,
                        std::make_shared<Skyhop::TextLevelInfo>("course_" + std::to_string(o.seed + std::uint32_t(i)),
                                                                0, course.map.ToJson()),
@@ -256,10 +256,10 @@ int RunRouteCheck(const RouteCheckOptions& options) {
             ++failures;
             continue;
         }
-        std::optional<Skyhop::Levels::SolveResult> solved;
+        std::optional<Skyhop::LevelTools::SolveResult> solved;
         try {
-            const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(*text));
-            solved = Skyhop::Levels::Solve(world);
+            const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(*text));
+            solved = Skyhop::LevelTools::Solve(world);
         } catch (const std::exception& e) {
             std::printf("%s: the map does not read: %s\n", target.name.c_str(), e.what());
             ++failures;
@@ -278,7 +278,7 @@ int RunRouteCheck(const RouteCheckOptions& options) {
         ++proven;
         for (std::size_t c = 0; c < clocks.size(); ++c) {
             FrameClock clock = clocks[c];
-            clock.seed = Skyhop::Levels::Random::Mix(clock.seed, t);
+            clock.seed = Skyhop::LevelTools::Random::Mix(clock.seed, t);
             const RunOutcome run = PlayOnce(target.level, solved->route, clock);
             if (run.finished) {
                 ++finished[c];
@@ -301,4 +301,4 @@ int RunRouteCheck(const RouteCheckOptions& options) {
     return failures == 0 ? 0 : 1;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

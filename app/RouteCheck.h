@@ -12,7 +12,7 @@
 
 #include "game/LevelInfo.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 // How the frames of one run are timed.
 struct FrameClock {
@@ -49,4 +49,4 @@ std::optional<double> ParseFrameTime(const std::string& text);
 // every level that the solver passes reaches Finish at every clock, 1 otherwise, 2 on bad arguments.
 int RunRouteCheck(const RouteCheckOptions& options);
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

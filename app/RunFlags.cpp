@@ -5,10 +5,10 @@
 
 #include "app/PlayScript.h"
 #include "engine/core/Application.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/platform/SceneScreenshot.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 void AddRunFlags(CLI::App& sub, RunFlags& f) {
     sub.add_flag("--headless", f.headless, "Run without a window (offscreen GL)");
@@ -30,7 +30,7 @@ int RunWithFlags(const RunFlags& f, const std::string& command, const std::strin
         return 2;
     };
     const bool scripted = !f.input.empty() || !f.summary.empty();
-    engine::Result<Skyhop::Levels::RouteScript> script = LoadRouteScript(f.input);
+    engine::Result<Skyhop::LevelTools::RouteScript> script = LoadRouteScript(f.input);
     if (!script.ok()) return fail(script.error());
 
     SceneRun run;
@@ -52,8 +52,8 @@ int RunWithFlags(const RunFlags& f, const std::string& command, const std::strin
     const int code = RunSceneInLoop(run, std::move(script).value(), scripted, record).code;
     // The services hold ad objects with pending timers: let them go now, while every static they use is
     // still there, rather than in whatever order the process's exit picks.
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     return code;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

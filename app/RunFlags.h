@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 // The options `skyhop play` and `skyhop build` share: how the scene runs and what the run reports.
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 struct RunFlags {
     bool headless = false;
@@ -28,4 +28,4 @@ void AddRunFlags(CLI::App& sub, RunFlags& flags);
 int RunWithFlags(const RunFlags& flags, const std::string& command, const std::string& levelId,
                  const std::string& describe, std::function<bool()> load);
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

@@ -13,7 +13,7 @@
 #include "game/InitialSceneController.h"
 #include "voxel/Chunk.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 std::atomic<bool> gStopRun{false};
@@ -26,7 +26,7 @@ extern "C" void OnRunSignal(int) {
 constexpr double DefaultHeadlessSeconds = 10;
 }  // namespace
 
-SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript script, bool scripted,
+SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::LevelTools::RouteScript script, bool scripted,
                               const std::shared_ptr<PlayRecord>& record) {
     gStopRun = false;
     // Played by hand, a window keeps the game's own pace (the start-up scene sets it, and it is skipped).
@@ -88,4 +88,4 @@ SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::Levels::RouteScript s
     return result;
 }
 
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

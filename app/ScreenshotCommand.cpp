@@ -11,7 +11,7 @@
 #include "builder/BuildLevelContoller.h"
 #include "builder/MyLevelsUtils.h"
 #include "engine/data/Files.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/platform/SceneScreenshot.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
@@ -19,7 +19,7 @@
 #include "services/common/PlatformSettings.h"
 #include "services/remoteconfig/RemoteConfigReport.h"
 
-namespace skyhop::cli {
+namespace Skyhop::Cli {
 
 namespace {
 
@@ -109,7 +109,7 @@ int RunScreenshot(ScreenshotArgs& args) {
     engine::SceneScreenshotResult result = engine::TakeSceneScreenshot(args.options);
     // Scenes with ads leave ad objects with pending timers in the services: let them go while the timers'
     // own statics are still there, not in whatever order the exit picks.
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     std::fprintf(result.exitCode == 0 ? stdout : stderr, "skyhop screenshot: %s\n", result.message.c_str());
     return result.exitCode;
 }
@@ -138,4 +138,4 @@ const bool registered = RegisterCommand(
     });
 
 }  // namespace
-}  // namespace skyhop::cli
+}  // namespace Skyhop::Cli

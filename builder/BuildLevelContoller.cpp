@@ -11,7 +11,7 @@
 #include "builder/MyLevelsUtils.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/ui/Graphic.h"
 #include "game/GlobalAppInfo.h"

@@ -8,10 +8,10 @@
 #include "engine/render/MeshComponents.h"
 #include "engine/render/MeshShapes.h"
 #include "game/LevelInfoPanel.h"
-#include "levels/BrushedHazards.h"
-#include "levels/GhostPath.h"
-#include "levels/LevelWorld.h"
-#include "levels/Solver.h"
+#include "leveltools/BrushedHazards.h"
+#include "leveltools/GhostPath.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Solver.h"
 #include "ui/Toast.h"
 #include "voxel/PlayerTeleportationController.h"
 
@@ -111,16 +111,16 @@ void BuildWayHint::Ask() {
     Cubist::MapFileObject map = BuildingLevelUtils::MapOf(*c->VoxelTerrain, teleport->StartPositionInfo());
     mSolving = true;
     engine::ThreadPool::Shared().Submit([map = std::move(map), alive = std::weak_ptr(mAlive), self = this] {
-        auto world = std::make_shared<const Levels::LevelWorld>(map);
-        Levels::SolveOptions options;
+        auto world = std::make_shared<const LevelTools::LevelWorld>(map);
+        LevelTools::SolveOptions options;
         options.maxSeconds = HintSeconds;
-        Levels::SolveResult solved = Levels::Solve(*world, options);
+        LevelTools::SolveResult solved = LevelTools::Solve(*world, options);
         std::shared_ptr<const std::vector<engine::Vector3>> path;
         std::vector<engine::Vector3Int> brushed;
         if (solved.passable) {
-            std::vector<Levels::StepInput> steps = Levels::ExpandRoute(solved.route, world->startYaw());
-            path = std::make_shared<const std::vector<engine::Vector3>>(Levels::SimulatePath(*world, steps));
-            brushed = Levels::BrushedHazards(*world, *path);
+            std::vector<LevelTools::StepInput> steps = LevelTools::ExpandRoute(solved.route, world->startYaw());
+            path = std::make_shared<const std::vector<engine::Vector3>>(LevelTools::SimulatePath(*world, steps));
+            brushed = LevelTools::BrushedHazards(*world, *path);
         } else {
             engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);
         }

@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Threads.h"
-#include "levels/LevelWorld.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Solver.h"
 
 namespace Skyhop::BuildingGame {
 
@@ -22,10 +22,10 @@ bool IsAVerdict(const std::string& reason) {
 void CheckForNoWay(Cubist::MapFileObject map, std::weak_ptr<int> alive, std::function<void(bool)> answer) {
     engine::ThreadPool::Shared().Submit(
         [map = std::move(map), alive = std::move(alive), answer = std::move(answer)] {
-            const Levels::LevelWorld world(map);
-            Levels::SolveOptions options;
+            const LevelTools::LevelWorld world(map);
+            LevelTools::SolveOptions options;
             options.maxSeconds = CheckSeconds;
-            const Levels::SolveResult solved = Levels::Solve(world, options);
+            const LevelTools::SolveResult solved = LevelTools::Solve(world, options);
             const bool noWay = !solved.passable && IsAVerdict(solved.reason);
             if (!solved.passable)
                 engine::Log::Info("WayCheck: " + solved.reason + (noWay ? "" : " (no verdict)"));

@@ -1,7 +1,7 @@
 #include "game/CommunityLevelsSceneController.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Format.h"
 #include "engine/ui/Button.h"

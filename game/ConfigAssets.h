@@ -6,14 +6,14 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 
 namespace Skyhop {
 
 // The loaded configuration assets (level infos, level lists, the main config), one object per resource
 // path, so every holder of a path sees the same object, as with assets the editor links together.
 // T provides `static std::shared_ptr<T> LoadAsset(std::string_view path)` (null, logged, on failure).
-// A failed load is not remembered: the next request looks again. Services::ResetAll forgets everything.
+// A failed load is not remembered: the next request looks again. StaticReset::ResetAll forgets everything.
 class ConfigAssets {
 public:
     // The asset of type T at path, loading it on first use; null when it is missing or broken.

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Resources.h"
 
 namespace Skyhop {

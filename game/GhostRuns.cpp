@@ -27,7 +27,7 @@ std::filesystem::path GhostRuns::PathOf(const std::string& levelId) {
     return engine::Files::DataDir() / "ghosts" / (levelId + ".route");
 }
 
-std::optional<Levels::RouteScript> GhostRuns::Load(const std::string& levelId) {
+std::optional<LevelTools::RouteScript> GhostRuns::Load(const std::string& levelId) {
     const std::filesystem::path file = PathOf(levelId);
     if (file.empty() || !engine::Files::Exists(file)) return std::nullopt;
     std::error_code ec;
@@ -42,7 +42,7 @@ std::optional<Levels::RouteScript> GhostRuns::Load(const std::string& levelId) {
         engine::Log::Warning("GhostRuns: can't read the best run of '" + levelId + "': " + text.error());
         return std::nullopt;
     }
-    engine::Result<Levels::RouteScript> run = Levels::ParseRouteScript(text.value());
+    engine::Result<LevelTools::RouteScript> run = LevelTools::ParseRouteScript(text.value());
     if (!run) {
         engine::Log::Warning("GhostRuns: ignoring the damaged best run of '" + levelId + "': " + run.error());
         return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<Levels::RouteScript> GhostRuns::Load(const std::string& levelId) {
     return std::move(run).value();
 }
 
-bool GhostRuns::Save(const std::string& levelId, const Levels::RouteScript& run) {
+bool GhostRuns::Save(const std::string& levelId, const LevelTools::RouteScript& run) {
     const std::filesystem::path file = PathOf(levelId);
     if (file.empty()) {
         engine::Log::Warning("GhostRuns: no file for the level id '" + levelId + "'");
@@ -64,7 +64,7 @@ bool GhostRuns::Save(const std::string& levelId, const Levels::RouteScript& run)
         engine::Log::Info("GhostRuns: the run of '" + levelId + "' is too long to keep as a ghost");
         return false;
     }
-    const std::string text = "# best run of " + levelId + "\n" + Levels::FormatRouteScript(run);
+    const std::string text = "# best run of " + levelId + "\n" + LevelTools::FormatRouteScript(run);
     if (text.size() > MaxBytes) {
         engine::Log::Info("GhostRuns: the run of '" + levelId + "' is too large to keep as a ghost");
         return false;

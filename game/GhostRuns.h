@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "levels/RouteScript.h"
+#include "leveltools/RouteScript.h"
 
 namespace Skyhop {
 
@@ -22,9 +22,9 @@ public:
     static std::filesystem::path PathOf(const std::string& levelId);
     // The stored best run, or nothing: none stored, or a damaged or oversized file (logged, left for
     // the next best run to replace).
-    static std::optional<Levels::RouteScript> Load(const std::string& levelId);
+    static std::optional<LevelTools::RouteScript> Load(const std::string& levelId);
     // Stores a run as the level's best; false (logged) when it is too long or cannot be written.
-    static bool Save(const std::string& levelId, const Levels::RouteScript& run);
+    static bool Save(const std::string& levelId, const LevelTools::RouteScript& run);
 };
 
 }  // namespace Skyhop

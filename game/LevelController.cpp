@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "game/GlobalAppInfo.h"

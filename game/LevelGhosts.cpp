@@ -6,13 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/kit/MovementConstants.h"
 #include "game/GhostRuns.h"
 #include "game/LevelInfoPanel.h"
-#include "levels/GhostPath.h"
-#include "levels/Solver.h"
+#include "leveltools/GhostPath.h"
+#include "leveltools/Solver.h"
 #include "ui/SettingsUtils.h"
 #include "voxel/VoxelUtils.h"
 
@@ -35,10 +35,10 @@ bool IsActive(const engine::MovementInput& in) {
     return in.move.x != 0 || in.move.z != 0 || in.jump;
 }
 
-std::shared_ptr<const GhostRun> MakeRun(const Levels::LevelWorld& world, std::vector<Levels::StepInput> steps) {
+std::shared_ptr<const GhostRun> MakeRun(const LevelTools::LevelWorld& world, std::vector<LevelTools::StepInput> steps) {
     auto run = std::make_shared<GhostRun>();
-    run->path = std::make_shared<const std::vector<engine::Vector3>>(Levels::SimulatePath(world, steps));
-    run->firstActive = Levels::FirstActiveStep(steps);
+    run->path = std::make_shared<const std::vector<engine::Vector3>>(LevelTools::SimulatePath(world, steps));
+    run->firstActive = LevelTools::FirstActiveStep(steps);
     run->steps = std::move(steps);
     return run;
 }
@@ -102,16 +102,16 @@ void LevelGhosts::OnLevelReady() {
     // The map as the movement sees it, and the stored best run replayed over it, away from the frame.
     engine::ThreadPool::Shared().Submit([this, map = std::move(*map), id = mLevelId, alive = std::weak_ptr(mAlive)] {
         if (!alive.lock()) return;
-        std::shared_ptr<const Levels::LevelWorld> world;
+        std::shared_ptr<const LevelTools::LevelWorld> world;
         try {
-            world = std::make_shared<const Levels::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(map));
+            world = std::make_shared<const LevelTools::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(map));
         } catch (const std::exception& e) {
             engine::Log::Warning("LevelGhosts: no ghosts for '" + id + "': " + e.what());
             return;
         }
         std::shared_ptr<const GhostRun> best;
-        if (std::optional<Levels::RouteScript> stored = GhostRuns::Load(id))
-            best = MakeRun(*world, Levels::ExpandRoute(*stored, world->startYaw()));
+        if (std::optional<LevelTools::RouteScript> stored = GhostRuns::Load(id))
+            best = MakeRun(*world, LevelTools::ExpandRoute(*stored, world->startYaw()));
         PostBack(alive, this, [world, best](LevelGhosts& self) {
             self.mWorld = world;
             // A best run kept meanwhile (a quick first finish) is newer than the file read.
@@ -167,7 +167,7 @@ void LevelGhosts::OnStep(const engine::MovementInput& input, float yaw, engine::
     ++mStep;
     if (mFirstActive < 0 && IsActive(input)) mFirstActive = mStep;
     if (mRecordable) {
-        std::optional<Levels::StepInput> step = Levels::RecordableStep(input, yaw);
+        std::optional<LevelTools::StepInput> step = LevelTools::RecordableStep(input, yaw);
         const double seconds = double(mSteps.size()) * double(engine::MovementConstants::FixedStep);
         if (!step || seconds > GhostRuns::MaxSeconds) {
             mRecordable = false;
@@ -203,11 +203,11 @@ namespace {
 
 // The idle steps from the map's start at rest that bring the body to `at` (where an attempt began: the
 // first one after loading begins wherever the body came to rest meanwhile), or nothing.
-std::optional<std::size_t> StepsToRest(const Levels::LevelWorld& world, const Levels::Body& at) {
-    Levels::Body b{world.startPosition(), {}};
-    Levels::StepInput idle;
+std::optional<std::size_t> StepsToRest(const LevelTools::LevelWorld& world, const LevelTools::Body& at) {
+    LevelTools::Body b{world.startPosition(), {}};
+    LevelTools::StepInput idle;
     idle.yaw = world.startYaw();
-    const float heading = Levels::SceneYaw(idle.yaw);
+    const float heading = LevelTools::SceneYaw(idle.yaw);
     for (std::size_t k = 0; k <= 1200; ++k) {
         if (b.pos == at.pos && b.state.velocity == at.state.velocity) return k;
         world.Step(b, idle.ToMovementInput(), heading);
@@ -217,7 +217,7 @@ std::optional<std::size_t> StepsToRest(const Levels::LevelWorld& world, const Le
 
 }  // namespace
 
-void LevelGhosts::KeepBestRun(std::vector<Levels::StepInput> steps, std::vector<engine::Vector3> positions) {
+void LevelGhosts::KeepBestRun(std::vector<LevelTools::StepInput> steps, std::vector<engine::Vector3> positions) {
     // Checked and written away from the frame: the stored form, read back and replayed from the map's
     // start, must put the body where it was at every step, or the ghost would not be the run.
     engine::ThreadPool::Shared().Submit([this, world = mWorld, id = mLevelId, steps = std::move(steps),
@@ -230,13 +230,13 @@ void LevelGhosts::KeepBestRun(std::vector<Levels::StepInput> steps, std::vector<
             PostBack(alive, this, [](LevelGhosts& self) { self.BestRunKept.Invoke(false); });
             return;
         }
-        Levels::StepInput idle;
+        LevelTools::StepInput idle;
         idle.yaw = world->startYaw();
         steps.insert(steps.begin(), *settle, idle);
-        const Levels::RouteScript script = Levels::CompressRoute(steps);
-        std::vector<Levels::StepInput> back = Levels::ExpandRoute(script, world->startYaw());
+        const LevelTools::RouteScript script = LevelTools::CompressRoute(steps);
+        std::vector<LevelTools::StepInput> back = LevelTools::ExpandRoute(script, world->startYaw());
         back.resize(steps.size());
-        std::vector<engine::Vector3> replayed = Levels::SimulatePath(*world, back);
+        std::vector<engine::Vector3> replayed = LevelTools::SimulatePath(*world, back);
         replayed.erase(replayed.begin(), replayed.begin() + long(*settle));
         bool kept = false;
         if (replayed != positions) {
@@ -282,16 +282,16 @@ void LevelGhosts::RequestWay() {
     }
     engine::ThreadPool::Shared().Submit([this, world = mWorld, key = mWayKey, alive = std::weak_ptr(mAlive)] {
         if (!alive.lock()) return;
-        Levels::SolveOptions options;
+        LevelTools::SolveOptions options;
         options.maxSeconds = WaySeconds;
-        Levels::SolveResult solved = Levels::Solve(*world, options);
+        LevelTools::SolveResult solved = LevelTools::Solve(*world, options);
         auto way = std::make_shared<WayThrough>();
         way->found = solved.passable;
         way->reason = solved.reason;
         if (solved.passable) {
             // Two more seconds of standing still, so the figure is seen to stay on the finish.
-            std::vector<Levels::StepInput> steps = Levels::ExpandRoute(solved.route, world->startYaw());
-            Levels::StepInput idle;
+            std::vector<LevelTools::StepInput> steps = LevelTools::ExpandRoute(solved.route, world->startYaw());
+            LevelTools::StepInput idle;
             idle.yaw = steps.empty() ? world->startYaw() : steps.back().yaw;
             steps.resize(steps.size() + std::size_t(2.0 / double(engine::MovementConstants::FixedStep)), idle);
             way->run = *MakeRun(*world, std::move(steps));
@@ -317,11 +317,11 @@ void LevelGhosts::OnShowMeTheWay() {
     PlayFigureFromRestart(std::shared_ptr<const GhostRun>(mWay, &mWay->run));
 }
 
-bool LevelGhosts::WatchRun(const Levels::RouteScript& route) {
+bool LevelGhosts::WatchRun(const LevelTools::RouteScript& route) {
     if (!mWorld) return false;
-    std::vector<Levels::StepInput> steps = Levels::ExpandRoute(route, mWorld->startYaw());
+    std::vector<LevelTools::StepInput> steps = LevelTools::ExpandRoute(route, mWorld->startYaw());
     // Two more seconds of standing still, so the figure is seen to stay on the finish.
-    Levels::StepInput idle;
+    LevelTools::StepInput idle;
     idle.yaw = steps.empty() ? mWorld->startYaw() : steps.back().yaw;
     steps.resize(steps.size() + std::size_t(2.0 / double(engine::MovementConstants::FixedStep)), idle);
     PlayFigureFromRestart(MakeRun(*mWorld, std::move(steps)));

@@ -15,14 +15,14 @@
 #include "game/GhostFigure.h"
 #include "game/LevelController.h"
 #include "game/LevelRunTimer.h"
-#include "levels/LevelWorld.h"
-#include "levels/RouteScript.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RouteScript.h"
 
 namespace Skyhop::Level {
 
 // A run a ghost figure follows: the inputs of each fixed step and where the body was after it.
 struct GhostRun {
-    std::vector<Levels::StepInput> steps;
+    std::vector<LevelTools::StepInput> steps;
     std::shared_ptr<const std::vector<engine::Vector3>> path;
     std::size_t firstActive = 0;  // the first step that moves or jumps
 };
@@ -69,7 +69,7 @@ public:
     // Restarts the attempt with `route` (a run from the map's start, as a best run is kept) played by the
     // second figure beside the player, as "Show me the way" plays the solver's route. False when the map
     // is not read yet.
-    bool WatchRun(const Levels::RouteScript& route);
+    bool WatchRun(const LevelTools::RouteScript& route);
 
     // Forgets every way through worked out so far (the test reset point).
     static void ClearWayCache();
@@ -86,7 +86,7 @@ private:
     void OnAttemptStart();
     void OnStep(const engine::MovementInput& input, float yaw, engine::Vector3 position);
     void OnFinished(float seconds, bool newBest);
-    void KeepBestRun(std::vector<Levels::StepInput> steps, std::vector<engine::Vector3> positions);
+    void KeepBestRun(std::vector<LevelTools::StepInput> steps, std::vector<engine::Vector3> positions);
     void RequestWay();
     void OnShowMeTheWay();
     // Plays `run` as the second figure from a restart.
@@ -98,7 +98,7 @@ private:
     static void PostBack(std::weak_ptr<int> alive, LevelGhosts* self, std::function<void(LevelGhosts&)> job);
 
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
-    std::shared_ptr<const Levels::LevelWorld> mWorld;
+    std::shared_ptr<const LevelTools::LevelWorld> mWorld;
     std::string mLevelId, mWayKey;
     std::shared_ptr<const GhostRun> mBest;
     std::shared_ptr<const WayThrough> mWay;
@@ -107,12 +107,12 @@ private:
     bool mWayRequested = false, mShowingWay = false, mWayNext = false;
     bool mGhostsOn = true;
     // This attempt.
-    std::vector<Levels::StepInput> mSteps;
+    std::vector<LevelTools::StepInput> mSteps;
     std::vector<engine::Vector3> mPositions;
     bool mRecordable = true;
-    Levels::Body mAttemptStart;  // the body when this attempt began
+    LevelTools::Body mAttemptStart;  // the body when this attempt began
     long mStep = -1, mFirstActive = -1;
-    std::optional<std::pair<std::vector<Levels::StepInput>, std::vector<engine::Vector3>>> mPendingKeep;
+    std::optional<std::pair<std::vector<LevelTools::StepInput>, std::vector<engine::Vector3>>> mPendingKeep;
     engine::SubscriptionToken mReadyToken, mRestartToken, mStepToken, mFinishedToken;
 };
 

@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/GhostRuns.h"
 #include "game/PlayableLevels.h"
-#include "levels/RouteScript.h"
+#include "leveltools/RouteScript.h"
 #include "ui/SettingsUtils.h"
 
 namespace Skyhop::Level {
@@ -61,10 +61,10 @@ void LevelOnlineTimes::OnBestRunKept(bool kept) {
     const std::string url = OnlineTimes::RunsUrl();
     const std::string id = controller->levelInfo()->id();
     std::optional<std::string> map = controller->levelInfo()->levelData();
-    std::optional<Levels::RouteScript> route = GhostRuns::Load(id);
+    std::optional<LevelTools::RouteScript> route = GhostRuns::Load(id);
     if (nick.empty() || url.empty() || !map || !route || !timer) return;
     const std::string body =
-        OnlineTimes::RunJson(id, *map, Levels::FormatRouteScript(*route), double(timer->elapsed()), nick);
+        OnlineTimes::RunJson(id, *map, LevelTools::FormatRouteScript(*route), double(timer->elapsed()), nick);
     mSending = true;
     mSend = OnlineTimes::Submit(url, body, [this](OnlineSubmitResult) {
         mSending = false;
@@ -93,7 +93,7 @@ void LevelOnlineTimes::Watch() {
     mRoute.Dispose();
     mRoute = OnlineTimes::FetchRoute(url, mBoard->times.front().id, [this](std::optional<std::string> text) {
         if (!text) return;
-        engine::Result<Levels::RouteScript> route = Levels::ParseRouteScript(*text);
+        engine::Result<LevelTools::RouteScript> route = LevelTools::ParseRouteScript(*text);
         if (!route.ok()) {
             engine::Log::Warning("LevelOnlineTimes: the best online run does not read: " + route.error());
             return;

@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "game/BestTimes.h"
-#include "levels/RunTime.h"
+#include "leveltools/RunTime.h"
 
 namespace Skyhop::Level {
 
@@ -32,7 +32,7 @@ void LevelRunTimer::OnStep(const engine::MovementInput& in, engine::Vector3 pivo
     if (!mStarted) return;
     // The step the pivot first stands in a finish block ends the time, whichever frame the detector sees it.
     if (mFinishStep < 0 && mDetector && mDetector->Contains(Cubist::ChunkType::Finish, pivot)) mFinishStep = step;
-    mElapsed = float(Levels::StepsToSeconds(Levels::RunSteps(mFirstActive, mFinishStep >= 0 ? mFinishStep : step)));
+    mElapsed = float(LevelTools::StepsToSeconds(LevelTools::RunSteps(mFirstActive, mFinishStep >= 0 ? mFinishStep : step)));
 }
 
 void LevelRunTimer::OnFinish() {

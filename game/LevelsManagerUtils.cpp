@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Prefs.h"
 #include "game/LevelInfoPanel.h"
 #include "ui/Toast.h"

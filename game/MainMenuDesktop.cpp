@@ -1,6 +1,6 @@
 #include "game/MainMenuDesktop.h"
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Slider.h"
@@ -13,7 +13,7 @@ namespace Skyhop {
 namespace {
 
 void Quit() {
-    if (engine::App* app = engine::App::current()) app->Quit();
+    if (engine::Runtime* app = engine::Runtime::current()) app->Quit();
 }
 
 }  // namespace

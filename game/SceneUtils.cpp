@@ -1,7 +1,7 @@
 #include "game/SceneUtils.h"
 
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "game/LevelController.h"
 
 namespace Skyhop {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Xml.h"
 #include "services/bridge/AndroidUtils.h"

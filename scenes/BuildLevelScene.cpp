@@ -351,7 +351,7 @@ void BuildBuildLevelScene(engine::Scene& scene) {
     canvas->SceneTransitionController = screen.transition;
     canvas->LoadingText = CommonTemplates::CreateLoadingText(screen);
 
-    SceneObject* object = scene.CreateObject("BuildLevelController");
+    SceneObject* object = scene.CreateObject("BuildLevelContoller");
     // The loader places the map during the controller's creation: the teleporter must be there first.
     object->AddComponent<Skyhop::PlayerTeleportationController>();
     object->AddComponent<Cubist::VoxelLoader>();

@@ -13,7 +13,7 @@ namespace Skyhop::BuildingGame {
 //   RenderSettings                 sky, light and fog
 //   StartPositionArrow             the start marker (an arrow on the ground pointing the start's way)
 //   BlockHighlight                 the aimed block's outline and the placing ghost
-//   BuildLevelController           PlayerTeleportationController, VoxelLoader, CollisionDetector,
+//   BuildLevelContoller            PlayerTeleportationController, VoxelLoader, CollisionDetector,
 //                                  BuildLevelContoller, BuildDesktopControls
 //   Canvas                         BuildLevelCanvasController, SafeAreaController
 //     SafeArea

@@ -10,9 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/kit/MovementConstants.h"
-#include "levels/RouteScript.h"
-#include "levels/RunTime.h"
-#include "levels/SolveCommand.h"
+#include "leveltools/RouteScript.h"
+#include "leveltools/RunTime.h"
+#include "leveltools/SolveCommand.h"
 #include "server/TextUtils.h"
 #include "voxel/VoxelUtils.h"
 
@@ -42,7 +42,7 @@ bool IsShippedLevelId(const std::string& id) {
     const std::size_t us = id.find('_');
     if (us == std::string::npos || us + 1 >= id.size() || id[us + 1] == '0') return false;
     if (id.find_first_not_of("0123456789", us + 1) != std::string::npos || id.size() - us > 7) return false;
-    return !Levels::LevelResourcePath(id).empty();
+    return !LevelTools::LevelResourcePath(id).empty();
 }
 
 std::string Seconds3(double seconds) {
@@ -54,7 +54,7 @@ std::string Seconds3(double seconds) {
 }  // namespace
 
 double RunSeconds(long steps) {
-    return std::round(Levels::StepsToSeconds(steps) * 1000.0) / 1000.0;
+    return std::round(LevelTools::StepsToSeconds(steps) * 1000.0) / 1000.0;
 }
 
 LevelMaps::LevelMaps(fs::path root, fs::path shipped)
@@ -89,7 +89,7 @@ void LevelMaps::ScanPacks() {
 
 std::optional<LevelMaps::Source> LevelMaps::Shipped(const std::string& id) {
     if (mShipped.empty() || !IsShippedLevelId(id)) return std::nullopt;
-    const fs::path file = mShipped / (Levels::LevelResourcePath(id) + ".json");
+    const fs::path file = mShipped / (LevelTools::LevelResourcePath(id) + ".json");
     std::error_code ec;
     const auto mtime = fs::last_write_time(file, ec);
     if (ec) return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<LevelMaps::Source> LevelMaps::Shipped(const std::string& id) {
     return source;
 }
 
-std::shared_ptr<const Levels::LevelWorld> LevelMaps::WorldOf(const Source& source, std::string* problem) {
+std::shared_ptr<const LevelTools::LevelWorld> LevelMaps::WorldOf(const Source& source, std::string* problem) {
     {
         std::lock_guard lock(mMutex);
         for (auto it = mWorlds.begin(); it != mWorlds.end(); ++it)
@@ -119,10 +119,10 @@ std::shared_ptr<const Levels::LevelWorld> LevelMaps::WorldOf(const Source& sourc
             }
     }
     // Built outside the lock: a large map takes a while, and other levels' runs need not wait for it.
-    std::shared_ptr<const Levels::LevelWorld> world;
+    std::shared_ptr<const LevelTools::LevelWorld> world;
     try {
         world =
-            std::make_shared<const Levels::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(source.text));
+            std::make_shared<const LevelTools::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(source.text));
     } catch (const std::exception& e) {
         *problem = std::string("the server's map of this level cannot be read: ") + e.what();
         return nullptr;
@@ -152,22 +152,22 @@ std::optional<HeldLevel> LevelMaps::Find(const std::string& id) {
     return held;
 }
 
-RunCheck CheckRun(const Levels::LevelWorld& world, const std::string& route, double claimedSeconds,
+RunCheck CheckRun(const LevelTools::LevelWorld& world, const std::string& route, double claimedSeconds,
                   std::chrono::steady_clock::time_point deadline) {
     RunCheck check;
-    auto script = Levels::ParseRouteScript(route);
+    auto script = LevelTools::ParseRouteScript(route);
     if (!script) {
         check.reason = "the route does not parse: " + script.error();
         return check;
     }
     // Measured before expanding: a route's end may be written as far off as a number goes.
     const double duration = script.value().Duration();
-    if (!(duration <= Levels::StepsToSeconds(MaxRunSteps + 1)) || Levels::StepIndex(duration) > MaxRunSteps) {
+    if (!(duration <= LevelTools::StepsToSeconds(MaxRunSteps + 1)) || LevelTools::StepIndex(duration) > MaxRunSteps) {
         check.reason = "the route is longer than 10 minutes";
         return check;
     }
-    const auto steps = Levels::ExpandRoute(script.value(), world.startYaw());
-    const Levels::RunTiming timing = Levels::TimeRun(world, steps, deadline);
+    const auto steps = LevelTools::ExpandRoute(script.value(), world.startYaw());
+    const LevelTools::RunTiming timing = LevelTools::TimeRun(world, steps, deadline);
     if (timing.timedOut) {
         check.timedOut = true;
         check.reason = "the server could not replay the run in time; try again later";
@@ -177,7 +177,7 @@ RunCheck CheckRun(const Levels::LevelWorld& world, const std::string& route, dou
         check.reason = timing.failure;
         return check;
     }
-    const long runSteps = Levels::RunSteps(timing.firstActive, timing.finishStep);
+    const long runSteps = LevelTools::RunSteps(timing.firstActive, timing.finishStep);
     const double halfStep = double(engine::MovementConstants::FixedStep) / 2;
     if (!(std::abs(claimedSeconds - timing.seconds) < halfStep)) {
         check.reason =

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/core/Threads.h"
-#include "levels/LevelWorld.h"
+#include "leveltools/LevelWorld.h"
 #include "server/RunBoard.h"
 
 // Best times are only kept once the server has replayed the run on its own map of the level and found the
@@ -44,7 +44,7 @@ struct RunLimits {
 // A level's map as the server holds it.
 struct HeldLevel {
     std::string sha256;                               // of the map file's bytes as stored
-    std::shared_ptr<const Levels::LevelWorld> world;  // nothing when the map cannot be read
+    std::shared_ptr<const LevelTools::LevelWorld> world;  // nothing when the map cannot be read
     std::string problem;                              // why it cannot be played, when it cannot
 };
 
@@ -67,14 +67,14 @@ private:
     };
     void ScanPacks();
     std::optional<Source> Shipped(const std::string& id);
-    std::shared_ptr<const Levels::LevelWorld> WorldOf(const Source& source, std::string* problem);
+    std::shared_ptr<const LevelTools::LevelWorld> WorldOf(const Source& source, std::string* problem);
 
     std::filesystem::path mRoot, mShipped;
     std::mutex mMutex;
     std::map<std::string, bool> mArchives;  // archive names already read (false: unreadable, logged once)
     std::map<std::string, Source> mPackLevels, mShippedLevels;
     // Built worlds by map digest, the most recently used first; a few dozen at most.
-    std::list<std::pair<std::string, std::shared_ptr<const Levels::LevelWorld>>> mWorlds;
+    std::list<std::pair<std::string, std::shared_ptr<const LevelTools::LevelWorld>>> mWorlds;
 };
 
 // A run as the player claims it.
@@ -94,7 +94,7 @@ struct RunCheck {
     long steps = 0;         // the replayed run's steps, when it finished
     std::string reason;     // why it is refused (or timed out)
 };
-RunCheck CheckRun(const Levels::LevelWorld& world, const std::string& route, double claimedSeconds,
+RunCheck CheckRun(const LevelTools::LevelWorld& world, const std::string& route, double claimedSeconds,
                   std::chrono::steady_clock::time_point deadline);
 
 // A time shown to players: seconds to the millisecond.

@@ -4,15 +4,15 @@
 #include <exception>
 
 #include "engine/core/Log.h"
-#include "levels/LevelWorld.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace Skyhop::Server {
 
 std::optional<std::string> FinishlessMapReason(std::string_view mapText) {
     try {
-        Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(mapText));
+        LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(mapText));
         if (world.finishCells().empty()) return std::string("the map has no finish block");
         return std::nullopt;
     } catch (const std::exception& e) {
@@ -24,12 +24,12 @@ UploadVerdict JudgeMap(std::string_view mapText, const SolverLimits& limits) {
     UploadVerdict v;
     v.verdict = Verdict::NotProven;
     try {
-        Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(mapText));
-        Levels::SolveOptions options;
+        LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(mapText));
+        LevelTools::SolveOptions options;
         options.maxSteps = limits.maxSteps;
         options.maxJobs = limits.maxJobs;
         options.maxSeconds = limits.seconds;
-        Levels::SolveResult r = Levels::Solve(world, options);
+        LevelTools::SolveResult r = LevelTools::Solve(world, options);
         if (r.passable) {
             v.verdict = Verdict::Proven;
             v.routeTime = std::round(r.metrics.time * 1000.0) / 1000.0;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 
 namespace engine {
@@ -26,7 +26,7 @@ std::string MakeTempDir(const char* kind) {
 }  // namespace
 
 TestHarness::TestHarness() {
-    Services::ResetAll();
+    StaticReset::ResetAll();
     mLogToken = Log::AddListener([this](LogLevel level, const std::string& line) {
         std::lock_guard lock(mLogMutex);
         mLines.emplace_back(level, line);
@@ -37,11 +37,11 @@ TestHarness::TestHarness() {
     Application::SetTemporaryCachePath(mCacheDir);
     Files::SetDataDir(mDataDir);
     Files::SetCacheDir(mCacheDir);
-    mApp = std::make_unique<App>(mClock);
+    mApp = std::make_unique<Runtime>(mClock);
 }
 
 TestHarness::~TestHarness() {
-    Services::ResetAll();
+    StaticReset::ResetAll();
     mApp.reset();
     Log::RemoveListener(mLogToken);
     Files::SetDataDir({});

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -21,7 +21,7 @@ namespace engine {
 //   auto* button = h.Find("Canvas/PlayButton");
 class TestHarness {
 public:
-    // Resets the services, makes fresh temp data/cache folders (also set for engine/data Files) and an App.
+    // Resets the services, makes fresh temp data/cache folders (also set for engine/data Files) and a Runtime.
     TestHarness();
     // Unloads the scene, resets the services again and removes the temp folders.
     ~TestHarness();
@@ -31,7 +31,7 @@ public:
     // The clock the frames read (Step advances it).
     ManualClock& clock() { return mClock; }
     // The frame loop (add frame hooks here).
-    App& app() { return *mApp; }
+    Runtime& app() { return *mApp; }
     // The fresh persistent data folder / cache folder of this test.
     const std::string& dataDir() const { return mDataDir; }
     const std::string& cacheDir() const { return mCacheDir; }
@@ -66,7 +66,7 @@ public:
 
 private:
     ManualClock mClock;
-    std::unique_ptr<App> mApp;
+    std::unique_ptr<Runtime> mApp;
     std::string mDataDir, mCacheDir;
     double mFrameTime = 1.0 / 60.0;
     int mLogToken = 0;

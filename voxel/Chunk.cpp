@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -1,7 +1,7 @@
 #include "voxel/ChunkManager.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelTerrain.h"

@@ -5,7 +5,7 @@
 #include "app/MyLevelPick.h"
 #include "app/PlayScript.h"
 #include "builder/BuildLevelContoller.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Json.h"
@@ -15,14 +15,14 @@
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
-#include "levels/LevelWorld.h"
-#include "levels/RouteScript.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RouteScript.h"
+#include "leveltools/Solver.h"
 #include "services/ads/AdsController.h"
 #include "services/video/RewardedVideo.h"
 #include "voxel/MapFile.h"
 
-namespace skyhop::web {
+namespace Skyhop::Web {
 
 namespace {
 
@@ -33,10 +33,10 @@ constexpr double SecondsAfterRoute = 2.0;
 
 struct WebAutopilot::Run {
     engine::ScriptedInput input;
-    std::shared_ptr<skyhop::cli::PlayRecord> record = std::make_shared<skyhop::cli::PlayRecord>();
-    std::unique_ptr<skyhop::cli::PlayScriptRunner> runner;
+    std::shared_ptr<Skyhop::Cli::PlayRecord> record = std::make_shared<Skyhop::Cli::PlayRecord>();
+    std::unique_ptr<Skyhop::Cli::PlayScriptRunner> runner;
     int hook = 0;
-    engine::App* app = nullptr;
+    engine::Runtime* app = nullptr;
 };
 
 namespace {
@@ -44,10 +44,10 @@ namespace {
 // The scripted input in place of the page's, and the services a scripted run uses (ads that close at
 // once, a recorded analytics), as on the desktop.
 template <class R>
-void Prepare(engine::App& app, R& run) {
+void Prepare(engine::Runtime& app, R& run) {
     run.app = &app;
     engine::Input::SetBackend(&run.input);
-    skyhop::cli::InstallScriptedServices(run.record);
+    Skyhop::Cli::InstallScriptedServices(run.record);
     Larkspur::Components::Ads::AdsController::Instance().LoadBanner();
     Larkspur::Components::Ads::AdsController::Instance().HideBanner();
     Skyhop::RewardedVideo::Instance().Init();
@@ -55,7 +55,7 @@ void Prepare(engine::App& app, R& run) {
 
 // Each frame the page learns how the run goes.
 template <class R>
-void Follow(engine::App& app, R& run) {
+void Follow(engine::Runtime& app, R& run) {
     run.runner->Attach();
     R* r = &run;
     run.hook = app.AddFrameHook(engine::FramePhase::FrameEnd, [r] {
@@ -85,7 +85,7 @@ WebAutopilot::~WebAutopilot() {
     if (mRun && engine::Input::backend() == &mRun->input) engine::Input::SetBackend(nullptr);
 }
 
-bool WebAutopilot::Start(engine::App& app, const std::string& levelId) {
+bool WebAutopilot::Start(engine::Runtime& app, const std::string& levelId) {
     engine::Result<std::shared_ptr<Skyhop::ILevelInfo>> resolved = Skyhop::PlayableLevels::Resolve(levelId);
     if (!resolved.ok()) {
         engine::Log::Error("autopilot: " + resolved.error());
@@ -102,8 +102,8 @@ bool WebAutopilot::Start(engine::App& app, const std::string& levelId) {
         engine::Log::Error("autopilot: level " + level->id() + ": the map does not read: " + map.error());
         return false;
     }
-    Skyhop::Levels::LevelWorld world(map.value());
-    Skyhop::Levels::SolveResult solution = Skyhop::Levels::Solve(world);
+    Skyhop::LevelTools::LevelWorld world(map.value());
+    Skyhop::LevelTools::SolveResult solution = Skyhop::LevelTools::Solve(world);
     if (!solution.passable) {
         engine::Log::Error("autopilot: " + level->id() + " is not passable (" + solution.reason + ")");
         return false;
@@ -116,21 +116,21 @@ bool WebAutopilot::Start(engine::App& app, const std::string& levelId) {
         engine::Log::Error("autopilot: the level scene is missing");
         return false;
     }
-    mRun->runner = std::make_unique<skyhop::cli::PlayScriptRunner>(
-        app, skyhop::cli::PlayScriptRunner::FrameRequest(), &mRun->input, solution.route, SecondsAfterRoute,
+    mRun->runner = std::make_unique<Skyhop::Cli::PlayScriptRunner>(
+        app, Skyhop::Cli::PlayScriptRunner::FrameRequest(), &mRun->input, solution.route, SecondsAfterRoute,
         mRun->record);
     Follow(app, *mRun);
     engine::Log::Info("autopilot: " + level->id() + " along the solver's route");
     return true;
 }
 
-bool WebAutopilot::StartBuilder(engine::App& app, const std::string& scriptText) {
-    engine::Result<Skyhop::Levels::RouteScript> script = Skyhop::Levels::ParseRouteScript(scriptText);
+bool WebAutopilot::StartBuilder(engine::Runtime& app, const std::string& scriptText) {
+    engine::Result<Skyhop::LevelTools::RouteScript> script = Skyhop::LevelTools::ParseRouteScript(scriptText);
     if (!script.ok()) {
         engine::Log::Error("builder script: " + script.error());
         return false;
     }
-    engine::Result<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>> level = skyhop::cli::NewMyLevel();
+    engine::Result<std::shared_ptr<Skyhop::BuildingGame::MyLevelInfo>> level = Skyhop::Cli::NewMyLevel();
     if (!level.ok()) {
         engine::Log::Error("builder script: " + level.error());
         return false;
@@ -143,12 +143,12 @@ bool WebAutopilot::StartBuilder(engine::App& app, const std::string& scriptText)
         engine::Log::Error("builder script: the builder's scene is missing");
         return false;
     }
-    mRun->runner = std::make_unique<skyhop::cli::PlayScriptRunner>(
-        app, skyhop::cli::PlayScriptRunner::FrameRequest(), &mRun->input, std::move(script).value(), 0.0,
+    mRun->runner = std::make_unique<Skyhop::Cli::PlayScriptRunner>(
+        app, Skyhop::Cli::PlayScriptRunner::FrameRequest(), &mRun->input, std::move(script).value(), 0.0,
         mRun->record);
     Follow(app, *mRun);
     engine::Log::Info("builder script on my level " + std::to_string(level.value()->LevelNumber));
     return true;
 }
 
-}  // namespace skyhop::web
+}  // namespace Skyhop::Web

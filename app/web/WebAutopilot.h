@@ -4,10 +4,10 @@
 #include <string>
 
 namespace engine {
-class App;
+class Runtime;
 }
 
-namespace skyhop::web {
+namespace Skyhop::Web {
 
 // Scripted runs in the page. The autopilot (`?autopilot=ID`): the level solver's route for ID played
 // through the real level scene by scripted input, as `skyhop demo` does, with the player's own progress
@@ -17,10 +17,10 @@ namespace skyhop::web {
 class WebAutopilot {
 public:
     // Solves the level and loads the level scene; false (and a log line) when it cannot be played.
-    bool Start(engine::App& app, const std::string& levelId);
+    bool Start(engine::Runtime& app, const std::string& levelId);
     // Makes a new level of the player's and opens it in the builder with the script; false (and a log
     // line) for a script that does not read or a level that cannot be made.
-    bool StartBuilder(engine::App& app, const std::string& scriptText);
+    bool StartBuilder(engine::Runtime& app, const std::string& scriptText);
     WebAutopilot();
     ~WebAutopilot();
 
@@ -29,4 +29,4 @@ private:
     std::unique_ptr<Run> mRun;
 };
 
-}  // namespace skyhop::web
+}  // namespace Skyhop::Web

@@ -10,7 +10,7 @@
 
 #include "app/web/WebAutopilot.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -172,7 +172,7 @@ int main() {
                                                                : engine::RuntimePlatform::Android);
 
     // Both live as long as the page: main returns while the browser keeps calling the frame.
-    static engine::App app;
+    static engine::Runtime app;
     static engine::WebPlatform platform(app);
     // The page and its tests read how far the game is: frames drawn and the scene shown.
     app.AddFrameHook(engine::FramePhase::FrameEnd, [] {
@@ -182,7 +182,7 @@ int main() {
     });
 
     engine::AudioSystem::SetMasterVolume(Skyhop::SettingsUtils::GetMasterVolume());
-    static skyhop::web::WebAutopilot autopilot;
+    static Skyhop::Web::WebAutopilot autopilot;
     if (const std::string id = Query("autopilot"); !id.empty() && autopilot.Start(app, id)) {
         platform.Run();
         return 0;

@@ -1,9 +1,9 @@
 // Cost of one frame of the core loop: many components with Update, and many waiting frame tasks.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
 namespace {
@@ -25,9 +25,9 @@ public:
 template <class T>
 void FrameWith(benchmark::State& state) {
     const int count = int(state.range(0));
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     engine::ManualClock clock;
-    engine::App app(clock);
+    engine::Runtime app(clock);
     engine::SceneManager::RegisterScene("Bench", [count](engine::Scene& s) {
         engine::SceneObject* root = s.CreateObject("Root");
         for (int i = 0; i < count; ++i) root->CreateChild("Item")->AddComponent<T>();
@@ -41,7 +41,7 @@ void FrameWith(benchmark::State& state) {
     }
     state.counters["items"] = count;
     state.SetLabel("target: 10000 items in < 1 ms per frame");
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
 }
 
 void BM_FrameUpdates(benchmark::State& state) { FrameWith<Ticker>(state); }

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "levels/Generator.h"
-#include "levels/Solver.h"
+#include "leveltools/Generator.h"
+#include "leveltools/Solver.h"
 
-using namespace Skyhop::Levels;
+using namespace Skyhop::LevelTools;
 
 namespace {
 

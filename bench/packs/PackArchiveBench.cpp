@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/PackArchive.h"
@@ -54,7 +54,7 @@ void BM_ReadPackArchive(benchmark::State& state) {
 
 void BM_StoredPackLevels(benchmark::State& state) {
     const int levels = int(state.range(0));
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "skyhop-bench-packs";
     engine::Files::SetDataDir(data);
     const std::filesystem::path folder = *Skyhop::ExternalCommunityLevelUtils::GetFolderOfPackPath("bench");

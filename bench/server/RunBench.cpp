@@ -18,9 +18,9 @@
 #include "engine/data/Files.h"
 #include "engine/data/Hash.h"
 #include "engine/data/Json.h"
-#include "levels/LevelWorld.h"
-#include "levels/RouteScript.h"
-#include "levels/RunTime.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RouteScript.h"
+#include "leveltools/RunTime.h"
 #include "server/ContentServer.h"
 #include "server/SqliteRunBoard.h"
 #include "voxel/VoxelUtils.h"
@@ -62,10 +62,10 @@ void BM_RunsVerified(benchmark::State& state) {
     // A walk with a stop on the way.
     const std::string route =
         "at 0.500 hold forward\nat 2.000 release forward\nat 3.000 hold forward\nat 90 end\n";
-    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    const auto timing = Skyhop::Levels::TimeRun(
+    const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const auto timing = Skyhop::LevelTools::TimeRun(
         world,
-        Skyhop::Levels::ExpandRoute(Skyhop::Levels::ParseRouteScript(route).value(), world.startYaw()));
+        Skyhop::LevelTools::ExpandRoute(Skyhop::LevelTools::ParseRouteScript(route).value(), world.startYaw()));
     if (!timing.finished) {
         state.SkipWithError(("the bench's route does not finish: " + timing.failure).c_str());
         return;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
 
@@ -65,7 +65,7 @@ void BuildCards(engine::Scene&) {
 }
 
 void RunUiFrames(benchmark::State& state, engine::SceneManager::Builder build, const char* name) {
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     engine::SceneManager::RegisterScene(name, std::move(build));
     engine::SceneManager::LoadSceneNow(name);
     engine::UiSystem::RunFrame();  // first frame: glyphs rasterised, caches filled
@@ -78,7 +78,7 @@ void RunUiFrames(benchmark::State& state, engine::SceneManager::Builder build, c
     state.counters["drawCalls"] = double(list.commands().size());
     state.counters["vertices"] = double(list.vertices().size());
     state.SetLabel("target <= 0.5 ms per frame");
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
 }
 
 void BM_UiFrame_ListOf100Rows(benchmark::State& state) {

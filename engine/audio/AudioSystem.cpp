@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
 namespace engine {

@@ -15,7 +15,7 @@
 namespace engine {
 
 // One loaded screen: its root objects (which own everything under them), its frame tasks, and the
-// per-frame lists the frame loop walks. Usually made by SceneManager from a registered builder; the App
+// per-frame lists the frame loop walks. Usually made by SceneManager from a registered builder; the Runtime
 // steps the active one. A Scene made directly wakes its components at AddComponent and runs a frame
 // phase only when that phase's function below is called.
 class Scene {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 
 namespace engine {

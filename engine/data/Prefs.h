@@ -60,7 +60,7 @@ public:
     // Removes a listener by its token.
     static void RemoveListener(int token);
 
-    // Closes the store and drops every listener; also run by Services::ResetAll once the store was used.
+    // Closes the store and drops every listener; also run by StaticReset::ResetAll once the store was used.
     static void ResetForTests();
 };
 

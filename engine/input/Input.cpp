@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 
 namespace engine {
 

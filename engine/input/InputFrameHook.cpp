@@ -1,12 +1,12 @@
 #include "engine/input/InputFrameHook.h"
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace engine {
 
-int InstallInputFrameHook(App& app) {
+int InstallInputFrameHook(Runtime& app) {
     return app.AddFrameHook(FramePhase::Input, [] { Input::Update(Time::unscaledDeltaTime()); });
 }
 

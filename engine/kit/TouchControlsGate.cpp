@@ -1,7 +1,7 @@
 #include "engine/kit/TouchControlsGate.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/input/Input.h"
 
 namespace engine {

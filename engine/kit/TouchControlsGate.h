@@ -16,7 +16,7 @@ public:
 
     // True once a finger touched the screen in this run.
     static bool touchSeen();
-    // Forgets the touch (each test starts clean; also registered with Services).
+    // Forgets the touch (each test starts clean; also registered with StaticReset).
     static void ForgetTouch();
     // True when the controls are for this player: a phone platform or a touch seen.
     static bool wanted();

@@ -55,15 +55,15 @@ GameLoop::GameLoop(const GameLoopConfig& config) : mConfig(config) {
                        (config.clock == GameLoopConfig::ClockMode::Auto && !WantsWindow(config));
     if (fixed) {
         mFixedClock = std::make_unique<ManualClock>();
-        mOwnedApp = std::make_unique<App>(*mFixedClock);
+        mOwnedApp = std::make_unique<Runtime>(*mFixedClock);
     } else {
-        mOwnedApp = std::make_unique<App>();
+        mOwnedApp = std::make_unique<Runtime>();
     }
     mApp = mOwnedApp.get();
     Open(config);
 }
 
-GameLoop::GameLoop(const GameLoopConfig& config, App& app) : mConfig(config), mApp(&app) {
+GameLoop::GameLoop(const GameLoopConfig& config, Runtime& app) : mConfig(config), mApp(&app) {
     Open(config);
 }
 
@@ -284,7 +284,7 @@ bool GameLoop::Step() {
 
 void GameLoop::Pace() {
     // Headless on the fixed clock runs flat out: game time does not depend on wall time there. On an
-    // outside App only a window is paced; its owner knows what its clock is.
+    // outside Runtime only a window is paced; its owner knows what its clock is.
     const bool pace = mMode == GameLoopMode::Window || (mOwnedApp && !mFixedClock);
     if (!pace) return;
     int fps = Application::targetFrameRate();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/platform/sdl/SdlWindow.h"
@@ -57,8 +57,8 @@ enum class GameLoopMode {
     NullDevice,  // no pixels (asked for, or GL could not be had)
 };
 
-// The platform around App: an SDL window (or the offscreen driver), the render device, input and audio,
-// plugged into the frame through App's hooks, so App::Step alone runs a whole frame:
+// The platform around Runtime: an SDL window (or the offscreen driver), the render device, input and audio,
+// plugged into the frame through Runtime's hooks, so Runtime::Step alone runs a whole frame:
 //   Input:    SDL events -> input backend and window events (quit, resize, F11 fullscreen, focus and
 //             minimise -> Application pause), Screen size, then Input::Update
 //   Render:   SceneRenderer fills the frame's DrawList from the active scene
@@ -71,11 +71,11 @@ enum class GameLoopMode {
 // clock, paces frames to Application::targetFrameRate(). One loop at a time.
 class GameLoop {
 public:
-    // Opens the platform with its own App. Never fails: a window falls back to headless, headless GL
+    // Opens the platform with its own Runtime. Never fails: a window falls back to headless, headless GL
     // to the null device, each fallback logged.
     explicit GameLoop(const GameLoopConfig& config = {});
-    // Plugs into an existing App (a TestHarness's); its clock is used and never moved by Step.
-    GameLoop(const GameLoopConfig& config, App& app);
+    // Plugs into an existing Runtime (a TestHarness's); its clock is used and never moved by Step.
+    GameLoop(const GameLoopConfig& config, Runtime& app);
     // Removes its hooks, closes the device, input and window; the safe-area override it set goes too.
     ~GameLoop();
     GameLoop(const GameLoop&) = delete;
@@ -85,7 +85,7 @@ public:
     static GameLoop* current();
 
     // The frame loop it drives.
-    App& app() { return *mApp; }
+    Runtime& app() { return *mApp; }
     // What it runs on.
     GameLoopMode mode() const { return mMode; }
     // True unless it shows a window.
@@ -104,14 +104,14 @@ public:
     // True while the application is paused by focus loss or minimising.
     bool paused() const { return mPaused; }
 
-    // One frame: moves the fixed clock, App::Step, pacing. False once quit was asked for.
+    // One frame: moves the fixed clock, Runtime::Step, pacing. False once quit was asked for.
     bool Step();
     // Steps until quit, `frames` frames (0: no limit) or `stop` turns true; returns the frames run.
     long Run(long frames = 0, const std::atomic<bool>* stop = nullptr);
     // Calls `done` at the end of this frame (before the swap) with the frame drawn; null when no frame
     // could be read. Requests made during a frame are served at its end, others at the next frame's end.
     void RequestScreenshot(std::function<void(std::shared_ptr<Texture2D>)> done);
-    // Seconds each Step moves the fixed clock now; 0 on the real clock or an outside App's clock.
+    // Seconds each Step moves the fixed clock now; 0 on the real clock or an outside Runtime's clock.
     double frameTime() const;
 
 private:
@@ -127,8 +127,8 @@ private:
     GameLoopConfig mConfig;
     GameLoopMode mMode = GameLoopMode::NullDevice;
     std::unique_ptr<ManualClock> mFixedClock;
-    std::unique_ptr<App> mOwnedApp;
-    App* mApp = nullptr;
+    std::unique_ptr<Runtime> mOwnedApp;
+    Runtime* mApp = nullptr;
     std::unique_ptr<SdlWindow> mWindow;
     std::unique_ptr<RenderDevice> mDevice;
     std::unique_ptr<SdlInputBackend> mInput;

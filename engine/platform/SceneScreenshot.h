@@ -25,7 +25,7 @@ struct SceneScreenshotResult {
 };
 
 // Loads `scene` in a headless GameLoop (offscreen GL, no display needed) on a fixed clock, runs the frames
-// and saves the last one as PNG. Unloads the scene afterwards. No other App or GameLoop may be alive.
+// and saves the last one as PNG. Unloads the scene afterwards. No other Runtime or GameLoop may be alive.
 SceneScreenshotResult TakeSceneScreenshot(const SceneScreenshotOptions& options);
 
 // Parses "WxH" (e.g. "1280x720") into positive sizes no larger than the texture limit; false otherwise.

@@ -6,7 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 
 namespace engine {
 

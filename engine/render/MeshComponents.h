@@ -90,7 +90,7 @@ public:
     static SceneObject* BatchRoot(const SceneObject* obj);
     // Number of Combine calls that batched at least one object.
     static std::size_t combineCount();
-    // Forgets everything (the test reset point; also registered with Services).
+    // Forgets everything (the test reset point; also registered with StaticReset).
     static void Reset();
 };
 

@@ -1,6 +1,6 @@
 #include "engine/render/Screen.h"
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 
 namespace engine {
 

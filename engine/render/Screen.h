@@ -26,7 +26,7 @@ public:
     // Sets a fixed safe area (a phone's notch, tests, --safe-area), or with nullopt goes back to the whole
     // screen.
     static void SetSafeArea(std::optional<Rect> area);
-    // Back to 1280 x 720, 96 dpi, no override (also registered with Services).
+    // Back to 1280 x 720, 96 dpi, no override (also registered with StaticReset).
     static void Reset();
 };
 

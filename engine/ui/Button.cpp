@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 
 namespace engine {
 

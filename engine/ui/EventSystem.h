@@ -106,7 +106,7 @@ public:
 
     // Frame use: one frame of pointer input. True when any handler ran or the selection changed.
     static bool Process();
-    // Forgets pointers and the selection (Services reset).
+    // Forgets pointers and the selection (StaticReset).
     static void Reset();
 
     // The object with an active and enabled component of handler type H: `object` or its nearest parent.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/core/App.h"
-#include "engine/core/Services.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/StaticReset.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -26,7 +26,7 @@ struct State {
     std::vector<Ref<Canvas>> canvases;
     UiDrawList list;
     std::vector<Target> targets;
-    std::vector<App*> installed;
+    std::vector<Runtime*> installed;
     int drawn = 0;
 };
 
@@ -103,7 +103,7 @@ std::vector<int> HierarchyKey(const SceneObject* o) {
 }
 }  // namespace
 
-int UiSystem::Install(App& app) {
+int UiSystem::Install(Runtime& app) {
     State& s = S();
     if (std::find(s.installed.begin(), s.installed.end(), &app) != s.installed.end()) return 0;
     s.installed.push_back(&app);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class App;
+class Runtime;
 class Canvas;
 class Graphic;
 class SceneObject;
@@ -21,7 +21,7 @@ class SceneObject;
 class UiSystem {
 public:
     // Adds the Canvas-phase hook to `app` (once per app; again is a no-op). Returns the hook's token.
-    static int Install(App& app);
+    static int Install(Runtime& app);
     // One UI frame: layout, drawing, events (the hook's work).
     static void RunFrame();
     // Lays every canvas out now (widgets placed this frame can be measured and hit before the hook runs).
@@ -41,7 +41,7 @@ public:
     // Canvas use: enabled canvases register themselves.
     static void RegisterCanvas(Canvas* canvas);
     static void UnregisterCanvas(Canvas* canvas);
-    // Forgets canvases, the draw list and the event system's state (Services reset).
+    // Forgets canvases, the draw list and the event system's state (StaticReset).
     static void Reset();
 };
 

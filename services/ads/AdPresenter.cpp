@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/common/FrameTimers.h"
 
 namespace Skyhop::HouseAds {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/ads/HouseAdSdk.h"
 
 namespace Larkspur::Components::Ads {

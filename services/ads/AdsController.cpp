@@ -1,6 +1,6 @@
 #include "services/ads/AdsController.h"
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/common/PlatformSettings.h"
 
 namespace Larkspur::Components::Ads {

@@ -13,7 +13,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/net/WebRequest.h"
 #include "services/bridge/DesktopUpload.h"
 

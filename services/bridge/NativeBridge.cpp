@@ -1,6 +1,6 @@
 #include "services/bridge/NativeBridge.h"
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/bridge/DesktopPlugins.h"
 
 namespace Skyhop {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Format.h"
 #include "engine/data/Resources.h"
 

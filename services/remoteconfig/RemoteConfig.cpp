@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Format.h"
 #include "services/common/PlatformSettings.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Threads.h"
 #include "engine/data/Files.h"
 #include "services/common/PlatformSettings.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/bridge/SharePlugin.h"
 #include "services/common/PlatformSettings.h"
 #include "services/common/ServiceStrings.h"

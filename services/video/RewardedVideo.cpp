@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/common/PlatformSettings.h"
 
 namespace Skyhop {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 
 namespace Skyhop {

@@ -8,7 +8,7 @@
 #include "builder/BuildWayHint.h"
 #include "engine/core/Threads.h"
 #include "game/StringsManager.h"
-#include "levels/LevelWorld.h"
+#include "leveltools/LevelWorld.h"
 #include "tests/builder/BuilderFixture.h"
 #include "ui/Toast.h"
 #include "voxel/VoxelUtils.h"
@@ -52,11 +52,11 @@ TEST_F(WayHint, AFigureWalksTheSolversRouteToTheFinishBesideThePlayer) {
     EXPECT_EQ(controller->State(), UiState::GamePlay);
     Skyhop::Level::GhostFigure* figure = hint->WayGhost.get();
     ASSERT_TRUE(figure && figure->visible());
-    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     bool reached = false;
     for (int i = 0; i < figure->steps() / 2 + 60 && !reached; ++i) {
         h.Step();
-        reached = world.Judge(figure->transform().position()) == Skyhop::Levels::StepVerdict::InFinish;
+        reached = world.Judge(figure->transform().position()) == Skyhop::LevelTools::StepVerdict::InFinish;
     }
     EXPECT_TRUE(reached);
     // Back to building: the figure goes.

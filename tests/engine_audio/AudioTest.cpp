@@ -14,7 +14,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -55,7 +55,7 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // never make noise on a developer's speakers
-        Services::ResetAll();
+        StaticReset::ResetAll();
         token = Log::AddListener([this](LogLevel level, const std::string& line) {
             if (level == LogLevel::Error) errors.push_back(line);
             if (level == LogLevel::Warning) warnings.push_back(line);
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override {
         Log::RemoveListener(token);
-        Services::ResetAll();
+        StaticReset::ResetAll();
         Time::SetClock(nullptr);  // before `clock` goes
     }
 

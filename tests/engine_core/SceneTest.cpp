@@ -1,7 +1,7 @@
 // Scenes by name, finding objects by path and tag, object templates, the services reset point.
 #include <gtest/gtest.h>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Template.h"
 #include "testing/TestHarness.h"
 #include "tests/engine_core/Probe.h"
@@ -177,20 +177,20 @@ TEST_F(Scenes, TemplatesBuildFreshTreesAndWakeThemAfterTheBuild) {
     EXPECT_TRUE(h.HasError("no active scene"));
 }
 
-TEST(Services, ResetAllCallsEachHookOnceAndANamedHookIsReplaced) {
+TEST(StaticReset, ResetAllCallsEachHookOnceAndANamedHookIsReplaced) {
     // Hooks stay registered for the whole program, so they count into statics.
     static int first = 0, second = 0, unnamed = 0;
-    engine::Services::RegisterReset("TestService", [] { ++first; });
-    engine::Services::RegisterReset("TestService", [] { ++second; });
-    engine::Services::RegisterReset([] { ++unnamed; });
+    engine::StaticReset::RegisterReset("TestService", [] { ++first; });
+    engine::StaticReset::RegisterReset("TestService", [] { ++second; });
+    engine::StaticReset::RegisterReset([] { ++unnamed; });
     int unnamedBefore = unnamed;
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(unnamed, unnamedBefore + 1);
 }
 
-TEST(Services, ResetAllUnloadsTheSceneAndClearsEngineStatics) {
+TEST(StaticReset, ResetAllUnloadsTheSceneAndClearsEngineStatics) {
     {
         engine::TestHarness h;
         SceneManager::RegisterScene("Reset", [](Scene& s) { s.CreateObject("Thing"); });
@@ -198,7 +198,7 @@ TEST(Services, ResetAllUnloadsTheSceneAndClearsEngineStatics) {
         engine::Time::SetTimeScale(0.25f);
         h.Step(3);
         SceneManager::LoadScene("Reset");
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         EXPECT_EQ(SceneManager::activeScene(), nullptr);
         EXPECT_TRUE(SceneManager::pendingScene().empty());
         EXPECT_EQ(engine::Time::frameCount(), 0);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/data/Prefs.h"
 #include "tests/engine_data/LogCapture.h"
@@ -301,7 +301,7 @@ TEST_F(PrefsTest, ServicesResetClosesTheStore) {
     PlayerPrefs::SetInt("k", 1);
     int calls = 0;
     PlayerPrefs::AddListener([&](engine::PrefsChange, const std::string&) { ++calls; });
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     EXPECT_FALSE(PlayerPrefs::IsOpen());
     // The next test's folder is used from then on, and old listeners are gone.
     engine::Files::SetDataDir(dir.path() / "next");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/App.h"
-#include "engine/core/Services.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrameHook.h"
@@ -12,10 +12,10 @@ namespace {
 
 // The app's input phase polls the set backend and eases axes with the frame's real time.
 TEST(InputFrameHook, AppStepPollsTheBackendWithFrameTime) {
-    Services::ResetAll();
+    StaticReset::ResetAll();
     {
         ManualClock clock;
-        App app(clock);
+        Runtime app(clock);
         InstallInputFrameHook(app);
         ScriptedInput scripted;
         Input::SetBackend(&scripted);
@@ -31,12 +31,12 @@ TEST(InputFrameHook, AppStepPollsTheBackendWithFrameTime) {
         EXPECT_FALSE(Input::GetKeyDown(KeyCode::D));
         EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.6f, 1e-4f);
 
-        Services::ResetAll();  // forgets the backend too
+        StaticReset::ResetAll();  // forgets the backend too
         EXPECT_EQ(Input::backend(), nullptr);
         EXPECT_FALSE(Input::GetKey(KeyCode::D));
     }
     Time::SetClock(nullptr);
-    Services::ResetAll();
+    StaticReset::ResetAll();
 }
 
 }  // namespace

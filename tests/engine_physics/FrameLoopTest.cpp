@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/kit/FirstPersonMovement.h"
@@ -16,7 +16,7 @@ namespace {
 class MovementFrames : public ::testing::Test {
 protected:
     ManualClock clock;
-    std::unique_ptr<App> app;
+    std::unique_ptr<Runtime> app;
     FirstPersonMovement* move = nullptr;
     std::vector<Vector3> steps;  // simulated position after each fixed step
 
@@ -29,7 +29,7 @@ protected:
             p->transform().SetEulerAngles({0, 90, 0});
             p->AddComponent<FirstPersonMovement>();
         });
-        app = std::make_unique<App>(clock);
+        app = std::make_unique<Runtime>(clock);
         ASSERT_TRUE(SceneManager::LoadSceneNow("MovementFrames"));
         move = SceneManager::activeScene()->FindObjectOfType<FirstPersonMovement>();
         ASSERT_NE(move, nullptr);

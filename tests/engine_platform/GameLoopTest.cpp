@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/input/Input.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Screen.h"
@@ -307,7 +307,7 @@ TEST(GameLoopNullDevice, RunsScenesWithoutSdlOrPixels) {
 }
 
 TEST(GameLoopOwnApp, RunStopsAtTheFrameCountOrAtQuitOnAFixedClock) {
-    Services::ResetAll();
+    StaticReset::ResetAll();
     GameLoopConfig c = Headless();
     c.nullDevice = true;
     c.fixedDeltaTime = 0.05;
@@ -321,7 +321,7 @@ TEST(GameLoopOwnApp, RunStopsAtTheFrameCountOrAtQuitOnAFixedClock) {
         });
         EXPECT_EQ(loop.Run(100), 3);
     }
-    Services::ResetAll();
+    StaticReset::ResetAll();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/platform/SceneScreenshot.h"
 #include "tests/engine_platform/PlatformScenes.h"
@@ -22,7 +22,7 @@ using namespace platform_test;
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services::ResetAll();
+        StaticReset::ResetAll();
         RegisterRedCubeScene();
         dir = fs::temp_directory_path() / ("skyhop-shot-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        Services::ResetAll();
+        StaticReset::ResetAll();
     }
 
     Texture2D Load(const fs::path& file) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Prefs.h"
 #include "game/CommunityLevelInfo.h"
 #include "game/ConfigAssets.h"
@@ -90,7 +90,7 @@ TEST_F(GameConfigTest, InstanceLoadsMainConfigOnceAndRetriesAfterAMiss) {
     // Cached from now on, until the services are reset.
     Put("MainConfig.json", R"({"InitialLevelsIds": []})");
     EXPECT_EQ(GameConfig::Instance(), config);
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     EXPECT_TRUE(GameConfig::Instance()->InitialLevelsIds.empty());
 }
 

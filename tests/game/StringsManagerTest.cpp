@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "game/StringsManager.h"
 #include "services/bridge/NativeBridge.h"
 #include "services/common/PlatformSettings.h"
@@ -159,7 +159,7 @@ TEST_F(StringsManagerTest, MissingFileOrLanguageGivesEmptyOrEnglishTexts) {
     Remove("strings.xml");
     EXPECT_EQ(StringsManager::Instance().GetString("level", "fallback"), "fallback");
 
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     Skyhop::NativeBridge::MarkConfigured();  // no utilities plug-in at all: the language is unknown
     Put("strings.xml", kStrings);
     EXPECT_EQ(StringsManager::Instance().GetString("level"), "Level");

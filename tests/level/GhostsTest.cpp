@@ -12,7 +12,7 @@
 #include "game/BestTimes.h"
 #include "game/GhostRuns.h"
 #include "game/LevelGhosts.h"
-#include "levels/GhostPath.h"
+#include "leveltools/GhostPath.h"
 #include "tests/level/LevelFixture.h"
 #include "ui/MessageAlertController.h"
 #include "ui/SettingsUtils.h"
@@ -79,10 +79,10 @@ protected:
     }
     // The stored best run replayed from the start: where the body is after each step.
     std::vector<engine::Vector3> StoredPath(const std::string& id = Id) {
-        std::optional<Skyhop::Levels::RouteScript> run = GhostRuns::Load(id);
+        std::optional<Skyhop::LevelTools::RouteScript> run = GhostRuns::Load(id);
         if (!run) return {};
-        Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-        return Skyhop::Levels::SimulatePath(world, Skyhop::Levels::ExpandRoute(*run, world.startYaw()));
+        Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+        return Skyhop::LevelTools::SimulatePath(world, Skyhop::LevelTools::ExpandRoute(*run, world.startYaw()));
     }
 
     // True when `run` ends with `tail` (the test sees the steps from when it started to listen).
@@ -344,14 +344,14 @@ TEST_P(ShowMeTheWay, TheFigureWalksTheRouteAndThePlayerFollowingItFinishes) {
     EXPECT_TRUE(wayGhost->visible());
     EXPECT_FALSE(Shown(way));
     // The figure walks the route while the player stands at the start; it ends in a finish block.
-    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     const engine::Vector3 start = PlayerPosition();
     bool reached = false;
     const long total = wayGhost->steps();
     ASSERT_GT(total, 0);
     for (int i = 0; i < total / 2 + 120 && !reached; ++i) {
         h.Step();
-        reached = world.Judge(wayGhost->transform().position()) == Skyhop::Levels::StepVerdict::InFinish;
+        reached = world.Judge(wayGhost->transform().position()) == Skyhop::LevelTools::StepVerdict::InFinish;
     }
     EXPECT_TRUE(reached) << "the figure ends at " << wayGhost->transform().position().x << ","
                          << wayGhost->transform().position().y << "," << wayGhost->transform().position().z;
@@ -375,7 +375,7 @@ TEST_P(ShowMeTheWay, TheFigureWalksTheRouteAndThePlayerFollowingItFinishes) {
     std::vector<engine::Vector3> followed;
     const engine::SubscriptionToken before = movement->BeforeStep.Subscribe([&] {
         if (next >= through.run.steps.size()) return;
-        const Skyhop::Levels::StepInput& in = through.run.steps[next++];
+        const Skyhop::LevelTools::StepInput& in = through.run.steps[next++];
         const engine::Vector3 e = player->transform().eulerAngles();
         player->transform().SetEulerAngles({e.x, in.yaw, e.z});
         movement->input = in.ToMovementInput();

@@ -16,11 +16,11 @@
 #include "game/OnlineTimes.h"
 #include "game/BestTimes.h"
 #include "game/PlayableLevels.h"
-#include "levels/Solver.h"
+#include "leveltools/Solver.h"
 #include "server/ContentServer.h"
 #include "server/SqliteReviewQueue.h"
 #include "server/SqliteRunBoard.h"
-#include "levels/RunTime.h"
+#include "leveltools/RunTime.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "tests/level/LevelFixture.h"
 #include "tests/services/FixedRemoteConfig.h"
@@ -111,11 +111,11 @@ TEST_F(OnlineBoard, ASharedBestRunIsSentWithItsRouteAndTheBoardIsShownAndWatched
     EXPECT_EQ(v.Find("level")->AsString(), "2018_7");
     EXPECT_EQ(v.Find("nick")->AsString(), "Ann");
     EXPECT_EQ(v.Find("mapSha256")->AsString(), engine::Sha256Hex(map));
-    auto route = Skyhop::Levels::ParseRouteScript(v.Find("route")->AsString());
+    auto route = Skyhop::LevelTools::ParseRouteScript(v.Find("route")->AsString());
     ASSERT_TRUE(route.ok()) << route.error();
-    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    const Skyhop::Levels::RunTiming replay =
-        Skyhop::Levels::TimeRun(world, Skyhop::Levels::ExpandRoute(route.value(), world.startYaw()));
+    const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const Skyhop::LevelTools::RunTiming replay =
+        Skyhop::LevelTools::TimeRun(world, Skyhop::LevelTools::ExpandRoute(route.value(), world.startYaw()));
     ASSERT_TRUE(replay.finished) << replay.failure;
     const auto* timer = h.FindObjectOfType<Skyhop::Level::LevelRunTimer>();
     EXPECT_NEAR(v.Find("seconds")->AsDouble(), timer->elapsed(), 1e-6);
@@ -135,8 +135,8 @@ TEST_F(OnlineBoard, ASharedBestRunIsSentWithItsRouteAndTheBoardIsShownAndWatched
     }
     ASSERT_NE(ghosts->figureRun(), nullptr);
     EXPECT_EQ(State(), LevelUiState::GamePlay);
-    const auto zed = Skyhop::Levels::ParseRouteScript(ZedRoute);
-    const auto zedSteps = Skyhop::Levels::ExpandRoute(zed.value(), world.startYaw());
+    const auto zed = Skyhop::LevelTools::ParseRouteScript(ZedRoute);
+    const auto zedSteps = Skyhop::LevelTools::ExpandRoute(zed.value(), world.startYaw());
     ASSERT_GE(ghosts->figureRun()->steps.size(), zedSteps.size());
     EXPECT_TRUE(std::equal(zedSteps.begin(), zedSteps.end(), ghosts->figureRun()->steps.begin()));
 }
@@ -204,18 +204,18 @@ TEST_F(OnlineBoard, TheRealServerKeepsARealRunAndTheBoardShowsIt) {
     std::shared_ptr<Skyhop::ILevelInfo> level = Skyhop::PlayableLevels::ById("2018_1");
     ASSERT_TRUE(level);
     map = *level->levelData();
-    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    const Skyhop::Levels::SolveResult solved = Skyhop::Levels::Solve(world);
+    const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const Skyhop::LevelTools::SolveResult solved = Skyhop::LevelTools::Solve(world);
     ASSERT_TRUE(solved.passable);
     LevelScene::Play(level);
     Refind();
     online = h.FindObjectOfType<LevelOnlineTimes>();
     // The route's inputs step by step from the body's first step, as a player pressing those keys would.
-    const std::vector<Skyhop::Levels::StepInput> steps = Skyhop::Levels::ExpandRoute(solved.route, world.startYaw());
+    const std::vector<Skyhop::LevelTools::StepInput> steps = Skyhop::LevelTools::ExpandRoute(solved.route, world.startYaw());
     std::size_t next = 0;
     const engine::SubscriptionToken feed = movement->BeforeStep.Subscribe([&] {
         if (next >= steps.size()) return;
-        const Skyhop::Levels::StepInput& in = steps[next++];
+        const Skyhop::LevelTools::StepInput& in = steps[next++];
         const engine::Vector3 e = player->transform().eulerAngles();
         player->transform().SetEulerAngles({e.x, in.yaw, e.z});
         movement->input = in.ToMovementInput();

@@ -21,8 +21,8 @@ namespace leveltest {
 namespace {
 
 // Runs the walkway level on the platform with `key` held from the first frame; the run's end.
-skyhop::cli::SceneRunResult PlayHolding(SDL_Scancode key, bool scripted) {
-    skyhop::cli::SceneRun run;
+Skyhop::Cli::SceneRunResult PlayHolding(SDL_Scancode key, bool scripted) {
+    Skyhop::Cli::SceneRun run;
     run.config.display = engine::GameLoopConfig::Display::Headless;
     run.config.width = 320;
     run.config.height = 200;
@@ -38,7 +38,7 @@ skyhop::cli::SceneRunResult PlayHolding(SDL_Scancode key, bool scripted) {
         e.key.keysym.scancode = key;
         return SDL_PushEvent(&e) == 1;
     };
-    return skyhop::cli::RunSceneInLoop(run, {}, scripted, std::make_shared<skyhop::cli::PlayRecord>());
+    return Skyhop::Cli::RunSceneInLoop(run, {}, scripted, std::make_shared<Skyhop::Cli::PlayRecord>());
 }
 
 class PlayByHand : public ::testing::Test {
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(PlayByHand, TheKeyboardWalksThePlayerAndTheWindowKeepsTheGamesPace) {
-    const skyhop::cli::SceneRunResult r = PlayHolding(SDL_SCANCODE_W, false);
+    const Skyhop::Cli::SceneRunResult r = PlayHolding(SDL_SCANCODE_W, false);
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.state, "GamePlay");
     // The start is at z 1.5; three seconds of walking take the player well along the walkway.
@@ -62,7 +62,7 @@ TEST_F(PlayByHand, TheKeyboardWalksThePlayerAndTheWindowKeepsTheGamesPace) {
 }
 
 TEST_F(PlayByHand, AScriptedRunIgnoresTheKeyboard) {
-    const skyhop::cli::SceneRunResult r = PlayHolding(SDL_SCANCODE_W, true);
+    const Skyhop::Cli::SceneRunResult r = PlayHolding(SDL_SCANCODE_W, true);
     ASSERT_EQ(r.code, 0);
     EXPECT_NEAR(r.playerPosition.z, 1.5f, 0.01f);
 }

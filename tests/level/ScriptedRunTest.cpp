@@ -13,10 +13,10 @@
 #include "engine/data/Json.h"
 #include "engine/data/Resources.h"
 #include "engine/render/Texture2D.h"
-#include "levels/LevelWorld.h"
-#include "levels/RouteScript.h"
-#include "levels/RunTime.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RouteScript.h"
+#include "leveltools/RunTime.h"
+#include "leveltools/Solver.h"
 #include "testing/CommandRun.h"
 #include "testing/TestHarness.h"
 #include "tests/level/LevelFixture.h"
@@ -203,11 +203,11 @@ TEST_F(ScriptedRun, AFinishWritesItsBestTimeOnceAndASlowerFinishKeepsIt) {
 TEST_F(ScriptedRun, ARunsTimeCountsItsStepsAtEveryFrameRateAsTheReplayDoes) {
     const std::string map = Walkway(12, {{1, 1, 8}});
     const std::string script = "at 0.4 hold forward\nat 0.9 hold run\nat 3 end\n";
-    const auto parsed = Skyhop::Levels::ParseRouteScript(script);
+    const auto parsed = Skyhop::LevelTools::ParseRouteScript(script);
     ASSERT_TRUE(parsed.ok());
-    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    const Skyhop::Levels::RunTiming replay =
-        Skyhop::Levels::TimeRun(world, Skyhop::Levels::ExpandRoute(parsed.value(), world.startYaw()));
+    const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    const Skyhop::LevelTools::RunTiming replay =
+        Skyhop::LevelTools::TimeRun(world, Skyhop::LevelTools::ExpandRoute(parsed.value(), world.startYaw()));
     ASSERT_TRUE(replay.finished) << replay.failure;
     char want[32];
     std::snprintf(want, sizeof want, "%.3f", replay.seconds);
@@ -228,21 +228,21 @@ TEST_F(ScriptedRun, ASecondFasterFinishKeepsItsRunAsTheBestRun) {
     auto stored = [&] {
         auto text = engine::Files::ReadText(ghost);
         EXPECT_TRUE(text.ok()) << ghost;
-        auto run = Skyhop::Levels::ParseRouteScript(text.value_or(""));
+        auto run = Skyhop::LevelTools::ParseRouteScript(text.value_or(""));
         EXPECT_TRUE(run.ok()) << run.error();
         return run.value_or({});
     };
-    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
 
     ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 0.5 release forward\nat 1.5 hold forward\nat 5 end\n")
                   .finalState, "Finish");
-    const Skyhop::Levels::RouteScript first = stored();
+    const Skyhop::LevelTools::RouteScript first = stored();
     ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 3 end\n").finalState, "Finish");
-    const Skyhop::Levels::RouteScript second = stored();
+    const Skyhop::LevelTools::RouteScript second = stored();
     EXPECT_LT(second.Duration() + 0.8, first.Duration());
     for (const auto* run : {&first, &second}) {
-        Skyhop::Levels::ReplayResult replay = Skyhop::Levels::Replay(world, *run);
-        EXPECT_TRUE(replay.finished) << Skyhop::Levels::FormatRouteScript(*run);
+        Skyhop::LevelTools::ReplayResult replay = Skyhop::LevelTools::Replay(world, *run);
+        EXPECT_TRUE(replay.finished) << Skyhop::LevelTools::FormatRouteScript(*run);
     }
     ASSERT_EQ(Play("2018_7.json", map, "at 0 hold forward\nat 1 release forward\nat 1.2 hold forward\nat 5 end\n")
                   .finalState, "Finish");
@@ -263,10 +263,10 @@ TEST_F(ScriptedRun, AScriptOnAHalfPushedStickKeepsItsRunWithTheStick) {
     ASSERT_TRUE(text.ok()) << text.error();
     for (const char* line : {" stick 0 0.6\n", " stick 0.3 0.5\n", " stick -0.05 0.7\n"})
         EXPECT_NE(text.value().find(line), std::string::npos) << line << " in\n" << text.value();
-    engine::Result<Skyhop::Levels::RouteScript> run = Skyhop::Levels::ParseRouteScript(text.value());
+    engine::Result<Skyhop::LevelTools::RouteScript> run = Skyhop::LevelTools::ParseRouteScript(text.value());
     ASSERT_TRUE(run.ok()) << run.error();
-    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    EXPECT_TRUE(Skyhop::Levels::Replay(world, run.value()).finished) << text.value();
+    Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    EXPECT_TRUE(Skyhop::LevelTools::Replay(world, run.value()).finished) << text.value();
 }
 
 // The level-passed panel of a first finish: the time and best line under the level's number, "New best!"

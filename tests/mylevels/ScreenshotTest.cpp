@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builder/MyLevelsUtils.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/SceneScreenshot.h"
@@ -22,7 +22,7 @@ using Skyhop::BuildingGame::MyLevelsUtils;
 class MyLevelsScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         dir = fs::temp_directory_path() / ("skyhop-mylevels-shot-" + std::to_string(::getpid()));
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "cache");
@@ -32,7 +32,7 @@ protected:
         Skyhop::RegisterAllScenes();
     }
     void TearDown() override {
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         engine::Files::SetDataDir({});
         engine::Files::SetCacheDir({});
         engine::Resources::SetRoot({});

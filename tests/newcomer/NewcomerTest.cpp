@@ -12,7 +12,7 @@
 
 #include "app/PlayScript.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/kit/KitInput.h"
 #include "engine/ui/Text.h"
@@ -20,10 +20,10 @@
 #include "game/LevelInfoPanel.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
-#include "levels/LevelWorld.h"
-#include "levels/RouteScript.h"
-#include "levels/SolveCommand.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RouteScript.h"
+#include "leveltools/SolveCommand.h"
+#include "leveltools/Solver.h"
 #include "packs/LocalPackItem.h"
 #include "services/video/RewardedVideoSdk.h"
 #include "tests/shell_menu/ShellFixture.h"
@@ -148,16 +148,16 @@ protected:
 
     // Plays the solver's route for the shipped map of `id` until the level is passed.
     void PassWithTheSolversRoute(LevelController& c, const std::string& id) {
-        engine::Result<Cubist::MapFileObject> map = Skyhop::Levels::LoadMapArgument(id);
+        engine::Result<Cubist::MapFileObject> map = Skyhop::LevelTools::LoadMapArgument(id);
         ASSERT_TRUE(map.ok()) << map.error();
-        const Skyhop::Levels::LevelWorld world(map.value());
-        const Skyhop::Levels::SolveResult solved = Skyhop::Levels::Solve(world);
+        const Skyhop::LevelTools::LevelWorld world(map.value());
+        const Skyhop::LevelTools::SolveResult solved = Skyhop::LevelTools::Solve(world);
         ASSERT_TRUE(solved.passable) << id << " has no route: " << solved.reason;
         // The load has just ended: the player is at the map's start, at rest, and time 0 is its next step,
         // played by the same runner as `skyhop play --input`.
         engine::ScriptedInput keys;
-        skyhop::cli::PlayScriptRunner runner(h.app(), nullptr, &keys, solved.route, 2.0,
-                                             std::make_shared<skyhop::cli::PlayRecord>());
+        Skyhop::Cli::PlayScriptRunner runner(h.app(), nullptr, &keys, solved.route, 2.0,
+                                             std::make_shared<Skyhop::Cli::PlayRecord>());
         runner.Attach();
         const int frames = int((solved.route.Duration() + 2.0) * 60);
         for (int i = 0; i < frames && c.State() != LevelUiState::Finish; ++i) h.Step();

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Prefs.h"
 #include "game/LevelsManagerUtils.h"
 #include "packs/PacksCommandLine.h"
@@ -26,12 +26,12 @@ protected:
     // Each command runs in a process of its own: the services start clean (the folders stay).
     int List() {
         out.str("");
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         return Skyhop::RunPacksList(options, out, err);
     }
     int Download(const std::string& id) {
         out.str("");
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         return Skyhop::RunPacksDownload(options, id, out, err);
     }
 

@@ -14,8 +14,8 @@
 #include "ServerFixture.h"
 #include "engine/data/Hash.h"
 #include "engine/data/Json.h"
-#include "levels/LevelWorld.h"
-#include "levels/RunTime.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/RunTime.h"
 #include "server/RunVerifier.h"
 #include "voxel/VoxelUtils.h"
 
@@ -43,15 +43,15 @@ std::string WalkRoute(double pause, double resume = 0) {
 }
 
 // The route's timing on a map, the way the game times it.
-Skyhop::Levels::RunTiming TimeOf(const std::string& map, const std::string& route) {
-    const Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    auto script = Skyhop::Levels::ParseRouteScript(route);
+Skyhop::LevelTools::RunTiming TimeOf(const std::string& map, const std::string& route) {
+    const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    auto script = Skyhop::LevelTools::ParseRouteScript(route);
     EXPECT_TRUE(script.ok()) << route;
-    return Skyhop::Levels::TimeRun(world, Skyhop::Levels::ExpandRoute(script.value(), world.startYaw()));
+    return Skyhop::LevelTools::TimeRun(world, Skyhop::LevelTools::ExpandRoute(script.value(), world.startYaw()));
 }
 
 // The time the game sends: to the millisecond, as it shows it.
-double Claimed(const Skyhop::Levels::RunTiming& t) {
+double Claimed(const Skyhop::LevelTools::RunTiming& t) {
     return std::round(t.seconds * 1000.0) / 1000.0;
 }
 

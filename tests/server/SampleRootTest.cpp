@@ -4,7 +4,7 @@
 #include "content/PackArchive.h"
 #include "engine/data/Hash.h"
 #include "engine/data/Json.h"
-#include "levels/Solver.h"
+#include "leveltools/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace servertest {
@@ -46,7 +46,7 @@ TEST(SampleRoot, HoldsTwoPlayablePacksAndTheirConfiguration) {
         // Every level can be passed: the solver finds a route through the map the archive carries.
         for (const auto& level : pack.value().levels) {
             auto map = Cubist::VoxelUtils::ReadMapFileObject(level.mapText);
-            EXPECT_TRUE(Skyhop::Levels::Solve(Skyhop::Levels::LevelWorld(map)).passable) << level.info.id;
+            EXPECT_TRUE(Skyhop::LevelTools::Solve(Skyhop::LevelTools::LevelWorld(map)).passable) << level.info.id;
         }
     }
 

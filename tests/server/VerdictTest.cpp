@@ -2,8 +2,8 @@
 
 #include "ServerFixture.h"
 #include "engine/data/Json.h"
-#include "levels/LevelWorld.h"
-#include "levels/Solver.h"
+#include "leveltools/LevelWorld.h"
+#include "leveltools/Solver.h"
 #include "server/UploadSolver.h"
 #include "voxel/VoxelUtils.h"
 
@@ -23,8 +23,8 @@ TEST_F(VerdictTest, APassableUploadIsQueuedAsProvenWithTheRouteTheSolverFinds) {
     ASSERT_TRUE(body);
     const std::int64_t id = body.value().Find("id")->AsInt64();
 
-    Skyhop::Levels::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-    Skyhop::Levels::SolveResult solved = Skyhop::Levels::Solve(world);
+    Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
+    Skyhop::LevelTools::SolveResult solved = Skyhop::LevelTools::Solve(world);
     ASSERT_TRUE(solved.passable) << solved.reason;
 
     auto record = Judged(id);

@@ -11,7 +11,7 @@
 #include "LocalHttpServer.h"
 #include "ServicesFixture.h"
 #include "engine/core/Application.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "services/remoteconfig/RemoteConfigReport.h"
@@ -105,7 +105,7 @@ TEST_F(RemoteConfigTest, AbsentOrMistypedKeysFallBackToTheirDefaults) {
              Case{R"({"ActualPacksVersion": 3e0, "Other": [1]})",
                   " | 3 | https://policy.test/privacy | 2.1.0_Linux"},
          }) {
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         Skyhop::PlatformSettings::Set(servicestest::TestSettings());
         std::filesystem::remove(CacheFile());  // nothing held: a refused document leaves the defaults
         body = c.document;
@@ -127,7 +127,7 @@ TEST_F(RemoteConfigTest, LastFetchedValuesServeTheNextStartWhenTheServerIsDown) 
     ASSERT_TRUE(engine::Files::Exists(CacheFile()));
 
     // Next start: a fresh process state, the server gone.
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     Skyhop::PlatformSettings::Set(servicestest::TestSettings());
     server.Stop();
     auto service = UseService(server.Url("/config.json"));
@@ -152,7 +152,7 @@ TEST_F(RemoteConfigTest, BadAnswersKeepWhatIsHeld) {
           Case{200, R"({"ActualPacksVersion": 99999999999})"}, Case{200, R"({"LevelPacksPath": 5})"},
           Case{200, R"({"PrivacyPolicyAndroid": null})"},
           Case{200, R"({"LevelUploadFolderName": ["3.0.0"]})"}, Case{200, huge}}) {
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         Skyhop::PlatformSettings::Set(servicestest::TestSettings());
         // What an earlier run kept.
         ASSERT_TRUE(engine::Files::WriteFileAtomic(CacheFile(), R"({"ActualPacksVersion": 4})"));
@@ -215,7 +215,7 @@ TEST_F(RemoteConfigTest, AnAnswerAfterAResetNeverReachesTheNewService) {
     auto service = UseService(server.Url("/config.json"));
     RemoteConfig::Initialize();
     service.reset();
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     Skyhop::PlatformSettings::Set(servicestest::TestSettings());
     UseService("");
     // Let the old answer arrive; it must not reach the new service or crash.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "services/video/RewardedVideo.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(RewardedVideoTest, InitDoesNothingWhenUnsupportedOrAlreadyStarted) {
         bool supported, alreadyInitialized;
     };
     for (Case c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
-        engine::Services::ResetAll();
+        engine::StaticReset::ResetAll();
         auto mock = std::make_shared<NiceMock<MockVideoSdk>>();
         Skyhop::RewardedVideoSdk::Install(mock);
         ON_CALL(*mock, IsSupported()).WillByDefault(Return(c.supported));
@@ -136,7 +136,7 @@ TEST_F(RewardedVideoTest, EveryCurrentSubscriberHearsTheResult) {
 TEST_F(RewardedVideoTest, AResetUnregistersTheListenerFromItsSdk) {
     RewardedVideo::Instance().Init();
     EXPECT_CALL(*sdk, RemoveListener(listeners[0])).Times(1);
-    engine::Services::ResetAll();
+    engine::StaticReset::ResetAll();
     ::testing::Mock::VerifyAndClearExpectations(sdk.get());
 }
 

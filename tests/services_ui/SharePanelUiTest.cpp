@@ -173,8 +173,8 @@ TEST_F(SharePanelUiTest, ControlsGalleryShowsTheControlsThePanelAndTheBanner) {
     Skyhop::PlatformSettings settings = servicestest::TestSettings();
     settings.HouseAds.Creatives = "Ads/HouseAds";
     Skyhop::PlatformSettings::Set(settings);
-    skyhop::cli::RegisterAppScenes();
-    ASSERT_TRUE(h.LoadScene(skyhop::cli::AppScenes::ControlsGallery));
+    Skyhop::Cli::RegisterAppScenes();
+    ASSERT_TRUE(h.LoadScene(Skyhop::Cli::AppScenes::ControlsGallery));
     h.StepSeconds(0.5);
     EXPECT_NE(engine::ui::FindWidget("Canvas/SafeArea/PlayerControls/Joystick"), nullptr);
     for (const char* b :

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"

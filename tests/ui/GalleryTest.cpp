@@ -16,8 +16,8 @@ protected:
     ui::UiTestDriver ui{h};
 
     void SetUp() override {
-        skyhop::cli::RegisterAppScenes();
-        ASSERT_TRUE(h.LoadScene(skyhop::cli::AppScenes::UiGallery));
+        Skyhop::Cli::RegisterAppScenes();
+        ASSERT_TRUE(h.LoadScene(Skyhop::Cli::AppScenes::UiGallery));
         h.StepSeconds(0.5);  // the cover fades away first
     }
     std::string Status() { return ui.TextOf("Canvas/SafeArea/Side/Status").value_or("?"); }

@@ -16,14 +16,14 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Json.h"
-#include "levels/Generator.h"
-#include "levels/Random.h"
-#include "levels/ShippedLevels.h"
-#include "levels/Solver.h"
+#include "leveltools/Generator.h"
+#include "leveltools/Random.h"
+#include "leveltools/ShippedLevels.h"
+#include "leveltools/Solver.h"
 #include "voxel/VoxelUtils.h"
 
 namespace fs = std::filesystem;
-using namespace Skyhop::Levels;
+using namespace Skyhop::LevelTools;
 
 namespace {
 

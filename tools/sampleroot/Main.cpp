@@ -13,7 +13,7 @@
 #include "engine/data/Hash.h"
 #include "engine/data/Json.h"
 #include "engine/render/Texture2D.h"
-#include "levels/Generator.h"
+#include "leveltools/Generator.h"
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 #include "services/anothergames/AnotherGameData.h"
@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i) {
             const int number =
                 pack.firstSeriesLevel + (pack.lastSeriesLevel - pack.firstSeriesLevel) * i / std::max(1, count - 1);
-            Levels::CourseParams params = Levels::MainSeriesParams(number);
+            LevelTools::CourseParams params = LevelTools::MainSeriesParams(number);
             params.style = pack.style;
             const std::string seed = std::string(pack.id) + "_" + std::to_string(i + 1);
-            auto level = Levels::GenerateLevel(seed, params);
+            auto level = LevelTools::GenerateLevel(seed, params);
             if (!level) return Fail("level " + seed + ": " + level.error());
             Server::NewUpload upload;
-            upload.map = Levels::MapText(level.value().map);
+            upload.map = LevelTools::MapText(level.value().map);
             upload.fileName = engine::Sha256Hex(seed).substr(0, 32) + ".map";
             upload.nickName = pack.creator;
             upload.levelName = pack.levelNames[static_cast<std::size_t>(i)];

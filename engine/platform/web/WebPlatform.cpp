@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -89,7 +89,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SkyhopSyncFilesAgain() {
     SkyhopSyncFiles();
 }
 
-WebPlatform::WebPlatform(App& app, std::string canvas) : mApp(app), mCanvas(std::move(canvas)) {
+WebPlatform::WebPlatform(Runtime& app, std::string canvas) : mApp(app), mCanvas(std::move(canvas)) {
     Current() = this;
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
