@@ -1,3 +1,6 @@
+// A component's enabled flag, its tasks and its own destruction. Easy to get wrong: switching the flag
+// before Awake only records it (the enable pass acts on it later), and DestroyNow ends by erasing the
+// component from its object's list, which frees it, so nothing may touch it after.
 #include "engine/core/Component.h"
 
 #include <algorithm>

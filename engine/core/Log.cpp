@@ -1,3 +1,6 @@
+// The engine log: one line per call to stderr (from a least level), to the log file and to listeners.
+// Easy to get wrong: listeners are called on a copy taken under the lock and run outside it, so one may
+// log again or unsubscribe without a deadlock.
 #include "engine/core/Log.h"
 
 #include <cstdio>

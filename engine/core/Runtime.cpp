@@ -1,3 +1,6 @@
+// One frame of the headless loop: input hooks, main-thread jobs, fixed steps from a 120 Hz accumulator,
+// then the scene's phases, render and draw hooks, destruction and any scene load. Easy to get wrong: a hook
+// removed mid-frame is only emptied and erased after the frame, so the hook running now is not freed.
 #include "engine/core/Runtime.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// A scene's objects and its per-frame lists: slot lists that components join and leave while a phase walks
+// them, deferred Awake for builders, and destruction at the end of the frame. Easy to get wrong: a removed
+// slot is only nulled, and the list compacted when no walk is under way, so a walk's indices stay valid.
 #include "engine/core/Scene.h"
 
 #include <algorithm>

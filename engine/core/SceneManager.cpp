@@ -1,3 +1,6 @@
+// Scenes by name: builders, the one active scene, and the load held until the end of the frame. Easy to
+// get wrong: the old scene is unloaded while it is still the active one (its OnDestroy may ask for it),
+// and the new one's Awakes wait until its builder has wired every field.
 #include <map>
 
 #include "engine/core/Log.h"

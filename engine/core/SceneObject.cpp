@@ -1,3 +1,6 @@
+// A scene object's components and children, and the lifecycle calls that follow activation: OnDisable
+// children first, Awake and OnEnable parents first, teardown once per component. Easy to get wrong: any
+// callback may destroy or add objects, so each pass walks Refs taken beforehand and checks them after.
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>

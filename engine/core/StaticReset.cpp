@@ -1,3 +1,6 @@
+// The reset point between tests: named hooks, each registered once and replaced on a second register.
+// Easy to get wrong: the scene is unloaded before any hook runs, since its OnDestroy may still call on
+// the services the hooks reset, and the hooks run from a copy because a hook may register another.
 #include "engine/core/StaticReset.h"
 
 #include <utility>

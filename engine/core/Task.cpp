@@ -1,3 +1,6 @@
+// Frame tasks: coroutines owned by a component, resumed by the frame loop after Update or after rendering,
+// by what their innermost coroutine awaits. Easy to get wrong: a frame may not be destroyed while it runs,
+// so a kill from inside only marks the task, and one that suspends during a phase waits for the next one.
 #include "engine/core/Task.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The main-thread queue and the worker pool, which wakes a sleeping worker only when the queued jobs
+// outnumber the workers already awake and idle. Easy to get wrong: a wake sent and not yet taken counts
+// as an awake worker, and no more go out than there are sleepers, so a burst wakes each sleeper once.
 #include "engine/core/Threads.h"
 
 #include <algorithm>

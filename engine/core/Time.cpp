@@ -1,3 +1,6 @@
+// Frame time, read from the clock once per frame: the real delta clamped to the longest frame, then scaled.
+// Easy to get wrong: inside FixedUpdate deltaTime answers the fixed step rather than the frame's delta,
+// and a reset keeps the clock but moves the origin to its current reading.
 #include "engine/core/Time.h"
 
 #include <algorithm>

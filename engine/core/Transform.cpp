@@ -1,3 +1,6 @@
+// Local pose and the place in the hierarchy; world values are worked out up the parent chain on each
+// call, never cached. Easy to get wrong: reparenting keeps the world pose by solving new local values, and
+// its scale is only a per-axis quotient (lossy under rotation), and it must refuse a descendant as parent.
 #include "engine/core/Transform.h"
 
 #include <algorithm>

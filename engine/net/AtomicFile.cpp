@@ -1,3 +1,6 @@
+// Writes a download to a temp file beside its target and renames it over the target once complete.
+// Easy to get wrong: the data is flushed and synced before the rename and the folder synced after it,
+// and every failure removes the temp file, so the target is only ever the old file or the whole new one.
 #include "engine/net/AtomicFile.h"
 
 #include <fcntl.h>
