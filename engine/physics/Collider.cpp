@@ -1,3 +1,6 @@
+// Colliders and the reading of a grid mesh's collision faces: each triangle must be half a unit quad on
+// the integer grid, its outward side from the normals or else the winding. Easy to get wrong: the face's
+// cell is the solid one behind the quad, a step below the plane for a + side, and one face per triangle.
 #include "engine/physics/Collider.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// A hash table from face keys to the bodies owning them: open addressing, linear probing, one owner in
+// the slot and any more in a side list. Easy to get wrong: removal shifts later members of the probe run
+// back into the hole, and only those whose home is outside the cyclic range (hole, j], or lookups stop early.
 #include "engine/physics/FaceTable.h"
 
 #include <algorithm>

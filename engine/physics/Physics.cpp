@@ -1,3 +1,6 @@
+// The registry of live colliders and ray casts over them: the face world for meshes, box tests for
+// character controllers, the nearest hit of both kept. Easy to get wrong: a collider destroyed this frame
+// must be missed at once though its faces leave the world only at the end of the frame.
 #include "engine/physics/Physics.h"
 
 #include <algorithm>

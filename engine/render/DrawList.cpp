@@ -1,3 +1,6 @@
+// Builds the UI pass as one vertex and index stream cut into draw commands by texture and clip rectangle.
+// Easy to get wrong: only the last command may be extended, never an earlier one with the same texture,
+// since the UI has no depth test and its order of adding is its order on screen.
 #include "engine/render/DrawList.h"
 
 #include <string>

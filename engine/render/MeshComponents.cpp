@@ -1,3 +1,6 @@
+// The main camera lookup and the static-batching book, records kept by object address. Easy to get
+// wrong: an address may belong to a freed object's successor, so a record counts only when its Ref still
+// holds that very object's control block; stale ones are dropped on sight and pruned now and then.
 #include "engine/render/MeshComponents.h"
 
 #include <algorithm>

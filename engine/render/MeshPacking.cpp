@@ -1,3 +1,6 @@
+// Packs a chunk's float mesh lists into the small vertex stream: whole-byte positions, 16-bit uvs, the
+// axis side and shade bits in one info byte. Easy to get wrong: one value that does not fit must leave the
+// whole stream empty, never clamped, so the mesh is drawn from its float lists instead.
 #include "engine/render/MeshPacking.h"
 
 

@@ -1,3 +1,6 @@
+// Camera matrices and the mapping between world points, clip space and pixels. Easy to get wrong: camera
+// space is left-handed and looks along +z, so clip w is the depth itself with no sign flip, and a screen
+// point counts from the bottom-left of the target.
 #include "engine/render/Projection.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Fills the 3D part of a frame's draw list from the scene's registries of cameras, settings and mesh
+// renderers, leaving out meshes wholly past the far plane. Easy to get wrong: "the first" camera or
+// settings is first in hierarchy order, compared by sibling-index keys, not in the order they registered.
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// RGBA8 pictures in main memory, bottom row first, with their version stamps and scaling. Easy to get
+// wrong: versions come from one counter for every texture, so assigning one texture over another never
+// leaves a version the device already uploaded, and edits only show after Apply.
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The GLES 3 device: sky, then solid and translucent meshes (float or packed grid streams), then the UI,
+// with GPU copies of meshes and textures kept by address and uploaded again when their version moves.
+// Easy to get wrong: an entry whose owner has expired belongs to a dead object at a reused address, so it
+// is dropped before the lookup counts, and every list is checked before upload, as GL reports no bad index.
 #include "engine/render/gles/GlesDevice.h"
 
 #include <algorithm>
