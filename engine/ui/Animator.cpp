@@ -1,3 +1,7 @@
+// Keyframe curves and an animator that plays named clips, applying values and running events as time
+// passes, lap by lap for loops. Easy to get wrong: events fire over (from, to], taking in time 0 only on the
+// first step after Play and at each new lap, and a receiver may start another state, so each event is
+// followed by a check of the play serial.
 #include "engine/ui/Animator.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Pointer events for the UI from the mouse and each touch: hover, press, release, click, drag past a
+// threshold, wheel, and the one selection. Easy to get wrong: a click needs the release over the very
+// object that took the press, and a drag taken by another object cancels that press with an up event.
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>

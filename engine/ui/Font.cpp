@@ -1,3 +1,6 @@
+// Glyphs rasterised on demand into one shelf-packed atlas that doubles up to its largest size and then
+// starts again. Easy to get wrong: FreeType rows run top down and the atlas bottom up, and any growth or
+// restart must bump the generation, since texture coordinates (or the glyphs themselves) have moved.
 #include "engine/ui/Font.h"
 
 #include <ft2build.h>

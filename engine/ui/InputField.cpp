@@ -1,3 +1,6 @@
+// A text entry: focus asks the platform for text input, typed text and Backspace edit the end of the
+// string, a blinking caret follows it. Easy to get wrong: the limit counts code points, never bytes, and
+// every way out of focus (deselect, disable, destroy) must stop the text input it started.
 #include "engine/ui/InputField.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The vertical and grid layout groups: each plans its children's sizes, then places them from its
+// top-left corner, y downwards. Easy to get wrong: a child's height is asked at the width it will be given
+// (wrapped text grows), and its anchored position must allow for its own pivot.
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>

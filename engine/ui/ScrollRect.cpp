@@ -1,3 +1,6 @@
+// The scroll view: drag, wheel and inertia move the content, which is laid out again and clamped to cover
+// the viewport. Easy to get wrong: limits are found in screen pixels while the content moves in its
+// parent's units, so every offset is divided by that parent's scale; a drag counts from the press point.
 #include "engine/ui/ScrollRect.h"
 
 #include <cmath>

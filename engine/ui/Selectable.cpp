@@ -1,3 +1,5 @@
+// The state tint of pressable widgets. Easy to get wrong: the state's precedence: disabled over all (a
+// CanvasGroup above may forbid it), and pressed only while the press is held and the pointer is inside.
 #include "engine/ui/Selectable.h"
 
 #include "engine/core/SceneObject.h"

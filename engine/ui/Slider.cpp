@@ -1,3 +1,6 @@
+// A slider: the value sets the fill's and handle's anchors, and a press or drag sets the value from the
+// pointer's place along the handle area. Easy to get wrong: a reversed direction must flip both ways the
+// same, and the pointer is read in the area's own space, through the inverse of its screen matrix.
 #include "engine/ui/Slider.h"
 
 #include <algorithm>

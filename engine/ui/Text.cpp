@@ -1,3 +1,6 @@
+// Lays out text: greedy line breaking at spaces, best fit by halving over sizes, glyph quads placed at the
+// size the text has on screen. Easy to get wrong: building can grow or restart the font atlas and move
+// glyphs placed earlier in the same build, so the atlas generation from before it decides on a rebuild.
 #include "engine/ui/Text.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Draws the theme's sprites into one small atlas from signed distances, each shape anti-aliased in its
+// own cell with a clear margin. Easy to get wrong: bilinear sampling reaches past a sprite's edge, so the
+// margin stays clear, the white patch is cut from its middle, and nine-slice borders clear the corner radius.
 #include "engine/ui/Theme.h"
 
 #include <algorithm>

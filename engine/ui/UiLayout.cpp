@@ -1,3 +1,6 @@
+// The layout pass, top down: preferred sizes by the layout rules, then per object its fitter, its rect,
+// its group's placing of the children, the children, and a scroll view's clamp. Easy to get wrong: that
+// order: a group must place its children before they work out their own rects, and a scroll clamps last.
 #include "engine/ui/UiLayout.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The UI frame: lay out and draw every root canvas, then run pointer events on what was drawn, drawing
+// again when a handler ran. Easy to get wrong: raycast targets are recorded while drawing, in draw order
+// with their clip, so a hit is the last one that contains the point, and a mask clips its children only.
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
