@@ -1,3 +1,6 @@
+// Decodes WAV clips for the mixer, or only for their length when there is no device. Easy to get wrong:
+// the mixer converts a clip to the device's format at load, so its length is counted in the device's rate
+// and sample size, not the file's, and the stream is closed here, since the mixer does not always close it.
 #include "engine/audio/AudioClip.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// The mixer: voices on mixer channels, opened lazily on the real driver, then the dummy one, then none,
+// where a silent voice lasts its clip's length by the clock. Easy to get wrong: a channel is reused once
+// free, so a voice is alive only while its channel still names it as owner, not merely while it plays.
 #include "engine/audio/AudioSystem.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// Fills positional patterns ("{0}: {1:F2}") for the game's strings, locale-free. Easy to get wrong: a
+// float argument prints in its shortest form as a float, never widened to double ("0.1", not
+// "0.100000001"), and a broken placeholder stays in the text, logged, rather than failing the string.
 #include "engine/data/Format.h"
 
 #include <fmt/format.h>

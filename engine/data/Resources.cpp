@@ -1,3 +1,6 @@
+// Shipped read-only resources by root-relative path, the root found once (set, beside the executable,
+// else the source tree). Easy to get wrong: paths may come from downloaded data, so an absolute one, a
+// ".." step, a backslash or a NUL is refused before it is ever joined to the root.
 #include "engine/data/Resources.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// Makes outside text safe to print on a terminal as one line, escaping control and direction-changing
+// code points. Easy to get wrong: bytes are decoded strictly (shortest form, no surrogates), since a
+// loosely read sequence could hide a control code; any byte that is not valid UTF-8 is escaped alone.
 #include "engine/data/TerminalText.h"
 
 #include <cstdint>

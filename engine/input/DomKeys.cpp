@@ -1,3 +1,6 @@
+// Maps browser key positions and mouse buttons to the engine's codes. Easy to get wrong: letters, digits
+// and F keys are read as offsets, so they rely on those runs staying contiguous in KeyCode, and the page
+// numbers its buttons 1 middle and 2 secondary, not the engine's order.
 #include "engine/input/DomKeys.h"
 
 #include <array>

@@ -1,3 +1,6 @@
+// One input snapshot per frame: the last frame's state kept for down and up, per-frame values aged, key
+// axes eased and the stick's dead zone rescaled. Easy to get wrong: the state must be aged before the
+// backend polls (ended touches dropped, deltas and typed text cleared), or a press or a touch counts twice.
 #include "engine/input/Input.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Applies a frame's device events to the input state, in order. Easy to get wrong: a second toggle of the
+// same key, button or finger in one pass must stop the pass there and leave it and everything after it for
+// the next frame, so a tap shorter than a frame still shows down on one frame and up on the next.
 #include "engine/input/InputEvents.h"
 
 #include <algorithm>

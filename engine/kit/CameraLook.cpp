@@ -1,3 +1,6 @@
+// Turns look input into the player's heading and the camera's pitch, with a head bob tied to the stride.
+// Easy to get wrong: the yaw goes on the player object, since the movement reads its heading there, and
+// only the pitch goes on the camera child, clamped short of straight up and down.
 #include "engine/kit/CameraLook.h"
 
 #include <algorithm>

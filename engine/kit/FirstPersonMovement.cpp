@@ -1,3 +1,6 @@
+// Moves the player body on the fixed step and draws it between its last two simulated places. Easy to
+// get wrong: a position unlike the one last written means a teleport, taken as the new start with nothing
+// to blend across, and what judges the body reads bodyPosition(), never the drawn in-between one.
 #include "engine/kit/FirstPersonMovement.h"
 
 #include <algorithm>

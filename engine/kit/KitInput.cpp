@@ -1,3 +1,6 @@
+// The player's input: buttons held by any of several sources, the devices read once a frame, and move,
+// run and jump fed to the movement. Easy to get wrong: a jump press shorter than a frame must reach one
+// movement step whichever of the two steps first, so it holds jump on for two of this one's fixed steps.
 #include "engine/kit/KitInput.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The movement rules, free of scene objects so the game and the level tools step alike: instant ground
+// steering, limited air control, jump, gravity. Easy to get wrong: after a side hit only the axis that
+// fell short of the asked motion loses its speed, so sliding along a wall keeps the other.
 #include "engine/kit/MovementModel.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The on-screen stick: the first pointer down on the base owns it until it lifts, and its offset from the
+// centre, cut to the travel radius, is the move. Easy to get wrong: every drag and up must check that it
+// comes from the owning pointer, or a second finger snatches or recentres the stick.
 #include "engine/kit/OnScreenJoystick.h"
 
 #include <algorithm>

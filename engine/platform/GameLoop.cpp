@@ -1,3 +1,6 @@
+// The platform around the frame loop: a window, else headless GL, else the null device, with input,
+// drawing, screenshots, swap and pacing plugged in as frame hooks. Easy to get wrong: screenshots are
+// read after the draw and before the swap, and the device is freed while its GL context is still current.
 #include "engine/platform/GameLoop.h"
 
 #include <algorithm>

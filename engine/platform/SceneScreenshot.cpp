@@ -1,3 +1,6 @@
+// Photographs a scene: a headless loop on a fixed clock runs a set number of frames, and the last one is
+// saved as PNG. Easy to get wrong: the frame is read after the loop, which the offscreen buffer allows as
+// it keeps the last frame past the swap, and the scene is unloaded while the loop and its GL still live.
 #include "engine/platform/SceneScreenshot.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// Turns SDL events into the engine's input events: keys by scancode, fingers renamed to small ids, the
+// first controller as the gamepad. Easy to get wrong: SDL also sends mouse events made up from touches,
+// which are dropped, and a newly active controller is announced with what it already holds.
 #include "engine/platform/sdl/SdlInputBackend.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// The SDL window and its GLES 3 context, on the desktop or on the offscreen driver with a framebuffer of
+// the window's size. Easy to get wrong: the driver hint a headless window set lingers in SDL and must be
+// reset before a desktop window, and the headless framebuffer follows each resize itself.
 #include "engine/platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
