@@ -1,3 +1,5 @@
+// Lists the hurt cells a route's body overlaps without its pivot entering them, which therefore do no
+// harm. Easy to get wrong: the box is shrunk by a hair, since touching a face is not being inside.
 #include "leveltools/BrushedHazards.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Replays recorded steps into ghost paths, and turns what the movement got back into a step a script can
+// hold. Easy to get wrong: the heading is turned through the player's rotation again on replay, so the
+// written yaw is the float, found nearby or a turn away, whose read-back is exactly the heading used.
 #include "leveltools/GhostPath.h"
 
 #include <cmath>

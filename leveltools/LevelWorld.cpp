@@ -1,3 +1,6 @@
+// A level as the movement and the detector see it: collision faces of the common layer, hurt and finish
+// cells in small hash sets, and a step judged by the pivot's cell. Easy to get wrong: faces must be the
+// ones the game's chunk meshes keep, culled only toward a filled cell of the same chunk, borders kept.
 #include "leveltools/LevelWorld.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The built-in level packs: each a recipe that borrows a slice of the main series' difficulty and
+// reweights it, with level names drawn from the pack's own seed. Easy to get wrong: level numbers run on
+// from pack to pack, so changing one pack's count renumbers (and renames the ids of) every pack after it.
 #include <algorithm>
 #include <set>
 

@@ -1,3 +1,6 @@
+// Route scripts: parsing and writing the text, expanding it to per-step inputs and back to the shortest
+// script. Easy to get wrong: a command acts from step round(T × 120), and a stick value is read straight
+// as a float, never through a double, or a recorded route no longer replays bit for bit.
 #include "leveltools/RouteScript.h"
 
 #include <bit>

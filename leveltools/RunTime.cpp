@@ -1,3 +1,6 @@
+// Times a run by replaying its steps from the start: from the first active step to the first one that
+// ends in a finish, both counted. Easy to get wrong: the checks go as in the level scene, finish before
+// hazard before the fall, and a finish reached before the body ever moved is not a finished run.
 #include "leveltools/RunTime.h"
 
 #include <cmath>

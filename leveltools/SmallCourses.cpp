@@ -1,3 +1,6 @@
+// Builds small random courses from a seed, laid out along +z and then turned to a heading and moved
+// across chunk borders. Easy to get wrong: a cell is turned by its centre and floored back, since turning
+// its corner would shift it by a cell under some headings.
 #include "leveltools/SmallCourses.h"
 
 #include <array>

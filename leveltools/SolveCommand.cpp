@@ -1,3 +1,6 @@
+// The level solve command: a map from a file or a shipped level id, solved, the route written and the
+// verdict printed. Easy to get wrong: the exit code is the contract (0 passable, 1 not passable, 2 a map
+// that can't be read or a route that can't be written), and the route is only written for a pass.
 #include "leveltools/SolveCommand.h"
 
 #include <charconv>
