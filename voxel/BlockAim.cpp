@@ -1,3 +1,6 @@
+// What the centre of the view points at, and the cells to place into and remove from. Easy to get wrong:
+// the hit point lies on the face itself, so it is moved half a block along the normal, out or in, before
+// it is floored to a cell; flooring the point alone would pick either side by rounding.
 #include "voxel/BlockAim.h"
 
 #include "engine/core/SceneObject.h"

@@ -1,3 +1,6 @@
+// The builder's loader: puts a map into the terrain and the player stub at its start, and reads the
+// terrain back into a map. Easy to get wrong: the text is parsed before the terrain is cleared, so a bad
+// map leaves the build untouched, and repeats are found with a hash of all of x, y and z.
 #include "voxel/BuildVoxelLoader.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Shows or hides a chunk by its distance to the main camera, checked every few seconds, and may dispose of
+// it when far. Easy to get wrong: disposal frees the chunk and this component with it, so nothing may
+// follow it, and only a chunk once shown and never edited is let go.
 #include "voxel/ChunkManager.h"
 
 #include "engine/core/SceneObject.h"

@@ -1,3 +1,6 @@
+// The terrain's chunks: a list in the order they were made, a hash index into it, and the chunk watch
+// kept in step. Easy to get wrong: the last lookup is cached for runs on one chunk, so every removal must
+// drop that cache, or a freed chunk would answer the next lookup of its key.
 #include "voxel/ChunkRegistry.h"
 
 #include "voxel/Chunk.h"

@@ -1,3 +1,6 @@
+// A chunk's cells: a short sorted list of (index, cell) for a chunk with few blocks, a dense array shared
+// copy-on-write with builds past the limit. Easy to get wrong: the dense form only turns back into the list
+// once empty, and a full list turns dense before the new block goes in, which then goes into the array.
 #include "voxel/ChunkStorage.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Picks the chunks whose distance checks run in a frame: those in columns within reach of the camera, and
+// the kept ones (new, shown, or disposable). Easy to get wrong: a check may dispose of its own chunk while
+// the pass still holds it, so removal nulls the chunk's entry in the pass's list, which the pass then skips.
 #include "voxel/ChunkWatch.h"
 
 #include <algorithm>

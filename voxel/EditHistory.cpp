@@ -1,3 +1,6 @@
+// Undo and redo of block edits, in steps that may gather a whole stroke. Easy to get wrong: a step is
+// undone from its last change back to its first, so a cell changed twice in one stroke ends as it began,
+// and redone in order; any new step drops what could be redone.
 #include "voxel/EditHistory.h"
 
 #include <utility>

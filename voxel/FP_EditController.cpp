@@ -1,3 +1,6 @@
+// The builder's tool: free flight, and placing or removing the block the view points at, again and again
+// while the button is held. Easy to get wrong: the press edits once through the button's event, so the
+// repeat only starts counting after it, and the height limit is on the placing point, not on its cell.
 #include "voxel/FP_EditController.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,6 @@
+// The level maker's fly camera: mouse look and flight while the cursor is captured, and the builder's
+// edits on the mouse buttons and wheel. Easy to get wrong: a held-destroy stroke is one undo step, so
+// every way it ends (toggled off, cursor freed, disabled) must close the step it opened.
 #include "voxel/FlyEditorCamera.h"
 
 #include <algorithm>

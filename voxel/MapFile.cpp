@@ -1,3 +1,6 @@
+// Whether a parsed map is playable (blocks within the extent, a finite start near the blocks), and the
+// map's file form. Easy to get wrong: the start is tested for being finite first, since a NaN fails every
+// comparison and would pass the distance test, and the box spans each block's whole cell.
 #include "voxel/MapFile.h"
 
 #include <algorithm>

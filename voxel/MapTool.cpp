@@ -1,3 +1,6 @@
+// The map check and fmt commands: a map loaded layer by layer the way the terrain loads it, summed up or
+// written back in the builder's own order. Easy to get wrong: a removal (id -1) from a chunk not yet made
+// makes no chunk, just as in the terrain, or the chunk order and counts drift from the game's.
 #include "voxel/MapTool.h"
 
 #include <algorithm>
