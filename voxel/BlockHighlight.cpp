@@ -54,7 +54,8 @@ void BlockHighlight::LateUpdate() {
     if (t && t->isActiveAndEnabled()) aim = t->Aim();
     const bool aimed = aim && !aim->HitsPlayer();
     Show(Outline.get(), aimed, aimed ? aim->RemovingCell() : engine::Vector3Int{});
-    const bool placeable = aimed && aim->PlacingCell().y > -100 && t->CurrentBlock.has_value();
+    const bool placeable =
+        aimed && engine::FP_EditController::MayPlaceAt(aim->PlacingPoint()) && t->CurrentBlock.has_value();
     Show(Ghost.get(), placeable, placeable ? aim->PlacingCell() : engine::Vector3Int{});
 }
 

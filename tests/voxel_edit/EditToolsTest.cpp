@@ -326,6 +326,26 @@ TEST_F(EditScene, OutlineAndGhostFollowTheAim) {
     EXPECT_FALSE(highlight->Ghost->activeSelf());
 }
 
+// The ghost promises a place: it shows exactly where placing is allowed, at the lowest layer too.
+TEST_F(EditScene, TheGhostShowsWherePlacingIsAllowedAtTheBottomToo) {
+    const struct {
+        int blockY;
+        bool placeable;
+    } cases[] = {{-101, true}, {-102, false}};
+    for (const auto& c : cases) {
+        Open({2.5f, float(c.blockY) + 6, 5.5f});
+        Put(2, c.blockY, 5, ChunkType::Common);
+        Refresh();
+        auto* highlight = h.scene()->CreateObject("Highlight")->AddComponent<Cubist::BlockHighlight>();
+        highlight->tool = tool;
+        h.Step(2);
+        const std::optional<BlockAim> aim = tool->Aim();
+        ASSERT_TRUE(aim) << c.blockY;
+        EXPECT_EQ(engine::FP_EditController::MayPlaceAt(aim->PlacingPoint()), c.placeable) << c.blockY;
+        EXPECT_EQ(highlight->Ghost->activeSelf(), c.placeable) << c.blockY;
+    }
+}
+
 TEST_F(EditScene, FlyCameraPitchStopsAt89) {
     Open({0, 10, 0});
     engine::SceneObject* eye = player->Find("Camera");
