@@ -148,8 +148,8 @@ std::shared_ptr<const CachedFile> FileCache::Find(const std::string& path) {
     const CachedFile& f = *it->second.file;
     struct stat st {};
     if (::stat(it->second.full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == f.device &&
-        st.st_ino == f.inode && static_cast<std::uintmax_t>(st.st_size) == f.size && SameTime(st.st_mtim, f.mtime) &&
-        SameTime(st.st_ctim, f.ctime))
+        st.st_ino == f.inode && static_cast<std::uintmax_t>(st.st_size) == f.size &&
+        SameTime(st.st_mtim, f.mtime) && SameTime(st.st_ctim, f.ctime))
         return it->second.file;
     mBytes -= f.bytes.size();
     mFiles.erase(it);
@@ -246,7 +246,8 @@ ContentServer::Answer ContentServer::GetFile(const Request& req, FileCache* cach
     res.status = 200;
     if (req.Has(http::field::range)) {
         const std::string ifRange = req.Header(http::field::if_range);
-        const bool current = ifRange.empty() || ifRange == file->tag || ifRange == HttpDate(file->mtime.tv_sec);
+        const bool current =
+            ifRange.empty() || ifRange == file->tag || ifRange == HttpDate(file->mtime.tv_sec);
         // Another unit, several ranges or a malformed one: the whole file, as a server may.
         auto range = SingleRange(req.Header(http::field::range), file->size);
         if (current && range.unsatisfiable) {
