@@ -114,6 +114,7 @@ struct ContentServer::IoThread {
     FileCache files;
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::atomic<int> connections{0};  // its sessions
     std::thread thread;
 };
 
@@ -146,8 +147,11 @@ public:
           mTimer(mSocket.get_executor()),
           mBuffer(server.mOptions.maxHeadBytes + 16 * 1024),
           mAddress(std::move(address)),
-          mCounted(counted) {}
+          mCounted(counted) {
+        ++mThread.connections;
+    }
     ~Session() {
+        --mThread.connections;
         Release();
         if (mCounted) mServer.LeaveAddress(mAddress);
         --mServer.mConnections;
@@ -649,11 +653,29 @@ void ContentServer::Accept(std::size_t index) {
             }
             ++mConnections;
             socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<Session>(*this, thread, std::move(socket), std::move(address), allowed)
+            IoThread& keeper = Keeper(thread);
+            if (&keeper != &thread) {
+                // Kept-alive connections stay where they land: one thread past its share passes the
+                // new one to the least busy, so a burst taken by one thread does not leave the others idle.
+                const auto protocol = socket.local_endpoint(ec).protocol();
+                const int fd = socket.release(ec);
+                if (!ec) socket = tcp::socket(keeper.io, protocol, fd);
+            }
+            std::make_shared<Session>(*this, keeper, std::move(socket), std::move(address), allowed)
                 ->Start(std::move(refusal));
         }
         Accept(index);
     });
+}
+
+ContentServer::IoThread& ContentServer::Keeper(IoThread& taker) {
+    IoThread* least = &taker;
+    for (auto& t : mThreads)
+        if (t->connections.load(std::memory_order_relaxed) < least->connections.load(std::memory_order_relaxed))
+            least = t.get();
+    return taker.connections.load(std::memory_order_relaxed) > least->connections.load(std::memory_order_relaxed) + 1
+               ? *least
+               : taker;
 }
 
 void ContentServer::NoteRefusedAddress(const std::string& address) {

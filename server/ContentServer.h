@@ -133,6 +133,9 @@ private:
     // WebPage.cpp: the browser build's page and program at /play/.
     Answer GetWebPage(const Request& request);
     void Accept(std::size_t index);
+    struct IoThread;
+    // The thread a connection taken by `taker` goes to.
+    IoThread& Keeper(IoThread& taker);
     // Takes one of the address's connections; false when it holds its cap already.
     bool EnterAddress(const std::string& address);
     void LeaveAddress(const std::string& address);
@@ -154,7 +157,6 @@ private:
     std::unordered_map<std::string, int> mPerAddress;
     std::atomic<std::int64_t> mLastRefusalLog{0};
     std::atomic<int> mRefusedConnections{0};
-    struct IoThread;
     std::vector<std::unique_ptr<IoThread>> mThreads;
     struct Listener;
     std::unique_ptr<Listener> mListener;
