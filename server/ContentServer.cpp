@@ -1,3 +1,8 @@
+// skyhop-server's HTTP/1.1 side: one event loop per I/O thread, each connection read head then body under
+// size limits and deadlines, root files answered on the loop, other requests on the worker pool, and
+// answers written straight to the socket (sendfile for file bodies). Easy to get wrong: a deadline must
+// end a read that is under way, and a close with unread bytes resets the connection before the client has
+// read its answer, so such a close drains first.
 #include "server/ContentServer.h"
 
 #include <pthread.h>
