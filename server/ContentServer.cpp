@@ -205,9 +205,13 @@ private:
     }
     void Expired() {
         mExpired = true;
-        beast::error_code ec;
-        // A read under way ends with operation_aborted and its handler answers 408 or closes.
-        if (mStage == Stage::Head || mStage == Stage::Body) return void(mSocket.cancel(ec));
+        if (mStage == Stage::Head || mStage == Stage::Body) {
+            // The read under way ends with operation_aborted and its handler answers 408 or closes. A read
+            // that had just completed may be followed by another: cancelled too, soon after.
+            beast::error_code ec;
+            mSocket.cancel(ec);
+            return Arm(Clock::now() + std::chrono::milliseconds(50));
+        }
         if (mStage == Stage::Writing || mStage == Stage::Draining) Close();
     }
 
@@ -224,7 +228,7 @@ private:
 
     void OnHead(beast::error_code ec, std::size_t) {
         if (mClosed) return;
-        if (mExpired) {
+        if (mExpired && ec) {
             // A connection kept open with nothing sent is simply closed; a head begun and not finished is told.
             if (mBuffer.size() == 0 && !mParser->got_some()) return Close();
             return Refuse(408, "the request head did not arrive within " + SecondsText(mOptions.headSeconds));
@@ -286,7 +290,7 @@ private:
         SetDeadline(mOptions.bodySeconds);
         http::async_read(mSocket, mBuffer, *mParser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (self->mClosed) return;
-            if (self->mExpired)
+            if (self->mExpired && ec)
                 return self->Refuse(408, "the request body did not arrive within " + SecondsText(self->mOptions.bodySeconds));
             if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
             if (ec) return self->Refuse(400, "the request body is not well-formed");
@@ -312,6 +316,8 @@ private:
                 answer = mServer.GetFile(*request, &mThread.files);
             } catch (const std::exception& e) {
                 LogLine(std::string("error while answering ") + std::string(request->message.target()) + ": " + e.what());
+                answer = Refusal(500, "the server failed on this request");
+            } catch (...) {
                 answer = Refusal(500, "the server failed on this request");
             }
             return Write(std::move(answer));
