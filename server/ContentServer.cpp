@@ -16,11 +16,10 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -164,18 +163,19 @@ public:
 
     // Serves the connection, or, given a refusal, sends only that and closes.
     void Start(std::optional<Answer> refusal) {
-        asio::dispatch(mSocket.get_executor(), [self = shared_from_this(), refusal = std::move(refusal)]() mutable {
-            beast::error_code ec;
-            // sendfile and the direct writes need it; Asio's own operations go on as before.
-            self->mSocket.non_blocking(true, ec);
-            if (ec) return self->Close();
-            if (refusal) {
-                self->mKeepAlive = false;
-                self->mRefused = true;
-                return self->Write(std::move(*refusal));
-            }
-            self->ReadHead();
-        });
+        asio::dispatch(mSocket.get_executor(),
+                       [self = shared_from_this(), refusal = std::move(refusal)]() mutable {
+                           beast::error_code ec;
+                           // sendfile and the direct writes need it; Asio's own operations go on as before.
+                           self->mSocket.non_blocking(true, ec);
+                           if (ec) return self->Close();
+                           if (refusal) {
+                               self->mKeepAlive = false;
+                               self->mRefused = true;
+                               return self->Write(std::move(*refusal));
+                           }
+                           self->ReadHead();
+                       });
     }
 
 private:
@@ -229,12 +229,12 @@ private:
     void OnHead(beast::error_code ec, std::size_t) {
         if (mClosed) return;
         if (mExpired && ec) {
-            // A connection kept open with nothing sent is simply closed; a head begun and not finished is told.
+            // Kept open with nothing sent: just closed. A head begun and not finished is told so.
             if (mBuffer.size() == 0 && !mParser->got_some()) return Close();
             return Refuse(408, "the request head did not arrive within " + SecondsText(mOptions.headSeconds));
         }
-        if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
-            ec == asio::error::operation_aborted)
+        if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
             return Close();  // the client left
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
             const auto data = mBuffer.cdata();
@@ -268,9 +268,10 @@ private:
         if (message.method() == http::verb::post && !mParser->chunked() && !mParser->content_length())
             return Refuse(411, "an upload needs a Content-Length");
         if (hasBody) {
-            const std::size_t want = mParser->content_length() ? static_cast<std::size_t>(*mParser->content_length())
-                                     : mRun                    ? MaxRunBodyBytes
-                                                               : mOptions.maxUploadBodyBytes;
+            const std::size_t want = mParser->content_length()
+                                         ? static_cast<std::size_t>(*mParser->content_length())
+                                     : mRun ? MaxRunBodyBytes
+                                            : mOptions.maxUploadBodyBytes;
             if (mServer.mBodyBytes.fetch_add(want) + want > mOptions.maxBodyBytesInFlight) {
                 mServer.mBodyBytes -= want;
                 return Refuse(503, "the server is busy with other uploads; try again in a moment");
@@ -288,14 +289,16 @@ private:
         if (mParser->is_done()) return Dispatch();
         mStage = Stage::Body;
         SetDeadline(mOptions.bodySeconds);
-        http::async_read(mSocket, mBuffer, *mParser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (self->mClosed) return;
-            if (self->mExpired && ec)
-                return self->Refuse(408, "the request body did not arrive within " + SecondsText(self->mOptions.bodySeconds));
-            if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
-            if (ec) return self->Refuse(400, "the request body is not well-formed");
-            self->Dispatch();
-        });
+        http::async_read(mSocket, mBuffer, *mParser,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (self->mClosed) return;
+                             if (self->mExpired && ec)
+                                 return self->Refuse(408, "the request body did not arrive within " +
+                                                              SecondsText(self->mOptions.bodySeconds));
+                             if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
+                             if (ec) return self->Refuse(400, "the request body is not well-formed");
+                             self->Dispatch();
+                         });
     }
 
     void Dispatch() {
@@ -315,7 +318,8 @@ private:
             try {
                 answer = mServer.GetFile(*request, &mThread.files);
             } catch (const std::exception& e) {
-                LogLine(std::string("error while answering ") + std::string(request->message.target()) + ": " + e.what());
+                LogLine(std::string("error while answering ") + std::string(request->message.target()) +
+                        ": " + e.what());
                 answer = Refusal(500, "the server failed on this request");
             } catch (...) {
                 answer = Refusal(500, "the server failed on this request");
@@ -350,8 +354,10 @@ private:
 
     std::string TooLarge() const {
         if (mRun) return "the run is larger than " + std::to_string(MaxRunBodyBytes / 1024) + " KiB";
-        if (mOptions.maxUploadBodyBytes == MaxUploadBodyBytes) return "the upload is larger than a 4 MiB map and its form";
-        return "the upload is larger than this server's " + std::to_string(mOptions.maxUploadBodyBytes) + " bytes";
+        if (mOptions.maxUploadBodyBytes == MaxUploadBodyBytes)
+            return "the upload is larger than a 4 MiB map and its form";
+        return "the upload is larger than this server's " + std::to_string(mOptions.maxUploadBodyBytes) +
+               " bytes";
     }
 
     // Answers with a refusal and closes: what is still coming of this request is not read as another.
@@ -408,8 +414,9 @@ private:
         mFileLeft = 0;
         if (!mHead && !bodiless && length > 0) {
             if (cached && cached->fd < 0) {
-                mMemory = std::string_view(cached->bytes).substr(static_cast<std::size_t>(mAnswer.offset),
-                                                                  static_cast<std::size_t>(length));
+                mMemory =
+                    std::string_view(cached->bytes)
+                        .substr(static_cast<std::size_t>(mAnswer.offset), static_cast<std::size_t>(length));
             } else if (cached || mAnswer.file) {
                 mFileFd = cached ? cached->fd : *mAnswer.file;
                 mFileOffset = static_cast<off_t>(mAnswer.offset);
@@ -457,8 +464,10 @@ private:
                 continue;
             }
             if (mFileLeft > 0) {
-                // At most 1 MiB a call, so one large body does not keep the thread from its other connections.
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(mFileLeft, 1u << 20));
+                // At most 1 MiB a call, so one large body does not keep the thread from its other
+                // connections.
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uintmax_t>(mFileLeft, 1u << 20));
                 const ssize_t n = ::sendfile(socket, mFileFd, &mFileOffset, want);
                 if (n < 0) {
                     if (errno == EINTR) continue;
@@ -498,11 +507,14 @@ private:
     }
 
     void Drain() {
-        mSocket.async_read_some(asio::buffer(mDrain.get(), DrainBytes), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->mDrained += n;
-            if (ec || self->mClosed || self->mDrained > 4 * self->mOptions.maxUploadBodyBytes) return self->Close();
-            self->Drain();
-        });
+        mSocket.async_read_some(
+            asio::buffer(mDrain.get(), DrainBytes),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                self->mDrained += n;
+                if (ec || self->mClosed || self->mDrained > 4 * self->mOptions.maxUploadBodyBytes)
+                    return self->Close();
+                self->Drain();
+            });
     }
 
     void Close() {
@@ -526,10 +538,10 @@ private:
     bool mCounted;  // holds one of its address's connections
     std::optional<http::request_parser<http::string_body>> mParser;
     Answer mAnswer;
-    std::string mOut;           // the head being sent
-    std::size_t mSent = 0;      // of mOut
-    std::string_view mMemory;   // body bytes still to send from memory
-    int mFileFd = -1;           // or from this file
+    std::string mOut;          // the head being sent
+    std::size_t mSent = 0;     // of mOut
+    std::string_view mMemory;  // body bytes still to send from memory
+    int mFileFd = -1;          // or from this file
     off_t mFileOffset = 0;
     std::uintmax_t mFileLeft = 0;
     Then mThen = Then::Finish;
@@ -554,10 +566,11 @@ ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue
       // Runs count apart from uploads (a player posting a best does not use up a maker's uploads), at the
       // same rate.
       mRunLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
-      mVerifier(mRuns ? std::make_unique<RunVerifier>(mRuns, std::make_unique<LevelMaps>(mOptions.root, mOptions.levels),
-                                                      mOptions.runs)
+      mVerifier(mRuns ? std::make_unique<RunVerifier>(
+                            mRuns, std::make_unique<LevelMaps>(mOptions.root, mOptions.levels), mOptions.runs)
                       : nullptr),
-      mPool(std::make_unique<asio::thread_pool>(static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
+      mPool(std::make_unique<asio::thread_pool>(
+          static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
     const int ioThreads = mOptions.ioThreads > 0 ? mOptions.ioThreads : DefaultIoThreads();
     for (int i = 0; i < ioThreads; ++i) mThreads.push_back(std::make_unique<IoThread>(mOptions.root));
     if (int left = mSolver->SubmitUnchecked(); left > 0 && mOptions.logUploads)
@@ -640,51 +653,56 @@ void ContentServer::LeaveAddress(const std::string& address) {
 void ContentServer::Accept(std::size_t index) {
     Listener::Door& door = *mListener->doors[index];
     IoThread& thread = *mThreads[index];
-    door.acceptor.async_accept(thread.io, [this, index, &door, &thread](beast::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted) return;
-        if (ec) {
-            // Out of descriptors, say: try again shortly rather than spin.
-            door.retry.expires_after(std::chrono::milliseconds(50));
-            door.retry.async_wait([this, index](beast::error_code waited) {
-                if (!waited) Accept(index);
-            });
-            return;
-        }
-        if (mConnections.load() >= mOptions.maxConnections) {
-            beast::error_code ignored;
-            socket.close(ignored);
-        } else {
-            auto endpoint = socket.remote_endpoint(ec);
-            std::string address = ec ? std::string() : endpoint.address().to_string();
-            const bool allowed = EnterAddress(address);
-            std::optional<Answer> refusal;
-            if (!allowed) {
-                refusal = Refusal(503, "too many connections from this address; try again when one has ended", true);
-                NoteRefusedAddress(address);
+    door.acceptor.async_accept(
+        thread.io, [this, index, &door, &thread](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors, say: try again shortly rather than spin.
+                door.retry.expires_after(std::chrono::milliseconds(50));
+                door.retry.async_wait([this, index](beast::error_code waited) {
+                    if (!waited) Accept(index);
+                });
+                return;
             }
-            ++mConnections;
-            socket.set_option(tcp::no_delay(true), ec);
-            IoThread& keeper = Keeper(thread);
-            if (&keeper != &thread) {
-                // Kept-alive connections stay where they land: one thread past its share passes the
-                // new one to the least busy, so a burst taken by one thread does not leave the others idle.
-                const auto protocol = socket.local_endpoint(ec).protocol();
-                const int fd = socket.release(ec);
-                if (!ec) socket = tcp::socket(keeper.io, protocol, fd);
+            if (mConnections.load() >= mOptions.maxConnections) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else {
+                auto endpoint = socket.remote_endpoint(ec);
+                std::string address = ec ? std::string() : endpoint.address().to_string();
+                const bool allowed = EnterAddress(address);
+                std::optional<Answer> refusal;
+                if (!allowed) {
+                    refusal = Refusal(
+                        503, "too many connections from this address; try again when one has ended", true);
+                    NoteRefusedAddress(address);
+                }
+                ++mConnections;
+                socket.set_option(tcp::no_delay(true), ec);
+                IoThread& keeper = Keeper(thread);
+                if (&keeper != &thread) {
+                    // Kept-alive connections stay where they land: one thread past its share passes the
+                    // new one to the least busy, so a burst taken by one thread does not leave the others
+                    // idle.
+                    const auto protocol = socket.local_endpoint(ec).protocol();
+                    const int fd = socket.release(ec);
+                    if (!ec) socket = tcp::socket(keeper.io, protocol, fd);
+                }
+                std::make_shared<Session>(*this, keeper, std::move(socket), std::move(address), allowed)
+                    ->Start(std::move(refusal));
             }
-            std::make_shared<Session>(*this, keeper, std::move(socket), std::move(address), allowed)
-                ->Start(std::move(refusal));
-        }
-        Accept(index);
-    });
+            Accept(index);
+        });
 }
 
 ContentServer::IoThread& ContentServer::Keeper(IoThread& taker) {
     IoThread* least = &taker;
     for (auto& t : mThreads)
-        if (t->connections.load(std::memory_order_relaxed) < least->connections.load(std::memory_order_relaxed))
+        if (t->connections.load(std::memory_order_relaxed) <
+            least->connections.load(std::memory_order_relaxed))
             least = t.get();
-    return taker.connections.load(std::memory_order_relaxed) > least->connections.load(std::memory_order_relaxed) + 1
+    return taker.connections.load(std::memory_order_relaxed) >
+                   least->connections.load(std::memory_order_relaxed) + 1
                ? *least
                : taker;
 }
@@ -694,10 +712,13 @@ void ContentServer::NoteRefusedAddress(const std::string& address) {
     const auto now = Clock::now().time_since_epoch().count();
     std::int64_t last = mLastRefusalLog.load();
     ++mRefusedConnections;
-    if (last != 0 && now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)).count()) return;
+    if (last != 0 &&
+        now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)).count())
+        return;
     if (!mLastRefusalLog.compare_exchange_strong(last, now)) return;
     LogLine("refused " + std::to_string(mRefusedConnections.exchange(0)) + " connection(s) past " +
-            std::to_string(mOptions.maxConnectionsPerAddress) + " per address (the latest from " + address + ")");
+            std::to_string(mOptions.maxConnectionsPerAddress) + " per address (the latest from " + address +
+            ")");
 }
 
 bool ContentServer::Run() {

@@ -41,7 +41,7 @@ struct ServerOptions {
     // Threads running the event loops (connections, and the root's files answered on them); 0: one a
     // core (DefaultIoThreads).
     int ioThreads = 0;
-    int threads = 16;  // the worker pool: uploads, runs, boards, the page; may block
+    int threads = 16;        // the worker pool: uploads, runs, boards, the page; may block
     bool logUploads = true;  // one line on stderr per upload taken or refused
     int solverWorkers = 2;   // threads solving uploads
     SolverLimits solver;
@@ -88,9 +88,9 @@ std::optional<std::filesystem::path> ResolveInRoot(const std::filesystem::path& 
 std::string ContentTypeFor(const std::filesystem::path& file);
 
 // skyhop-server's HTTP side (event-driven: slow or idle clients hold no thread; the root's files are
-// answered on the I/O threads, other requests on a pool of `threads`): the root's files as they are on disk (GET and HEAD, with ETag,
-// Last-Modified, conditional requests and byte ranges), the upload endpoint in front of the queue, and
-// the verified best times (posted runs, level boards, routes) when given a run board.
+// answered on the I/O threads, other requests on a pool of `threads`): the root's files as they are on disk
+// (GET and HEAD, with ETag, Last-Modified, conditional requests and byte ranges), the upload endpoint in
+// front of the queue, and the verified best times (posted runs, level boards, routes) when given a run board.
 class ContentServer {
 public:
     // Without a run board the runs endpoints answer 503.

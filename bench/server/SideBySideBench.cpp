@@ -269,8 +269,8 @@ void BM_SideBySide(benchmark::State& state) {
     }
     if (front < 0) std::printf("side by side: %s; skyhop-server's figures alone\n", nginxWhy.c_str());
     else
-        std::printf("skyhop-server with %d I/O threads beside nginx with %d worker processes\n", options.ioThreads,
-                    options.ioThreads);
+        std::printf("skyhop-server with %d I/O threads beside nginx with %d worker processes\n",
+                    options.ioThreads, options.ioThreads);
 
     struct Case {
         const char* file;

@@ -266,7 +266,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--upload-burst", options.uploadBurst, "Uploads one address may send at once")
         ->capture_default_str();
-    app.add_option("--threads", options.threads, "Worker threads for uploads, runs and boards (they may block)")
+    app.add_option("--threads", options.threads,
+                   "Worker threads for uploads, runs and boards (they may block)")
         ->capture_default_str();
     // What the HTTP side holds and waits for; the defaults are ServerOptions'.
     const std::string limits = "Serving limits";
@@ -275,13 +276,15 @@ int main(int argc, char** argv) {
                        std::to_string(DefaultIoThreads()) + " here)")
         ->check(CLI::Range(1, 1024))
         ->group(limits);
-    app.add_option("--max-connections", options.maxConnections, "Connections held at once; more are closed as they come")
+    app.add_option("--max-connections", options.maxConnections,
+                   "Connections held at once; more are closed as they come")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str()
         ->group(limits);
-    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
-                   "Connections one address may hold, loopback too; more are answered 503 and closed (raise it "
-                   "behind a front such as nginx, whose connections all come from one address)")
+    app.add_option(
+           "--max-connections-per-address", options.maxConnectionsPerAddress,
+           "Connections one address may hold, loopback too; more are answered 503 and closed (raise it "
+           "behind a front such as nginx, whose connections all come from one address)")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str()
         ->group(limits);
@@ -291,13 +294,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{16}, std::size_t{1} << 30))
         ->capture_default_str()
         ->group(limits);
-    app.add_option("--max-head", options.maxHeadBytes,
-                   "Bytes of a request head (the request line and every header); more is answered 431 and closed")
+    app.add_option(
+           "--max-head", options.maxHeadBytes,
+           "Bytes of a request head (the request line and every header); more is answered 431 and closed")
         ->transform(CLI::AsSizeValue(false))
         ->check(CLI::Range(std::size_t{64}, std::size_t{1} << 30))
         ->capture_default_str()
         ->group(limits);
-    app.add_option("--max-headers", options.maxHeaderCount, "Header lines of a request; more are answered 431")
+    app.add_option("--max-headers", options.maxHeaderCount,
+                   "Header lines of a request; more are answered 431")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str()
         ->group(limits);
@@ -314,9 +319,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40))
         ->capture_default_str()
         ->group(limits);
-    app.add_option("--head-seconds", options.headSeconds,
-                   "Seconds a request head may take, and a kept-alive connection may sit idle; a head begun and "
-                   "not whole by then is answered 408")
+    app.add_option(
+           "--head-seconds", options.headSeconds,
+           "Seconds a request head may take, and a kept-alive connection may sit idle; a head begun and "
+           "not whole by then is answered 408")
         ->check(CLI::Range(0.001, 86400.0))
         ->capture_default_str()
         ->group(limits);
@@ -383,7 +389,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (options.maxRequestLineBytes > options.maxHeadBytes) {
         std::cerr << "skyhop-server: --max-request-line (" << options.maxRequestLineBytes
-                  << " bytes) cannot exceed --max-head (" << options.maxHeadBytes << " bytes): the head holds it\n";
+                  << " bytes) cannot exceed --max-head (" << options.maxHeadBytes
+                  << " bytes): the head holds it\n";
         return 2;
     }
     options.root = root;

@@ -39,7 +39,8 @@ protected:
         const auto at = answer.find("\r\n\r\n");
         return at == std::string::npos ? std::string() : answer.substr(at + 4);
     }
-    static std::string Ask(const std::string& path, const std::string& extra = "", const char* method = "GET") {
+    static std::string Ask(const std::string& path, const std::string& extra = "",
+                           const char* method = "GET") {
         return std::string(method) + " " + path + " HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
     }
     std::string bytes;
@@ -132,9 +133,10 @@ TEST_F(FileBodyTest, TheCacheNeverAnswersForAFileThatChanged) {
     } steps[] = {
         {"first asked", [] {}, "/doc.json", 200, "{\"v\":1}"},
         {"asked again", [] {}, "/doc.json", 200, "{\"v\":1}"},
-        {"renamed in, same size and time", [&] { renameIn("doc.json", "{\"v\":2}"); }, "/doc.json", 200, "{\"v\":2}"},
-        {"rewritten in place, longer", [&] { std::ofstream(root / "doc.json") << "{\"v\":33}"; }, "/doc.json", 200,
-         "{\"v\":33}"},
+        {"renamed in, same size and time", [&] { renameIn("doc.json", "{\"v\":2}"); }, "/doc.json", 200,
+         "{\"v\":2}"},
+        {"rewritten in place, longer", [&] { std::ofstream(root / "doc.json") << "{\"v\":33}"; }, "/doc.json",
+         200, "{\"v\":33}"},
         {"through a link", [] {}, "/alias.json", 200, "{\"v\":33}"},
         {"the link now leads to a hidden file",
          [&] {

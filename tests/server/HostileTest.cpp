@@ -288,7 +288,8 @@ TEST_F(HostileTest, ARequestBegunAndNotFinishedByItsDeadlineIs408AndClosed) {
         {"half a request line", "GET /remote-con"},
         {"a head without its end", "GET /remote-config.json HTTP/1.1\r\nHost: x\r\nAcc"},
         {"a body cut short", UploadHead(body.size()) + body.substr(0, 10)},
-        {"a second request begun on a kept connection", "GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\nGET /"},
+        {"a second request begun on a kept connection",
+         "GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\nGET /"},
     };
     for (const auto& c : cases) {
         Raw raw(server->Port());
@@ -517,8 +518,8 @@ TEST_F(ConnectionCapTest, AnAddressPastItsCapIs503AndClosedUntilOneOfItsConnecti
 // The limits given to the program as flags are the ones it applies.
 TEST_F(HostileTest, TheServingLimitsGivenAsFlagsAreApplied) {
     ServerProgram program(root, dir / "flags.db",
-                          {"--io-threads", "1", "--max-request-line", "64", "--max-connections-per-address", "2",
-                           "--head-seconds", "1"});
+                          {"--io-threads", "1", "--max-request-line", "64", "--max-connections-per-address",
+                           "2", "--head-seconds", "1"});
     ASSERT_GT(program.pid, 0);
     {
         Raw longLine(program.port);

@@ -58,7 +58,8 @@ public:
         }
         const std::string p = prefix.string();
         std::ofstream(prefix / "nginx.conf")
-            << user << "daemon off;\nworker_processes " << workers << ";\npid " << p << "/nginx.pid;\nerror_log " << p
+            << user << "daemon off;\nworker_processes " << workers << ";\npid " << p
+            << "/nginx.pid;\nerror_log " << p
             << "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n"
             << "    access_log off;\n    sendfile on;\n    tcp_nopush on;\n    keepalive_requests 100000;\n"
             << "    client_body_temp_path " << p << "/tmp/body;\n    proxy_temp_path " << p << "/tmp/proxy;\n"

@@ -41,7 +41,8 @@ public:
 
     // Sends all of data unless the server closes or stops reading for `seconds`.
     bool Send(std::string_view data, double seconds = 5) {
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(seconds));
         while (!data.empty()) {
             ssize_t n = ::send(mFd, data.data(), data.size(), MSG_NOSIGNAL);
             if (n > 0) {
@@ -97,7 +98,8 @@ public:
     // One answer (head and a Content-Length body) off a kept-alive connection; empty when none came.
     std::string ReadAnswer(double seconds) {
         char buffer[65536];
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(seconds));
         for (;;) {
             std::size_t headEnd = mPending.find("\r\n\r\n");
             if (headEnd != std::string::npos) {
@@ -112,7 +114,8 @@ public:
                     return answer;
                 }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return {};
             pollfd p{mFd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
