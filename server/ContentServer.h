@@ -124,6 +124,7 @@ private:
     Answer HandleNow(const Request& request);
     // RootFiles.cpp: a root file, through an I/O thread's cache when given one.
     Answer GetFile(const Request& request, FileCache* cache = nullptr);
+    // UploadRoutes.cpp: an upload into the queue.
     Answer PostUpload(const Request& request);
     // RunRoutes.cpp: true when the request was one of the runs endpoints' (and reply has it or will).
     bool HandleRuns(const Request& request, const Reply& reply);
