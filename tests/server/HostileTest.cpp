@@ -319,6 +319,28 @@ TEST_F(HostileTest, KeepAliveHasNoRequestCap) {
     }
 }
 
+TEST_F(HostileTest, AnHttp10ClientIsToldWhetherTheConnectionStaysOpen) {
+    const struct {
+        const char* connection;
+        const char* answered;
+        bool stays;
+    } cases[] = {{"keep-alive", "Connection: keep-alive", true}, {"", "Connection: close", false}};
+    for (const auto& c : cases) {
+        Raw raw(server->Port());
+        const std::string header = *c.connection ? std::string("Connection: ") + c.connection + "\r\n" : "";
+        ASSERT_TRUE(raw.Send("GET /remote-config.json HTTP/1.0\r\n" + header + "\r\n"));
+        const std::string answer = raw.ReadAnswer(5);
+        EXPECT_EQ(StatusOf(answer), 200) << c.answered;
+        EXPECT_NE(HeadOf(answer).find(c.answered), std::string::npos) << HeadOf(answer);
+        bool closed = false;
+        raw.ReadAll(0.5, &closed);
+        EXPECT_EQ(closed, !c.stays) << c.answered;
+        if (!c.stays) continue;
+        ASSERT_TRUE(raw.Send("GET /remote-config.json HTTP/1.0\r\n" + header + "\r\n"));
+        EXPECT_EQ(StatusOf(raw.ReadAnswer(5)), 200) << "a second request on the kept connection";
+    }
+}
+
 TEST_F(HostileTest, TooManyHeaderLinesAre431) {
     Raw raw(server->Port());
     raw.Send("GET /remote-config.json HTTP/1.1\r\n" + Repeat("X-A: b\r\n", 101 * 8) + "\r\n");
