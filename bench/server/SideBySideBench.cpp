@@ -228,8 +228,6 @@ void BM_SideBySide(benchmark::State& state) {
     serverbench::Workspace space("skyhop_side_by_side");
     ServerOptions options = space.Options();
     options.ioThreads = IoThreads();
-    // Every connection of the load comes from 127.0.0.1.
-    options.maxConnectionsPerAddress = 1024;
     ContentServer server(options, space.queue);
     std::string error;
     if (!server.Bind(&error)) {
