@@ -1,24 +1,32 @@
+// skyhop-server's HTTP/1.1 side: one event loop per I/O thread, each connection read head then body under
+// size limits and deadlines, root files answered on the loop, other requests on the worker pool, and
+// answers written straight to the socket (sendfile for file bodies). Easy to get wrong: a deadline must
+// end a read that is under way, and a close with unread bytes resets the connection before the client has
+// read its answer, so such a close drains first.
 #include "server/ContentServer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <mutex>
+#include <thread>
 
-#include "engine/data/Json.h"
 #include "server/HttpTypes.h"
-#include "server/MultipartForm.h"
 #include "server/TextUtils.h"
 #include "server/UploadForm.h"
 
@@ -30,128 +38,7 @@ namespace {
 
 std::mutex gLogMutex;
 
-struct FileInfo {
-    std::uintmax_t size = 0;
-    std::time_t mtime = 0;
-    long mtimeNs = 0;
-};
-
-std::optional<FileInfo> Stat(const fs::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileInfo{static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-
-std::string EntityTag(const FileInfo& info) {
-    char tag[80];
-    std::snprintf(tag, sizeof tag, "\"%jx-%jx-%lx\"", info.size, static_cast<std::intmax_t>(info.mtime),
-                  info.mtimeNs);
-    return tag;
-}
-
-bool TagMatches(const std::string& header, const std::string& tag) {
-    std::size_t start = 0;
-    while (start < header.size()) {
-        std::size_t end = header.find(',', start);
-        if (end == std::string::npos) end = header.size();
-        std::string item = header.substr(start, end - start);
-        std::size_t a = item.find_first_not_of(" \t"), b = item.find_last_not_of(" \t");
-        item = a == std::string::npos ? "" : item.substr(a, b - a + 1);
-        if (item.rfind("W/", 0) == 0) item = item.substr(2);
-        if (item == "*" || item == tag) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-struct ByteRange {
-    bool valid = false;          // one satisfiable range
-    bool unsatisfiable = false;  // one well-formed range wholly past the end
-    std::uintmax_t first = 0, last = 0;
-};
-
-// One "bytes=a-b", "bytes=a-" or "bytes=-n" range against a file of size bytes, the end clamped to the
-// file. Several ranges or another unit are answered with the whole file, as a server may.
-ByteRange SingleRange(const std::string& header, std::uintmax_t size) {
-    ByteRange r;
-    if (header.rfind("bytes=", 0) != 0) return r;
-    const std::string ranges = header.substr(6);
-    if (ranges.find(',') != std::string::npos) return r;
-    const std::size_t dash = ranges.find('-');
-    if (dash == std::string::npos) return r;
-    auto number = [](const std::string& text, std::uintmax_t& out) {
-        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        out = std::stoull(text);
-        return true;
-    };
-    std::uintmax_t a = 0, b = 0;
-    const bool hasA = number(ranges.substr(0, dash), a), hasB = number(ranges.substr(dash + 1), b);
-    if (!hasA && hasB) {  // the last b bytes
-        if (b == 0 || size == 0) {
-            r.unsatisfiable = true;
-            return r;
-        }
-        r.first = b >= size ? 0 : size - b;
-        r.last = size - 1;
-        r.valid = true;
-        return r;
-    }
-    if (!hasA || (hasB && b < a) || (!hasB && dash + 1 != ranges.size())) return r;
-    if (a >= size) {
-        r.unsatisfiable = true;
-        return r;
-    }
-    r.first = a;
-    r.last = hasB ? std::min(b, size - 1) : size - 1;
-    r.valid = true;
-    return r;
-}
-
 }  // namespace
-
-std::optional<fs::path> ResolveInRoot(const fs::path& root, std::string_view path) {
-    if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos ||
-        path.find('\\') != std::string_view::npos)
-        return std::nullopt;
-    fs::path file = root;
-    for (std::size_t start = 1; start <= path.size();) {
-        std::size_t end = std::min(path.find('/', start), path.size());
-        std::string_view segment = path.substr(start, end - start);
-        if (segment.empty() || segment[0] == '.') return std::nullopt;
-        file /= std::string(segment);
-        start = end + 1;
-    }
-    // A symbolic link inside the root must not lead out of it either.
-    std::error_code ec;
-    fs::path real = fs::canonical(file, ec);
-    if (ec) return std::nullopt;
-    fs::path realRoot = fs::canonical(root, ec);
-    if (ec) return std::nullopt;
-    auto [rootEnd, fileIt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
-    if (rootEnd != realRoot.end()) return std::nullopt;
-    // The hidden-name rule holds for where a link leads too (a link to the review queue is no way in).
-    for (auto it = fileIt; it != real.end(); ++it) {
-        const std::string segment = it->string();
-        if (segment.empty() || segment[0] == '.') return std::nullopt;
-    }
-    if (!Stat(real)) return std::nullopt;
-    return real;
-}
-
-std::string ContentTypeFor(const fs::path& file) {
-    const std::string ext = file.extension().string();
-    if (ext == ".json") return "application/json";
-    if (ext == ".zip") return "application/zip";
-    if (ext == ".png") return "image/png";
-    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-    if (ext == ".txt") return "text/plain; charset=utf-8";
-    if (ext == ".wasm") return "application/wasm";
-    if (ext == ".js") return "text/javascript; charset=utf-8";
-    if (ext == ".html") return "text/html; charset=utf-8";
-    return "application/octet-stream";
-}
-
 
 namespace {
 
@@ -211,49 +98,142 @@ ContentServer::Answer Refusal(unsigned status, const std::string& reason, bool c
     return a;
 }
 
+// One acceptor per I/O thread on the one listening socket (each its own descriptor of it): whichever
+// thread is free takes the next connection, and keeps it.
 struct ContentServer::Listener {
-    explicit Listener(asio::io_context& io) : acceptor(io), retry(io) {}
-    tcp::acceptor acceptor;
-    asio::steady_timer retry;
+    struct Door {
+        explicit Door(asio::io_context& io) : acceptor(io), retry(io) {}
+        tcp::acceptor acceptor;
+        asio::steady_timer retry;
+    };
+    std::vector<std::unique_ptr<Door>> doors;
 };
 
-// One connection: reads each request head and body under the limits and deadlines, hands the request to
-// the pool and writes the answer. All of it runs on the connection's strand; no thread waits on a client.
+// One I/O thread: its own event loop (a connection stays on the thread that took it, so nothing it does
+// takes a lock) and its cache of root files.
+struct ContentServer::IoThread {
+    explicit IoThread(const fs::path& root) : files(root) {}
+    FileCache files;
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    std::atomic<int> connections{0};  // its sessions
+    std::thread thread;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Requests for the root's files are answered on the I/O thread itself: the file is found in the thread's
+// cache or opened, and the body goes out with sendfile. Everything else (uploads, runs, boards, the page)
+// goes to the worker pool, which may block.
+bool OnIoThread(const ContentServer::Request& request, bool webPage) {
+    const auto method = request.message.method();
+    if (method != http::verb::get && method != http::verb::head) return false;
+    if (request.path.rfind("/api/", 0) == 0) return false;
+    return !(webPage && (request.path == "/play" || request.path.rfind("/play/", 0) == 0));
+}
+
+}  // namespace
+
+// One connection: reads each request head and body under the limits and deadlines, answers root files
+// itself and hands other requests to the pool, and writes the answer straight to the socket (sendfile
+// for file bodies), waiting for the socket only when it is full. It runs on its I/O thread only.
 class ContentServer::Session : public std::enable_shared_from_this<ContentServer::Session> {
 public:
-    Session(ContentServer& server, tcp::socket socket)
+    Session(ContentServer& server, IoThread& thread, tcp::socket socket, std::string address, bool counted)
         : mServer(server),
           mOptions(server.mOptions),
-          mStream(std::move(socket)),
-          mBuffer(server.mOptions.maxHeadBytes + 16 * 1024) {
-        beast::error_code ec;
-        auto endpoint = mStream.socket().remote_endpoint(ec);
-        if (!ec) mAddress = endpoint.address().to_string();
+          mThread(thread),
+          mSocket(std::move(socket)),
+          mTimer(mSocket.get_executor()),
+          mBuffer(server.mOptions.maxHeadBytes + 16 * 1024),
+          mAddress(std::move(address)),
+          mCounted(counted) {
+        ++mThread.connections;
     }
     ~Session() {
+        --mThread.connections;
         Release();
+        if (mCounted) mServer.LeaveAddress(mAddress);
         --mServer.mConnections;
     }
 
-    void Start() {
-        asio::dispatch(mStream.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+    // Serves the connection, or, given a refusal, sends only that and closes.
+    void Start(std::optional<Answer> refusal) {
+        asio::dispatch(mSocket.get_executor(),
+                       [self = shared_from_this(), refusal = std::move(refusal)]() mutable {
+                           beast::error_code ec;
+                           // sendfile and the direct writes need it; Asio's own operations go on as before.
+                           self->mSocket.non_blocking(true, ec);
+                           if (ec) return self->Close();
+                           if (refusal) {
+                               self->mKeepAlive = false;
+                               self->mRefused = true;
+                               return self->Write(std::move(*refusal));
+                           }
+                           self->ReadHead();
+                       });
     }
 
 private:
+    enum class Stage { Head, Body, Handling, Writing, Draining };
+    enum class Then { Finish, ReadBody };
+
+    // The deadline of what the connection waits for now. The timer is only moved earlier, never for each
+    // request: when it fires early it waits on to the current deadline.
+    void SetDeadline(double seconds) {
+        mExpired = false;
+        mDeadline = Clock::now() + Seconds(seconds);
+        if (!mTimerArmed || mDeadline < mTimerAt) Arm(mDeadline);
+    }
+    void NoDeadline() { mDeadline = Clock::time_point::max(); }
+    void Arm(Clock::time_point at) {
+        mTimerArmed = true;
+        mTimerAt = at;
+        const unsigned generation = ++mTimerGeneration;
+        mTimer.expires_at(at);
+        mTimer.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+            if (ec || generation != self->mTimerGeneration || self->mClosed) return;
+            self->mTimerArmed = false;
+            if (self->mDeadline == Clock::time_point::max()) return;
+            if (Clock::now() < self->mDeadline) return self->Arm(self->mDeadline);
+            self->Expired();
+        });
+    }
+    void Expired() {
+        mExpired = true;
+        if (mStage == Stage::Head || mStage == Stage::Body) {
+            // The read under way ends with operation_aborted and its handler answers 408 or closes. A read
+            // that had just completed may be followed by another: cancelled too, soon after.
+            beast::error_code ec;
+            mSocket.cancel(ec);
+            return Arm(Clock::now() + std::chrono::milliseconds(50));
+        }
+        if (mStage == Stage::Writing || mStage == Stage::Draining) Close();
+    }
+
     void ReadHead() {
+        mStage = Stage::Head;
         mHead = false;
         mParser.emplace();
         mParser->header_limit(static_cast<std::uint32_t>(mOptions.maxHeadBytes));
-        mParser->body_limit(static_cast<std::uint64_t>(MaxUploadBodyBytes));
-        mStream.expires_after(Seconds(mOptions.headSeconds));
-        http::async_read_header(mStream, mBuffer, *mParser,
+        mParser->body_limit(static_cast<std::uint64_t>(mOptions.maxUploadBodyBytes));
+        SetDeadline(mOptions.headSeconds);
+        http::async_read_header(mSocket, mBuffer, *mParser,
                                 beast::bind_front_handler(&Session::OnHead, shared_from_this()));
     }
 
     void OnHead(beast::error_code ec, std::size_t) {
-        if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
+        if (mClosed) return;
+        if (mExpired && ec) {
+            // Kept open with nothing sent: just closed. A head begun and not finished is told so.
+            if (mBuffer.size() == 0 && !mParser->got_some()) return Close();
+            return Refuse(408, "the request head did not arrive within " + SecondsText(mOptions.headSeconds));
+        }
+        if (ec == http::error::end_of_stream || ec == asio::error::eof ||
             ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
-            return Close();  // the deadline closed the socket, or the client left
+            return Close();  // the client left
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
             const auto data = mBuffer.cdata();
             std::string_view received(static_cast<const char*>(data.data()), data.size());
@@ -286,9 +266,10 @@ private:
         if (message.method() == http::verb::post && !mParser->chunked() && !mParser->content_length())
             return Refuse(411, "an upload needs a Content-Length");
         if (hasBody) {
-            const std::size_t want = mParser->content_length() ? static_cast<std::size_t>(*mParser->content_length())
-                                     : mRun                    ? MaxRunBodyBytes
-                                                               : MaxUploadBodyBytes;
+            const std::size_t want = mParser->content_length()
+                                         ? static_cast<std::size_t>(*mParser->content_length())
+                                     : mRun ? MaxRunBodyBytes
+                                            : mOptions.maxUploadBodyBytes;
             if (mServer.mBodyBytes.fetch_add(want) + want > mOptions.maxBodyBytesInFlight) {
                 mServer.mBodyBytes -= want;
                 return Refuse(503, "the server is busy with other uploads; try again in a moment");
@@ -296,25 +277,26 @@ private:
             mReserved = want;
         }
         if (hasBody && beast::iequals(message[http::field::expect], "100-continue")) {
-            mContinue = std::make_unique<http::response<http::empty_body>>(http::status::continue_, 11);
-            mStream.expires_after(Seconds(mOptions.writeSeconds));
-            return http::async_write(mStream, *mContinue, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                if (ec) return self->Close();
-                self->ReadBody();
-            });
+            mOut = "HTTP/1.1 100 Continue\r\n\r\n";
+            return StartWriting(Then::ReadBody);
         }
         ReadBody();
     }
 
     void ReadBody() {
         if (mParser->is_done()) return Dispatch();
-        mStream.expires_after(Seconds(mOptions.bodySeconds));
-        http::async_read(mStream, mBuffer, *mParser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
-            if (ec == beast::error::timeout) return self->Close();
-            if (ec) return self->Refuse(400, "the request body is not well-formed");
-            self->Dispatch();
-        });
+        mStage = Stage::Body;
+        SetDeadline(mOptions.bodySeconds);
+        http::async_read(mSocket, mBuffer, *mParser,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (self->mClosed) return;
+                             if (self->mExpired && ec)
+                                 return self->Refuse(408, "the request body did not arrive within " +
+                                                              SecondsText(self->mOptions.bodySeconds));
+                             if (ec == http::error::body_limit) return self->Refuse(413, self->TooLarge());
+                             if (ec) return self->Refuse(400, "the request body is not well-formed");
+                             self->Dispatch();
+                         });
     }
 
     void Dispatch() {
@@ -322,18 +304,33 @@ private:
         request->message = mParser->release();
         request->address = mAddress;
         mKeepAlive = request->message.keep_alive();
+        mHttp10 = request->message.version() == 10;
         mHead = request->message.method() == http::verb::head;
         auto path = DecodePath(request->message.target());
         if (!path) return Refuse(400, "the request path has a broken %-escape");
         request->path = std::move(*path);
-        mStream.expires_never();
+        mStage = Stage::Handling;
+        NoDeadline();
+        if (OnIoThread(*request, !mOptions.web.empty())) {
+            Answer answer;
+            try {
+                answer = mServer.GetFile(*request, &mThread.files);
+            } catch (const std::exception& e) {
+                LogLine(std::string("error while answering ") + std::string(request->message.target()) +
+                        ": " + e.what());
+                answer = Refusal(500, "the server failed on this request");
+            } catch (...) {
+                answer = Refusal(500, "the server failed on this request");
+            }
+            return Write(std::move(answer));
+        }
         asio::post(*mServer.mPool, [self = shared_from_this(), request] {
             // A handler may hand the answer on (a run's replay answers from its worker); only the first
             // answer goes out, so a failure after that cannot answer twice.
             auto sent = std::make_shared<std::atomic<bool>>(false);
             const Reply reply = [self, sent](Answer answer) {
                 if (sent->exchange(true)) return;
-                asio::post(self->mStream.get_executor(),
+                asio::post(self->mSocket.get_executor(),
                            [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
             };
             try {
@@ -347,14 +344,24 @@ private:
         });
     }
 
+    static std::string SecondsText(double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g s", seconds);
+        return text;
+    }
+
     std::string TooLarge() const {
-        return mRun ? "the run is larger than " + std::to_string(MaxRunBodyBytes / 1024) + " KiB"
-                    : "the upload is larger than a 4 MiB map and its form";
+        if (mRun) return "the run is larger than " + std::to_string(MaxRunBodyBytes / 1024) + " KiB";
+        if (mOptions.maxUploadBodyBytes == MaxUploadBodyBytes)
+            return "the upload is larger than a 4 MiB map and its form";
+        return "the upload is larger than this server's " + std::to_string(mOptions.maxUploadBodyBytes) +
+               " bytes";
     }
 
     // Answers with a refusal and closes: what is still coming of this request is not read as another.
     void Refuse(unsigned status, const std::string& reason) {
         mKeepAlive = false;
+        mRefused = true;
         Write(Refusal(status, reason, true));
     }
 
@@ -363,91 +370,188 @@ private:
         mReserved = 0;
     }
 
+    // The head as the answer's lines, and where its body comes from: memory, or a descriptor to sendfile.
     void Write(Answer answer) {
+        if (mClosed) return;
         Release();  // the request and its body are gone by now
         mAnswer = std::move(answer);
         mClose = mAnswer.close || !mKeepAlive;
-        mResponse = std::make_unique<http::response<http::buffer_body>>(static_cast<http::status>(mAnswer.status), 11);
-        for (auto& [name, value] : mAnswer.headers) mResponse->set(name, value);
         const bool bodiless = mAnswer.status == 304 || mAnswer.status == 204 || mAnswer.status < 200;
-        if (!mAnswer.contentType.empty() && !bodiless) mResponse->set(http::field::content_type, mAnswer.contentType);
-        const std::uintmax_t length = mAnswer.file ? mAnswer.length : mAnswer.body.size();
-        if (!bodiless) mResponse->set(http::field::content_length, std::to_string(length));
-        mResponse->keep_alive(!mClose);
-        mRemaining = (mHead || bodiless) ? 0 : length;
-        mResponse->body().data = nullptr;
-        mResponse->body().size = 0;
-        mResponse->body().more = mRemaining > 0;
-        mSerializer.emplace(*mResponse);
-        mStream.expires_after(Seconds(mOptions.writeSeconds));
-        http::async_write_header(mStream, *mSerializer, beast::bind_front_handler(&Session::OnWritten, shared_from_this()));
+        const CachedFile* cached = mAnswer.cached.get();
+        const std::uintmax_t length = cached || mAnswer.file ? mAnswer.length : mAnswer.body.size();
+        mOut.clear();
+        mOut += "HTTP/1.1 ";
+        mOut += std::to_string(mAnswer.status);
+        mOut += ' ';
+        mOut += http::obsolete_reason(static_cast<http::status>(mAnswer.status));
+        mOut += "\r\n";
+        if (cached) mOut += cached->headLines;
+        for (const auto& [name, value] : mAnswer.headers) {
+            mOut += name;
+            mOut += ": ";
+            mOut += OneLine(value);
+            mOut += "\r\n";
+        }
+        if (!mAnswer.contentType.empty() && !bodiless) {
+            mOut += "Content-Type: ";
+            mOut += mAnswer.contentType;
+            mOut += "\r\n";
+        }
+        if (!bodiless) {
+            mOut += "Content-Length: ";
+            mOut += std::to_string(length);
+            mOut += "\r\n";
+        }
+        if (mClose)
+            mOut += "Connection: close\r\n";
+        else if (mHttp10)
+            mOut += "Connection: keep-alive\r\n";
+        mOut += "\r\n";
+        mMemory = {};
+        mFileFd = -1;
+        mFileLeft = 0;
+        if (!mHead && !bodiless && length > 0) {
+            if (cached && cached->fd < 0) {
+                mMemory =
+                    std::string_view(cached->bytes)
+                        .substr(static_cast<std::size_t>(mAnswer.offset), static_cast<std::size_t>(length));
+            } else if (cached || mAnswer.file) {
+                mFileFd = cached ? cached->fd : *mAnswer.file;
+                mFileOffset = static_cast<off_t>(mAnswer.offset);
+                mFileLeft = length;
+            } else {
+                mMemory = mAnswer.body;
+            }
+        }
+        StartWriting(Then::Finish);
     }
 
-    void OnWritten(beast::error_code ec, std::size_t) {
-        if (ec && ec != http::error::need_buffer) return Close();
-        if (mSerializer->is_done() || mRemaining == 0) return Finished();
-        auto& body = mResponse->body();
-        if (mAnswer.file) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(mRemaining, sizeof mChunk));
-            const ssize_t n = ::pread(*mAnswer.file, mChunk, want, static_cast<off_t>(mAnswer.offset));
-            if (n <= 0) return Close();  // the file shrank under the answer: the client sees a short body
-            mAnswer.offset += static_cast<std::uintmax_t>(n);
-            mRemaining -= static_cast<std::uintmax_t>(n);
-            body.data = mChunk;
-            body.size = static_cast<std::size_t>(n);
-        } else {
-            body.data = mAnswer.body.data();
-            body.size = mAnswer.body.size();
-            mRemaining = 0;
+    void StartWriting(Then then) {
+        mThen = then;
+        mSent = 0;
+        mStage = Stage::Writing;
+        SetDeadline(mOptions.writeSeconds);
+        Pump();
+    }
+
+    // Sends what the socket takes now; when it is full, waits until it takes more (no thread waits).
+    void Pump() {
+        const int socket = mSocket.native_handle();
+        for (;;) {
+            if (mClosed) return;
+            if (mSent < mOut.size() || !mMemory.empty()) {
+                iovec parts[2];
+                int count = 0;
+                if (mSent < mOut.size()) parts[count++] = {mOut.data() + mSent, mOut.size() - mSent};
+                if (!mMemory.empty()) parts[count++] = {const_cast<char*>(mMemory.data()), mMemory.size()};
+                msghdr message{};
+                message.msg_iov = parts;
+                message.msg_iovlen = static_cast<std::size_t>(count);
+                // A file body follows at once: the head waits for its first bytes instead of going alone.
+                const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (mFileLeft > 0 ? MSG_MORE : 0);
+                const ssize_t n = ::sendmsg(socket, &message, flags);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) return WaitWritable();
+                    return Close();
+                }
+                std::size_t done = static_cast<std::size_t>(n);
+                const std::size_t fromHead = std::min(done, mOut.size() - mSent);
+                mSent += fromHead;
+                mMemory.remove_prefix(done - fromHead);
+                continue;
+            }
+            if (mFileLeft > 0) {
+                // At most 1 MiB a call, so one large body does not keep the thread from its other
+                // connections.
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uintmax_t>(mFileLeft, 1u << 20));
+                const ssize_t n = ::sendfile(socket, mFileFd, &mFileOffset, want);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) return WaitWritable();
+                    return Close();
+                }
+                if (n == 0) return Close();  // the file shrank under the answer: the client sees a short body
+                mFileLeft -= static_cast<std::uintmax_t>(n);
+                continue;
+            }
+            return mThen == Then::ReadBody ? ReadBody() : Finished();
         }
-        body.more = mRemaining > 0;
-        mStream.expires_after(Seconds(mOptions.writeSeconds));
-        http::async_write(mStream, *mSerializer, beast::bind_front_handler(&Session::OnWritten, shared_from_this()));
+    }
+
+    void WaitWritable() {
+        mSocket.async_wait(tcp::socket::wait_write, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->Close();
+            self->Pump();
+        });
     }
 
     void Finished() {
-        mSerializer.reset();
-        mResponse.reset();
         mAnswer = Answer{};
+        mMemory = {};
         if (!mClose) return ReadHead();
-        // The answer is out; what the client still sends is read and dropped for a moment (bounded), so
-        // a close does not reset the connection before the client has read the answer.
+        // The answer is out. Closing with unread bytes would reset the connection, perhaps before the client
+        // has read the answer: what it still sends is read and dropped for a moment (bounded). A whole
+        // request that asked for the close leaves nothing to read.
         beast::error_code ec;
-        mStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (!mRefused && mBuffer.size() == 0 && mSocket.available(ec) == 0 && !ec) return Close();
+        mSocket.shutdown(tcp::socket::shutdown_send, ec);
         mDrained = 0;
-        mStream.expires_after(std::chrono::seconds(2));
+        mStage = Stage::Draining;
+        SetDeadline(2);
+        mDrain = std::make_unique<char[]>(DrainBytes);
         Drain();
     }
 
     void Drain() {
-        mStream.async_read_some(asio::buffer(mChunk), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->mDrained += n;
-            if (ec || self->mDrained > 4 * MaxUploadBodyBytes) return self->Close();
-            self->Drain();
-        });
+        mSocket.async_read_some(
+            asio::buffer(mDrain.get(), DrainBytes),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                self->mDrained += n;
+                if (ec || self->mClosed || self->mDrained > 4 * self->mOptions.maxUploadBodyBytes)
+                    return self->Close();
+                self->Drain();
+            });
     }
 
     void Close() {
+        if (mClosed) return;
+        mClosed = true;
         beast::error_code ec;
-        mStream.socket().shutdown(tcp::socket::shutdown_both, ec);
-        mStream.socket().close(ec);
+        mTimer.cancel();
+        mSocket.shutdown(tcp::socket::shutdown_both, ec);
+        mSocket.close(ec);
     }
+
+    static constexpr std::size_t DrainBytes = 16 * 1024;
 
     ContentServer& mServer;
     const ServerOptions& mOptions;
-    beast::tcp_stream mStream;
+    IoThread& mThread;
+    tcp::socket mSocket;
+    asio::steady_timer mTimer;
     beast::flat_buffer mBuffer;
     std::string mAddress;
+    bool mCounted;  // holds one of its address's connections
     std::optional<http::request_parser<http::string_body>> mParser;
-    std::unique_ptr<http::response<http::empty_body>> mContinue;
-    std::unique_ptr<http::response<http::buffer_body>> mResponse;
-    std::optional<http::response_serializer<http::buffer_body>> mSerializer;
     Answer mAnswer;
-    std::uintmax_t mRemaining = 0;
+    std::string mOut;          // the head being sent
+    std::size_t mSent = 0;     // of mOut
+    std::string_view mMemory;  // body bytes still to send from memory
+    int mFileFd = -1;          // or from this file
+    off_t mFileOffset = 0;
+    std::uintmax_t mFileLeft = 0;
+    Then mThen = Then::Finish;
+    Stage mStage = Stage::Head;
+    Clock::time_point mDeadline = Clock::time_point::max(), mTimerAt{};
+    unsigned mTimerGeneration = 0;
+    bool mTimerArmed = false, mExpired = false, mClosed = false;
+    std::unique_ptr<char[]> mDrain;
     std::size_t mDrained = 0;
     std::size_t mReserved = 0;  // of the server's body budget
-    bool mKeepAlive = true, mHead = false, mClose = false, mRun = false;
-    char mChunk[64 * 1024];
+    bool mKeepAlive = true, mHttp10 = false, mHead = false, mClose = false, mRun = false;
+    bool mRefused = false;  // the request may not have been read whole
 };
 
 ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue> queue,
@@ -460,23 +564,29 @@ ContentServer::ContentServer(ServerOptions options, std::shared_ptr<IReviewQueue
       // Runs count apart from uploads (a player posting a best does not use up a maker's uploads), at the
       // same rate.
       mRunLimiter(mOptions.uploadsPerMinute, mOptions.uploadBurst),
-      mVerifier(mRuns ? std::make_unique<RunVerifier>(mRuns, std::make_unique<LevelMaps>(mOptions.root, mOptions.levels),
-                                                      mOptions.runs)
+      mVerifier(mRuns ? std::make_unique<RunVerifier>(
+                            mRuns, std::make_unique<LevelMaps>(mOptions.root, mOptions.levels), mOptions.runs)
                       : nullptr),
-      mIo(std::make_unique<asio::io_context>()),
-      mPool(std::make_unique<asio::thread_pool>(static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
+      mPool(std::make_unique<asio::thread_pool>(
+          static_cast<std::size_t>(mOptions.threads > 0 ? mOptions.threads : 8))) {
+    const int ioThreads = mOptions.ioThreads > 0 ? mOptions.ioThreads : DefaultIoThreads();
+    for (int i = 0; i < ioThreads; ++i) mThreads.push_back(std::make_unique<IoThread>(mOptions.root));
     if (int left = mSolver->SubmitUnchecked(); left > 0 && mOptions.logUploads)
         LogLine(std::to_string(left) + " uploads still to be solved");
 }
 
 ContentServer::~ContentServer() {
     Stop();
-    // Handlers still running post their answers to the stopped loop; they are dropped with it. Replays
-    // answer the same way, so they end before the loop goes.
+    // Handlers still running post their answers to the stopped loops; they are dropped with them. Replays
+    // answer the same way, so they end before the loops go.
     mPool->join();
     mVerifier.reset();
     mListener.reset();
-    mIo.reset();
+    mThreads.clear();
+}
+
+int DefaultIoThreads() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 bool ContentServer::Bind(std::string* error) {
@@ -487,14 +597,16 @@ bool ContentServer::Bind(std::string* error) {
         return false;
     };
     if (mOptions.port < 0 || mOptions.port > 65535) return fail("the port must be 0 to 65535");
-    mListener = std::make_unique<Listener>(*mIo);
+    asio::io_context& io = mThreads.front()->io;
+    mListener = std::make_unique<Listener>();
+    mListener->doors.push_back(std::make_unique<Listener::Door>(io));
     beast::error_code ec;
-    tcp::resolver resolver(*mIo);
+    tcp::resolver resolver(io);
     auto found = resolver.resolve(mOptions.host, std::to_string(mOptions.port),
                                   tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec || found.empty()) return fail(ec ? ec.message() : "no such address");
     const tcp::endpoint endpoint = found.begin()->endpoint();
-    auto& acceptor = mListener->acceptor;
+    auto& acceptor = mListener->doors.front()->acceptor;
     acceptor.open(endpoint.protocol(), ec);
     if (ec) return fail(ec.message());
     // SO_REUSEADDR only lets a restart bind past old TIME_WAIT connections; a port another server holds
@@ -505,53 +617,140 @@ bool ContentServer::Bind(std::string* error) {
     acceptor.listen(1024, ec);
     if (ec) return fail(ec.message());
     mPort = acceptor.local_endpoint().port();
+    for (std::size_t i = 1; i < mThreads.size(); ++i) {
+        const int copy = ::dup(acceptor.native_handle());
+        if (copy < 0) return fail(std::string("cannot share the listening socket: ") + std::strerror(errno));
+        auto door = std::make_unique<Listener::Door>(mThreads[i]->io);
+        door->acceptor.assign(endpoint.protocol(), copy, ec);
+        if (ec) {
+            ::close(copy);
+            return fail(ec.message());
+        }
+        mListener->doors.push_back(std::move(door));
+    }
     return true;
 }
 
-void ContentServer::Accept() {
-    mListener->acceptor.async_accept(asio::make_strand(*mIo), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted) return;
-        if (ec) {
-            // Out of descriptors, say: try again shortly rather than spin.
-            mListener->retry.expires_after(std::chrono::milliseconds(50));
-            mListener->retry.async_wait([this](beast::error_code waited) {
-                if (!waited) Accept();
-            });
-            return;
-        }
-        if (mConnections.load() >= mOptions.maxConnections) {
-            beast::error_code ignored;
-            socket.close(ignored);
-        } else {
-            ++mConnections;
-            socket.set_option(tcp::no_delay(true), ec);  // headers and body go out in separate writes
-            std::make_shared<Session>(*this, std::move(socket))->Start();
-        }
-        Accept();
-    });
+bool ContentServer::EnterAddress(const std::string& address) {
+    std::lock_guard lock(mAddressMutex);
+    int& held = mPerAddress[address];
+    if (held >= mOptions.maxConnectionsPerAddress) {
+        if (held == 0) mPerAddress.erase(address);
+        return false;
+    }
+    ++held;
+    return true;
+}
+
+void ContentServer::LeaveAddress(const std::string& address) {
+    std::lock_guard lock(mAddressMutex);
+    auto it = mPerAddress.find(address);
+    if (it != mPerAddress.end() && --it->second <= 0) mPerAddress.erase(it);
+}
+
+void ContentServer::Accept(std::size_t index) {
+    Listener::Door& door = *mListener->doors[index];
+    IoThread& thread = *mThreads[index];
+    door.acceptor.async_accept(
+        thread.io, [this, index, &door, &thread](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors, say: try again shortly rather than spin.
+                door.retry.expires_after(std::chrono::milliseconds(50));
+                door.retry.async_wait([this, index](beast::error_code waited) {
+                    if (!waited) Accept(index);
+                });
+                return;
+            }
+            if (mConnections.load() >= mOptions.maxConnections) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else {
+                auto endpoint = socket.remote_endpoint(ec);
+                std::string address = ec ? std::string() : endpoint.address().to_string();
+                const bool allowed = EnterAddress(address);
+                std::optional<Answer> refusal;
+                if (!allowed) {
+                    refusal = Refusal(
+                        503, "too many connections from this address; try again when one has ended", true);
+                    NoteRefusedAddress(address);
+                }
+                ++mConnections;
+                socket.set_option(tcp::no_delay(true), ec);
+                IoThread& keeper = Keeper(thread);
+                if (&keeper != &thread) {
+                    // Kept-alive connections stay where they land: one thread past its share passes the
+                    // new one to the least busy, so a burst taken by one thread does not leave the others
+                    // idle.
+                    const auto protocol = socket.local_endpoint(ec).protocol();
+                    const int fd = socket.release(ec);
+                    if (!ec) socket = tcp::socket(keeper.io, protocol, fd);
+                }
+                std::make_shared<Session>(*this, keeper, std::move(socket), std::move(address), allowed)
+                    ->Start(std::move(refusal));
+            }
+            Accept(index);
+        });
+}
+
+ContentServer::IoThread& ContentServer::Keeper(IoThread& taker) {
+    IoThread* least = &taker;
+    for (auto& t : mThreads)
+        if (t->connections.load(std::memory_order_relaxed) <
+            least->connections.load(std::memory_order_relaxed))
+            least = t.get();
+    return taker.connections.load(std::memory_order_relaxed) >
+                   least->connections.load(std::memory_order_relaxed) + 1
+               ? *least
+               : taker;
+}
+
+void ContentServer::NoteRefusedAddress(const std::string& address) {
+    // One line at most every ten seconds, however many are refused: a flood must not flood the log too.
+    const auto now = Clock::now().time_since_epoch().count();
+    std::int64_t last = mLastRefusalLog.load();
+    ++mRefusedConnections;
+    if (last != 0 &&
+        now - last < std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)).count())
+        return;
+    if (!mLastRefusalLog.compare_exchange_strong(last, now)) return;
+    LogLine("refused " + std::to_string(mRefusedConnections.exchange(0)) + " connection(s) past " +
+            std::to_string(mOptions.maxConnectionsPerAddress) + " per address (the latest from " + address +
+            ")");
 }
 
 bool ContentServer::Run() {
     if (!mListener) return false;
-    Accept();
-    mRunning = true;
-    // A handler that throws (out of memory, say) loses its connection, not the server.
-    auto loop = [this] {
-        for (;;) {
-            try {
-                mIo->run();
-                return;
-            } catch (const std::exception& e) {
-                LogLine(std::string("a connection failed: ") + e.what());
-            } catch (...) {
-                LogLine("a connection failed");
+    // Each cached root file may hold a descriptor beside the connections': use what the system allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    for (std::size_t i = 0; i < mListener->doors.size(); ++i) Accept(i);
+    // The I/O threads never take SIGPIPE (sendfile has no MSG_NOSIGNAL): a client gone is an error code.
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    for (auto& t : mThreads) {
+        t->thread = std::thread([this, io = &t->io] {
+            // A handler that throws (out of memory, say) loses its connection, not the server.
+            for (;;) {
+                try {
+                    io->run();
+                    return;
+                } catch (const std::exception& e) {
+                    LogLine(std::string("a connection failed: ") + e.what());
+                } catch (...) {
+                    LogLine("a connection failed");
+                }
             }
-        }
-    };
-    std::vector<std::thread> more;
-    for (int i = 1; i < 2; ++i) more.emplace_back(loop);
-    loop();
-    for (auto& t : more) t.join();
+        });
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    mRunning = true;
+    for (auto& t : mThreads) t->thread.join();
     return true;
 }
 
@@ -560,7 +759,7 @@ bool ContentServer::Running() const {
 }
 
 void ContentServer::Stop() {
-    if (mIo) mIo->stop();
+    for (auto& t : mThreads) t->io.stop();
 }
 
 void ContentServer::Handle(const Request& request, const Reply& reply) {
@@ -582,138 +781,6 @@ ContentServer::Answer ContentServer::HandleNow(const Request& request) {
     Answer a = Refusal(405, "only GET, HEAD and POST " + std::string(UploadPath) + " are answered");
     a.headers.emplace_back("Allow", "GET, HEAD, POST");
     return a;
-}
-
-ContentServer::Answer ContentServer::GetFile(const Request& req) {
-    auto file = ResolveInRoot(mOptions.root, req.path);
-    if (!file) return Refusal(404, "not found");
-    // The file is opened now: a publish that renames a new file in meanwhile does not change what this
-    // answer sends; what is said about it comes from the opened file.
-    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Refusal(404, "not found");
-    auto handle = std::shared_ptr<int>(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Refusal(404, "not found");
-    const FileInfo info{static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-
-    Answer res;
-    const std::string tag = EntityTag(info);
-    res.headers.emplace_back("ETag", tag);
-    res.headers.emplace_back("Last-Modified", HttpDate(info.mtime));
-    res.headers.emplace_back("Accept-Ranges", "bytes");
-    // Archives never change under their name (a new version gets a new name); the small documents must be
-    // asked again each time.
-    const bool archive = file->extension() == ".zip";
-    res.headers.emplace_back("Cache-Control", archive ? "public, max-age=31536000, immutable" : "no-cache");
-    bool notModified = false;
-    if (req.Has(http::field::if_none_match)) {
-        notModified = TagMatches(req.Header(http::field::if_none_match), tag);
-    } else if (req.Has(http::field::if_modified_since)) {
-        auto since = ParseHttpDate(req.Header(http::field::if_modified_since));
-        notModified = since && info.mtime <= *since;
-    }
-    if (notModified) {
-        res.status = 304;
-        return res;
-    }
-    res.contentType = ContentTypeFor(*file);
-    res.file = handle;
-    res.offset = 0;
-    res.length = info.size;
-    res.status = 200;
-    if (req.Has(http::field::range)) {
-        const std::string ifRange = req.Header(http::field::if_range);
-        const bool current = ifRange.empty() || ifRange == tag || ifRange == HttpDate(info.mtime);
-        // Another unit, several ranges or a malformed one: the whole file, as a server may.
-        auto range = SingleRange(req.Header(http::field::range), info.size);
-        if (current && range.unsatisfiable) {
-            Answer refused = Refusal(416, "the range is outside the file");
-            refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(info.size));
-            return refused;
-        }
-        if (current && range.valid) {
-            res.offset = range.first;
-            res.length = range.last - range.first + 1;
-            res.status = 206;
-            res.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                          std::to_string(range.last) + "/" + std::to_string(info.size));
-        }
-    }
-    return res;
-}
-
-ContentServer::Answer ContentServer::PostUpload(const Request& req) {
-    auto refuse = [&](int status, const std::string& reason) {
-        if (mOptions.logUploads)
-            LogLine("upload from " + req.address + " refused (" + std::to_string(status) + "): " + OneLine(reason));
-        return Refusal(static_cast<unsigned>(status), reason);
-    };
-    if (!mLimiter.Allow(req.address)) return refuse(429, "too many uploads from this address; try again in a minute");
-    const std::string contentType = req.Header(http::field::content_type);
-    if (!StartsWithNoCase(contentType, "multipart/form-data")) return refuse(415, "the upload must be multipart/form-data");
-    auto parts = ParseForm(req.message.body(), HeaderParameter(contentType, "boundary").value_or(""));
-    if (!parts) return refuse(400, "the upload is not a well-formed multipart form");
-
-    UploadForm form;
-    struct Slot {
-        const char* name;
-        std::optional<std::string>* value;
-    };
-    const Slot slots[] = {{"map", &form.map},           {"fileName", &form.fileName},
-                          {"nickName", &form.nickName}, {"levelName", &form.levelName},
-                          {"description", &form.description}, {"folder", &form.folder}};
-    for (const Slot& slot : slots) {
-        auto range = parts->equal_range(slot.name);
-        if (range.first == range.second) continue;
-        if (std::next(range.first) != range.second)
-            return refuse(400, std::string("field \"") + slot.name + "\" is sent twice");
-        *slot.value = range.first->second.content;
-        if (std::string_view(slot.name) == "map") form.mapFileName = range.first->second.filename;
-    }
-    if (auto refusal = CheckUpload(form)) return refuse(refusal->status, refusal->reason);
-
-    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    auto added = mQueue->Add(ToNewUpload(form, req.address), static_cast<std::int64_t>(now));
-    if (!added) {
-        LogLine("upload not stored: " + added.error());
-        return refuse(503, "the review queue is unavailable; try again later");
-    }
-    const std::int64_t id = added.value().id;
-    std::optional<UploadVerdict> verdict;
-    if (added.value().duplicate) {
-        if (auto record = mQueue->Get(id); record && record->verdict.verdict != Verdict::Unchecked)
-            verdict = record->verdict;
-    }
-    if (!verdict) {
-        std::shared_future<UploadVerdict> solving = mSolver->Submit(id);
-        const int waitLimit = std::max(1, (mOptions.threads > 0 ? mOptions.threads : 8) / 2);
-        if (++mWaitingForVerdict <= waitLimit &&
-            solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) == std::future_status::ready)
-            verdict = solving.get();
-        --mWaitingForVerdict;
-    }
-    engine::json::Value body = engine::json::Value::MakeObject();
-    body.Set("id", id);
-    if (added.value().duplicate) body.Set("duplicate", true);
-    if (verdict && verdict->verdict != Verdict::Unchecked) {
-        body.Set("verdict", std::string(ToString(verdict->verdict)));
-        if (verdict->verdict == Verdict::Proven) {
-            body.Set("routeTime", verdict->routeTime);
-            body.Set("routeJumps", verdict->routeJumps);
-        }
-    }
-    if (mOptions.logUploads)
-        LogLine("upload " + std::to_string(id) + " from " + req.address +
-                (added.value().duplicate ? " (already queued)" : " queued") + ", " + std::to_string(form.map->size()) +
-                " bytes, " + (verdict ? ToString(verdict->verdict) : "still solving"));
-    Answer res;
-    res.status = 201;
-    res.contentType = "application/json";
-    res.body = engine::json::Write(body) + "\n";
-    return res;
 }
 
 }  // namespace Skyhop::Server

@@ -1,3 +1,6 @@
+// multipart/form-data as the upload plug-in sends it: the boundary from the Content-Type, then each part's
+// headers and content, by name. Easy to get wrong: a part's content ends at CRLF and the delimiter, so a
+// boundary that appears inside a map without the CRLF before it is content, not an end.
 #include "server/MultipartForm.h"
 
 #include <cctype>

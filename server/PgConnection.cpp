@@ -1,3 +1,6 @@
+// One libpq connection with typed parameters and results, and the PostgreSQL address as messages may show
+// it. Easy to get wrong: a password can sit in the address's user part or in a password= parameter, and
+// neither may reach a log line.
 #include "server/PgConnection.h"
 
 #include <libpq-fe.h>

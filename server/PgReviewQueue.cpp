@@ -1,3 +1,6 @@
+// The review queue in PostgreSQL, with the SQLite queue's contract, for several servers at once. Easy to
+// get wrong: the publish lock is an advisory lock that lives as long as its own connection, so it is held
+// on a connection of its own and ends with the hold, or with the process.
 #include "server/PgReviewQueue.h"
 
 #include <cstdio>

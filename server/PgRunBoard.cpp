@@ -1,3 +1,6 @@
+// The best times in PostgreSQL: one row per level and nick, the fastest kept. Easy to get wrong: two
+// servers taking the same nick's runs must not both insert, so each submission holds a transaction-scoped
+// advisory lock on (level, nick) before it reads the standing best.
 #include "server/PgRunBoard.h"
 
 namespace Skyhop::Server {

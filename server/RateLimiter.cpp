@@ -1,3 +1,5 @@
+// A token bucket per sender address: a burst, then a steady rate a minute. Easy to get wrong: the table
+// must not grow with every address ever seen, so full buckets (which say nothing) are dropped.
 #include "server/RateLimiter.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Runs are believed only once replayed: the level's map is the server's own (a published archive or a
+// shipped level), the route is played through the same movement code as the game, and the claimed time
+// must be the replay's to half a step. Easy to get wrong: a route's length is checked before it is
+// expanded, since its end may be written as far off as a number goes.
 #include "server/RunVerifier.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The review queue in one SQLite file (WAL). An upload is one row, the same file and map twice is one
+// upload. Easy to get wrong: damage must be found when the file is opened (quick_check), or a list stops
+// silently at the broken page; an empty file is a lost queue, not a new one.
 #include "server/SqliteReviewQueue.h"
 
 #include <sqlite3.h>

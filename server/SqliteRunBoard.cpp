@@ -1,3 +1,6 @@
+// The best times in SQLite, beside the queue in the same file: one row per level and nick, the fastest
+// kept. Easy to get wrong: the queue writes the same file, so a writer waits for the other (busy timeout)
+// and a submission's read and write are one immediate transaction.
 #include "server/SqliteRunBoard.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,5 @@
+// HTTP dates (IMF-fixdate, always GMT) both ways. Easy to get wrong: the time is UTC on both sides
+// (gmtime_r, timegm), never the machine's zone.
 #include "server/TextUtils.h"
 
 #include <cstdio>

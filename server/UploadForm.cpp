@@ -1,3 +1,6 @@
+// The upload form's checks: UTF-8, lengths in characters, names that show nothing, control characters in
+// a nick, the level file name. Easy to get wrong: blank means no visible code point at all, so no-break,
+// zero-width and other invisible spaces count as blank, not only ASCII spaces.
 #include "server/UploadForm.h"
 
 #include "content/PackArchive.h"

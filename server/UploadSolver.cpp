@@ -1,3 +1,6 @@
+// Uploads are solved on workers of their own, one job per upload, and the verdict is stored in the queue;
+// an answer may wait for it a while. Easy to get wrong: a second submit of an upload still being solved
+// must join the job under way, not start another.
 #include "server/UploadSolver.h"
 
 #include <cmath>

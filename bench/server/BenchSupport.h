@@ -36,12 +36,14 @@ struct Workspace {
     Workspace& operator=(const Workspace&) = delete;
 
     // A server of this root on a free loopback port. Every bench client is 127.0.0.1, so the per-address
-    // upload limit is off, and so is the upload log.
+    // upload limit is off, its connection cap raised past the benches' hundreds at once, and the upload
+    // log off.
     Skyhop::Server::ServerOptions Options() const {
         Skyhop::Server::ServerOptions options;
         options.root = root;
         options.port = 0;
         options.uploadsPerMinute = 0;
+        options.maxConnectionsPerAddress = 1024;
         options.logUploads = false;
         return options;
     }

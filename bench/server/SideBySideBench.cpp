@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,13 @@ using namespace Skyhop::Server;
 namespace {
 
 constexpr int LoadThreads = 4;
+
+// The I/O threads skyhop-server runs, and so the worker processes nginx runs.
+int IoThreads() {
+    const char* told = std::getenv("SKYHOP_BENCH_IO_THREADS");
+    const int n = told ? std::atoi(told) : 0;
+    return n > 0 ? n : 2;
+}
 constexpr double Seconds = 1.5;
 constexpr int Rounds = 3;
 
@@ -219,6 +227,7 @@ double Median(std::vector<double> v) {
 void BM_SideBySide(benchmark::State& state) {
     serverbench::Workspace space("skyhop_side_by_side");
     ServerOptions options = space.Options();
+    options.ioThreads = IoThreads();
     ContentServer server(options, space.queue);
     std::string error;
     if (!server.Bind(&error)) {
@@ -248,7 +257,7 @@ void BM_SideBySide(benchmark::State& state) {
     std::string nginxWhy = "nginx is not installed";
     if (!servertest::NginxFront::Program().empty()) {
         front = engine::nettest::ClosedPort();
-        nginxWhy = nginx.Start(space.dir / "nginx", space.root, front, {skyhop});
+        nginxWhy = nginx.Start(space.dir / "nginx", space.root, front, {skyhop}, options.ioThreads);
         for (int i = 0; nginxWhy.empty() && i < 400; ++i) {
             if (Load(front, 1, true, GetOf("/remote-config.json"), 200, 0.01).ok > 0) break;
             nginxWhy = nginx.Ended();
@@ -257,6 +266,9 @@ void BM_SideBySide(benchmark::State& state) {
         if (!nginxWhy.empty()) front = -1;
     }
     if (front < 0) std::printf("side by side: %s; skyhop-server's figures alone\n", nginxWhy.c_str());
+    else
+        std::printf("skyhop-server with %d I/O threads beside nginx with %d worker processes\n",
+                    options.ioThreads, options.ioThreads);
 
     struct Case {
         const char* file;

@@ -266,7 +266,75 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--upload-burst", options.uploadBurst, "Uploads one address may send at once")
         ->capture_default_str();
-    app.add_option("--threads", options.threads, "Worker threads")->capture_default_str();
+    app.add_option("--threads", options.threads,
+                   "Worker threads for uploads, runs and boards (they may block)")
+        ->capture_default_str();
+    // What the HTTP side holds and waits for; the defaults are ServerOptions'.
+    const std::string limits = "Serving limits";
+    app.add_option("--io-threads", options.ioThreads,
+                   "Threads running the connections and answering the root's files (default: one a core, " +
+                       std::to_string(DefaultIoThreads()) + " here)")
+        ->check(CLI::Range(1, 1024))
+        ->group(limits);
+    app.add_option("--max-connections", options.maxConnections,
+                   "Connections held at once; more are closed as they come")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option(
+           "--max-connections-per-address", options.maxConnectionsPerAddress,
+           "Connections one address may hold, loopback too; more are answered 503 and closed (raise it "
+           "behind a front such as nginx, whose connections all come from one address)")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--max-request-line", options.maxRequestLineBytes,
+                   "Bytes of a request line; a longer one is answered 414 and closed (units: KiB, MiB)")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::Range(std::size_t{16}, std::size_t{1} << 30))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option(
+           "--max-head", options.maxHeadBytes,
+           "Bytes of a request head (the request line and every header); more is answered 431 and closed")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::Range(std::size_t{64}, std::size_t{1} << 30))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--max-headers", options.maxHeaderCount,
+                   "Header lines of a request; more are answered 431")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--max-upload", options.maxUploadBodyBytes,
+                   "Bytes of an upload's body as read, whatever its framing; more is answered 413 (the map "
+                   "inside is limited to 4 MiB in any case)")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 32))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--max-bodies-in-flight", options.maxBodyBytesInFlight,
+                   "Bytes of request bodies held at once; an upload past it is answered 503")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 40))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option(
+           "--head-seconds", options.headSeconds,
+           "Seconds a request head may take, and a kept-alive connection may sit idle; a head begun and "
+           "not whole by then is answered 408")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--body-seconds", options.bodySeconds, "Seconds a request body may take; then 408")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str()
+        ->group(limits);
+    app.add_option("--write-seconds", options.writeSeconds,
+                   "Seconds an answer may take to go out (a client that stops reading is closed then)")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->capture_default_str()
+        ->group(limits);
     app.add_option("--solver-workers", options.solverWorkers, "Threads solving uploaded levels")
         ->capture_default_str();
     app.add_option("--solver-seconds", options.solver.seconds, "Seconds the solver may spend on one upload")
@@ -277,6 +345,8 @@ int main(int argc, char** argv) {
     app.add_option("--run-workers", options.runs.workers, "Threads replaying submitted runs")->capture_default_str();
     app.add_option("--run-seconds", options.runs.seconds, "Seconds one run's replay may take")->capture_default_str();
 
+    // Serving is also what runs without a command; its options are the program's own.
+    app.add_subcommand("serve", "Serves the root and takes uploads (what runs without a command)");
     auto* review = app.add_subcommand("review", "Look at and decide on uploaded levels");
     review->require_subcommand(1);
     std::string stateFilter, verdictFilter;
@@ -317,6 +387,12 @@ int main(int argc, char** argv) {
     init->add_option("--privacy-policy", privacy, "PrivacyPolicyAndroid value")->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
+    if (options.maxRequestLineBytes > options.maxHeadBytes) {
+        std::cerr << "skyhop-server: --max-request-line (" << options.maxRequestLineBytes
+                  << " bytes) cannot exceed --max-head (" << options.maxHeadBytes
+                  << " bytes): the head holds it\n";
+        return 2;
+    }
     options.root = root;
     options.levels = levels;
     if (!web.empty()) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <sstream>
 
+#include "RawClient.h"
 #include "ServerFixture.h"
 #include "testing/CommandRun.h"
 #include "tests/engine_net/TestServer.h"
@@ -25,132 +26,6 @@ extern char** environ;
 
 namespace servertest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A plain TCP connection to 127.0.0.1:port, non-blocking, for sending what no HTTP client would.
-class Raw {
-public:
-    explicit Raw(int port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        mConnected = ::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::fcntl(mFd, F_SETFL, ::fcntl(mFd, F_GETFL) | O_NONBLOCK);
-    }
-    ~Raw() { ::close(mFd); }
-    Raw(const Raw&) = delete;
-    Raw& operator=(const Raw&) = delete;
-    bool Connected() const { return mConnected; }
-    int Fd() const { return mFd; }
-
-    // Sends all of data unless the server closes or stops reading for `seconds`.
-    bool Send(std::string_view data, double seconds = 5) {
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        while (!data.empty()) {
-            ssize_t n = ::send(mFd, data.data(), data.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                data.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-            if (Clock::now() > deadline) return false;
-            pollfd p{mFd, POLLOUT, 0};
-            ::poll(&p, 1, 50);
-        }
-        return true;
-    }
-    // Sends chunks from next() until an answer arrives, the server closes, or limit bytes went out;
-    // returns the bytes sent. The answer is then in Received().
-    std::uint64_t Flood(const std::function<std::string()>& next, std::uint64_t limit) {
-        std::uint64_t sent = 0;
-        std::string chunk = next();
-        std::size_t at = 0;
-        while (sent < limit) {
-            pollfd p{mFd, POLLIN | POLLOUT, 0};
-            if (::poll(&p, 1, 5000) <= 0) break;  // neither reads nor answers: the caller's checks fail
-            if (p.revents & (POLLIN | POLLHUP | POLLERR)) break;
-            ssize_t n = ::send(mFd, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) break;
-            sent += static_cast<std::uint64_t>(n);
-            at += static_cast<std::size_t>(n);
-            if (at == chunk.size()) {
-                chunk = next();
-                at = 0;
-            }
-        }
-        return sent;
-    }
-    // What the server sends until it closes or `seconds` pass without a byte; closed tells which.
-    std::string ReadAll(double seconds, bool* closed = nullptr) {
-        std::string out;
-        char buffer[65536];
-        if (closed) *closed = false;
-        for (;;) {
-            pollfd p{mFd, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return out;
-            ssize_t n = ::recv(mFd, buffer, sizeof buffer, 0);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) {
-                if (closed) *closed = true;
-                return out;
-            }
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    // One answer (head and a Content-Length body) off a kept-alive connection; empty when none came.
-    std::string ReadAnswer(double seconds) {
-        char buffer[65536];
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        for (;;) {
-            std::size_t headEnd = mPending.find("\r\n\r\n");
-            if (headEnd != std::string::npos) {
-                std::size_t length = 0;
-                std::string lower = mPending.substr(0, headEnd);
-                for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                if (auto at = lower.find("\r\ncontent-length:"); at != std::string::npos)
-                    length = std::stoul(lower.substr(at + 17));
-                if (mPending.size() >= headEnd + 4 + length) {
-                    std::string answer = mPending.substr(0, headEnd + 4 + length);
-                    mPending.erase(0, answer.size());
-                    return answer;
-                }
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return {};
-            pollfd p{mFd, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
-            ssize_t n = ::recv(mFd, buffer, sizeof buffer, 0);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) return {};
-            mPending.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    // True once the server has closed its side (a read gives end of file) within `seconds`.
-    bool ClosedBy(double seconds) {
-        bool closed = false;
-        ReadAll(seconds, &closed);
-        return closed;
-    }
-
-private:
-    int mFd = -1;
-    bool mConnected = false;
-    std::string mPending;
-};
-
-// The status of an HTTP answer, 0 when there is none.
-int StatusOf(const std::string& answer) {
-    if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return 0;
-    return std::atoi(answer.substr(9, 3).c_str());
-}
-
-std::string HeadOf(const std::string& answer) {
-    return answer.substr(0, answer.find("\r\n\r\n"));
-}
 
 std::string Repeat(const std::string& piece, std::size_t bytes) {
     std::string out;
@@ -170,10 +45,11 @@ std::string ServerBin() {
 // The skyhop-server program serving a root on a port of its own, for the cases that measure its memory.
 class ServerProgram {
 public:
-    ServerProgram(const fs::path& root, const fs::path& db) {
+    ServerProgram(const fs::path& root, const fs::path& db, const std::vector<std::string>& flags = {}) {
         port = engine::nettest::ClosedPort();
         std::vector<std::string> args = {ServerBin(), "--root", root.string(), "--port", std::to_string(port),
                                          "--db", db.string()};
+        args.insert(args.end(), flags.begin(), flags.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -390,16 +266,45 @@ TEST_F(HostileTest, SlowClientsAreClosedAtTheHeadDeadlineAndAProbeAnswersMeanwhi
     for (auto& s : slow) EXPECT_TRUE(s->ClosedBy(3));
 }
 
-TEST_F(HostileTest, AnIdleConnectionIsClosed) {
+TEST_F(HostileTest, AnIdleConnectionIsClosedWithoutAnAnswer) {
     Raw idle(server->Port());
-    EXPECT_TRUE(idle.ClosedBy(4));
+    bool closed = false;
+    EXPECT_EQ(idle.ReadAll(4, &closed), "");
+    EXPECT_TRUE(closed);
+    // Kept alive after an answer and then silent: closed the same way.
+    Raw kept(server->Port());
+    ASSERT_TRUE(kept.Send("GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_EQ(StatusOf(kept.ReadAnswer(5)), 200);
+    EXPECT_EQ(kept.ReadAll(4, &closed), "");
+    EXPECT_TRUE(closed);
 }
 
-TEST_F(HostileTest, ASlowBodyIsClosedAtTheBodyDeadline) {
-    Raw raw(server->Port());
+TEST_F(HostileTest, ARequestBegunAndNotFinishedByItsDeadlineIs408AndClosed) {
     const std::string body = Upload(SampleMap(), 1);
-    raw.Send(UploadHead(body.size()) + body.substr(0, 10));
-    EXPECT_TRUE(raw.ClosedBy(4));
+    const struct {
+        const char* what;
+        std::string sent;
+    } cases[] = {
+        {"half a request line", "GET /remote-con"},
+        {"a head without its end", "GET /remote-config.json HTTP/1.1\r\nHost: x\r\nAcc"},
+        {"a body cut short", UploadHead(body.size()) + body.substr(0, 10)},
+        {"a second request begun on a kept connection",
+         "GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\nGET /"},
+    };
+    for (const auto& c : cases) {
+        Raw raw(server->Port());
+        ASSERT_TRUE(raw.Send(c.sent)) << c.what;
+        std::string answer = raw.ReadAll(4);
+        if (std::string(c.what).find("kept") != std::string::npos) {
+            ASSERT_EQ(StatusOf(answer), 200) << c.what;
+            answer = answer.substr(answer.find("HTTP/1.1 ", 1));
+        }
+        EXPECT_EQ(StatusOf(answer), 408) << c.what << ": " << answer;
+        EXPECT_NE(HeadOf(answer).find("Connection: close"), std::string::npos) << c.what;
+        bool closed = false;
+        raw.ReadAll(1, &closed);
+        EXPECT_TRUE(closed) << c.what;
+    }
     EXPECT_EQ(queue->Count(), 0);
 }
 
@@ -411,6 +316,28 @@ TEST_F(HostileTest, KeepAliveHasNoRequestCap) {
         ASSERT_EQ(StatusOf(answer), 200) << i;
         EXPECT_EQ(HeadOf(answer).find("Keep-Alive"), std::string::npos) << HeadOf(answer);
         EXPECT_EQ(HeadOf(answer).find("close"), std::string::npos) << HeadOf(answer);
+    }
+}
+
+TEST_F(HostileTest, AnHttp10ClientIsToldWhetherTheConnectionStaysOpen) {
+    const struct {
+        const char* connection;
+        const char* answered;
+        bool stays;
+    } cases[] = {{"keep-alive", "Connection: keep-alive", true}, {"", "Connection: close", false}};
+    for (const auto& c : cases) {
+        Raw raw(server->Port());
+        const std::string header = *c.connection ? std::string("Connection: ") + c.connection + "\r\n" : "";
+        ASSERT_TRUE(raw.Send("GET /remote-config.json HTTP/1.0\r\n" + header + "\r\n"));
+        const std::string answer = raw.ReadAnswer(5);
+        EXPECT_EQ(StatusOf(answer), 200) << c.answered;
+        EXPECT_NE(HeadOf(answer).find(c.answered), std::string::npos) << HeadOf(answer);
+        bool closed = false;
+        raw.ReadAll(0.5, &closed);
+        EXPECT_EQ(closed, !c.stays) << c.answered;
+        if (!c.stays) continue;
+        ASSERT_TRUE(raw.Send("GET /remote-config.json HTTP/1.0\r\n" + header + "\r\n"));
+        EXPECT_EQ(StatusOf(raw.ReadAnswer(5)), 200) << "a second request on the kept connection";
     }
 }
 
@@ -573,6 +500,85 @@ TEST_F(BodyBudgetTest, SlowUploadsHoldNoMoreThanTheBodyBudget) {
     EXPECT_TRUE(slow.ClosedBy(4));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Post(UploadParts(SampleMap(), FileName(5))).status, 201);
+}
+
+// At most three connections from one address: the fourth is told and closed, loopback included.
+class ConnectionCapTest : public HostileTest {
+protected:
+    Skyhop::Server::ServerOptions Options() override {
+        auto o = HostileTest::Options();
+        o.maxConnectionsPerAddress = 3;
+        return o;
+    }
+};
+
+TEST_F(ConnectionCapTest, AnAddressPastItsCapIs503AndClosedUntilOneOfItsConnectionsEnds) {
+    const std::string get = "GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<std::unique_ptr<Raw>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<Raw>(server->Port()));
+        ASSERT_TRUE(held.back()->Send(get));
+        ASSERT_EQ(StatusOf(held.back()->ReadAnswer(5)), 200) << i;
+    }
+    Raw fourth(server->Port());
+    fourth.Send(get);
+    bool closed = false;
+    const std::string refused = fourth.ReadAll(3, &closed);
+    EXPECT_EQ(StatusOf(refused), 503) << refused;
+    EXPECT_NE(refused.find("too many connections from this address"), std::string::npos) << refused;
+    EXPECT_TRUE(closed);
+    // The held ones go on, and once one ends its place is free again.
+    ASSERT_TRUE(held[0]->Send(get));
+    EXPECT_EQ(StatusOf(held[0]->ReadAnswer(5)), 200);
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Raw again(server->Port());
+    ASSERT_TRUE(again.Send(get));
+    EXPECT_EQ(StatusOf(again.ReadAnswer(5)), 200);
+}
+
+// The limits given to the program as flags are the ones it applies.
+TEST_F(HostileTest, TheServingLimitsGivenAsFlagsAreApplied) {
+    ServerProgram program(root, dir / "flags.db",
+                          {"--io-threads", "1", "--max-request-line", "64", "--max-connections-per-address",
+                           "2", "--head-seconds", "1"});
+    ASSERT_GT(program.pid, 0);
+    {
+        Raw longLine(program.port);
+        longLine.Send("GET /" + std::string(100, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(StatusOf(longLine.ReadAll(3)), 414);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // that connection's place is free again
+    Raw begun(program.port);
+    begun.Send("GET /remote-config.json HTTP/1.1\r\nHo");
+    const auto asked = Clock::now();
+    Raw second(program.port);
+    second.Send("GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(StatusOf(second.ReadAnswer(5)), 200);
+    Raw third(program.port);
+    third.Send("GET /remote-config.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(StatusOf(third.ReadAll(3)), 503);
+    EXPECT_EQ(StatusOf(begun.ReadAll(4)), 408);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));  // the 1 s head deadline, not the default 10 s
+}
+
+TEST_F(HostileTest, ServingLimitsOutOfRangeAreRefusedWithTheReason) {
+    const struct {
+        std::string flags, says;
+    } cases[] = {
+        {"--io-threads 0", "--io-threads"},
+        {"--head-seconds 0", "--head-seconds"},
+        {"--max-connections-per-address -1", "--max-connections-per-address"},
+        {"--max-head lots", "lots"},
+        {"--max-request-line 64KiB --max-head 32KiB", "cannot exceed --max-head"},
+    };
+    for (const auto& c : cases) {
+        auto run = engine::RunCommand(ServerBin() + " --root '" + root.string() + "' --db '" +
+                                      (dir / "bad.db").string() + "' --port 0 " + c.flags);
+        EXPECT_NE(run.exitCode, 0) << c.flags;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.flags << ": " << run.out;
+        EXPECT_EQ(run.out.find("serving"), std::string::npos) << c.flags << ": " << run.out;
+    }
 }
 
 }  // namespace

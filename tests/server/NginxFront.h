@@ -29,9 +29,9 @@ public:
     }
     ~NginxFront() { Stop(); }
 
-    // Starts nginx on port in front of the instances; why not, or empty.
+    // Starts nginx with `workers` worker processes on port in front of the instances; why not, or empty.
     std::string Start(const std::filesystem::path& prefix, const std::filesystem::path& root, int port,
-                      const std::vector<int>& instances) {
+                      const std::vector<int>& instances, int workers = 2) {
         namespace fs = std::filesystem;
         mPrefix = prefix;
         std::ifstream in(fs::path(SKYHOP_SOURCE_DIR) / "server/deploy/nginx-skyhop.conf");
@@ -58,7 +58,8 @@ public:
         }
         const std::string p = prefix.string();
         std::ofstream(prefix / "nginx.conf")
-            << user << "daemon off;\nworker_processes 2;\npid " << p << "/nginx.pid;\nerror_log " << p
+            << user << "daemon off;\nworker_processes " << workers << ";\npid " << p
+            << "/nginx.pid;\nerror_log " << p
             << "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n"
             << "    access_log off;\n    sendfile on;\n    tcp_nopush on;\n    keepalive_requests 100000;\n"
             << "    client_body_temp_path " << p << "/tmp/body;\n    proxy_temp_path " << p << "/tmp/proxy;\n"

@@ -44,6 +44,8 @@ protected:
     Skyhop::Server::ServerOptions Options() override {
         auto o = ServerTest::Options();
         o.verdictWaitSeconds = 0;
+        // Behind the front every connection comes from its address, as the shipped configuration says.
+        o.maxConnectionsPerAddress = 1000;
         return o;
     }
     engine::WebResponse Front(const std::string& path,

@@ -479,6 +479,7 @@ protected:
         auto o = RunsTest::Options();
         o.threads = 4;
         o.runs.workers = 1;
+        o.maxConnectionsPerAddress = 256;  // the 200 senders all come from 127.0.0.1
         return o;
     }
 };
