@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 
@@ -83,6 +84,15 @@ public:
     // Number of its live tasks.
     std::size_t taskCount() const;
 
+    // Subscribes `handler` to `event` (anything with Connect: Event, UiEvent, ConcurrentEvent) until this
+    // component goes: its connections end right after its OnDestroy, so no handler outlives it.
+    template <class E, class F>
+    void Listen(E& event, F&& handler) {
+        mConnections.Add(event.Connect(std::forward<F>(handler)));
+    }
+    // The connections Listen keeps (add one made elsewhere to tie it to this component).
+    Connections& connections() { return mConnections; }
+
     // True while its object is active in the hierarchy and it is enabled (OnEnable has run).
     bool isActiveAndEnabled() const { return mEnabledCalled; }
     // True once Awake has run / Start has run.
@@ -104,6 +114,7 @@ private:
     void DestroyNow() override;
 
     SceneObject* mObject = nullptr;
+    Connections mConnections;
     UpdateFlags mFlags = UpdateFlags::None;
     bool mEnabled = true;
     bool mAwoken = false;
