@@ -22,6 +22,7 @@
 #include "services/bridge/UploadLevelInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 #include "voxel/MapFile.h"
 #include "voxel/VoxelUtils.h"
 
@@ -50,15 +51,6 @@ std::string DamagedTitleOf(const MyLevelInfo& level) {
     std::string damaged = Localised("my_level_damaged");
     if (damaged.empty()) damaged = "damaged";
     return TitleOf(level) + " (" + damaged + ")";
-}
-
-template <class T>
-void SetShown(const engine::Ref<T>& widget, bool shown) {
-    if (widget) widget->sceneObject()->SetActive(shown);
-}
-
-void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 void OnClick(const engine::Ref<engine::Button>& button, std::function<void()> action) {
@@ -229,15 +221,10 @@ void BuildingGameMyLevelsSceneController::OnItemClick(const std::shared_ptr<MyLe
 
 MessageAlertController* BuildingGameMyLevelsSceneController::CreateAndShowAlert(const std::string& message) {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error(
-            "BuildingGameMyLevelsSceneController: no alert template or canvas to show '" + message + "'",
-            sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(
+        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
+        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
+        "BuildingGameMyLevelsSceneController", sceneObject());
 }
 
 void BuildingGameMyLevelsSceneController::ShowAlertClosedOnOk(const std::string& message) {

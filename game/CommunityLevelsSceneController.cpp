@@ -17,6 +17,7 @@
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
 
@@ -30,11 +31,6 @@ const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels"
     CommunityLevelsSceneController::currentLevels.reset();
     CommunityLevelsSceneController::currentPackName.clear();
 });
-
-template <class T>
-void SetShown(const engine::Ref<T>& widget, bool shown) {
-    if (widget) widget->sceneObject()->SetActive(shown);
-}
 
 }  // namespace
 
@@ -197,15 +193,10 @@ void CommunityLevelsSceneController::HideWatchVideoPanel() {
 
 MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const std::string& message) {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error(
-            "CommunityLevelsSceneController: no alert template or canvas to show '" + message + "'",
-            sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(
+        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
+        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
+        "CommunityLevelsSceneController", sceneObject());
 }
 
 void CommunityLevelsSceneController::OnDestroy() {

@@ -13,16 +13,9 @@
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
-
-namespace {
-
-void SetShown(engine::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-}  // namespace
 
 void LevelsSceneController::Awake() {
     RewardedVideo& video = RewardedVideo::Instance();
@@ -122,14 +115,10 @@ void LevelsSceneController::HideWatchVideoPanel() {
 
 MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::string& message) {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error("LevelsSceneController: no alert template or canvas to show '" + message + "'",
-                           sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(
+        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
+        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
+        "LevelsSceneController", sceneObject());
 }
 
 void LevelsSceneController::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "ui/MessageAlertController.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "ui/ButtonExtentions.h"
 
@@ -20,6 +21,18 @@ MessageAlertController* MessageAlertController::Show(const engine::Template<Mess
         made->transform().SetSiblingIndex(overlay->GetSiblingIndex());
     if (made->MessageText) made->MessageText->SetText(message);
     return made;
+}
+
+MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertController>& alert,
+                                           engine::SceneObject* canvas, const engine::Transform* overlay,
+                                           const std::string& message, std::string_view owner,
+                                           const engine::SceneObject* context) {
+    if (!canvas || !alert) {
+        engine::Log::Error(std::string(owner) + ": no alert template or canvas to show '" + message + "'",
+                           context);
+        return nullptr;
+    }
+    return MessageAlertController::Show(alert, *canvas, overlay, message);
 }
 
 void MessageAlertController::CloseOnOk(std::function<void()> then) {
