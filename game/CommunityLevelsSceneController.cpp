@@ -40,12 +40,12 @@ void CommunityLevelsSceneController::Awake() {
 
     RewardedVideo& video = RewardedVideo::Instance();
     // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
+    Listen(video.ShowResultFailedEvent, [self] {
         engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFailedHandle();
         });
     });
-    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+    Listen(video.ShowResultFinishedEvent, [self] {
         engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFinishedHandle();
         });
@@ -200,8 +200,6 @@ MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const
 }
 
 void CommunityLevelsSceneController::OnDestroy() {
-    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
-    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
     ButtonExtentions::DisposeOnClick(BackButton);
     ButtonExtentions::DisposeOnClick(BuildYourLevelButton);
     ButtonExtentions::DisposeOnClick(PreviousButton);

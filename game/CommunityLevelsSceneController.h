@@ -84,8 +84,6 @@ private:
     LevelsPagesBundle _pagesBundle;
     std::int32_t _currentSlide = 0;
     engine::Ref<LevelInfoPanel> _lastClickedLevelInfo;
-    std::uint64_t _finishedToken = 0;
-    std::uint64_t _failedToken = 0;
 };
 
 }  // namespace Skyhop

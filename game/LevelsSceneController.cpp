@@ -21,12 +21,12 @@ void LevelsSceneController::Awake() {
     RewardedVideo& video = RewardedVideo::Instance();
     const engine::Ref<LevelsSceneController> self(this);
     // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
+    Listen(video.ShowResultFailedEvent, [self] {
         engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFailedHandle();
         });
     });
-    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
+    Listen(video.ShowResultFinishedEvent, [self] {
         engine::MainThreadQueue::RunOrPost([self] {
             if (self) self->ShowResultFinishedHandle();
         });
@@ -122,8 +122,6 @@ MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::str
 }
 
 void LevelsSceneController::OnDestroy() {
-    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
-    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
     ButtonExtentions::DisposeOnClick(BackButton);
 }
 

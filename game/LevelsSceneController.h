@@ -66,8 +66,6 @@ private:
     // leave the answer to the one that asked.
 
     bool _videoAsked = false;
-    std::uint64_t _finishedToken = 0;
-    std::uint64_t _failedToken = 0;
 };
 
 }  // namespace Skyhop
