@@ -28,7 +28,7 @@ void BuildWayHint::Start() {
     if (WayGhost) WayGhost->Hide();
     if (ShowMeTheWayButton) {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
-        ShowMeTheWayButton->onClick.AddListener([this] { Ask(); });
+        Listen(ShowMeTheWayButton->onClick, [this] { Ask(); });
     }
     if (NoWayText) NoWayText->sceneObject()->SetActive(false);
     if (controller)

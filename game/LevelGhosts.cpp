@@ -65,9 +65,9 @@ void LevelGhosts::Start() {
     if (WayGhost) WayGhost->Hide();
     if (ShowMeTheWayButton) {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
-        ShowMeTheWayButton->onClick.AddListener([this] { OnShowMeTheWay(); });
+        Listen(ShowMeTheWayButton->onClick, [this] { OnShowMeTheWay(); });
     }
-    if (GhostsButton) GhostsButton->onClick.AddListener([this] { ToggleGhosts(); });
+    if (GhostsButton) Listen(GhostsButton->onClick, [this] { ToggleGhosts(); });
     if (LevelController* c = controller.get()) {
         Listen(c->LevelReady, [this] { OnLevelReady(); });
         Listen(c->Restarted, [this] { OnAttemptStart(); });

@@ -10,7 +10,7 @@
 namespace Skyhop::Level {
 
 void LevelOnlineTimes::Start() {
-    if (WatchOnlineButton) WatchOnlineButton->onClick.AddListener([this] { Watch(); });
+    if (WatchOnlineButton) Listen(WatchOnlineButton->onClick, [this] { Watch(); });
     if (timer) Listen(timer->Finished, [this](float, bool) { OnFinished(); });
     if (ghosts) Listen(ghosts->BestRunKept, [this](bool kept) { OnBestRunKept(kept); });
     // A board from an earlier attempt is not this attempt's.
