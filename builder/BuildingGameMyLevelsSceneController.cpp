@@ -15,7 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Format.h"
 #include "engine/data/Prefs.h"
-#include "engine/ui/Canvas.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
@@ -220,11 +219,8 @@ void BuildingGameMyLevelsSceneController::OnItemClick(const std::shared_ptr<MyLe
 }
 
 MessageAlertController* BuildingGameMyLevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    return Skyhop::CreateAndShowAlert(
-        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
-        "BuildingGameMyLevelsSceneController", sceneObject());
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "BuildingGameMyLevelsSceneController");
 }
 
 void BuildingGameMyLevelsSceneController::ShowAlertClosedOnOk(const std::string& message) {

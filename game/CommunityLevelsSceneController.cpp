@@ -2,10 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/core/Threads.h"
 #include "engine/data/Format.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -39,17 +37,9 @@ void CommunityLevelsSceneController::Awake() {
     SetShown(ErrorText, false);
 
     RewardedVideo& video = RewardedVideo::Instance();
-    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    Listen(video.ShowResultFailedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    Listen(video.ShowResultFinishedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
+    // The video SDK may report on a thread of its own.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
 
     if (TitleText && !currentPackName.empty()) TitleText->SetText(currentPackName);
     if (currentLevels) {
@@ -192,11 +182,8 @@ void CommunityLevelsSceneController::HideWatchVideoPanel() {
 }
 
 MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    return Skyhop::CreateAndShowAlert(
-        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
-        "CommunityLevelsSceneController", sceneObject());
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "CommunityLevelsSceneController");
 }
 
 void CommunityLevelsSceneController::OnDestroy() {

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
@@ -104,19 +103,9 @@ void LevelController::Awake() {
     ChangeStateHandle(State());
 
     RewardedVideo& video = RewardedVideo::Instance();
-    // The service may report on its own thread: the answer goes to the main thread, to this controller
-    // only while it still exists.
-    const engine::Ref<LevelController> self(this);
-    Listen(video.ShowResultFailedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    Listen(video.ShowResultFinishedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
+    // The service may report on its own thread.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
 }
 
 void LevelController::Start() {

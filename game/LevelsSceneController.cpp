@@ -1,9 +1,7 @@
 #include "game/LevelsSceneController.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Threads.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/LevelsManagerUtils.h"
@@ -19,18 +17,10 @@ namespace Skyhop {
 
 void LevelsSceneController::Awake() {
     RewardedVideo& video = RewardedVideo::Instance();
+    // The video SDK may report on a thread of its own.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
     const engine::Ref<LevelsSceneController> self(this);
-    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    Listen(video.ShowResultFailedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    Listen(video.ShowResultFinishedEvent, [self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
 
     HideWatchVideoPanel();
     if (!WatchVideoPanelController) {
@@ -114,11 +104,8 @@ void LevelsSceneController::HideWatchVideoPanel() {
 }
 
 MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    return Skyhop::CreateAndShowAlert(
-        MessageAlertTemplate, canvas ? canvas->sceneObject() : nullptr,
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message,
-        "LevelsSceneController", sceneObject());
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "LevelsSceneController");
 }
 
 void LevelsSceneController::OnDestroy() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "ui/ButtonExtentions.h"
 
 namespace Skyhop {
@@ -33,6 +34,15 @@ MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertCo
         return nullptr;
     }
     return MessageAlertController::Show(alert, *canvas, overlay, message);
+}
+
+MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertController>& alert,
+                                           const engine::Component& screen, const engine::Component* overlay,
+                                           const std::string& message, std::string_view owner) {
+    engine::Canvas* canvas = screen.GetComponentInParent<engine::Canvas>(true);
+    return CreateAndShowAlert(alert, canvas ? canvas->sceneObject() : nullptr,
+                              overlay ? &overlay->transform() : nullptr, message, owner,
+                              screen.sceneObject());
 }
 
 void MessageAlertController::CloseOnOk(std::function<void()> then) {

@@ -39,5 +39,9 @@ MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertCo
                                            engine::SceneObject* canvas, const engine::Transform* overlay,
                                            const std::string& message, std::string_view owner,
                                            const engine::SceneObject* context);
+// The same for a screen: the alert goes under the canvas the screen sits in, just below `overlay`'s object.
+MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertController>& alert,
+                                           const engine::Component& screen, const engine::Component* overlay,
+                                           const std::string& message, std::string_view owner);
 
 }  // namespace Skyhop

@@ -7,7 +7,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
+#include "engine/core/Threads.h"
 
 namespace engine {
 
@@ -89,6 +91,17 @@ public:
     template <class E, class F>
     void Listen(E& event, F&& handler) {
         mConnections.Add(event.Connect(std::forward<F>(handler)));
+    }
+    // Listen for an event raised on any thread (an SDK's): the handler runs on the main thread, and only
+    // while this component still exists then.
+    template <class E, class F>
+    void ListenOnMainThread(E& event, F handler) {
+        const Ref<Component> self(this);
+        Listen(event, [self, handler = std::move(handler)](const auto&... args) {
+            MainThreadQueue::RunOrPost([self, handler, args...] {
+                if (self) handler(args...);
+            });
+        });
     }
     // The connections Listen keeps (add one made elsewhere to tie it to this component).
     Connections& connections() { return mConnections; }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,21 @@ TEST_F(ComponentConnections, ASourceFreedFirstLeavesTheListenersBagEmpty) {
     // Its end reaches for no freed list (the sanitisers would say).
     engine::Object::Destroy(stays->sceneObject());
     h.Step();
+}
+
+TEST_F(ComponentConnections, AHandlerForAnotherThreadRunsOnTheMainThreadWhileTheComponentLives) {
+    engine::Event<int> fromSdk;
+    Listener* hears = AddListener("Hears");
+    Listener* goes = AddListener("Goes");
+    hears->ListenOnMainThread(fromSdk, [&](int v) { calls.push_back("hears" + std::to_string(v)); });
+    goes->ListenOnMainThread(fromSdk, [&](int v) { calls.push_back("goes" + std::to_string(v)); });
+
+    fromSdk.Invoke(1);  // on the main thread: at once
+    std::thread([&] { fromSdk.Invoke(2); }).join();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hears1", "goes1"})) << "another thread's raise waits";
+    engine::Object::DestroyImmediate(goes->sceneObject());
+    h.Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hears1", "goes1", "hears2"}));
 }
 
 }  // namespace
