@@ -71,11 +71,7 @@ void BuildLevelContoller::Awake() {
     } else {
         engine::Log::Error("BuildLevelContoller: no player is set", sceneObject());
     }
-    PlaySession::Canvas canvas;
-    if (BuildLevelCanvasController* c = RootCanvas.get())
-        canvas = {RootCanvas,     &c->MessageAlertTemplate, c->SceneTransitionController,
-                  c->LoadingText, c->SettingsController,    c->SettingsButton};
-    mSession.Begin(std::move(canvas),
+    mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
                    {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
                     .didLoad =
                         [this](const Cubist::StartPositionInfo&, const Cubist::LoadedMap&) {

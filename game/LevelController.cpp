@@ -72,11 +72,7 @@ void LevelController::Awake() {
     }
     if (!RootCanvas) engine::Log::Error("LevelController: no root canvas is set", sceneObject());
 
-    PlaySession::Canvas canvas;
-    if (LevelRootCanvasController* c = RootCanvas.get())
-        canvas = {RootCanvas,     &c->MessageAlertTemplate, c->SceneTransitionController,
-                  c->LoadingText, c->SettingsController,    c->SettingsButton};
-    mSession.Begin(std::move(canvas),
+    mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
                    {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
                     .didLoad = [this](const Cubist::StartPositionInfo&,
                                       const Cubist::LoadedMap& map) { OnVoxelDidLoad(map); },

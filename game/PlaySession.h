@@ -48,6 +48,15 @@ public:
         engine::Ref<engine::Text> loadingText;
         engine::Ref<SettingsController> settings;
         engine::Ref<engine::Button> settingsButton;
+
+        // The parts of a root canvas controller that names them as both play scenes' canvases do.
+        template <class Root>
+        static Canvas Of(const engine::Ref<Root>& root) {
+            Root* r = root.get();
+            if (!r) return {};
+            return {root,           &r->MessageAlertTemplate, r->SceneTransitionController,
+                    r->LoadingText, r->SettingsController,    r->SettingsButton};
+        }
     };
     // What the controller does at each moment of the session; an unset handler is not subscribed.
     struct Handlers {
