@@ -22,6 +22,7 @@ class EventLink {
 public:
     virtual ~EventLink() = default;
     virtual void Drop(std::uint64_t id) = 0;
+    virtual bool Has(std::uint64_t id) const = 0;
 };
 }  // namespace detail
 
@@ -51,8 +52,12 @@ public:
         mLink.reset();
         mId = 0;
     }
-    // True while the handler is subscribed through this connection and its event still exists.
-    bool connected() const { return mId != 0 && !mLink.expired(); }
+    // True while the handler is subscribed through this connection (not removed some other way, such as
+    // a Clear of its event) and its event still exists.
+    bool connected() const {
+        const std::shared_ptr<detail::EventLink> link = mLink.lock();
+        return mId != 0 && link && link->Has(mId);
+    }
 
 private:
     std::weak_ptr<detail::EventLink> mLink;
@@ -187,6 +192,12 @@ private:
         explicit Link(Event* e) : event(e) {}
         void Drop(std::uint64_t id) override {
             if (event) event->Unsubscribe(SubscriptionToken{id});
+        }
+        bool Has(std::uint64_t id) const override {
+            if (!event) return false;
+            for (const Entry& e : event->mEntries)
+                if (e.id == id) return !e.removed;
+            return false;
         }
         Event* event;
     };

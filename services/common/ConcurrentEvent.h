@@ -98,7 +98,16 @@ private:
             std::lock_guard lock(mutex);
             if (event) event->Unsubscribe(token);
         }
-        std::mutex mutex;
+        bool Has(std::uint64_t token) const override {
+            std::lock_guard lock(mutex);
+            if (!event) return false;
+            std::lock_guard listLock(event->mMutex);
+            if (!event->mList) return false;
+            for (const Entry& entry : *event->mList)
+                if (entry.token == token) return true;
+            return false;
+        }
+        mutable std::mutex mutex;
         ConcurrentEvent* event;
     };
 

@@ -72,6 +72,21 @@ TYPED_TEST(EventConnections, TheEventDestroyedFirstLeavesConnectionsEmpty) {
     Connection moved = std::move(a);
 }
 
+TEST(WidgetListenerConnections, RemovingAllListenersEndsTheConnectionsToo) {
+    // A screen's DisposeOnClick clears its buttons; the components' connections to them then read as ended.
+    engine::UiEvent<> onClick;
+    Connections bag;
+    bag += onClick.Connect([] {});
+    Connection alone = onClick.Connect([] {});
+    onClick.RemoveAllListeners();
+    EXPECT_FALSE(alone.connected());
+    EXPECT_EQ(bag.Count(), 0u);
+    Connection after = onClick.Connect([] {});
+    alone.Disconnect();  // ends nothing that came later
+    EXPECT_TRUE(after.connected());
+    EXPECT_EQ(onClick.listenerCount(), 1u);
+}
+
 class ConnectionsDuringARaise : public ::testing::Test {
 protected:
     engine::Event<> event;
