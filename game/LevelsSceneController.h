@@ -43,7 +43,7 @@ public:
     // Makes the items, wires BackButton to the main menu, scrolls to the top and uncovers the screen
     // (when UncoverOnStart).
     void Start() override;
-    // Unsubscribes from the rewarded video and drops BackButton's listeners.
+    // Drops BackButton's listeners.
     void OnDestroy() override;
 
     // Instantiates the message alert under the screen's canvas (below the transition overlay) with
