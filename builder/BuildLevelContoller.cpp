@@ -19,7 +19,8 @@
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
-#include "ui/SettingsUtils.h"
+#include "ui/ClickTable.h"
+#include "ui/Shown.h"
 #include "ui/Toast.h"
 #include "voxel/BlockAim.h"
 #include "voxel/MapFile.h"
@@ -70,16 +71,33 @@ void BuildLevelContoller::Awake() {
     } else {
         engine::Log::Error("BuildLevelContoller: no player is set", sceneObject());
     }
-    UpdateCameraSensitivity(SettingsUtils::GetCameraSensitivity());
-    UpdateJumpButtonSize(SettingsUtils::GetJumpButtonSize());
+    mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
+                   {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
+                    .didLoad =
+                        [this](const Cubist::StartPositionInfo&, const Cubist::LoadedMap&) {
+                            mLoadEnded = true;
+                            CheckPlayerControllersStates();
+                        },
+                    .errorLoad =
+                        [this] {
+                            mLoadEnded = true;
+                            ShowErrorLoadLevelAlert();
+                        },
+                    .finish = [this] { OnBlockTouched(); },
+                    .hurt = [this] { OnBlockTouched(); },
+                    .hideAll = [this] { HideAll(); },
+                    .redraw = [this] { ChangeStateHandle(State()); },
+                    .applySettings =
+                        [this](float sensitivity, float size) {
+                            UpdateCameraSensitivity(sensitivity);
+                            UpdateJumpButtonSize(size);
+                        }});
     InitPlayerPosition();
     InitClickButtons();
-    InitHandleEvents();
 }
 
 void BuildLevelContoller::InitPlayerPosition() {
     mTeleportation = GetComponent<Skyhop::PlayerTeleportationController>();
-    mLoader = GetComponent<Cubist::VoxelLoader>();
     if (Player) {
         mMovement = Player->GetComponent<engine::FirstPersonMovement>();
         mEditController = Player->GetComponent<engine::FP_EditController>();
@@ -88,24 +106,14 @@ void BuildLevelContoller::InitPlayerPosition() {
     if (mEditController) {
         mEditController->SetEnabled(false);
         mEditController->History = History;
-        mRefusedToken = mEditController->PlaceRefused.Subscribe([this] { StartTask(FlashCrosshair()); });
+        Listen(mEditController->PlaceRefused, [this] { StartTask(FlashCrosshair()); });
     }
-    if (!mLoader) {
-        engine::Log::Error("BuildLevelContoller: no VoxelLoader on this object", sceneObject());
+    Cubist::VoxelLoader* loader = mSession.loader();
+    if (!loader) {
         mLoadEnded = true;
         ShowErrorLoadLevelAlert();
         return;
     }
-    mDidLoadToken = mLoader->VoxelDidLoad.Subscribe([this](const Cubist::StartPositionInfo&) {
-        mLoadEnded = true;
-        CheckPlayerControllersStates();
-    });
-    mWillLoadToken =
-        mLoader->VoxelWillLoad.Subscribe([this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); });
-    mErrorLoadToken = mLoader->VoxelErrorLoad.Subscribe([this] {
-        mLoadEnded = true;
-        ShowErrorLoadLevelAlert();
-    });
 
     if (!mLevel) {
         engine::Log::Error("BuildLevelContoller: no level to edit", sceneObject());
@@ -127,7 +135,7 @@ void BuildLevelContoller::InitPlayerPosition() {
         map = std::move(*mended);
         mStartPutBack = true;
     }
-    mLoader->Load(std::move(map));
+    loader->Load(std::move(map));
 }
 
 std::optional<std::string> BuildLevelContoller::StartPutBackOnABlock(const std::string& mapText) {
@@ -180,14 +188,8 @@ void BuildLevelContoller::OnVoxelWillLoad(const Cubist::StartPositionInfo& start
     UpdateArrowPosition(mTeleportation->StartPositionInfo());
 }
 
-void BuildLevelContoller::InitHandleEvents() {
-    mDetector = GetComponent<Cubist::CollisionDetector>();
-    if (!mDetector) return;
-    auto touched = [this] {
-        if (_gameMode == Mode::Passing && _mState != UiState::Fail) SetState(UiState::Fail);
-    };
-    mFinishToken = mDetector->FinishWasTriggered.Subscribe(touched);
-    mHurtToken = mDetector->HurtWasTriggered.Subscribe(touched);
+void BuildLevelContoller::OnBlockTouched() {
+    if (_gameMode == Mode::Passing && _mState != UiState::Fail) SetState(UiState::Fail);
 }
 
 void BuildLevelContoller::Start() {
@@ -214,19 +216,6 @@ void BuildLevelContoller::Update() {
 
 void BuildLevelContoller::OnDestroy() {
     CurrentLEvelInfo.reset();
-    if (mLoader) {
-        mLoader->VoxelWillLoad.Unsubscribe(mWillLoadToken);
-        mLoader->VoxelDidLoad.Unsubscribe(mDidLoadToken);
-        mLoader->VoxelErrorLoad.Unsubscribe(mErrorLoadToken);
-    }
-    if (mDetector) {
-        mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
-        mDetector->HurtWasTriggered.Unsubscribe(mHurtToken);
-    }
-    if (RootCanvas && RootCanvas->BlocksPanelController)
-        RootCanvas->BlocksPanelController->BlockSelectionEvent.Unsubscribe(mBlockToken);
-    History->Changed.Unsubscribe(mHistoryToken);
-    if (mEditController) mEditController->PlaceRefused.Unsubscribe(mRefusedToken);
 }
 
 engine::Task BuildLevelContoller::FlashCrosshair() {
@@ -383,62 +372,83 @@ void BuildLevelContoller::HideAll() {
 void BuildLevelContoller::InitClickButtons() {
     BuildLevelCanvasController* c = RootCanvas.get();
     if (!c) return;
-    if (c->PauseButton) c->PauseButton->onClick.AddListener([this] { SetState(UiState::Pause); });
-    if (c->ResumeButton) c->ResumeButton->onClick.AddListener([this] { SetState(UiState::GamePlay); });
-    if (c->ExitButton)
-        c->ExitButton->onClick.AddListener([this] { Confirm(Localised("exit_without_save"), [this] { LeaveToMyLevels(); }); });
-    if (c->ExitAndSaveButton)
-        c->ExitAndSaveButton->onClick.AddListener([this] {
-            Confirm(Localised("exit_with_save"), [this] {
-                HideAll();
-                SetHandShown(false);
-                SaveAndExit();
-            });
-        });
-    if (c->SetStartingPositionButton)
-        c->SetStartingPositionButton->onClick.AddListener([this] {
-            // A start the level could not be opened with is refused here, while the player can still fly back.
-            if (mTeleportation) {
-                if (std::optional<std::string> why = StartProblem(mTeleportation->CurrentPositionInfo())) {
-                    if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk();
-                    return;
-                }
-                mTeleportation->SaveStatertedPosition();
-                UpdateArrowPosition(mTeleportation->StartPositionInfo());
-            }
-            if (MessageAlertController* alert = CreateAndShowAlert(Localised("starting_position_was_changed")))
-                alert->CloseOnOk();
-        });
-    if (c->ToStartingPositionButton) c->ToStartingPositionButton->onClick.AddListener([this] { TeleportToStart(); });
-    if (c->ToggleGameModeButton)
-        c->ToggleGameModeButton->onClick.AddListener([this] { ToggleGameMode(); });
-    if (c->CurrentBlockButton) c->CurrentBlockButton->onClick.AddListener([this] { SetState(UiState::Blocks); });
-    if (BlocksPanelController* palette = c->BlocksPanelController.get()) {
-        if (palette->BackButton) palette->BackButton->onClick.AddListener([this] { SetState(UiState::GamePlay); });
-        mBlockToken = palette->BlockSelectionEvent.Subscribe([this](const SelectedBlock& b) { OnBlockSelected(b); });
+    static const engine::Ref<engine::Button> none;
+    BlocksPanelController* palette = c->BlocksPanelController.get();
+    BuildingGameHelpController* help = c->BuildingGameHelpController.get();
+    using B = BuildLevelContoller;
+    WireClicks<B>(*this, {{c->PauseButton, &B::OnPauseClick},
+                          {c->ResumeButton, &B::OnResumeClick},
+                          {c->ExitButton, &B::OnExitClick},
+                          {c->ExitAndSaveButton, &B::OnExitAndSaveClick},
+                          {c->SetStartingPositionButton, &B::OnSetStartingPositionClick},
+                          {c->ToStartingPositionButton, &B::TeleportToStart},
+                          {c->ToggleGameModeButton, &B::ToggleGameMode},
+                          {c->CurrentBlockButton, &B::OnCurrentBlockClick},
+                          {palette ? palette->BackButton : none, &B::OnPaletteBackClick},
+                          {c->HelpButton, &B::OnHelpClick},
+                          {help ? help->BackButton : none, &B::OnHelpBackClick},
+                          {c->UndoButton, &B::OnUndoClick},
+                          {c->RedoButton, &B::OnRedoClick}});
+    if (palette) Listen(palette->BlockSelectionEvent, [this](const SelectedBlock& b) { OnBlockSelected(b); });
+    Listen(History->Changed, [this] { RefreshUndoButtons(); });
+}
+
+void BuildLevelContoller::OnPauseClick() {
+    SetState(UiState::Pause);
+}
+
+void BuildLevelContoller::OnResumeClick() {
+    SetState(UiState::GamePlay);
+}
+
+void BuildLevelContoller::OnExitClick() {
+    Confirm(Localised("exit_without_save"), [this] { LeaveToMyLevels(); });
+}
+
+void BuildLevelContoller::OnExitAndSaveClick() {
+    Confirm(Localised("exit_with_save"), [this] {
+        HideAll();
+        SetHandShown(false);
+        SaveAndExit();
+    });
+}
+
+void BuildLevelContoller::OnSetStartingPositionClick() {
+    // A start the level could not be opened with is refused here, while the player can still fly back.
+    if (mTeleportation) {
+        if (std::optional<std::string> why = StartProblem(mTeleportation->CurrentPositionInfo())) {
+            if (MessageAlertController* alert = CreateAndShowAlert(*why)) alert->CloseOnOk();
+            return;
+        }
+        mTeleportation->SaveStatertedPosition();
+        UpdateArrowPosition(mTeleportation->StartPositionInfo());
     }
-    if (c->HelpButton) c->HelpButton->onClick.AddListener([this] { SetState(UiState::Help); });
-    if (BuildingGameHelpController* help = c->BuildingGameHelpController.get())
-        if (help->BackButton) help->BackButton->onClick.AddListener([this] { SetState(UiState::Pause); });
-    if (c->SettingsButton)
-        c->SettingsButton->onClick.AddListener([this] {
-            HideAll();
-            if (RootCanvas) SetShown(RootCanvas->SettingsController, true);
-        });
-    if (c->SettingsController && c->SettingsController->BackButton)
-        c->SettingsController->BackButton->onClick.AddListener([this] {
-            float v = 0, s = 0;
-            if (RootCanvas && RootCanvas->SettingsController &&
-                RootCanvas->SettingsController->StoreSliderValues(v, s)) {
-                UpdateCameraSensitivity(v);
-                UpdateJumpButtonSize(s);
-            }
-            HideAll();
-            ChangeStateHandle(State());
-        });
-    if (c->UndoButton) c->UndoButton->onClick.AddListener([this] { Undo(); });
-    if (c->RedoButton) c->RedoButton->onClick.AddListener([this] { Redo(); });
-    mHistoryToken = History->Changed.Subscribe([this] { RefreshUndoButtons(); });
+    if (MessageAlertController* alert = CreateAndShowAlert(Localised("starting_position_was_changed")))
+        alert->CloseOnOk();
+}
+
+void BuildLevelContoller::OnCurrentBlockClick() {
+    SetState(UiState::Blocks);
+}
+
+void BuildLevelContoller::OnPaletteBackClick() {
+    SetState(UiState::GamePlay);
+}
+
+void BuildLevelContoller::OnHelpClick() {
+    SetState(UiState::Help);
+}
+
+void BuildLevelContoller::OnHelpBackClick() {
+    SetState(UiState::Pause);
+}
+
+void BuildLevelContoller::OnUndoClick() {
+    Undo();
+}
+
+void BuildLevelContoller::OnRedoClick() {
+    Redo();
 }
 
 void BuildLevelContoller::ToggleGameMode() {
@@ -619,24 +629,15 @@ void BuildLevelContoller::LeaveToMyLevels() {
         SceneUtils::LoadScene(MyLevelsSceneName);
         return;
     }
-    ScreenChange::LoadSceneAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
-                                           MyLevelsSceneName, sceneObject());
+    mSession.LeaveTo(MyLevelsSceneName);
 }
 
 void BuildLevelContoller::ShowErrorLoadLevelAlert() {
-    HideAll();
-    if (MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred")))
-        alert->CloseOnOk([this] { LeaveToMyLevels(); });
+    mSession.ShowErrorAlert([this] { LeaveToMyLevels(); });
 }
 
 MessageAlertController* BuildLevelContoller::CreateAndShowAlert(const std::string& message) {
-    if (!RootCanvas || !RootCanvas->MessageAlertTemplate) {
-        engine::Log::Error("BuildLevelContoller: no alert template to show '" + message + "'", sceneObject());
-        return nullptr;
-    }
-    const engine::Transform* cover =
-        RootCanvas->SceneTransitionController ? &RootCanvas->SceneTransitionController->transform() : nullptr;
-    return MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(), cover, message);
+    return mSession.ShowAlert(message);
 }
 
 YesNoAlertController* BuildLevelContoller::CreateAndShowYesNoAlert(const std::string& message) {
@@ -662,10 +663,6 @@ void BuildLevelContoller::Confirm(const std::string& message, std::function<void
             close();
             yes();
         });
-}
-
-void BuildLevelContoller::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 void BuildLevelContoller::SetHandShown(bool shown) {

@@ -17,6 +17,7 @@
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/kit/KitInput.h"
 #include "engine/kit/OnScreenControls.h"
+#include "game/PlaySession.h"
 #include "game/SceneUtils.h"
 #include "voxel/CollisionDetector.h"
 #include "voxel/EditHistory.h"
@@ -33,7 +34,7 @@ namespace Skyhop::BuildingGame {
 // settings panels, the fail transition, and saves map, preview and info file on the way out. It sits on
 // one object with VoxelLoader, CollisionDetector and PlayerTeleportationController (put them before it),
 // which find the terrain and the player through it.
-class BuildLevelContoller : public engine::Behaviour, public Cubist::IVoxelProxy {
+class BuildLevelContoller : public engine::Behaviour, public LayoutVoxelProxy {
 public:
     static constexpr const char* SceneName = SceneUtils::BuildLevelScene;
     static constexpr const char* MyLevelsSceneName = SceneUtils::BuildingGameMyLevelsScene;
@@ -42,9 +43,8 @@ public:
     // goes.
     static std::shared_ptr<MyLevelInfo> CurrentLEvelInfo;
 
+    // Set by the scene layout (VoxelTerrain and Player too, from LayoutVoxelProxy).
     engine::Ref<BuildLevelCanvasController> RootCanvas;
-    engine::Ref<Cubist::VoxelTerrain> VoxelTerrain;
-    engine::Ref<engine::SceneObject> Player;
     engine::Ref<engine::SceneObject> StartPositionArrow;
     // The kit's on-screen controls of the player (jump button size, the buttons each mode shows).
     engine::OnScreenControls Controls;
@@ -84,12 +84,6 @@ public:
     // (localised, for the player), or nullopt.
     std::optional<std::string> StartProblem(const Cubist::StartPositionInfo& start) const;
 
-    // IVoxelProxy: the layout's terrain and player; the setters ignore their value.
-    Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
-    void SetTerrain(Cubist::VoxelTerrain*) override {}
-    engine::SceneObject* PlayerSceneObject() const override { return Player.get(); }
-    void SetPlayerSceneObject(engine::SceneObject*) override {}
-
     // Makes kind `index` of the catalogue the one placing uses, as choosing it in the palette does but
     // without leaving the current state (number keys, the wheel, picking).
     void SelectBlockIndex(int index);
@@ -121,7 +115,20 @@ private:
     void HideAll();
     void InitPlayerPosition();
     void InitClickButtons();
-    void InitHandleEvents();
+    // The buttons' handlers, wired in one table by InitClickButtons.
+    void OnPauseClick();
+    void OnResumeClick();
+    void OnExitClick();
+    void OnExitAndSaveClick();
+    void OnSetStartingPositionClick();
+    void OnCurrentBlockClick();
+    void OnPaletteBackClick();
+    void OnHelpClick();
+    void OnHelpBackClick();
+    void OnUndoClick();
+    void OnRedoClick();
+    // A finish or hurt block touched while passing fails the try.
+    void OnBlockTouched();
     void UpdateCameraSensitivity(float value);
     void UpdateJumpButtonSize(float size);
     void TeleportToStart();
@@ -147,11 +154,6 @@ private:
     void RefreshUndoButtons();
     void RefreshKeyHints();
     void LeaveToMyLevels();
-    void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
-    template <class T>
-    void SetShown(const engine::Ref<T>& component, bool shown) {
-        if (component) component->sceneObject()->SetActive(shown);
-    }
     void SetHandShown(bool shown);
 
     engine::Ref<engine::CameraLook> _playerCameraLook;
@@ -161,13 +163,10 @@ private:
 
     std::shared_ptr<MyLevelInfo> mLevel;
     engine::Ref<Skyhop::PlayerTeleportationController> mTeleportation;
-    engine::Ref<Cubist::VoxelLoader> mLoader;
-    engine::Ref<Cubist::CollisionDetector> mDetector;
+    PlaySession mSession{*this, "BuildLevelContoller"};
     engine::Ref<engine::FirstPersonMovement> mMovement;
     engine::Ref<engine::FP_EditController> mEditController;
     engine::Ref<engine::KitInput> mInput;
-    engine::SubscriptionToken mWillLoadToken, mDidLoadToken, mErrorLoadToken, mFinishToken, mHurtToken,
-        mBlockToken, mHistoryToken, mRefusedToken;
     int mCrosshairFlashes = 0;
     bool mLoadEnded = false;
     bool mLeaving = false;

@@ -28,26 +28,24 @@ void BuildWayHint::Start() {
     if (WayGhost) WayGhost->Hide();
     if (ShowMeTheWayButton) {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
-        ShowMeTheWayButton->onClick.AddListener([this] { Ask(); });
+        Listen(ShowMeTheWayButton->onClick, [this] { Ask(); });
     }
     if (NoWayText) NoWayText->sceneObject()->SetActive(false);
     if (controller)
-        mModeToken = controller->GameModeChanged.Subscribe([this](BuildLevelGameMode mode) {
+        Listen(controller->GameModeChanged, [this](BuildLevelGameMode mode) {
             ++mCheck;
             mChecking = false;
             if (NoWayText) NoWayText->sceneObject()->SetActive(false);
             if (mode == BuildLevelGameMode::Passing) CheckTheWay();
         });
     if (movement)
-        mStepToken = movement->Stepped.Subscribe([this](const engine::MovementInput&, float, engine::Vector3) {
+        Listen(movement->Stepped, [this](const engine::MovementInput&, float, engine::Vector3) {
             if (mPlaying && WayGhost) WayGhost->ShowStep(++mStep);
         });
 }
 
 void BuildWayHint::OnDestroy() {
     mAlive.reset();
-    if (movement) movement->Stepped.Unsubscribe(mStepToken);
-    if (controller) controller->GameModeChanged.Unsubscribe(mModeToken);
 }
 
 void BuildWayHint::ShowBrushed(const std::vector<engine::Vector3Int>& cells) {

@@ -56,7 +56,6 @@ private:
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     bool mSolving = false, mPlaying = false, mChecking = false;
     long mStep = -1;
-    engine::SubscriptionToken mStepToken, mModeToken;
     int mCheck = 0;
     std::vector<engine::Ref<engine::SceneObject>> mMarks;  // the latest way check; older answers are dropped
 };

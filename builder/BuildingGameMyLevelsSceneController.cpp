@@ -15,13 +15,13 @@
 #include "engine/core/Log.h"
 #include "engine/data/Format.h"
 #include "engine/data/Prefs.h"
-#include "engine/ui/Canvas.h"
 #include "game/SceneUtils.h"
 #include "game/ScreenChange.h"
 #include "game/StringsManager.h"
 #include "services/bridge/UploadLevelInfo.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 #include "voxel/MapFile.h"
 #include "voxel/VoxelUtils.h"
 
@@ -50,15 +50,6 @@ std::string DamagedTitleOf(const MyLevelInfo& level) {
     std::string damaged = Localised("my_level_damaged");
     if (damaged.empty()) damaged = "damaged";
     return TitleOf(level) + " (" + damaged + ")";
-}
-
-template <class T>
-void SetShown(const engine::Ref<T>& widget, bool shown) {
-    if (widget) widget->sceneObject()->SetActive(shown);
-}
-
-void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 void OnClick(const engine::Ref<engine::Button>& button, std::function<void()> action) {
@@ -228,16 +219,8 @@ void BuildingGameMyLevelsSceneController::OnItemClick(const std::shared_ptr<MyLe
 }
 
 MessageAlertController* BuildingGameMyLevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error(
-            "BuildingGameMyLevelsSceneController: no alert template or canvas to show '" + message + "'",
-            sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "BuildingGameMyLevelsSceneController");
 }
 
 void BuildingGameMyLevelsSceneController::ShowAlertClosedOnOk(const std::string& message) {

@@ -2,10 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/core/Threads.h"
 #include "engine/data/Format.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -17,6 +15,7 @@
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
 
@@ -31,11 +30,6 @@ const engine::ResetHook resetHook("CommunityLevelsSceneController.currentLevels"
     CommunityLevelsSceneController::currentPackName.clear();
 });
 
-template <class T>
-void SetShown(const engine::Ref<T>& widget, bool shown) {
-    if (widget) widget->sceneObject()->SetActive(shown);
-}
-
 }  // namespace
 
 void CommunityLevelsSceneController::Awake() {
@@ -43,17 +37,9 @@ void CommunityLevelsSceneController::Awake() {
     SetShown(ErrorText, false);
 
     RewardedVideo& video = RewardedVideo::Instance();
-    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
+    // The video SDK may report on a thread of its own.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
 
     if (TitleText && !currentPackName.empty()) TitleText->SetText(currentPackName);
     if (currentLevels) {
@@ -196,21 +182,11 @@ void CommunityLevelsSceneController::HideWatchVideoPanel() {
 }
 
 MessageAlertController* CommunityLevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error(
-            "CommunityLevelsSceneController: no alert template or canvas to show '" + message + "'",
-            sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "CommunityLevelsSceneController");
 }
 
 void CommunityLevelsSceneController::OnDestroy() {
-    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
-    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
     ButtonExtentions::DisposeOnClick(BackButton);
     ButtonExtentions::DisposeOnClick(BuildYourLevelButton);
     ButtonExtentions::DisposeOnClick(PreviousButton);

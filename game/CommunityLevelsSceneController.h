@@ -56,8 +56,7 @@ public:
     void Awake() override;
     // Uncovers the screen and makes the content at least as tall as the scroll view.
     void Start() override;
-    // Unsubscribes, drops the listeners of the four screen buttons and clears currentLevels and
-    // currentPackName.
+    // Drops the listeners of the four screen buttons and clears currentLevels and currentPackName.
     void OnDestroy() override;
 
     // Instantiates the message alert under the screen's canvas (below the transition overlay) with
@@ -84,8 +83,6 @@ private:
     LevelsPagesBundle _pagesBundle;
     std::int32_t _currentSlide = 0;
     engine::Ref<LevelInfoPanel> _lastClickedLevelInfo;
-    std::uint64_t _finishedToken = 0;
-    std::uint64_t _failedToken = 0;
 };
 
 }  // namespace Skyhop

@@ -10,7 +10,7 @@ namespace Skyhop::Level {
 
 void FinishBurst::Start() {
     if (!controller) return;
-    mStateToken = controller->StateChanged.Subscribe([this](LevelUiState state) {
+    Listen(controller->StateChanged, [this](LevelUiState state) {
         if (state != LevelUiState::Finish || !Flash) return;
         mLeft = Seconds;
         Flash->SetActive(true);
@@ -41,10 +41,6 @@ void FinishBurst::Apply() {
         rect->sizeDelta = {0, 0};
         rect->anchoredPosition = {0, 0};
     }
-}
-
-void FinishBurst::OnDestroy() {
-    if (controller) controller->StateChanged.Unsubscribe(mStateToken);
 }
 
 }  // namespace Skyhop::Level

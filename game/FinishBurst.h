@@ -24,14 +24,11 @@ public:
     void Start() override;
     // Fades and grows the flash.
     void Update() override;
-    // Unsubscribes.
-    void OnDestroy() override;
 
 private:
     void Apply();
 
     float mLeft = 0;
-    engine::SubscriptionToken mStateToken;
 };
 
 }  // namespace Skyhop::Level

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/core/Threads.h"
 #include "engine/core/Time.h"
 #include "game/GlobalAppInfo.h"
 #include "game/LevelsManagerUtils.h"
@@ -16,7 +15,8 @@
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/bridge/AndroidUtils.h"
 #include "services/video/RewardedVideo.h"
-#include "ui/SettingsUtils.h"
+#include "ui/ClickTable.h"
+#include "ui/Shown.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelTerrain.h"
 
@@ -64,8 +64,6 @@ void LevelController::Awake() {
     _adsController = GetComponent<AdsControllerSceneObject>();
     _audioSource = GetComponent<engine::AudioSource>();
     mTeleportation = GetComponent<Skyhop::PlayerTeleportationController>();
-    mLoader = GetComponent<Cubist::VoxelLoader>();
-    mDetector = GetComponent<Cubist::CollisionDetector>();
     if (Player) {
         mCharacterController = Player->GetComponent<engine::FirstPersonMovement>();
         _playerCameraLook = Player->GetComponent<engine::CameraLook>();
@@ -74,20 +72,21 @@ void LevelController::Awake() {
     }
     if (!RootCanvas) engine::Log::Error("LevelController: no root canvas is set", sceneObject());
 
-    if (_playerCameraLook) _playerCameraLook->sensitivity = SettingsUtils::GetCameraSensitivity();
-    ApplyJumpButtonSize(SettingsUtils::GetJumpButtonSize());
-
+    mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
+                   {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
+                    .didLoad = [this](const Cubist::StartPositionInfo&,
+                                      const Cubist::LoadedMap& map) { OnVoxelDidLoad(map); },
+                    .errorLoad = [this] { OnVoxelErrorLoad(); },
+                    .finish = [this] { OnFinishTriggered(); },
+                    .hurt = [this] { OnHurtTriggered(); },
+                    .hideAll = [this] { HideAllWidgets(); },
+                    .redraw = [this] { ChangeStateHandle(State()); },
+                    .applySettings =
+                        [this](float sensitivity, float size) {
+                            if (_playerCameraLook) _playerCameraLook->sensitivity = sensitivity;
+                            ApplyJumpButtonSize(size);
+                        }});
     SetCharacterControllerEnabled(false);
-
-    if (mLoader) {
-        mDidLoadToken =
-            mLoader->VoxelDidLoad.Subscribe([this](const Cubist::StartPositionInfo&) { OnVoxelDidLoad(); });
-        mWillLoadToken = mLoader->VoxelWillLoad.Subscribe(
-            [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); });
-        mErrorLoadToken = mLoader->VoxelErrorLoad.Subscribe([this] { OnVoxelErrorLoad(); });
-    } else {
-        engine::Log::Error("LevelController: no VoxelLoader on this object", sceneObject());
-    }
 
     if (RootCanvas) SetShown(RootCanvas->SharePanelController, false);
 
@@ -95,29 +94,14 @@ void LevelController::Awake() {
         RootCanvas->LevelNameText->SetText("№: " + std::to_string(_levelInfo->number()));
 
     WireButtons();
-    if (mDetector) {
-        mFinishToken = mDetector->FinishWasTriggered.Subscribe([this] { OnFinishTriggered(); });
-        mHurtToken = mDetector->HurtWasTriggered.Subscribe([this] { OnHurtTriggered(); });
-    }
 
     SetState(LevelUiState::GamePlay);
     ChangeStateHandle(State());
 
     RewardedVideo& video = RewardedVideo::Instance();
-    // The service may report on its own thread: the answer goes to the main thread, to this controller
-    // only while it still exists.
-    const engine::Ref<LevelController> self(this);
-    mVideoFailedToken = video.ShowResultFailedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    mVideoFinishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
-    mVideoSubscribed = true;
+    // The service may report on its own thread.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
 }
 
 void LevelController::Start() {
@@ -128,8 +112,8 @@ void LevelController::Start() {
 
 void LevelController::LoadLevel() {
     std::optional<std::string> map = _levelInfo ? _levelInfo->levelData() : std::nullopt;
-    if (map && mLoader) {
-        mLoader->StartTask(mLoader->LoadMapWithDelay(std::move(*map)));
+    if (Cubist::VoxelLoader* loader = mSession.loader(); map && loader) {
+        loader->StartTask(loader->LoadMapWithDelay(std::move(*map)));
         return;
     }
     if (!_levelInfo)
@@ -151,24 +135,6 @@ void LevelController::Update() {
         if (_adsController) _adsController->DispatchLevelFail();
         PlaySound(FallsSound);
         SetState(LevelUiState::Fail);
-    }
-}
-
-void LevelController::OnDestroy() {
-    if (mVideoSubscribed) {
-        RewardedVideo& video = RewardedVideo::Instance();
-        video.ShowResultFailedEvent.Unsubscribe(mVideoFailedToken);
-        video.ShowResultFinishedEvent.Unsubscribe(mVideoFinishedToken);
-        mVideoSubscribed = false;
-    }
-    if (mLoader) {
-        mLoader->VoxelWillLoad.Unsubscribe(mWillLoadToken);
-        mLoader->VoxelDidLoad.Unsubscribe(mDidLoadToken);
-        mLoader->VoxelErrorLoad.Unsubscribe(mErrorLoadToken);
-    }
-    if (mDetector) {
-        mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
-        mDetector->HurtWasTriggered.Unsubscribe(mHurtToken);
     }
 }
 
@@ -234,35 +200,19 @@ void LevelController::ApplyJumpButtonSize(float size) {
 }
 
 void LevelController::ShowErrorLoadLevelAlert() {
-    HideAllWidgets();
-    MessageAlertController* alert = CreateAndShowAlert(Localised("error_has_occurred"));
-    if (alert) alert->CloseOnOk([this] { LeaveTo(SceneUtils::MainScene); });
+    mSession.ShowErrorAlert([this] { LeaveTo(SceneUtils::MainScene); });
 }
 
 MessageAlertController* LevelController::CreateAndShowAlert(const std::string& message) {
-    if (!RootCanvas || !RootCanvas->MessageAlertTemplate) {
-        engine::Log::Error("LevelController: no alert template to show '" + message + "'", sceneObject());
-        return nullptr;
-    }
-    const engine::Ref<SceneTransitionController>& overlay = RootCanvas->SceneTransitionController;
-    MessageAlertController* alert =
-        MessageAlertController::Show(RootCanvas->MessageAlertTemplate, *RootCanvas->sceneObject(),
-                                     overlay ? &overlay->transform() : nullptr, message);
-    if (!alert) return nullptr;
-    // Kept so the cursor stays free while any alert is up.
-    std::erase_if(mAlerts, [](const engine::Ref<MessageAlertController>& a) { return !a; });
-    mAlerts.emplace_back(alert);
-    return alert;
+    return mSession.ShowAlert(message);
 }
 
 bool LevelController::PanelOrAlertShown() const {
-    for (const engine::Ref<MessageAlertController>& a : mAlerts)
-        if (a && a->sceneObject()->activeInHierarchy()) return true;
+    if (mSession.AlertShown()) return true;
     if (!RootCanvas) return false;
     const LevelRootCanvasController& c = *RootCanvas;
-    auto shown = [](const auto& ref) { return ref && ref->sceneObject()->activeInHierarchy(); };
-    return (c.PausePanel && c.PausePanel->activeInHierarchy()) || shown(c.SettingsController) ||
-           shown(c.SharePanelController) || shown(c.WatchVideoPanelController);
+    return IsShown(c.PausePanel) || IsShown(c.SettingsController) || IsShown(c.SharePanelController) ||
+           IsShown(c.WatchVideoPanelController);
 }
 
 void LevelController::SetCharacterControllerEnabled(bool enabled) {
@@ -275,17 +225,8 @@ void LevelController::PlaySound(const engine::AudioClipPtr& clip) {
     _audioSource->Play();
 }
 
-void LevelController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void LevelController::LeaveTo(const std::string& scene) {
-    if (!RootCanvas) {
-        ScreenChange::LoadSceneAfterTransition({}, {}, scene, sceneObject());
-        return;
-    }
-    ScreenChange::LoadSceneAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText, scene,
-                                           sceneObject());
+    mSession.LeaveTo(scene);
 }
 
 void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
@@ -297,7 +238,8 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
     }
 }
 
-void LevelController::OnVoxelDidLoad() {
+void LevelController::OnVoxelDidLoad(const Cubist::LoadedMap& map) {
+    mLoadedMap = map;
     StartTask(FinishLoadWhenTheStartIsSolid());
 }
 
@@ -367,103 +309,96 @@ void LevelController::ShowResultFailedHandle() {
 void LevelController::WireButtons() {
     LevelRootCanvasController* c = RootCanvas.get();
     if (!c) return;
-    if (c->PauseButton) c->PauseButton->onClick.AddListener([this] { SetState(LevelUiState::Pause); });
-    if (c->ResumeButton) c->ResumeButton->onClick.AddListener([this] { SetState(LevelUiState::GamePlay); });
-    if (c->MainMenuButton) c->MainMenuButton->onClick.AddListener([this] { LeaveTo(SceneUtils::MainScene); });
-
-    if (c->RestartButton)
-        c->RestartButton->onClick.AddListener([this] {
-            auto restart = [this] {
-                if (_playerCameraLook) _playerCameraLook->Reset();
-                if (mTeleportation) mTeleportation->TeleportToStart();
-                SetState(LevelUiState::GamePlay);
-                if (RootCanvas && RootCanvas->SceneTransitionController)
-                    RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
-                _triggered = false;
-                Restarted.Invoke();
-            };
-            if (RootCanvas && RootCanvas->SceneTransitionController)
-                RootCanvas->SceneTransitionController->PlayAppearAnimation(restart);
-            else
-                restart();
-        });
-
-    if (c->NextLevelButton)
-        c->NextLevelButton->onClick.AddListener([this] {
-            auto next = [this] {
-                std::shared_ptr<ILevelInfo> level = _levelInfo ? _levelInfo->nextLevel() : nullptr;
-                if (level)
-                    SceneUtils::LoadLevelScene(std::move(level));
-                else
-                    SceneUtils::LoadScene(SceneUtils::CompletePassingLevelScene);
-            };
-            if (RootCanvas)
-                ScreenChange::LeaveAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
-                                                   sceneObject(), next);
-            else
-                next();
-        });
-
-    if (c->CanNotPassLevelButton)
-        c->CanNotPassLevelButton->onClick.AddListener([this] {
-            HideAllWidgets();
-            if (!RootCanvas) return;
-            SetShown(RootCanvas->PausePanel, true);
-            SetShown(RootCanvas->WatchVideoPanelController, true);
-            if (RootCanvas->WatchVideoPanelController)
-                RootCanvas->WatchVideoPanelController->SetQuestionState();
-        });
+    WireClicks<LevelController>(*this, {{c->PauseButton, &LevelController::OnPauseClick},
+                                        {c->ResumeButton, &LevelController::OnResumeClick},
+                                        {c->MainMenuButton, &LevelController::OnMainMenuClick},
+                                        {c->RestartButton, &LevelController::OnRestartClick},
+                                        {c->NextLevelButton, &LevelController::OnNextLevelClick},
+                                        {c->CanNotPassLevelButton, &LevelController::OnCanNotPassLevelClick},
+                                        {c->ShareButton, &LevelController::OnShareClick},
+                                        {c->RateGameButton, &LevelController::OnRateGameClick}});
 
     if (WatchVideoPanelController* panel = c->WatchVideoPanelController.get())
-        panel->Wire({[this] {
-                         HideAllWidgets();
-                         ChangeStateHandle(State());
-                     },
+        panel->Wire({[this] { BackToState(); },
                      [this] { SetState(LevelUiState::Finish); },
                      [this](const std::string& message) { return CreateAndShowAlert(message); },
                      [this] { ChangeStateHandle(State()); },
                      {}});
-
-    if (c->ShareButton)
-        c->ShareButton->onClick.AddListener([this] {
-            HideAllWidgets();
-            if (!RootCanvas) return;
-            SetShown(RootCanvas->PausePanel, true);
-            SetShown(RootCanvas->SharePanelController, true);
-        });
     if (c->SharePanelController && c->SharePanelController->BackButton)
-        c->SharePanelController->BackButton->AddListener([this] {
-            HideAllWidgets();
-            ChangeStateHandle(State());
-        });
+        c->SharePanelController->BackButton->AddListener([this] { BackToState(); });
+}
 
-    if (c->RateGameButton)
-        c->RateGameButton->onClick.AddListener([this] {
-            // A missing store plug-in must not take the frame down with it.
-            try {
-                CompatUtils::RateApp();
-            } catch (const std::exception& e) {
-                engine::Log::Error(std::string("LevelController: can't open the store page: ") + e.what(),
-                                   sceneObject());
-            }
-        });
+void LevelController::OnPauseClick() {
+    SetState(LevelUiState::Pause);
+}
 
-    if (c->SettingsButton)
-        c->SettingsButton->onClick.AddListener([this] {
-            HideAllWidgets();
-            if (RootCanvas) SetShown(RootCanvas->SettingsController, true);
-        });
-    if (c->SettingsController && c->SettingsController->BackButton)
-        c->SettingsController->BackButton->onClick.AddListener([this] {
-            float sensitivity = 0, size = 0;
-            if (RootCanvas && RootCanvas->SettingsController &&
-                RootCanvas->SettingsController->StoreSliderValues(sensitivity, size)) {
-                if (_playerCameraLook) _playerCameraLook->sensitivity = sensitivity;
-                ApplyJumpButtonSize(size);
-            }
-            HideAllWidgets();
-            ChangeStateHandle(State());
-        });
+void LevelController::OnResumeClick() {
+    SetState(LevelUiState::GamePlay);
+}
+
+void LevelController::OnMainMenuClick() {
+    LeaveTo(SceneUtils::MainScene);
+}
+
+void LevelController::OnRestartClick() {
+    auto restart = [this] {
+        if (_playerCameraLook) _playerCameraLook->Reset();
+        if (mTeleportation) mTeleportation->TeleportToStart();
+        SetState(LevelUiState::GamePlay);
+        if (RootCanvas && RootCanvas->SceneTransitionController)
+            RootCanvas->SceneTransitionController->PlayDisappearAnimation(nullptr);
+        _triggered = false;
+        Restarted.Invoke();
+    };
+    if (RootCanvas && RootCanvas->SceneTransitionController)
+        RootCanvas->SceneTransitionController->PlayAppearAnimation(restart);
+    else
+        restart();
+}
+
+void LevelController::OnNextLevelClick() {
+    auto next = [this] {
+        std::shared_ptr<ILevelInfo> level = _levelInfo ? _levelInfo->nextLevel() : nullptr;
+        if (level)
+            SceneUtils::LoadLevelScene(std::move(level));
+        else
+            SceneUtils::LoadScene(SceneUtils::CompletePassingLevelScene);
+    };
+    if (RootCanvas)
+        ScreenChange::LeaveAfterTransition(RootCanvas->SceneTransitionController, RootCanvas->LoadingText,
+                                           sceneObject(), next);
+    else
+        next();
+}
+
+void LevelController::OnCanNotPassLevelClick() {
+    HideAllWidgets();
+    if (!RootCanvas) return;
+    SetShown(RootCanvas->PausePanel, true);
+    SetShown(RootCanvas->WatchVideoPanelController, true);
+    if (RootCanvas->WatchVideoPanelController) RootCanvas->WatchVideoPanelController->SetQuestionState();
+}
+
+void LevelController::OnShareClick() {
+    HideAllWidgets();
+    if (!RootCanvas) return;
+    SetShown(RootCanvas->PausePanel, true);
+    SetShown(RootCanvas->SharePanelController, true);
+}
+
+void LevelController::OnRateGameClick() {
+    // A missing store plug-in must not take the frame down with it.
+    try {
+        CompatUtils::RateApp();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("LevelController: can't open the store page: ") + e.what(),
+                           sceneObject());
+    }
+}
+
+void LevelController::BackToState() {
+    HideAllWidgets();
+    ChangeStateHandle(State());
 }
 
 }  // namespace Skyhop::Level

@@ -16,8 +16,8 @@
 #include "game/LevelInfo.h"
 #include "game/LevelRootCanvasController.h"
 #include "game/LevelUiState.h"
+#include "game/PlaySession.h"
 #include "services/ads/AdsControllerSceneObject.h"
-#include "services/common/ConcurrentEvent.h"
 #include "voxel/CollisionDetector.h"
 #include "voxel/IVoxelProxy.h"
 #include "voxel/MapFile.h"
@@ -32,14 +32,12 @@ namespace Skyhop::Level {
 // pause, passed and failed panels with their buttons, the rewarded-video pass, sharing and settings.
 // It sits on one object with VoxelLoader, CollisionDetector, PlayerTeleportationController,
 // AdsControllerSceneObject and an AudioSource, which find the terrain and the player through it.
-class LevelController : public engine::Behaviour, public Cubist::IVoxelProxy {
+class LevelController : public engine::Behaviour, public LayoutVoxelProxy {
 public:
     // The level the next level scene plays (SceneUtils::LoadLevelScene sets it); kept across scenes.
     static std::shared_ptr<ILevelInfo> CurrentLevelInfo;
 
-    // Set by the scene layout.
-    engine::Ref<Cubist::VoxelTerrain> VoxelTerrain;
-    engine::Ref<engine::SceneObject> Player;
+    // Set by the scene layout (VoxelTerrain and Player too, from LayoutVoxelProxy).
     engine::Ref<LevelRootCanvasController> RootCanvas;
     engine::AudioClipPtr FizzSound;
     engine::AudioClipPtr FallsSound;
@@ -63,15 +61,11 @@ public:
     bool triggered() const { return _triggered; }
     // True once the level's load ended: the map is in and the player can move, or it failed.
     bool loadEnded() const { return mLoadEnded; }
+    // The map as the loader parsed it (null until the load completed, and after a failed one).
+    const Cubist::LoadedMap& loadedMap() const { return mLoadedMap; }
     // True while an alert this controller showed, or one of the level's panels (pause, settings, share,
     // watch-video), is on screen: the desktop cursor must be free then, whatever the state.
     bool PanelOrAlertShown() const;
-
-    // IVoxelProxy: the terrain and the player of the layout; the setters ignore their value.
-    Cubist::VoxelTerrain* Terrain() const override { return VoxelTerrain.get(); }
-    void SetTerrain(Cubist::VoxelTerrain*) override {}
-    engine::SceneObject* PlayerSceneObject() const override { return Player.get(); }
-    void SetPlayerSceneObject(engine::SceneObject*) override {}
 
     // Applies a state to the UI: the banner, the widgets of that state, the character controller.
     void ChangeStateHandle(LevelUiState state);
@@ -90,8 +84,6 @@ public:
     void Start() override;
     // Tests the fall out of the world.
     void Update() override;
-    // Unsubscribes from the rewarded video.
-    void OnDestroy() override;
     // Going to the background pauses a game in play.
     void OnApplicationPause(bool paused) override;
 
@@ -100,11 +92,22 @@ private:
     void SetCharacterControllerEnabled(bool enabled);
     void PlaySound(const engine::AudioClipPtr& clip);
     void WireButtons();
+    // The buttons' handlers, wired in one table by WireButtons.
+    void OnPauseClick();
+    void OnResumeClick();
+    void OnMainMenuClick();
+    void OnRestartClick();
+    void OnNextLevelClick();
+    void OnCanNotPassLevelClick();
+    void OnShareClick();
+    void OnRateGameClick();
+    // Back from a panel over the state (share, watch-video): the state's widgets again.
+    void BackToState();
     void OnVoxelWillLoad(const Cubist::StartPositionInfo& start);
     // Ends the load once the common chunks around the start have their colliders (or after a while).
     engine::Task FinishLoadWhenTheStartIsSolid();
     bool StartChunksHaveColliders() const;
-    void OnVoxelDidLoad();
+    void OnVoxelDidLoad(const Cubist::LoadedMap& map);
     void OnVoxelErrorLoad();
     void OnFinishTriggered();
     void OnHurtTriggered();
@@ -112,11 +115,6 @@ private:
     void ShowResultFailedHandle();
     // Covers the screen, then shows LoadingText and asks for `scene`.
     void LeaveTo(const std::string& scene);
-    void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
-    template <class T>
-    void SetShown(const engine::Ref<T>& component, bool shown) {
-        if (component) component->sceneObject()->SetActive(shown);
-    }
 
     std::shared_ptr<ILevelInfo> _levelInfo;
     engine::Ref<Larkspur::Components::Ads::AdsControllerSceneObject> _adsController;
@@ -127,17 +125,13 @@ private:
 
     engine::Ref<engine::FirstPersonMovement> mCharacterController;
     engine::Ref<Skyhop::PlayerTeleportationController> mTeleportation;
-    engine::Ref<Cubist::VoxelLoader> mLoader;
-    engine::Ref<Cubist::CollisionDetector> mDetector;
-    engine::SubscriptionToken mWillLoadToken, mDidLoadToken, mErrorLoadToken, mFinishToken, mHurtToken;
-    ConcurrentEvent<>::Token mVideoFinishedToken = 0, mVideoFailedToken = 0;
-    bool mVideoSubscribed = false;
+    PlaySession mSession{*this, "LevelController"};
+    Cubist::LoadedMap mLoadedMap;
     bool mLoadEnded = false;
     bool mLoadFailed = false;
     // The play state, after a load that ended well: only then does the player move.
     bool PlayerMayMove() const;
-    engine::Vector3 mStartPivot;                               // where the load put the player
-    std::vector<engine::Ref<MessageAlertController>> mAlerts;  // the alerts shown, while they last
+    engine::Vector3 mStartPivot;  // where the load put the player
 };
 
 }  // namespace Skyhop::Level

@@ -14,7 +14,6 @@
 #include "leveltools/GhostPath.h"
 #include "leveltools/Solver.h"
 #include "ui/SettingsUtils.h"
-#include "voxel/VoxelUtils.h"
 
 namespace Skyhop::Level {
 
@@ -66,54 +65,51 @@ void LevelGhosts::Start() {
     if (WayGhost) WayGhost->Hide();
     if (ShowMeTheWayButton) {
         ShowMeTheWayButton->sceneObject()->SetActive(false);
-        ShowMeTheWayButton->onClick.AddListener([this] { OnShowMeTheWay(); });
+        Listen(ShowMeTheWayButton->onClick, [this] { OnShowMeTheWay(); });
     }
-    if (GhostsButton) GhostsButton->onClick.AddListener([this] { ToggleGhosts(); });
+    if (GhostsButton) Listen(GhostsButton->onClick, [this] { ToggleGhosts(); });
     if (LevelController* c = controller.get()) {
-        mReadyToken = c->LevelReady.Subscribe([this] { OnLevelReady(); });
-        mRestartToken = c->Restarted.Subscribe([this] { OnAttemptStart(); });
+        Listen(c->LevelReady, [this] { OnLevelReady(); });
+        Listen(c->Restarted, [this] { OnAttemptStart(); });
         // A level whose load ended before we started listening.
         if (c->loadEnded() && c->levelInfo()) OnLevelReady();
     }
     if (movement)
-        mStepToken = movement->Stepped.Subscribe(
-            [this](const engine::MovementInput& in, float yaw, engine::Vector3 p) { OnStep(in, yaw, p); });
-    if (timer) mFinishedToken = timer->Finished.Subscribe([this](float s, bool best) { OnFinished(s, best); });
+        Listen(movement->Stepped,
+               [this](const engine::MovementInput& in, float yaw, engine::Vector3 p) { OnStep(in, yaw, p); });
+    if (timer) Listen(timer->Finished, [this](float s, bool best) { OnFinished(s, best); });
 }
 
 void LevelGhosts::OnDestroy() {
     mAlive.reset();
-    if (controller) {
-        controller->LevelReady.Unsubscribe(mReadyToken);
-        controller->Restarted.Unsubscribe(mRestartToken);
-    }
-    if (movement) movement->Stepped.Unsubscribe(mStepToken);
-    if (timer) timer->Finished.Unsubscribe(mFinishedToken);
 }
 
 void LevelGhosts::OnLevelReady() {
     OnAttemptStart();
     LevelController* c = controller.get();
     if (!c || !c->levelInfo() || mWorld) return;
-    std::optional<std::string> map = c->levelInfo()->levelData();
+    // The map the loader parsed: read and parsed once per load, not again here.
+    Cubist::LoadedMap map = c->loadedMap();
     if (!map) return;
     mLevelId = c->levelInfo()->id();
-    mWayKey = mLevelId + "#" + std::to_string(std::hash<std::string>{}(*map));
     // The map as the movement sees it, and the stored best run replayed over it, away from the frame.
-    engine::ThreadPool::Shared().Submit([this, map = std::move(*map), id = mLevelId, alive = std::weak_ptr(mAlive)] {
+    engine::ThreadPool::Shared().Submit([this, map = std::move(map), id = mLevelId, alive = std::weak_ptr(mAlive)] {
         if (!alive.lock()) return;
         std::shared_ptr<const LevelTools::LevelWorld> world;
         try {
-            world = std::make_shared<const LevelTools::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(map));
+            world = std::make_shared<const LevelTools::LevelWorld>(*map);
         } catch (const std::exception& e) {
             engine::Log::Warning("LevelGhosts: no ghosts for '" + id + "': " + e.what());
             return;
         }
+        // Ways are kept per level and per map, so a level maker's edit is solved again.
+        std::string wayKey = id + "#" + std::to_string(std::hash<std::string>{}(map->ToJson()));
         std::shared_ptr<const GhostRun> best;
         if (std::optional<LevelTools::RouteScript> stored = GhostRuns::Load(id))
             best = MakeRun(*world, LevelTools::ExpandRoute(*stored, world->startYaw()));
-        PostBack(alive, this, [world, best](LevelGhosts& self) {
+        PostBack(alive, this, [world, best, wayKey = std::move(wayKey)](LevelGhosts& self) {
             self.mWorld = world;
+            self.mWayKey = wayKey;
             // A best run kept meanwhile (a quick first finish) is newer than the file read.
             if (!self.mBest) self.mBest = best;
             self.ApplyGhostsSetting();

@@ -78,7 +78,7 @@ public:
     void Start() override;
     // Shows "Show me the way" while the failed panel is up and the way is ready.
     void Update() override;
-    // Unsubscribes; work still running on a worker is dropped when it comes back.
+    // Work still running on a worker is dropped when it comes back.
     void OnDestroy() override;
 
 private:
@@ -113,7 +113,6 @@ private:
     LevelTools::Body mAttemptStart;  // the body when this attempt began
     long mStep = -1, mFirstActive = -1;
     std::optional<std::pair<std::vector<LevelTools::StepInput>, std::vector<engine::Vector3>>> mPendingKeep;
-    engine::SubscriptionToken mReadyToken, mRestartToken, mStepToken, mFinishedToken;
 };
 
 }  // namespace Skyhop::Level

@@ -35,8 +35,8 @@ std::string LevelHud::ResultLine(float time, std::optional<float> best) {
 void LevelHud::Start() {
     if (!controller) return;
     auto hintsFromNow = [this] { mHintsUntil = engine::Time::timeSinceLevelLoad() + HintSeconds; };
-    mReadyToken = controller->LevelReady.Subscribe(hintsFromNow);
-    mRestartToken = controller->Restarted.Subscribe(hintsFromNow);
+    Listen(controller->LevelReady, hintsFromNow);
+    Listen(controller->Restarted, hintsFromNow);
 }
 
 void LevelHud::Update() {
@@ -67,12 +67,6 @@ void LevelHud::Update() {
                                                       BestTimes::Format(*timer->best())));
     }
     Show(NewBestText, passedPanel && timed && timer->newBest());
-}
-
-void LevelHud::OnDestroy() {
-    if (!controller) return;
-    controller->LevelReady.Unsubscribe(mReadyToken);
-    controller->Restarted.Unsubscribe(mRestartToken);
 }
 
 }  // namespace Skyhop::Level

@@ -33,12 +33,9 @@ public:
     void Start() override;
     // Shows and fills the aids for the current state.
     void Update() override;
-    // Unsubscribes.
-    void OnDestroy() override;
 
 private:
     float mHintsUntil = -1;  // scene time; negative: until the level is ready plus HintSeconds
-    engine::SubscriptionToken mReadyToken, mRestartToken;
 };
 
 }  // namespace Skyhop::Level

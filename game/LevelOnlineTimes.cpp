@@ -10,20 +10,17 @@
 namespace Skyhop::Level {
 
 void LevelOnlineTimes::Start() {
-    if (WatchOnlineButton) WatchOnlineButton->onClick.AddListener([this] { Watch(); });
-    if (timer) mFinishedToken = timer->Finished.Subscribe([this](float, bool) { OnFinished(); });
-    if (ghosts) mKeptToken = ghosts->BestRunKept.Subscribe([this](bool kept) { OnBestRunKept(kept); });
+    if (WatchOnlineButton) Listen(WatchOnlineButton->onClick, [this] { Watch(); });
+    if (timer) Listen(timer->Finished, [this](float, bool) { OnFinished(); });
+    if (ghosts) Listen(ghosts->BestRunKept, [this](bool kept) { OnBestRunKept(kept); });
     // A board from an earlier attempt is not this attempt's.
-    if (controller) mRestartToken = controller->Restarted.Subscribe([this] { mBoard.reset(); });
+    if (controller) Listen(controller->Restarted, [this] { mBoard.reset(); });
 }
 
 void LevelOnlineTimes::OnDestroy() {
     mRequest.Dispose();
     mSend.Dispose();
     mRoute.Dispose();
-    if (timer) timer->Finished.Unsubscribe(mFinishedToken);
-    if (ghosts) ghosts->BestRunKept.Unsubscribe(mKeptToken);
-    if (controller) controller->Restarted.Unsubscribe(mRestartToken);
 }
 
 bool LevelOnlineTimes::HasBoard() const {

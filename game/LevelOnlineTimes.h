@@ -51,7 +51,6 @@ private:
     std::optional<OnlineBoard> mBoard;
     engine::Subscription mRequest, mSend, mRoute;
     bool mAsking = false, mSending = false;
-    engine::SubscriptionToken mFinishedToken, mKeptToken, mRestartToken;
 };
 
 }  // namespace Skyhop::Level

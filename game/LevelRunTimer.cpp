@@ -13,12 +13,12 @@ void LevelRunTimer::Start() {
     if (c->levelInfo()) mBest = BestTimes::Get(c->levelInfo()->id());
     // Subscribed after the controller's own handler, so the state is Finish when ours runs.
     mDetector = c->sceneObject()->GetComponent<Cubist::CollisionDetector>();
-    if (mDetector) mFinishToken = mDetector->FinishWasTriggered.Subscribe([this] { OnFinish(); });
-    mRestartToken = c->Restarted.Subscribe([this] { Reset(); });
+    if (mDetector) Listen(mDetector->FinishWasTriggered, [this] { OnFinish(); });
+    Listen(c->Restarted, [this] { Reset(); });
     mMovement = input ? input->movement() : nullptr;
     if (mMovement)
-        mStepToken = mMovement->Stepped.Subscribe(
-            [this](const engine::MovementInput& in, float, engine::Vector3 p) { OnStep(in, p); });
+        Listen(mMovement->Stepped,
+               [this](const engine::MovementInput& in, float, engine::Vector3 p) { OnStep(in, p); });
 }
 
 void LevelRunTimer::OnStep(const engine::MovementInput& in, engine::Vector3 pivot) {
@@ -52,12 +52,6 @@ void LevelRunTimer::Reset() {
     mStarted = mFinished = mNewBest = false;
     mSteps = 0;
     mFirstActive = mFinishStep = -1;
-}
-
-void LevelRunTimer::OnDestroy() {
-    if (mDetector) mDetector->FinishWasTriggered.Unsubscribe(mFinishToken);
-    if (controller) controller->Restarted.Unsubscribe(mRestartToken);
-    if (mMovement) mMovement->Stepped.Unsubscribe(mStepToken);
 }
 
 }  // namespace Skyhop::Level

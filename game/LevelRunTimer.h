@@ -39,8 +39,6 @@ public:
 
     // Subscribes to the controller and its finish detector and reads the stored best.
     void Start() override;
-    // Unsubscribes.
-    void OnDestroy() override;
 
 private:
     void OnStep(const engine::MovementInput& in, engine::Vector3 pivot);
@@ -53,7 +51,6 @@ private:
     long mSteps = 0, mFirstActive = -1, mFinishStep = -1;  // steps of this attempt, counted from 0
     engine::Ref<Cubist::CollisionDetector> mDetector;
     engine::Ref<engine::FirstPersonMovement> mMovement;
-    engine::SubscriptionToken mFinishToken, mRestartToken, mStepToken;
 };
 
 }  // namespace Skyhop::Level

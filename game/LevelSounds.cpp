@@ -12,9 +12,9 @@ void LevelSounds::Awake() {
 
 void LevelSounds::Start() {
     if (!controller) return;
-    mReadyToken = controller->LevelReady.Subscribe([this] { Play(LevelStartSound); });
-    mRestartToken = controller->Restarted.Subscribe([this] { Play(LevelStartSound); });
-    mStateToken = controller->StateChanged.Subscribe([this](LevelUiState state) {
+    Listen(controller->LevelReady, [this] { Play(LevelStartSound); });
+    Listen(controller->Restarted, [this] { Play(LevelStartSound); });
+    Listen(controller->StateChanged, [this](LevelUiState state) {
         if (state == LevelUiState::Finish) Play(FinishSound);
     });
 }
@@ -38,13 +38,6 @@ void LevelSounds::Update() {
         mAirborne = 0;
     }
     mWasGrounded = grounded;
-}
-
-void LevelSounds::OnDestroy() {
-    if (!controller) return;
-    controller->LevelReady.Unsubscribe(mReadyToken);
-    controller->Restarted.Unsubscribe(mRestartToken);
-    controller->StateChanged.Unsubscribe(mStateToken);
 }
 
 void LevelSounds::Play(const engine::AudioClipPtr& clip) {

@@ -28,14 +28,11 @@ public:
     void Start() override;
     // Watches the player leave and meet the ground.
     void Update() override;
-    // Unsubscribes.
-    void OnDestroy() override;
 
 private:
     void Play(const engine::AudioClipPtr& clip);
 
     engine::Ref<engine::AudioSource> mSource;
-    engine::SubscriptionToken mReadyToken, mRestartToken, mStateToken;
     bool mWasGrounded = true;
     float mAirborne = 0;
 };

@@ -1,9 +1,7 @@
 #include "game/LevelsSceneController.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Threads.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/LevelsManagerUtils.h"
@@ -13,31 +11,16 @@
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/video/RewardedVideo.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
 
-namespace {
-
-void SetShown(engine::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-}  // namespace
-
 void LevelsSceneController::Awake() {
     RewardedVideo& video = RewardedVideo::Instance();
+    // The video SDK may report on a thread of its own.
+    ListenOnMainThread(video.ShowResultFailedEvent, [this] { ShowResultFailedHandle(); });
+    ListenOnMainThread(video.ShowResultFinishedEvent, [this] { ShowResultFinishedHandle(); });
     const engine::Ref<LevelsSceneController> self(this);
-    // The video SDK may report on a thread of its own; the screen is touched only on the main thread.
-    _failedToken = video.ShowResultFailedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFailedHandle();
-        });
-    });
-    _finishedToken = video.ShowResultFinishedEvent.Subscribe([self] {
-        engine::MainThreadQueue::RunOrPost([self] {
-            if (self) self->ShowResultFinishedHandle();
-        });
-    });
 
     HideWatchVideoPanel();
     if (!WatchVideoPanelController) {
@@ -121,20 +104,11 @@ void LevelsSceneController::HideWatchVideoPanel() {
 }
 
 MessageAlertController* LevelsSceneController::CreateAndShowAlert(const std::string& message) {
-    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (!canvas || !MessageAlertTemplate) {
-        engine::Log::Error("LevelsSceneController: no alert template or canvas to show '" + message + "'",
-                           sceneObject());
-        return nullptr;
-    }
-    return MessageAlertController::Show(
-        MessageAlertTemplate, *canvas->sceneObject(),
-        SceneTransitionController ? &SceneTransitionController->transform() : nullptr, message);
+    return Skyhop::CreateAndShowAlert(MessageAlertTemplate, *this, SceneTransitionController.get(), message,
+                                      "LevelsSceneController");
 }
 
 void LevelsSceneController::OnDestroy() {
-    RewardedVideo::Instance().ShowResultFinishedEvent.Unsubscribe(_finishedToken);
-    RewardedVideo::Instance().ShowResultFailedEvent.Unsubscribe(_failedToken);
     ButtonExtentions::DisposeOnClick(BackButton);
 }
 

@@ -43,7 +43,7 @@ public:
     // Makes the items, wires BackButton to the main menu, scrolls to the top and uncovers the screen
     // (when UncoverOnStart).
     void Start() override;
-    // Unsubscribes from the rewarded video and drops BackButton's listeners.
+    // Drops BackButton's listeners.
     void OnDestroy() override;
 
     // Instantiates the message alert under the screen's canvas (below the transition overlay) with
@@ -66,8 +66,6 @@ private:
     // leave the answer to the one that asked.
 
     bool _videoAsked = false;
-    std::uint64_t _finishedToken = 0;
-    std::uint64_t _failedToken = 0;
 };
 
 }  // namespace Skyhop

@@ -8,18 +8,11 @@
 #include "services/bridge/NativeBridge.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
 
 namespace {
-
-void SetShown(const engine::Ref<engine::Button>& button, bool shown) {
-    if (button) button->sceneObject()->SetActive(shown);
-}
-
-void SetShown(const engine::Ref<engine::Text>& text, bool shown) {
-    if (text) text->sceneObject()->SetActive(shown);
-}
 
 void OnClick(const engine::Ref<engine::Button>& button, std::function<void()> action) {
     if (button) button->onClick.AddListener(std::move(action));

@@ -8,19 +8,9 @@
 #include "engine/ui/Text.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop {
-
-namespace {
-template <class T>
-void SetShown(const engine::Ref<T>& widget, bool shown) {
-    if (!widget) return;
-    if constexpr (std::is_same_v<T, engine::SceneObject>)
-        widget->SetActive(shown);
-    else
-        widget->sceneObject()->SetActive(shown);
-}
-}  // namespace
 
 void DetailLevelPackController::ShowButtons(DetailPackScreenState::PackState packState) {
     SetShown(PlayButton, false);

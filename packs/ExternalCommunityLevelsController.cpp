@@ -17,14 +17,9 @@
 #include "packs/LocalPacksDataStorage.h"
 #include "services/remoteconfig/RemoteConfig.h"
 #include "ui/ButtonExtentions.h"
+#include "ui/Shown.h"
 
 namespace Skyhop::Screen::ExternalCommunityLevels {
-
-namespace {
-void SetShown(engine::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
 
 ExternalCommunityLevelsController::ExternalCommunityLevelsController() = default;
 ExternalCommunityLevelsController::~ExternalCommunityLevelsController() = default;

@@ -12,14 +12,14 @@ void ButtonClickSound::Awake() {
 }
 
 void ButtonClickSound::OnEnable() {
-    mToken = engine::Button::AnyPressed().Subscribe([this](engine::Button&) {
+    mPressed = engine::Button::AnyPressed().Connect([this](engine::Button&) {
         // A press that loads another scene still ticks: the one-shot outlives nothing but this frame.
         if (mSource && Clip) mSource->PlayOneShot(Clip, 0.8f);
     });
 }
 
 void ButtonClickSound::OnDisable() {
-    engine::Button::AnyPressed().Unsubscribe(mToken);
+    mPressed.Disconnect();
 }
 
 }  // namespace Skyhop

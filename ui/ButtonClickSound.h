@@ -23,7 +23,7 @@ public:
 
 private:
     engine::Ref<engine::AudioSource> mSource;
-    engine::SubscriptionToken mToken;
+    engine::Connection mPressed;  // while enabled
 };
 
 }  // namespace Skyhop

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceRegistry.h"
@@ -31,5 +32,16 @@ public:
                                         engine::SceneObject& canvas, const engine::Transform* overlay,
                                         const std::string& message);
 };
+
+// A screen's "create and show an alert": Show under `canvas` just below `overlay`; with no template or no
+// canvas it logs that `owner` could not show `message` and returns null, and the screen goes on without.
+MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertController>& alert,
+                                           engine::SceneObject* canvas, const engine::Transform* overlay,
+                                           const std::string& message, std::string_view owner,
+                                           const engine::SceneObject* context);
+// The same for a screen: the alert goes under the canvas the screen sits in, just below `overlay`'s object.
+MessageAlertController* CreateAndShowAlert(const engine::Template<MessageAlertController>& alert,
+                                           const engine::Component& screen, const engine::Component* overlay,
+                                           const std::string& message, std::string_view owner);
 
 }  // namespace Skyhop

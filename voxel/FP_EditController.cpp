@@ -36,18 +36,13 @@ void FP_EditController::TakeFirstKind() {
 
 void FP_EditController::OnEnable() {
     KitInput* input = playerInput.get();
-    if (!input || mSubscribed) return;
-    mDestroyToken = input->DestroyBlockButton().onPress.Subscribe([this] { DestroyBlock(); });
-    mPlaceToken = input->PlaceBlockButton().onPress.Subscribe([this] { PlaceBlock(); });
-    mSubscribed = input;
+    if (!input || mWhileEnabled.Count() > 0) return;
+    mWhileEnabled += input->DestroyBlockButton().onPress.Connect([this] { DestroyBlock(); });
+    mWhileEnabled += input->PlaceBlockButton().onPress.Connect([this] { PlaceBlock(); });
 }
 
 void FP_EditController::OnDisable() {
-    if (KitInput* input = mSubscribed.get()) {
-        input->DestroyBlockButton().onPress.Unsubscribe(mDestroyToken);
-        input->PlaceBlockButton().onPress.Unsubscribe(mPlaceToken);
-    }
-    mSubscribed = nullptr;
+    mWhileEnabled.Clear();
     mPlaceHeldFor = mDestroyHeldFor = -1;
 }
 

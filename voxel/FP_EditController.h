@@ -68,8 +68,8 @@ private:
     void TakeFirstKind();
     void Repeat(KitButton button, float& heldFor, void (FP_EditController::*act)());
 
-    SubscriptionToken mPlaceToken, mDestroyToken;
-    Ref<KitInput> mSubscribed;
+    // The input's press handlers, while enabled.
+    Connections mWhileEnabled;
     // Seconds the button has been held past its press's own edit; below 0 while released.
     float mPlaceHeldFor = -1, mDestroyHeldFor = -1;
 };

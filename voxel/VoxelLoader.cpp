@@ -46,10 +46,12 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
     // Each task keeps its own start, so a second load running alongside cannot change what this one's
     // did-load carries.
     Cubist::StartPositionInfo start;
+    LoadedMap loaded;
     std::string failure;
     bool failed = false;
     try {
-        const MapFileObject map = VoxelUtils::ReadPlayableMap(json);
+        loaded = std::make_shared<const MapFileObject>(VoxelUtils::ReadPlayableMap(json));
+        const MapFileObject& map = *loaded;
         VoxelTerrain* terrain = Terrain();
         if (!terrain) throw std::runtime_error("no terrain to load the map into");
         // Blocks without kinds would be an invisible world without collision.
@@ -83,7 +85,7 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
         co_return;
     }
     terrain->FastRefresh();
-    if (VoxelDidLoad.Count() > 0) VoxelDidLoad.Invoke(start);
+    if (VoxelDidLoad.Count() > 0) VoxelDidLoad.Invoke(start, loaded);
 }
 
 }  // namespace Cubist

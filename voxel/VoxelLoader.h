@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,9 +13,13 @@ namespace Cubist {
 
 class VoxelTerrain;
 
+// A map as a load parsed it, shared with whoever needs it after the load (read-only).
+using LoadedMap = std::shared_ptr<const MapFileObject>;
+
 // Fills the terrain of its scene object's IVoxelProxy from a map text, as a frame task: every block is
 // placed in the frame the load starts, VoxelWillLoad follows at once with the map's start, and one
-// second of game time later (meshes build meanwhile) VoxelDidLoad with the same start. A text that is
+// second of game time later (meshes build meanwhile) VoxelDidLoad with the same start and the map as
+// parsed, so no one reads and parses it again. A text that is
 // not a map, a missing terrain or a failing will-load subscriber give VoxelErrorLoad instead of both,
 // and the task ends there; blocks placed before the failure stay. The terrain is not cleared first.
 // Subscribe before starting a load.
@@ -22,8 +27,8 @@ class VoxelLoader : public engine::Behaviour {
 public:
     // All blocks are placed; the meshes are not shown yet. Carries the map's start unchanged.
     engine::Event<const Cubist::StartPositionInfo&> VoxelWillLoad;
-    // One second after VoxelWillLoad: the load is complete. Carries the same start.
-    engine::Event<const Cubist::StartPositionInfo&> VoxelDidLoad;
+    // One second after VoxelWillLoad: the load is complete. Carries the same start and the loaded map.
+    engine::Event<const Cubist::StartPositionInfo&, const LoadedMap&> VoxelDidLoad;
     // The map could not be loaded; neither of the other two follows.
     engine::Event<> VoxelErrorLoad;
 

@@ -5,8 +5,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
+#include "engine/core/Threads.h"
 
 namespace engine {
 
@@ -83,6 +86,26 @@ public:
     // Number of its live tasks.
     std::size_t taskCount() const;
 
+    // Subscribes `handler` to `event` (anything with Connect: Event, UiEvent, ConcurrentEvent) until this
+    // component goes: its connections end right after its OnDestroy, so no handler outlives it.
+    template <class E, class F>
+    void Listen(E& event, F&& handler) {
+        mConnections.Add(event.Connect(std::forward<F>(handler)));
+    }
+    // Listen for an event raised on any thread (an SDK's): the handler runs on the main thread, and only
+    // while this component still exists then.
+    template <class E, class F>
+    void ListenOnMainThread(E& event, F handler) {
+        const Ref<Component> self(this);
+        Listen(event, [self, handler = std::move(handler)](const auto&... args) {
+            MainThreadQueue::RunOrPost([self, handler, args...] {
+                if (self) handler(args...);
+            });
+        });
+    }
+    // The connections Listen keeps (add one made elsewhere to tie it to this component).
+    Connections& connections() { return mConnections; }
+
     // True while its object is active in the hierarchy and it is enabled (OnEnable has run).
     bool isActiveAndEnabled() const { return mEnabledCalled; }
     // True once Awake has run / Start has run.
@@ -104,6 +127,7 @@ private:
     void DestroyNow() override;
 
     SceneObject* mObject = nullptr;
+    Connections mConnections;
     UpdateFlags mFlags = UpdateFlags::None;
     bool mEnabled = true;
     bool mAwoken = false;

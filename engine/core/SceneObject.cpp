@@ -22,6 +22,8 @@ void SceneObject::TearDown(Component* c) {
         detail::SafeCall(c, "OnDisable", [&] { c->OnDisable(); });
     }
     if (c->mAwoken) detail::SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
+    // Its handlers go with it: an event raised later in this teardown must not reach a destroyed component.
+    c->mConnections.Clear();
     if (scene) scene->mTasks.StopAll(c);
 }
 

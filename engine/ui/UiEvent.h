@@ -16,6 +16,8 @@ public:
 
     // Adds a listener; the token removes it again.
     SubscriptionToken AddListener(Listener listener) { return mEvent.Subscribe(std::move(listener)); }
+    // Adds a listener that stays while the returned connection lives.
+    [[nodiscard]] Connection Connect(Listener listener) { return mEvent.Connect(std::move(listener)); }
     // Removes the listener of `token` (no effect when already gone).
     void RemoveListener(SubscriptionToken token) { mEvent.Unsubscribe(token); }
     // Removes every listener.

@@ -32,11 +32,8 @@ AdsController& AdsController::Instance() {
     return *gInstance;
 }
 
-AdsController::~AdsController() {
-    // Only a test reset gets here; the SDK may still hold the interstitial, so cut our handler off.
-    std::lock_guard lock(mMutex);
-    if (_interstitial) _interstitial->OnAdClosed.Unsubscribe(mClosedToken);
-}
+// Only a test reset gets here; mClosed cuts our handler off the interstitial the SDK may still hold.
+AdsController::~AdsController() = default;
 
 std::shared_ptr<IBannerView> AdsController::bannerView() const {
     std::lock_guard lock(mMutex);
@@ -103,23 +100,22 @@ void AdsController::InitBanner() {
 
 void AdsController::InitInterstitial() {
     std::shared_ptr<IInterstitialAd> old;
-    Skyhop::ConcurrentEvent<IInterstitialAd*, const AdEventArgs&>::Token oldToken = 0;
+    engine::Connection oldClosed;
     {
         std::lock_guard lock(mMutex);
         old = std::move(_interstitial);
-        oldToken = mClosedToken;
+        oldClosed = std::move(mClosed);
     }
-    if (old) {
-        old->OnAdClosed.Unsubscribe(oldToken);
-        old->Destroy();
-    }
+    // The old ad says nothing more once it is going.
+    oldClosed.Disconnect();
+    if (old) old->Destroy();
     auto fresh = AdSdk::Get().CreateInterstitial(GetInterstitialUnitId());
     if (!fresh) return;
-    auto token = fresh->OnAdClosed.Subscribe(
+    engine::Connection closed = fresh->OnAdClosed.Connect(
         [this](IInterstitialAd* sender, const AdEventArgs& args) { HandleInterstitialClosed(sender, args); });
     std::lock_guard lock(mMutex);
     _interstitial = std::move(fresh);
-    mClosedToken = token;
+    mClosed = std::move(closed);
 }
 
 AdRequest AdsController::GetDefaultAdRequest() const {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "services/ads/AdSdk.h"
 #include "services/common/ConcurrentEvent.h"
 
@@ -58,7 +59,8 @@ private:
     mutable std::mutex mMutex;
     std::shared_ptr<IBannerView> _bannerView;
     std::shared_ptr<IInterstitialAd> _interstitial;
-    Skyhop::ConcurrentEvent<IInterstitialAd*, const AdEventArgs&>::Token mClosedToken = 0;
+    // Our closed handler on _interstitial; the SDK may still hold that ad when we go, and this ends it.
+    engine::Connection mClosed;
 };
 
 }  // namespace Larkspur::Components::Ads

@@ -10,18 +10,15 @@ void AdsControllerSceneObject::Start() {
     ads.ShowBanner();
     // The event may come on an SDK thread; the handler checks that this component still exists.
     engine::Ref<AdsControllerSceneObject> self(this);
-    mShownToken = ads.AdsWasShownEvent.Subscribe([self] {
+    Listen(ads.AdsWasShownEvent, [self] {
         if (self) self->AdsWasShownHandle();
     });
-    mSubscribed = true;
     ads.LoadInterstitial();
 }
 
 void AdsControllerSceneObject::OnDestroy() {
     auto& ads = AdsController::Instance();
     ads.HideBanner();
-    if (mSubscribed) ads.AdsWasShownEvent.Unsubscribe(mShownToken);
-    mSubscribed = false;
 }
 
 void AdsControllerSceneObject::DispatchLevelFinish() {

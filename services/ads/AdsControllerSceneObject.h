@@ -11,7 +11,7 @@ class AdsControllerSceneObject : public engine::Behaviour {
 public:
     // Shows the banner, subscribes to AdsWasShownEvent and asks for an interstitial.
     void Start() override;
-    // Hides the banner and unsubscribes.
+    // Hides the banner.
     void OnDestroy() override;
 
     // A level was finished: offers the interstitial (shown only if one is loaded).
@@ -22,9 +22,6 @@ public:
 private:
     void ShowInterstitial();
     void AdsWasShownHandle();
-
-    Skyhop::ConcurrentEvent<>::Token mShownToken = 0;
-    bool mSubscribed = false;
 };
 
 }  // namespace Larkspur::Components::Ads

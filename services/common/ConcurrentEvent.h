@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
+
 namespace Skyhop {
 
 // A callback list that any thread may subscribe to, unsubscribe from or raise. The SDKs call back on
@@ -26,6 +28,25 @@ public:
         next->push_back({token, std::move(handler)});
         mList = std::move(next);
         return token;
+    }
+
+    ConcurrentEvent() = default;
+    ConcurrentEvent(const ConcurrentEvent&) = delete;
+    ConcurrentEvent& operator=(const ConcurrentEvent&) = delete;
+    // A connection ending on another thread meanwhile finishes first; later ones find the list gone.
+    ~ConcurrentEvent() {
+        if (!mLink) return;
+        std::lock_guard lock(mLink->mutex);
+        mLink->event = nullptr;
+    }
+
+    // Adds a handler that stays subscribed while the returned connection lives (it may end on any thread).
+    [[nodiscard]] engine::Connection Connect(Handler handler) {
+        {
+            std::lock_guard lock(mMutex);
+            if (!mLink) mLink = std::make_shared<Link>(this);
+        }
+        return engine::Connection(mLink, Subscribe(std::move(handler)));
     }
 
     // Removes the handler of this token; an unknown token is ignored.
@@ -71,7 +92,27 @@ private:
     };
     using List = std::vector<Entry>;
 
+    struct Link final : engine::detail::EventLink {
+        explicit Link(ConcurrentEvent* e) : event(e) {}
+        void Drop(std::uint64_t token) override {
+            std::lock_guard lock(mutex);
+            if (event) event->Unsubscribe(token);
+        }
+        bool Has(std::uint64_t token) const override {
+            std::lock_guard lock(mutex);
+            if (!event) return false;
+            std::lock_guard listLock(event->mMutex);
+            if (!event->mList) return false;
+            for (const Entry& entry : *event->mList)
+                if (entry.token == token) return true;
+            return false;
+        }
+        mutable std::mutex mutex;
+        ConcurrentEvent* event;
+    };
+
     mutable std::mutex mMutex;
+    std::shared_ptr<Link> mLink;
     std::shared_ptr<const List> mList;
     Token mNextToken = 1;
 };

@@ -100,6 +100,26 @@ protected:
     engine::SubscriptionToken stepToken;
 };
 
+// A level that counts how often its map is read.
+class CountedLevel : public Skyhop::TextLevelInfo {
+public:
+    using TextLevelInfo::TextLevelInfo;
+    std::optional<std::string> levelData() const override {
+        ++reads;
+        return TextLevelInfo::levelData();
+    }
+    mutable int reads = 0;
+};
+
+TEST_F(Ghosts, TheGhostsUseTheMapTheLoadParsedInsteadOfReadingItAgain) {
+    auto level = std::make_shared<CountedLevel>(Id, 7, map);
+    Play(level);
+    Refind();
+    Run(0);
+    ASSERT_EQ(kept, true) << "the ghosts had the map: the run was checked over it";
+    EXPECT_EQ(level->reads, 1);
+}
+
 TEST_F(Ghosts, TwoFinishesKeepTheFasterRunAndASlowerOneLeavesIt) {
     PlayWalkway();
     Refind();

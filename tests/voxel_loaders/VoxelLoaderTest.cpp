@@ -44,6 +44,9 @@ TEST_F(VoxelLoaderTest, WillLoadAtOnceWithEveryBlockPlacedThenDidLoadOneSecondLa
         for (const auto& e : map.HurtBlocks)
             seenAtWillLoad.push_back(terrain->GetBlockID(e.x, e.y, e.z, ChunkType::Hurt));
     });
+    Cubist::LoadedMap handedOn;
+    loader->VoxelDidLoad.Subscribe(
+        [&](const StartPositionInfo&, const Cubist::LoadedMap& m) { handedOn = m; });
     const double startTime = engine::Time::timeAsDouble();
     const long startFrame = engine::Time::frameCount();
 
@@ -64,6 +67,9 @@ TEST_F(VoxelLoaderTest, WillLoadAtOnceWithEveryBlockPlacedThenDidLoadOneSecondLa
     EXPECT_GE(did.time - startTime, 1.0);
     EXPECT_LE(did.time - startTime, 1.0 + FrameTime);
     EXPECT_TRUE(SameBits(did.start, OddStart));
+    // The map as parsed goes on with it, so its users need not read it again.
+    ASSERT_NE(handedOn, nullptr);
+    EXPECT_EQ(handedOn->ToJson(), map.ToJson());
 
     // The task is over: nothing more comes and nothing is left running.
     h.StepSeconds(2.0);
