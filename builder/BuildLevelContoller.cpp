@@ -74,7 +74,7 @@ void BuildLevelContoller::Awake() {
     mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
                    {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
                     .didLoad =
-                        [this](const Cubist::StartPositionInfo&, const Cubist::LoadedMap&) {
+                        [this](const Cubist::StartPositionInfo&) {
                             mLoadEnded = true;
                             CheckPlayerControllersStates();
                         },

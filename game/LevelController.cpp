@@ -74,8 +74,7 @@ void LevelController::Awake() {
 
     mSession.Begin(PlaySession::Canvas::Of(RootCanvas),
                    {.willLoad = [this](const Cubist::StartPositionInfo& s) { OnVoxelWillLoad(s); },
-                    .didLoad = [this](const Cubist::StartPositionInfo&,
-                                      const Cubist::LoadedMap& map) { OnVoxelDidLoad(map); },
+                    .didLoad = [this](const Cubist::StartPositionInfo&) { OnVoxelDidLoad(); },
                     .errorLoad = [this] { OnVoxelErrorLoad(); },
                     .finish = [this] { OnFinishTriggered(); },
                     .hurt = [this] { OnHurtTriggered(); },
@@ -238,8 +237,8 @@ void LevelController::OnVoxelWillLoad(const Cubist::StartPositionInfo& start) {
     }
 }
 
-void LevelController::OnVoxelDidLoad(const Cubist::LoadedMap& map) {
-    mLoadedMap = map;
+void LevelController::OnVoxelDidLoad() {
+    if (const auto* loader = GetComponent<Cubist::VoxelLoader>()) mLoadedMap = loader->loadedMap();
     StartTask(FinishLoadWhenTheStartIsSolid());
 }
 

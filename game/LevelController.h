@@ -107,7 +107,7 @@ private:
     // Ends the load once the common chunks around the start have their colliders (or after a while).
     engine::Task FinishLoadWhenTheStartIsSolid();
     bool StartChunksHaveColliders() const;
-    void OnVoxelDidLoad(const Cubist::LoadedMap& map);
+    void OnVoxelDidLoad();
     void OnVoxelErrorLoad();
     void OnFinishTriggered();
     void OnHurtTriggered();

@@ -61,7 +61,7 @@ public:
     // What the controller does at each moment of the session; an unset handler is not subscribed.
     struct Handlers {
         std::function<void(const Cubist::StartPositionInfo&)> willLoad;
-        std::function<void(const Cubist::StartPositionInfo&, const Cubist::LoadedMap&)> didLoad;
+        std::function<void(const Cubist::StartPositionInfo&)> didLoad;
         std::function<void()> errorLoad;
         std::function<void()> finish;
         std::function<void()> hurt;

@@ -85,7 +85,8 @@ engine::Task VoxelLoader::LoadMapWithDelay(std::string json) {
         co_return;
     }
     terrain->FastRefresh();
-    if (VoxelDidLoad.Count() > 0) VoxelDidLoad.Invoke(start, loaded);
+    mLoadedMap = std::move(loaded);
+    if (VoxelDidLoad.Count() > 0) VoxelDidLoad.Invoke(start);
 }
 
 }  // namespace Cubist

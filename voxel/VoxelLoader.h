@@ -18,17 +18,16 @@ using LoadedMap = std::shared_ptr<const MapFileObject>;
 
 // Fills the terrain of its scene object's IVoxelProxy from a map text, as a frame task: every block is
 // placed in the frame the load starts, VoxelWillLoad follows at once with the map's start, and one
-// second of game time later (meshes build meanwhile) VoxelDidLoad with the same start and the map as
-// parsed, so no one reads and parses it again. A text that is
-// not a map, a missing terrain or a failing will-load subscriber give VoxelErrorLoad instead of both,
+// second of game time later (meshes build meanwhile) VoxelDidLoad with the same start; the map as parsed
+// is kept (loadedMap), so no one reads and parses it again. A text that is not a map, a missing terrain or a failing will-load subscriber give VoxelErrorLoad instead of both,
 // and the task ends there; blocks placed before the failure stay. The terrain is not cleared first.
 // Subscribe before starting a load.
 class VoxelLoader : public engine::Behaviour {
 public:
     // All blocks are placed; the meshes are not shown yet. Carries the map's start unchanged.
     engine::Event<const Cubist::StartPositionInfo&> VoxelWillLoad;
-    // One second after VoxelWillLoad: the load is complete. Carries the same start and the loaded map.
-    engine::Event<const Cubist::StartPositionInfo&, const LoadedMap&> VoxelDidLoad;
+    // One second after VoxelWillLoad: the load is complete. Carries the same start.
+    engine::Event<const Cubist::StartPositionInfo&> VoxelDidLoad;
     // The map could not be loaded; neither of the other two follows.
     engine::Event<> VoxelErrorLoad;
 
@@ -42,6 +41,8 @@ public:
     // Places the map's CommonBlocks, then FinishBlocks, then HurtBlocks into their layers, in list order.
     static void PlaceBlocks(VoxelTerrain& terrain, const MapFileObject& map);
 
+    // The map of the load that completed last, as parsed (null before); set before its VoxelDidLoad.
+    const LoadedMap& loadedMap() const { return mLoadedMap; }
     // The start of the last map whose blocks were placed (zeros before).
     const Cubist::StartPositionInfo& startPositionInfo() const { return _mStartPositionInfo; }
     // The terrain loads go into (null when there is none or it is gone).
@@ -56,6 +57,7 @@ private:
     engine::Ref<VoxelTerrain> _voxelTerrain;
     Cubist::StartPositionInfo _mStartPositionInfo;
     bool mTerrainLookedUp = false;
+    LoadedMap mLoadedMap;
 };
 
 }  // namespace Cubist

@@ -113,8 +113,7 @@ struct LoadEvents {
 
     void Attach(Cubist::VoxelLoader& loader) {
         loader.VoxelWillLoad.Subscribe([this](const StartPositionInfo& s) { Add("will", s); });
-        loader.VoxelDidLoad.Subscribe(
-            [this](const StartPositionInfo& s, const Cubist::LoadedMap&) { Add("did", s); });
+        loader.VoxelDidLoad.Subscribe([this](const StartPositionInfo& s) { Add("did", s); });
         loader.VoxelErrorLoad.Subscribe([this] { Add("error", {}); });
     }
     void Add(std::string name, StartPositionInfo s) {

@@ -45,8 +45,7 @@ TEST_F(VoxelLoaderTest, WillLoadAtOnceWithEveryBlockPlacedThenDidLoadOneSecondLa
             seenAtWillLoad.push_back(terrain->GetBlockID(e.x, e.y, e.z, ChunkType::Hurt));
     });
     Cubist::LoadedMap handedOn;
-    loader->VoxelDidLoad.Subscribe(
-        [&](const StartPositionInfo&, const Cubist::LoadedMap& m) { handedOn = m; });
+    loader->VoxelDidLoad.Subscribe([&](const StartPositionInfo&) { handedOn = loader->loadedMap(); });
     const double startTime = engine::Time::timeAsDouble();
     const long startFrame = engine::Time::frameCount();
 
