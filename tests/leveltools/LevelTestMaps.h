@@ -12,9 +12,9 @@
 #include "engine/core/Math.h"
 #include "engine/kit/MovementConstants.h"
 #include "engine/kit/MovementModel.h"
-#include "engine/physics/CellMesh.h"
 #include "engine/physics/CollisionWorld.h"
 #include "leveltools/RouteScript.h"
+#include "testing/CellMesh.h"
 #include "voxel/MapFile.h"
 
 namespace levels_test {
