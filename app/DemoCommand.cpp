@@ -33,6 +33,9 @@
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
+#include "testing/RecordingAds.h"
+#include "testing/RecordingAnalytics.h"
+#include "testing/RecordingVideoSdk.h"
 #include "voxel/Chunk.h"
 
 namespace Skyhop::Cli {
@@ -65,16 +68,16 @@ int Fail(const std::string& message) {
 
 // The house ads and video, filled at once and closing by themselves, so the autopilot is never stuck
 // behind an interstitial; shows are written to the record.
-void InstallDemoServices(const std::shared_ptr<PlayRecord>& record) {
+void InstallDemoServices(const std::shared_ptr<Testing::CallRecord>& record) {
     Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
     config.random = [] { return 0.0; };
     config.openStorePage = [](const std::string&) {};
     Skyhop::HouseAds::AdPresenter::Set(std::make_shared<Skyhop::HouseAds::LogAdPresenter>());
-    Larkspur::Components::Ads::AdSdk::Install(
-        std::make_shared<RecordingAdSdk>(std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config), record));
-    Skyhop::RewardedVideoSdk::Install(std::make_shared<RecordingVideoSdk>(
-        std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config), record));
-    Skyhop::Analytics::Install(std::make_shared<RecordingAnalytics>(record));
+    Larkspur::Components::Ads::AdSdk::Install(std::make_shared<Testing::RecordingAdSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config)));
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<Testing::RecordingVideoSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config)));
+    Skyhop::Analytics::Install(std::make_shared<Testing::RecordingAnalytics>(record));
     engine::Application::SetOpenUrlHook([](const std::string&) {});
     // Meshes built in the frame they are asked for: the run is the same every time.
     Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
@@ -143,7 +146,7 @@ int RunDemo(const DemoArgs& args) {
 
     // The autopilot's passes are not the player's: it plays on a progress store of its own.
     ThrowAwayProgress progress;
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     InstallDemoServices(record);
     std::signal(SIGINT, OnDemoSignal);
     std::signal(SIGTERM, OnDemoSignal);
@@ -185,7 +188,7 @@ int RunDemo(const DemoArgs& args) {
         }
 
         std::printf("skyhop demo: states entered:");
-        for (const PlayRecord::Entry& e : record->entries())
+        for (const Testing::CallRecord::Entry& e : record->entries())
             if (e.kind == "state") std::printf(" %s (at %.2f s)", e.value.c_str(), e.time);
         std::printf("\n");
         for (const std::string& problem : runner.problems())

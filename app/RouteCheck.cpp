@@ -85,7 +85,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
         out.problems.push_back("no temporary folder for the run");
         return out;
     }
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     InstallScriptedServices(record);
     {
         engine::ManualClock time;

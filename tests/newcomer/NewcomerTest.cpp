@@ -157,7 +157,7 @@ protected:
         // played by the same runner as `skyhop play --input`.
         engine::ScriptedInput keys;
         Skyhop::Cli::PlayScriptRunner runner(h.app(), nullptr, &keys, solved.route, 2.0,
-                                             std::make_shared<Skyhop::Cli::PlayRecord>());
+                                             std::make_shared<Skyhop::Testing::CallRecord>());
         runner.Attach();
         const int frames = int((solved.route.Duration() + 2.0) * 60);
         for (int i = 0; i < frames && c.State() != LevelUiState::Finish; ++i) h.Step();
