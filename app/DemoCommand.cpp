@@ -36,6 +36,7 @@
 #include "testing/RecordingAds.h"
 #include "testing/RecordingAnalytics.h"
 #include "testing/RecordingVideoSdk.h"
+#include "testing/TempFolder.h"
 #include "voxel/Chunk.h"
 
 namespace Skyhop::Cli {
@@ -87,24 +88,18 @@ void InstallDemoServices(const std::shared_ptr<Testing::CallRecord>& record) {
 class ThrowAwayProgress {
 public:
     ThrowAwayProgress() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-demo-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) mFolder = pattern;
-        if (!mFolder.empty())
-            engine::PlayerPrefs::Open(mFolder);
+        if (mFolder)
+            engine::PlayerPrefs::Open(mFolder.path().string());
         else
             engine::Log::Warning(
                 "skyhop demo: no temporary folder for the run's progress; it goes to the player's");
     }
-    ~ThrowAwayProgress() {
-        engine::PlayerPrefs::Close();
-        std::error_code ec;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ec);
-    }
+    ~ThrowAwayProgress() { engine::PlayerPrefs::Close(); }
     ThrowAwayProgress(const ThrowAwayProgress&) = delete;
     ThrowAwayProgress& operator=(const ThrowAwayProgress&) = delete;
 
 private:
-    std::filesystem::path mFolder;
+    engine::TempFolder mFolder{"skyhop-demo"};
 };
 
 bool WritePng(const std::shared_ptr<engine::Texture2D>& frame, const std::string& file) {
