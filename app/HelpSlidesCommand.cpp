@@ -2,7 +2,6 @@
 // (a build step runs it, as the level pictures are rendered): a small course is made in a throw-away data
 // folder and each slide's moment is played as a scripted run that ends with a screenshot.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>

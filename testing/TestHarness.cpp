@@ -1,7 +1,6 @@
 #include "testing/TestHarness.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 

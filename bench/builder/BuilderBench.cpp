@@ -1,7 +1,6 @@
 // The level builder's two costs a maker feels: one edit shown in the frame it is made, and saving.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>

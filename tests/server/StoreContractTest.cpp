@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 
