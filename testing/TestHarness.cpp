@@ -16,6 +16,8 @@ TestHarness::TestHarness() {
         std::lock_guard lock(mLogMutex);
         mLines.emplace_back(level, line);
     });
+    // Made before the log was heard: say it again so the test's own log shows it.
+    if (!mData || !mCache) Log::Error("TestHarness: could not make a temp folder for data or cache");
     Application::SetPersistentDataPath(mDataDir);
     Application::SetTemporaryCachePath(mCacheDir);
     Files::SetDataDir(mDataDir);
