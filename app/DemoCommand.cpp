@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +32,10 @@
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
+#include "testing/RecordingAds.h"
+#include "testing/RecordingAnalytics.h"
+#include "testing/RecordingVideoSdk.h"
+#include "testing/TempFolder.h"
 #include "voxel/Chunk.h"
 
 namespace Skyhop::Cli {
@@ -65,16 +68,16 @@ int Fail(const std::string& message) {
 
 // The house ads and video, filled at once and closing by themselves, so the autopilot is never stuck
 // behind an interstitial; shows are written to the record.
-void InstallDemoServices(const std::shared_ptr<PlayRecord>& record) {
+void InstallDemoServices(const std::shared_ptr<Testing::CallRecord>& record) {
     Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
     config.random = [] { return 0.0; };
     config.openStorePage = [](const std::string&) {};
     Skyhop::HouseAds::AdPresenter::Set(std::make_shared<Skyhop::HouseAds::LogAdPresenter>());
-    Larkspur::Components::Ads::AdSdk::Install(
-        std::make_shared<RecordingAdSdk>(std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config), record));
-    Skyhop::RewardedVideoSdk::Install(std::make_shared<RecordingVideoSdk>(
-        std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config), record));
-    Skyhop::Analytics::Install(std::make_shared<RecordingAnalytics>(record));
+    Larkspur::Components::Ads::AdSdk::Install(std::make_shared<Testing::RecordingAdSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config)));
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<Testing::RecordingVideoSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config)));
+    Skyhop::Analytics::Install(std::make_shared<Testing::RecordingAnalytics>(record));
     engine::Application::SetOpenUrlHook([](const std::string&) {});
     // Meshes built in the frame they are asked for: the run is the same every time.
     Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
@@ -84,24 +87,18 @@ void InstallDemoServices(const std::shared_ptr<PlayRecord>& record) {
 class ThrowAwayProgress {
 public:
     ThrowAwayProgress() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-demo-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) mFolder = pattern;
-        if (!mFolder.empty())
-            engine::PlayerPrefs::Open(mFolder);
+        if (mFolder)
+            engine::PlayerPrefs::Open(mFolder.path().string());
         else
             engine::Log::Warning(
                 "skyhop demo: no temporary folder for the run's progress; it goes to the player's");
     }
-    ~ThrowAwayProgress() {
-        engine::PlayerPrefs::Close();
-        std::error_code ec;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ec);
-    }
+    ~ThrowAwayProgress() { engine::PlayerPrefs::Close(); }
     ThrowAwayProgress(const ThrowAwayProgress&) = delete;
     ThrowAwayProgress& operator=(const ThrowAwayProgress&) = delete;
 
 private:
-    std::filesystem::path mFolder;
+    engine::TempFolder mFolder{"skyhop-demo"};
 };
 
 bool WritePng(const std::shared_ptr<engine::Texture2D>& frame, const std::string& file) {
@@ -143,7 +140,7 @@ int RunDemo(const DemoArgs& args) {
 
     // The autopilot's passes are not the player's: it plays on a progress store of its own.
     ThrowAwayProgress progress;
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     InstallDemoServices(record);
     std::signal(SIGINT, OnDemoSignal);
     std::signal(SIGTERM, OnDemoSignal);
@@ -185,7 +182,7 @@ int RunDemo(const DemoArgs& args) {
         }
 
         std::printf("skyhop demo: states entered:");
-        for (const PlayRecord::Entry& e : record->entries())
+        for (const Testing::CallRecord::Entry& e : record->entries())
             if (e.kind == "state") std::printf(" %s (at %.2f s)", e.value.c_str(), e.time);
         std::printf("\n");
         for (const std::string& problem : runner.problems())

@@ -2,7 +2,6 @@
 // (a build step runs it, as the level pictures are rendered): a small course is made in a throw-away data
 // folder and each slide's moment is played as a scripted run that ends with a screenshot.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
+#include "testing/TempFolder.h"
 #include "voxel/MapFile.h"
 
 namespace Skyhop::Cli {
@@ -92,18 +92,17 @@ int Photograph(const fs::path& out, const Slide& slide, bool mobile) {
 int RunHelpSlides(const std::string& outDir) {
     const fs::path out = fs::absolute(outDir);
     if (!engine::Files::CreateDirectories(out)) return 1;
-    std::string folder = (fs::temp_directory_path() / "skyhop-help-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return 1;
+    const engine::TempFolder folder("skyhop-help");
+    if (!folder) return 1;
     const fs::path data = engine::Files::DataDir(), cache = engine::Files::CacheDir();
-    engine::Files::SetDataDir(fs::path(folder) / "data");
-    engine::Files::SetCacheDir(fs::path(folder) / "cache");
+    engine::Files::SetDataDir(folder / "data");
+    engine::Files::SetCacheDir(folder / "cache");
     int code = 0;
     for (bool mobile : {true, false})
         for (const Slide& slide : Slides)
             if (Photograph(out, slide, mobile) != 0) code = 1;
     engine::Files::SetDataDir(data);
     engine::Files::SetCacheDir(cache);
-    engine::Files::Delete(folder);
     if (code == 0) std::printf("skyhop helpslides: %zu pictures in %s\n", 2 * std::size(Slides), out.c_str());
     return code;
 }

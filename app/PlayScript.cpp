@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cmath>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
+#include "builder/BuildingLevelUtils.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/data/Files.h"
@@ -22,15 +25,17 @@
 #include "engine/kit/KitInput.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/render/Texture2D.h"
-#include "builder/BuildingLevelUtils.h"
 #include "game/BestTimes.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "services/ads/AdPresenter.h"
 #include "services/ads/AdsController.h"
-#include "services/video/RewardedVideo.h"
 #include "services/ads/HouseAdSdk.h"
 #include "services/video/HouseRewardedVideoSdk.h"
+#include "services/video/RewardedVideo.h"
+#include "testing/RecordingAds.h"
+#include "testing/RecordingAnalytics.h"
+#include "testing/RecordingVideoSdk.h"
 #include "testing/UiTesting.h"
 #include "ui/MessageAlertController.h"
 #include "ui/YesNoAlertController.h"
@@ -45,82 +50,13 @@ using Skyhop::LevelTools::RouteKey;
 
 namespace {
 
-// Passes every call on to the real banner and writes shows and hides down.
-class RecordingBanner : public Ads::IBannerView {
-public:
-    RecordingBanner(std::shared_ptr<Ads::IBannerView> inner, std::shared_ptr<PlayRecord> record)
-        : mInner(std::move(inner)), mRecord(std::move(record)) {
-        mLoaded = mInner->OnAdLoaded.Subscribe(
-            [this](Ads::IBannerView*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
-        mFailed = mInner->OnAdFailedToLoad.Subscribe(
-            [this](Ads::IBannerView*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
-    }
-    ~RecordingBanner() override {
-        mInner->OnAdLoaded.Unsubscribe(mLoaded);
-        mInner->OnAdFailedToLoad.Unsubscribe(mFailed);
-    }
-    void LoadAd(const Ads::AdRequest& request) override { mInner->LoadAd(request); }
-    void Show() override {
-        mRecord->Add("banner", "show");
-        mInner->Show();
-    }
-    void Hide() override {
-        mRecord->Add("banner", "hide");
-        mInner->Hide();
-    }
-    void Destroy() override { mInner->Destroy(); }
-
-private:
-    std::shared_ptr<Ads::IBannerView> mInner;
-    std::shared_ptr<PlayRecord> mRecord;
-    Skyhop::ConcurrentEvent<>::Token mLoaded = 0, mFailed = 0;
-};
-
-// Passes every call on to the real interstitial, its events with itself as the sender, and writes each
-// show down.
-class RecordingInterstitial : public Ads::IInterstitialAd {
-public:
-    RecordingInterstitial(std::shared_ptr<Ads::IInterstitialAd> inner, std::shared_ptr<PlayRecord> record)
-        : mInner(std::move(inner)), mRecord(std::move(record)) {
-        mTokens[0] = mInner->OnAdLoaded.Subscribe(
-            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
-        mTokens[1] = mInner->OnAdFailedToLoad.Subscribe(
-            [this](Ads::IInterstitialAd*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
-        mTokens[2] = mInner->OnAdOpening.Subscribe(
-            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdOpening.Invoke(this, a); });
-        mTokens[3] = mInner->OnAdClosed.Subscribe(
-            [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdClosed.Invoke(this, a); });
-    }
-    ~RecordingInterstitial() override {
-        mInner->OnAdLoaded.Unsubscribe(mTokens[0]);
-        mInner->OnAdFailedToLoad.Unsubscribe(mTokens[1]);
-        mInner->OnAdOpening.Unsubscribe(mTokens[2]);
-        mInner->OnAdClosed.Unsubscribe(mTokens[3]);
-    }
-    void LoadAd(const Ads::AdRequest& request) override { mInner->LoadAd(request); }
-    bool IsLoaded() const override { return mInner->IsLoaded(); }
-    void Show() override {
-        mRecord->Add("interstitial", "shown");
-        mInner->Show();
-    }
-    void Destroy() override { mInner->Destroy(); }
-
-private:
-    std::shared_ptr<Ads::IInterstitialAd> mInner;
-    std::shared_ptr<PlayRecord> mRecord;
-    Skyhop::ConcurrentEvent<>::Token mTokens[4] = {};
-};
-
-const char* ResultName(Skyhop::ShowResult r) {
-    switch (r) {
-        case Skyhop::ShowResult::Failed:
-            return "Failed";
-        case Skyhop::ShowResult::Skipped:
-            return "Skipped";
-        case Skyhop::ShowResult::Finished:
-            return "Finished";
-    }
-    return "Unknown";
+// The values among `values` that are one of `kept`, in order.
+std::vector<std::string> Only(const std::vector<std::string>& values,
+                              std::initializer_list<std::string_view> kept) {
+    std::vector<std::string> out;
+    for (const std::string& v : values)
+        if (std::find(kept.begin(), kept.end(), v) != kept.end()) out.push_back(v);
+    return out;
 }
 
 engine::KitButton ButtonOf(RouteKey key) {
@@ -144,83 +80,9 @@ engine::KitButton ButtonOf(RouteKey key) {
 
 }  // namespace
 
-void PlayRecord::Add(std::string kind, std::string value) {
-    mEntries.push_back({engine::Time::timeAsDouble(), std::move(kind), std::move(value), 0, false});
-}
-
-void PlayRecord::AddNumber(std::string kind, std::string value, std::int64_t number) {
-    mEntries.push_back({engine::Time::timeAsDouble(), std::move(kind), std::move(value), number, true});
-}
-
-std::vector<std::string> PlayRecord::Values(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (const Entry& e : mEntries)
-        if (e.kind == kind) out.push_back(e.value);
-    return out;
-}
-
-RecordingAdSdk::RecordingAdSdk(std::shared_ptr<Ads::IAdSdk> inner, std::shared_ptr<PlayRecord> record)
-    : mInner(std::move(inner)), mRecord(std::move(record)) {}
-
-void RecordingAdSdk::Initialize(std::function<void(const Ads::InitializationStatus&)> done) {
-    mInner->Initialize(std::move(done));
-}
-
-std::shared_ptr<Ads::IBannerView> RecordingAdSdk::CreateBanner(const std::string& unitId, Ads::AdSize size,
-                                                               Ads::AdPosition position) {
-    std::shared_ptr<Ads::IBannerView> banner = mInner->CreateBanner(unitId, size, position);
-    return banner ? std::make_shared<RecordingBanner>(std::move(banner), mRecord) : nullptr;
-}
-
-std::shared_ptr<Ads::IInterstitialAd> RecordingAdSdk::CreateInterstitial(const std::string& unitId) {
-    std::shared_ptr<Ads::IInterstitialAd> ad = mInner->CreateInterstitial(unitId);
-    return ad ? std::make_shared<RecordingInterstitial>(std::move(ad), mRecord) : nullptr;
-}
-
-RecordingVideoSdk::RecordingVideoSdk(std::shared_ptr<Skyhop::IRewardedVideoSdk> inner,
-                                     std::shared_ptr<PlayRecord> record)
-    : mInner(std::move(inner)), mRecord(std::move(record)) {}
-
-RecordingVideoSdk::~RecordingVideoSdk() {
-    if (mListening) mInner->RemoveListener(this);
-}
-
-void RecordingVideoSdk::Initialize(const std::string& gameId, bool testMode) {
-    mInner->Initialize(gameId, testMode);
-    // Hears the results the game's own listener gets.
-    if (!mListening) {
-        mInner->AddListener(this);
-        mListening = true;
-    }
-}
-
-bool RecordingVideoSdk::IsReady() const {
-    const bool ready = mInner->IsReady();
-    mRecord->Add("video", ready ? "ready" : "not ready");
-    return ready;
-}
-
-void RecordingVideoSdk::Show(const std::string& placementId) {
-    mRecord->Add("video", "show");
-    mInner->Show(placementId);
-}
-
-void RecordingVideoSdk::OnRewardedVideoFinish(const std::string&, Skyhop::ShowResult result) {
-    mRecord->Add("video", ResultName(result));
-}
-
-void RecordingAnalytics::LevelComplete(const std::string& levelName,
-                                       const Skyhop::AnalyticsEventData& eventData) {
-    std::int64_t through = -1;
-    for (const auto& [key, value] : eventData)
-        if (key == "Through" && std::holds_alternative<std::int64_t>(value))
-            through = std::get<std::int64_t>(value);
-    mRecord->AddNumber("analytics", levelName, through);
-}
-
 PlayScriptRunner::PlayScriptRunner(engine::Runtime& app, FrameRequest frames, engine::ScriptedInput* input,
                                    Skyhop::LevelTools::RouteScript script, double extraSeconds,
-                                   std::shared_ptr<PlayRecord> record, ScriptStart start)
+                                   std::shared_ptr<Testing::CallRecord> record, ScriptStart start)
     : mApp(app),
       mFrames(std::move(frames)),
       mInput(input),
@@ -582,23 +444,23 @@ void StartServicesAsAtStartUp() {
 }
 
 // Interstitials close at the next frame, videos run to their end.
-void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record) {
+void InstallScriptedServices(const std::shared_ptr<Testing::CallRecord>& record) {
     Skyhop::HouseAds::HouseAdConfig config = Skyhop::HouseAds::DesktopHouseAdConfig();
     config.random = [] { return 0.0; };
     config.openStorePage = [record](const std::string& package) { record->Add("store", package); };
     Skyhop::HouseAds::AdPresenter::Set(std::make_shared<Skyhop::HouseAds::LogAdPresenter>());
-    Larkspur::Components::Ads::AdSdk::Install(
-        std::make_shared<RecordingAdSdk>(std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config), record));
-    Skyhop::RewardedVideoSdk::Install(std::make_shared<RecordingVideoSdk>(
-        std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config), record));
-    Skyhop::Analytics::Install(std::make_shared<RecordingAnalytics>(record));
+    Larkspur::Components::Ads::AdSdk::Install(std::make_shared<Testing::RecordingAdSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseAdSdk>(config)));
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<Testing::RecordingVideoSdk>(
+        record, std::make_shared<Skyhop::HouseAds::HouseRewardedVideoSdk>(config)));
+    Skyhop::Analytics::Install(std::make_shared<Testing::RecordingAnalytics>(record));
     engine::Application::SetOpenUrlHook([record](const std::string& url) { record->Add("url", url); });
     // Meshes built in the frame they are asked for, so a run never depends on the worker threads.
     Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
 }
 
-std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
-                        long frames) {
+std::string SummaryJson(const Testing::CallRecord& record, const PlayScriptRunner& runner,
+                        const std::string& levelId, long frames) {
     std::string out;
     engine::json::Writer w(out, true);
     auto strings = [&](const char* key, const std::vector<std::string>& values) {
@@ -625,13 +487,15 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     w.Key("finalState");
     w.String(runner.StateName());
     strings("sounds", record.Values("sound"));
-    strings("banner", record.Values("banner"));
+    // The record holds every call to the networks; the summary tells what the player saw of them.
+    strings("banner", Only(record.Values("banner"), {"show", "hide"}));
     w.Key("interstitials");
-    w.Int(std::int64_t(record.Values("interstitial").size()));
-    strings("rewardedVideo", record.Values("video"));
+    w.Int(std::int64_t(Only(record.Values("interstitial"), {"shown"}).size()));
+    strings("rewardedVideo",
+            Only(record.Values("video"), {"ready", "not ready", "show", "Finished", "Skipped", "Failed"}));
     w.Key("analytics");
     w.BeginArray();
-    for (const PlayRecord::Entry& e : record.entries()) {
+    for (const Testing::CallRecord::Entry& e : record.entries()) {
         if (e.kind != "analytics") continue;
         w.Item();
         w.BeginObject();
@@ -665,7 +529,7 @@ std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner
     strings("problems", runner.problems());
     w.Key("timeline");
     w.BeginArray();
-    for (const PlayRecord::Entry& e : record.entries()) {
+    for (const Testing::CallRecord::Entry& e : record.entries()) {
         w.Item();
         w.BeginObject();
         w.Key("t");

@@ -10,18 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "builder/BuildLevelContoller.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "builder/BuildLevelContoller.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/kit/FirstPersonMovement.h"
 #include "engine/platform/GameLoop.h"
 #include "game/LevelController.h"
 #include "leveltools/RouteScript.h"
-#include "services/ads/AdSdk.h"
-#include "services/analytics/AnalyticsService.h"
-#include "services/video/RewardedVideoSdk.h"
+#include "testing/CallRecord.h"
 
 namespace engine {
 class Runtime;
@@ -30,84 +28,6 @@ class Scene;
 }  // namespace engine
 
 namespace Skyhop::Cli {
-
-// What a run did, in order. Each entry carries the game time it happened at.
-class PlayRecord {
-public:
-    struct Entry {
-        double time = 0;
-        std::string kind;  // "state", "sound", "banner", "interstitial", "video", "analytics", "progress",
-                           // "scene" (a load asked for), "entered" (a scene became active), "alert", "script",
-                           // "builderState", "builderMode", "file" (a level file the builder wrote)
-        std::string value;        // the state's name, the clip, "show"/"hide", ...
-        std::int64_t number = 0;  // analytics: the "Through" value
-        bool hasNumber = false;
-    };
-
-    // Adds an entry at the current game time.
-    void Add(std::string kind, std::string value);
-    void AddNumber(std::string kind, std::string value, std::int64_t number);
-    const std::vector<Entry>& entries() const { return mEntries; }
-    // The values of every entry of a kind, in order.
-    std::vector<std::string> Values(const std::string& kind) const;
-
-private:
-    std::vector<Entry> mEntries;
-};
-
-// The ad network with every banner show and hide and every interstitial shown written to the record.
-class RecordingAdSdk : public Larkspur::Components::Ads::IAdSdk {
-public:
-    RecordingAdSdk(std::shared_ptr<Larkspur::Components::Ads::IAdSdk> inner,
-                   std::shared_ptr<PlayRecord> record);
-    void Initialize(
-        std::function<void(const Larkspur::Components::Ads::InitializationStatus&)> done) override;
-    std::shared_ptr<Larkspur::Components::Ads::IBannerView> CreateBanner(
-        const std::string& unitId, Larkspur::Components::Ads::AdSize size,
-        Larkspur::Components::Ads::AdPosition position) override;
-    std::shared_ptr<Larkspur::Components::Ads::IInterstitialAd> CreateInterstitial(
-        const std::string& unitId) override;
-
-private:
-    std::shared_ptr<Larkspur::Components::Ads::IAdSdk> mInner;
-    std::shared_ptr<PlayRecord> mRecord;
-};
-
-// The rewarded-video network with readiness questions, shows and results written to the record.
-class RecordingVideoSdk : public Skyhop::IRewardedVideoSdk, public Skyhop::IRewardedVideoListener {
-public:
-    RecordingVideoSdk(std::shared_ptr<Skyhop::IRewardedVideoSdk> inner, std::shared_ptr<PlayRecord> record);
-    ~RecordingVideoSdk() override;
-    bool IsSupported() const override { return mInner->IsSupported(); }
-    bool IsInitialized() const override { return mInner->IsInitialized(); }
-    void Initialize(const std::string& gameId, bool testMode) override;
-    void AddListener(Skyhop::IRewardedVideoListener* listener) override { mInner->AddListener(listener); }
-    void RemoveListener(Skyhop::IRewardedVideoListener* listener) override {
-        mInner->RemoveListener(listener);
-    }
-    bool IsReady() const override;
-    void Show(const std::string& placementId) override;
-
-    void OnRewardedVideoReady(const std::string&) override {}
-    void OnRewardedVideoError(const std::string&) override {}
-    void OnRewardedVideoStart(const std::string&) override {}
-    void OnRewardedVideoFinish(const std::string& placementId, Skyhop::ShowResult result) override;
-
-private:
-    std::shared_ptr<Skyhop::IRewardedVideoSdk> mInner;
-    std::shared_ptr<PlayRecord> mRecord;
-    bool mListening = false;
-};
-
-// The analytics service as a record (scripted runs send nothing anywhere).
-class RecordingAnalytics : public Skyhop::IAnalyticsService {
-public:
-    explicit RecordingAnalytics(std::shared_ptr<PlayRecord> record) : mRecord(std::move(record)) {}
-    void LevelComplete(const std::string& levelName, const Skyhop::AnalyticsEventData& eventData) override;
-
-private:
-    std::shared_ptr<PlayRecord> mRecord;
-};
 
 // When script time 0 comes.
 enum class ScriptStart {
@@ -133,14 +53,16 @@ public:
     // `frames` serves the script's screenshots; without it (a run that draws nothing) they are problems.
     PlayScriptRunner(engine::Runtime& app, FrameRequest frames, engine::ScriptedInput* input,
                      Skyhop::LevelTools::RouteScript script, double extraSeconds,
-                     std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded);
+                     std::shared_ptr<Testing::CallRecord> record,
+                     ScriptStart start = ScriptStart::LevelLoaded);
     // A run in a GameLoop, whose frames the screenshots are (null: a run that draws nothing).
     PlayScriptRunner(engine::Runtime& app, engine::GameLoop* loop, engine::ScriptedInput* input,
                      Skyhop::LevelTools::RouteScript script, double extraSeconds,
-                     std::shared_ptr<PlayRecord> record, ScriptStart start = ScriptStart::LevelLoaded)
-        : PlayScriptRunner(app, loop ? FrameRequest([loop](auto done) { loop->RequestScreenshot(done); })
-                                     : FrameRequest(),
-                           input, std::move(script), extraSeconds, std::move(record), start) {}
+                     std::shared_ptr<Testing::CallRecord> record,
+                     ScriptStart start = ScriptStart::LevelLoaded)
+        : PlayScriptRunner(
+              app, loop ? FrameRequest([loop](auto done) { loop->RequestScreenshot(done); }) : FrameRequest(),
+              input, std::move(script), extraSeconds, std::move(record), start) {}
     ~PlayScriptRunner();
     PlayScriptRunner(const PlayScriptRunner&) = delete;
     PlayScriptRunner& operator=(const PlayScriptRunner&) = delete;
@@ -197,7 +119,7 @@ private:
     engine::ScriptedInput* mInput;
     Skyhop::LevelTools::RouteScript mScript;
     long mEndStep = 0;
-    std::shared_ptr<PlayRecord> mRecord;
+    std::shared_ptr<Testing::CallRecord> mRecord;
     ScriptStart mStart;
     std::string mActiveScene;
     std::vector<int> mHooks;
@@ -225,8 +147,8 @@ private:
 };
 
 // The summary of a run as pretty JSON (`levelId` empty when no one level was asked for).
-std::string SummaryJson(const PlayRecord& record, const PlayScriptRunner& runner, const std::string& levelId,
-                        long frames);
+std::string SummaryJson(const Testing::CallRecord& record, const PlayScriptRunner& runner,
+                        const std::string& levelId, long frames);
 
 // One run of a scene on the platform: `load` loads it (false: it is missing); the summary is written to
 // `summary` (a file, "-" for stdout, empty for a line of text instead); `seconds` of game time after the
@@ -252,7 +174,7 @@ struct SceneRunResult {
 // Opens the platform, loads the scene, plays it (with the script when `scripted`) until the run is over
 // and reports it.
 SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::LevelTools::RouteScript script, bool scripted,
-                              const std::shared_ptr<PlayRecord>& record);
+                              const std::shared_ptr<Testing::CallRecord>& record);
 
 // The route script in `path` (an empty path: an empty script), or why it can't be read.
 engine::Result<Skyhop::LevelTools::RouteScript> LoadRouteScript(const std::string& path);
@@ -265,6 +187,6 @@ void StartServicesAsAtStartUp();
 // shown by the log presenter, each call written to the record; analytics into the record; chunk meshes
 // built in the frame they are asked for. Undo with engine::StaticReset::ResetAll and
 // Cubist::Chunk::SetBuildRunner(nullptr).
-void InstallScriptedServices(const std::shared_ptr<PlayRecord>& record);
+void InstallScriptedServices(const std::shared_ptr<Testing::CallRecord>& record);
 
 }  // namespace Skyhop::Cli

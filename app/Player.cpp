@@ -56,7 +56,7 @@ int RunScripted(const PlayerOptions& options, engine::GameLoopConfig config) {
     config.clock = engine::GameLoopConfig::ClockMode::Fixed;
     if (options.fixedDt > 0) config.fixedDeltaTime = options.fixedDt;
 
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     InstallScriptedServices(record);
     std::signal(SIGINT, OnPlayerSignal);
     std::signal(SIGTERM, OnPlayerSignal);

@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "app/PlayScript.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
@@ -27,6 +27,7 @@
 #include "leveltools/SmallCourses.h"
 #include "leveltools/Solver.h"
 #include "packs/PackArchive.h"
+#include "testing/TempFolder.h"
 #include "voxel/Chunk.h"
 #include "voxel/VoxelUtils.h"
 
@@ -53,28 +54,25 @@ struct RunOutcome {
 class RunFolder {
 public:
     RunFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-check-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) mFolder = pattern;
         mData = engine::Application::persistentDataPath();
         mCache = engine::Application::temporaryCachePath();
-        if (mFolder.empty()) return;
-        engine::Application::SetPersistentDataPath(mFolder);
-        engine::Application::SetTemporaryCachePath(mFolder);
-        engine::PlayerPrefs::Open(mFolder);
+        if (!mFolder) return;
+        engine::Application::SetPersistentDataPath(mFolder.path().string());
+        engine::Application::SetTemporaryCachePath(mFolder.path().string());
+        engine::PlayerPrefs::Open(mFolder.path().string());
     }
     ~RunFolder() {
         engine::PlayerPrefs::Close();
         engine::Application::SetPersistentDataPath(mData);
         engine::Application::SetTemporaryCachePath(mCache);
-        std::error_code ec;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ec);
     }
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
-    bool ok() const { return !mFolder.empty(); }
+    bool ok() const { return bool(mFolder); }
 
 private:
-    std::string mFolder, mData, mCache;
+    engine::TempFolder mFolder{"skyhop-check"};
+    std::string mData, mCache;
 };
 
 RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyhop::LevelTools::RouteScript& route,
@@ -85,7 +83,7 @@ RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyh
         out.problems.push_back("no temporary folder for the run");
         return out;
     }
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     InstallScriptedServices(record);
     {
         engine::ManualClock time;

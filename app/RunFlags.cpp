@@ -46,7 +46,7 @@ int RunWithFlags(const RunFlags& f, const std::string& command, const std::strin
     run.describe = describe;
     run.load = std::move(load);
 
-    auto record = std::make_shared<PlayRecord>();
+    auto record = std::make_shared<Testing::CallRecord>();
     if (scripted) InstallScriptedServices(record);
     if (f.mobile) engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
     const int code = RunSceneInLoop(run, std::move(script).value(), scripted, record).code;

@@ -27,7 +27,7 @@ constexpr double DefaultHeadlessSeconds = 10;
 }  // namespace
 
 SceneRunResult RunSceneInLoop(const SceneRun& run, Skyhop::LevelTools::RouteScript script, bool scripted,
-                              const std::shared_ptr<PlayRecord>& record) {
+                              const std::shared_ptr<Testing::CallRecord>& record) {
     gStopRun = false;
     // Played by hand, a window keeps the game's own pace (the start-up scene sets it, and it is skipped).
     if (!scripted && engine::Application::targetFrameRate() <= 0)

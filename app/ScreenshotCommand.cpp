@@ -2,22 +2,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/Commands.h"
 #include "app/MyLevelPick.h"
 #include "builder/BuildLevelContoller.h"
 #include "builder/MyLevelsUtils.h"
-#include "engine/data/Files.h"
 #include "engine/core/StaticReset.h"
+#include "engine/data/Files.h"
 #include "engine/platform/SceneScreenshot.h"
 #include "game/LevelController.h"
 #include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "services/common/PlatformSettings.h"
 #include "services/remoteconfig/RemoteConfigReport.h"
+#include "testing/TempFolder.h"
 
 namespace Skyhop::Cli {
 
@@ -35,21 +36,19 @@ struct ScreenshotArgs {
 class ScratchFolders {
 public:
     ScratchFolders() : mData(engine::Files::DataDir()), mCache(engine::Files::CacheDir()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shot-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) mRoot = pattern;
         engine::Files::SetDataDir(mRoot / "data");
         engine::Files::SetCacheDir(mRoot / "cache");
     }
     ~ScratchFolders() {
         engine::Files::SetDataDir(mData);
         engine::Files::SetCacheDir(mCache);
-        if (!mRoot.empty()) engine::Files::Delete(mRoot);
     }
     ScratchFolders(const ScratchFolders&) = delete;
     ScratchFolders& operator=(const ScratchFolders&) = delete;
 
 private:
-    std::filesystem::path mData, mCache, mRoot;
+    std::filesystem::path mData, mCache;
+    engine::TempFolder mRoot{"skyhop-shot"};
 };
 
 int RunScreenshot(ScreenshotArgs& args) {

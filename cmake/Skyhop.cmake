@@ -18,6 +18,18 @@ if(SKYHOP_FUZZ)
   target_link_options(skyhop_options INTERFACE -fsanitize=address,${SKYHOP_FUZZ_UBSAN})
 endif()
 
+# Headers the build writes: the block kinds' ids, which tools/assetgen makes from its kinds (it hangs the
+# step on skyhop_block_ids, so whatever links that waits for it). The browser build runs no tools and
+# takes the desktop release tree's header, as it takes that tree's generated resources.
+if(EMSCRIPTEN)
+  set(SKYHOP_GENERATED_DIR ${PROJECT_SOURCE_DIR}/build/release/generated CACHE PATH
+      "The desktop build's generated headers (make release writes them)")
+else()
+  set(SKYHOP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+endif()
+add_library(skyhop_block_ids INTERFACE)
+target_include_directories(skyhop_block_ids INTERFACE ${SKYHOP_GENERATED_DIR})
+
 # skyhop_folder_library(NAME DEPS...): a static library of every .cpp under the current folder.
 # A folder with no sources yet is an interface library, so folders that name it still configure.
 function(skyhop_folder_library name)

@@ -11,6 +11,10 @@ set(SKYHOP_WEB_DEPS ${web_deps_default} CACHE PATH "Libraries built by scripts/w
 set(SKYHOP_WEB_PLAY ${CMAKE_BINARY_DIR}/play CACHE PATH "The page's folder")
 set(SKYHOP_WEB_ASSETS ${PROJECT_SOURCE_DIR}/build/release/assets CACHE PATH
     "The desktop build's resource root, whose generated files the page loads")
+if(NOT EXISTS ${SKYHOP_GENERATED_DIR}/voxel/DefaultBlocks.h)
+  message(FATAL_ERROR "${SKYHOP_GENERATED_DIR}/voxel/DefaultBlocks.h is missing: build the desktop release tree "
+                      "first (make release), whose assetgen writes it")
+endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${SKYHOP_WEB_DEPS})
 list(APPEND CMAKE_PREFIX_PATH ${SKYHOP_WEB_DEPS})
 set(ENV{PKG_CONFIG_LIBDIR} ${SKYHOP_WEB_DEPS}/lib/pkgconfig)

@@ -49,6 +49,48 @@ void WriteCatalogueItem(const PackInfo& pack, engine::json::Value& item) {
     for (auto& [key, value] : fields.value().Members()) item.Set(key, std::move(value));
 }
 
+engine::Result<engine::json::Value> ReadCatalogueDocument(std::string_view text) {
+    using R = engine::Result<engine::json::Value>;
+    auto parsed = engine::json::Parse(text);
+    if (!parsed) return R::Failure("not JSON: " + parsed.error());
+    engine::json::Value document = std::move(parsed).value();
+    if (!document.IsObject()) return R::Failure("not a JSON object");
+    engine::json::Value& items = document[CatalogueKeys::Items];
+    if (items.IsNull()) items = engine::json::Value::MakeArray();
+    if (!items.IsArray()) return R::Failure(std::string("\"") + CatalogueKeys::Items + "\" is not an array");
+    return document;
+}
+
+engine::json::Value* FindCatalogueItem(engine::json::Value& document, std::string_view id) {
+    engine::json::Value* items = document.Find(CatalogueKeys::Items);
+    if (!items || !items->IsArray()) return nullptr;
+    for (engine::json::Value& item : items->Items()) {
+        const engine::json::Value* itemId = item.Find(CatalogueKeys::Id);
+        if (itemId && itemId->IsString() && itemId->AsString() == id) return &item;
+    }
+    return nullptr;
+}
+
+engine::Result<PackInfo> ReadCatalogueItem(const engine::json::Value& item) {
+    return engine::json::Read<PackInfo>(engine::json::Write(item));
+}
+
+void PutCatalogueItem(engine::json::Value& document, const PackInfo& pack) {
+    if (engine::json::Value* item = FindCatalogueItem(document, pack.id)) {
+        WriteCatalogueItem(pack, *item);
+        return;
+    }
+    engine::json::Value item = engine::json::Value::MakeObject();
+    WriteCatalogueItem(pack, item);
+    engine::json::Value& items = document[CatalogueKeys::Items];
+    if (!items.IsArray()) items = engine::json::Value::MakeArray();
+    items.Push(std::move(item));
+}
+
+std::string WriteCatalogueDocument(const engine::json::Value& document) {
+    return engine::json::Write(document, true) + "\n";
+}
+
 bool SameHex(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };

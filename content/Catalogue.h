@@ -72,6 +72,24 @@ engine::Result<PacksWrapper> ParsePacksWrapper(std::string_view text);
 // note a maker added by hand stays).
 void WriteCatalogueItem(const PackInfo& pack, engine::json::Value& item);
 
+// The highest pack version a catalogue may hold before a publish: the game reads versions as int and a
+// publish raises the version by one.
+inline constexpr int MaxVersionBeforePublish = 2147483646;
+
+// Catalogue text opened for editing: an object whose "Items" is an array (made when absent), so members
+// no record knows stay as they were when it is written back. Fails on text that is no such object.
+engine::Result<engine::json::Value> ReadCatalogueDocument(std::string_view text);
+// The item of an opened catalogue whose id is `id`, whatever else it holds; null when none.
+engine::json::Value* FindCatalogueItem(engine::json::Value& document, std::string_view id);
+// One item as a pack record, strictly: a member of the wrong type or a version that is no int fails,
+// saying where.
+engine::Result<PackInfo> ReadCatalogueItem(const engine::json::Value& item);
+// Puts a record into an opened catalogue: over the item with its id (members the record does not know
+// kept), or at the end when there is none.
+void PutCatalogueItem(engine::json::Value& document, const PackInfo& pack);
+// The text a catalogue is stored as (pretty, one final newline).
+std::string WriteCatalogueDocument(const engine::json::Value& document);
+
 // True when two hexadecimal digests are the same, whatever the case of their letters (a catalogue may
 // write a sha256 in upper case).
 bool SameHex(std::string_view a, std::string_view b);

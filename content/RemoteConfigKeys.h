@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "engine/data/Json.h"
+#include "engine/data/Result.h"
 
 // The remote configuration (remote-config.json): the game reads it, the content server's init writes it.
 
@@ -42,5 +44,17 @@ struct RemoteConfigDocument {
                                Field(K::LevelRunsUrl, &D::LevelRunsUrl));
     }
 };
+
+// A content root's remote configuration opened for editing: the whole document (keys no record knows
+// stay when it is written back). Fails on text that is no JSON object.
+engine::Result<engine::json::Value> ReadRemoteConfigDocument(std::string_view text);
+// The record of an opened document's keys, strictly: a key of the wrong type (a version that is no int)
+// fails, naming the key; absent keys keep the record's defaults.
+engine::Result<RemoteConfigDocument> ReadRemoteConfigRecord(const engine::json::Value& document);
+// Sets ActualPacksVersion in an opened document, every other key kept as it is.
+void SetActualPacksVersion(engine::json::Value& document, int version);
+// The text a remote configuration is stored as (pretty, one final newline).
+std::string WriteRemoteConfigDocument(const engine::json::Value& document);
+std::string WriteRemoteConfigDocument(const RemoteConfigDocument& record);
 
 }  // namespace Skyhop

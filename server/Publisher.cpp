@@ -1,3 +1,7 @@
+// Publishing: approved uploads become the next version of a pack, then the catalogue and the raised
+// ActualPacksVersion follow, each staged beside its place and renamed in that order. Easy to get wrong:
+// the documents are edited in place (members no record knows stay), and an archive once published is
+// never replaced, so a catalogue version behind the archives is refused, not overwritten.
 #include "server/Publisher.h"
 
 #include <fcntl.h>
@@ -70,22 +74,20 @@ private:
     std::string mWhy;
 };
 
-// The largest version a pack or ActualPacksVersion may have: the game reads them as int.
-constexpr std::int64_t MaxPackVersion = 2147483647;
-
-// True when v is an integer (not 1e300, "abc" or 2.5) from low to high.
-bool WholeNumberIn(const Value& v, std::int64_t low, std::int64_t high) {
-    return v.IsInteger() && v.AsInt64() >= low && v.AsInt64() <= high;
-}
-
-Result<Value> ReadObject(const fs::path& file, bool mayBeMissing) {
-    if (mayBeMissing && !fs::exists(file)) return Value::MakeObject();
+// Reads a root document through its content reader; a missing one reads as `whenMissing` when given.
+Result<Value> ReadDocument(const fs::path& file, Result<Value> (*read)(std::string_view),
+                           std::string_view whenMissing = {}) {
+    if (!whenMissing.empty() && !fs::exists(file)) return read(whenMissing);
     auto text = engine::Files::ReadText(file);
     if (!text) return Result<Value>::Failure(text.error());
-    auto value = engine::json::Parse(text.value());
-    if (!value) return Result<Value>::Failure(file.string() + " is not JSON: " + value.error());
-    if (!value.value().IsObject()) return Result<Value>::Failure(file.string() + " is not a JSON object");
-    return std::move(value).value();
+    auto value = read(text.value());
+    if (!value) return Result<Value>::Failure(file.string() + " is " + value.error());
+    return value;
+}
+
+std::string NotAWholeNumber(const std::string& what, std::int64_t value, const std::string& fix) {
+    return what + " is " + std::to_string(value) + ", not a whole number from 0 to " +
+           std::to_string(MaxVersionBeforePublish) + "; " + fix;
 }
 
 std::string TrimSlash(std::string url) {
@@ -94,11 +96,9 @@ std::string TrimSlash(std::string url) {
 }
 
 // The base URL the root's addresses were made from, out of LevelPacksPath.
-std::string BaseFromConfig(const Value& config) {
-    const Value* path = config.Find(RemoteConfigKeys::LevelPacksPath);
-    if (!path || !path->IsString()) return {};
+std::string BaseFromConfig(const RemoteConfigDocument& config) {
     const std::string suffix = std::string("/") + CatalogueFile;
-    const std::string& url = path->AsString();
+    const std::string& url = config.LevelPacksPath;
     if (url.size() <= suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0)
         return {};
     return url.substr(0, url.size() - suffix.size());
@@ -225,11 +225,12 @@ Result<bool> StagedFile::Commit() {
 
 namespace {
 
-// The root's documents as publish finds them, and the address archives are published under.
+// The root's documents as publish finds them, the remote configuration's record, and the address
+// archives are published under.
 struct RootDocuments {
     Value config, catalogue;
+    RemoteConfigDocument configRecord;
     std::string base;
-    Value& items() { return catalogue[CatalogueKeys::Items]; }
 };
 
 Result<RootDocuments> ReadRootDocuments(const fs::path& root, const PublishRequest& request) {
@@ -237,16 +238,18 @@ Result<RootDocuments> ReadRootDocuments(const fs::path& root, const PublishReque
     if (!fs::exists(root / RemoteConfigFile))
         return R::Failure(root.string() + " has no remote-config.json; make the root with skyhop-server init");
     RootDocuments d;
-    auto config = ReadObject(root / RemoteConfigFile, false);
+    auto config = ReadDocument(root / RemoteConfigFile, ReadRemoteConfigDocument);
     if (!config) return R::Failure("remote configuration: " + config.error());
-    auto catalogue = ReadObject(root / CatalogueFile, true);
+    auto catalogue = ReadDocument(root / CatalogueFile, ReadCatalogueDocument, "{}");
     if (!catalogue) return R::Failure("catalogue: " + catalogue.error());
     d.config = std::move(config).value();
     d.catalogue = std::move(catalogue).value();
-    Value& items = d.items();
-    if (items.IsNull()) items = Value::MakeArray();
-    if (!items.IsArray()) return R::Failure("catalogue: \"Items\" is not an array");
-    d.base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(d.config) : request.baseUrl);
+    auto record = ReadRemoteConfigRecord(d.config);
+    if (!record)
+        return R::Failure("remote-config.json cannot be published from (" + record.error() +
+                          "); fix it by hand");
+    d.configRecord = std::move(record).value();
+    d.base = TrimSlash(request.baseUrl.empty() ? BaseFromConfig(d.configRecord) : request.baseUrl);
     if (d.base.empty())
         return R::Failure("no base URL: give --base-url (LevelPacksPath in remote-config.json does not end in "
                           "/packs/catalogue.json)");
@@ -286,29 +289,28 @@ Result<std::vector<UploadRecord>> UploadsToPublish(IReviewQueue& queue, const Pu
     return uploads;
 }
 
-// The pack as published so far: its catalogue entry (null when it is new), version and levels.
+// The pack as published so far: its version and levels (none for a new pack).
 struct PublishedPack {
-    Value* entry = nullptr;
     int version = 0;
     std::vector<Content::PackLevel> levels;
 };
 
-Result<PublishedPack> ReadPublishedPack(const fs::path& root, Value& items, const std::string& packId) {
+Result<PublishedPack> ReadPublishedPack(const fs::path& root, Value& catalogue, const std::string& packId) {
     using R = Result<PublishedPack>;
     PublishedPack pack;
-    for (Value& item : items.Items()) {
-        const Value* id = item.Find(CatalogueKeys::Id);
-        if (id && id->IsString() && id->AsString() == packId) pack.entry = &item;
-    }
-    if (!pack.entry) return pack;
-    const Value* version = pack.entry->Find(CatalogueKeys::Version);
-    if (version && !WholeNumberIn(*version, 0, MaxPackVersion - 1))
-        return R::Failure("the catalogue's version of " + packId + " is " + engine::json::Write(*version) +
-                          ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
-                          "; fix packs/catalogue.json by hand");
-    pack.version = version ? static_cast<int>(version->AsInt64()) : 0;
-    const Value* path = pack.entry->Find(CatalogueKeys::AndroidPath);
-    auto local = path ? LocalArchiveOf(root, path->AsString()) : std::nullopt;
+    const Value* item = FindCatalogueItem(catalogue, packId);
+    if (!item) return pack;
+    const std::string fix = "fix packs/catalogue.json by hand";
+    auto entry = ReadCatalogueItem(*item);
+    if (!entry)
+        return R::Failure("the catalogue's entry of " + packId + " is no pack record (" + entry.error() +
+                          "; its version must be a whole number from 0 to " +
+                          std::to_string(MaxVersionBeforePublish) + "); " + fix);
+    if (entry.value().version < 0 || entry.value().version > MaxVersionBeforePublish)
+        return R::Failure(
+            NotAWholeNumber("the catalogue's version of " + packId, entry.value().version, fix));
+    pack.version = entry.value().version;
+    auto local = LocalArchiveOf(root, entry.value().androidPath);
     if (!local) return R::Failure("the catalogue's address of " + packId + " names no archive here");
     auto bytes = engine::Files::ReadText(*local);
     if (!bytes) return R::Failure("the current archive of " + packId + ": " + bytes.error());
@@ -351,8 +353,8 @@ Result<Content::PackContent> NextPack(const std::string& packId, std::vector<Con
 }
 
 // Puts the new version's entry into the catalogue and the next ActualPacksVersion into the configuration.
-Result<bool> UpdateDocuments(RootDocuments& docs, PublishedPack& published, const Content::PackContent& pack,
-                             const std::string& zip, const PublishRequest& request, PublishResult& result) {
+Result<bool> UpdateDocuments(RootDocuments& docs, const Content::PackContent& pack, const std::string& zip,
+                             const PublishRequest& request, PublishResult& result) {
     using R = Result<bool>;
     PackInfo info;
     info.id = request.packId;
@@ -361,19 +363,15 @@ Result<bool> UpdateDocuments(RootDocuments& docs, PublishedPack& published, cons
     info.version = result.version;
     info.initialLevelId = pack.levels.front().info.id;
     info.sha256 = Sha256Hex(zip);
-    Value entry = published.entry ? *published.entry : Value::MakeObject();
-    WriteCatalogueItem(info, entry);
-    if (published.entry) *published.entry = std::move(entry);
-    else docs.items().Push(std::move(entry));
+    PutCatalogueItem(docs.catalogue, info);
 
     // The game reads ActualPacksVersion as an int: the next one must fit there.
-    const Value* actual = docs.config.Find(RemoteConfigKeys::ActualPacksVersion);
-    if (actual && !WholeNumberIn(*actual, 0, MaxPackVersion - 1))
-        return R::Failure("ActualPacksVersion in remote-config.json is " + engine::json::Write(*actual) +
-                          ", not a whole number from 0 to " + std::to_string(MaxPackVersion - 1) +
-                          "; fix it by hand");
-    result.actualPacksVersion = (actual ? actual->AsInt64() : 0) + 1;
-    docs.config.Set(RemoteConfigKeys::ActualPacksVersion, result.actualPacksVersion);
+    const int actual = docs.configRecord.ActualPacksVersion;
+    if (actual < 0 || actual > MaxVersionBeforePublish)
+        return R::Failure(
+            NotAWholeNumber("ActualPacksVersion in remote-config.json", actual, "fix it by hand"));
+    result.actualPacksVersion = std::int64_t{actual} + 1;
+    SetActualPacksVersion(docs.config, actual + 1);
     return true;
 }
 
@@ -394,8 +392,9 @@ Result<bool> StageAndCommit(const fs::path& root, IReviewQueue& queue, const Roo
     StagedFile catalogueFile(root / CatalogueFile);
     StagedFile configFile(root / RemoteConfigFile);
     if (auto w = archiveFile.Write(zip); !w) return R::Failure(w.error());
-    if (auto w = catalogueFile.Write(engine::json::Write(docs.catalogue, true) + "\n"); !w) return R::Failure(w.error());
-    if (auto w = configFile.Write(engine::json::Write(docs.config, true) + "\n"); !w) return R::Failure(w.error());
+    if (auto w = catalogueFile.Write(WriteCatalogueDocument(docs.catalogue)); !w)
+        return R::Failure(w.error());
+    if (auto w = configFile.Write(WriteRemoteConfigDocument(docs.config)); !w) return R::Failure(w.error());
     PublishJournal journal;
     journal.PackId = request.packId;
     for (const UploadRecord& u : uploads) journal.Uploads.push_back(u.id);
@@ -451,7 +450,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     if (!docs) return Fail(docs.error());
     auto uploads = UploadsToPublish(queue, request);
     if (!uploads) return Fail(uploads.error());
-    auto published = ReadPublishedPack(root, docs.value().items(), request.packId);
+    auto published = ReadPublishedPack(root, docs.value().catalogue, request.packId);
     if (!published) return Fail(published.error());
     auto pack = NextPack(request.packId, std::move(published.value().levels), uploads.value());
     if (!pack) return Fail(pack.error());
@@ -463,8 +462,7 @@ Result<PublishResult> Publish(const fs::path& root, IReviewQueue& queue, const P
     result.archive = docs.value().base + "/packs/" + archiveName;
     result.levels = pack.value().levels.size();
     result.added = uploads.value().size();
-    if (auto updated = UpdateDocuments(docs.value(), published.value(), pack.value(), zip.value(), request, result);
-        !updated)
+    if (auto updated = UpdateDocuments(docs.value(), pack.value(), zip.value(), request, result); !updated)
         return Fail(updated.error());
     if (auto committed = StageAndCommit(root, queue, docs.value(), archiveName, zip.value(), uploads.value(), request,
                                         published.value().version);
@@ -488,15 +486,14 @@ Result<std::vector<std::string>> InitRoot(const fs::path& root, const std::strin
         config.LevelUploadUrl = base + UploadPath;
         config.LevelRunsUrl = base + RunsPath;
         StagedFile file(root / RemoteConfigFile);
-        if (auto w = file.Write(engine::json::ToJson(config, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto w = file.Write(WriteRemoteConfigDocument(config)); !w) return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());
         written.push_back(RemoteConfigFile);
     }
     if (!fs::exists(root / CatalogueFile)) {
-        Value catalogue = Value::MakeObject();
-        catalogue.Set(CatalogueKeys::Items, Value::MakeArray());
         StagedFile file(root / CatalogueFile);
-        if (auto w = file.Write(engine::json::Write(catalogue, true) + "\n"); !w) return R::Failure(w.error());
+        if (auto w = file.Write(engine::json::ToJson(PacksWrapper{}, true) + "\n"); !w)
+            return R::Failure(w.error());
         if (auto c = file.Commit(); !c) return R::Failure(c.error());
         written.push_back(CatalogueFile);
     }

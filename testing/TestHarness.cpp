@@ -1,7 +1,6 @@
 #include "testing/TestHarness.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -11,28 +10,14 @@
 
 namespace engine {
 
-namespace {
-std::string MakeTempDir(const char* kind) {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / (std::string("skyhop-test-") + kind + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) {
-        Log::Error(std::string("TestHarness: could not make a temp folder for ") + kind);
-        return {};
-    }
-    return pattern;
-}
-}  // namespace
-
 TestHarness::TestHarness() {
     StaticReset::ResetAll();
     mLogToken = Log::AddListener([this](LogLevel level, const std::string& line) {
         std::lock_guard lock(mLogMutex);
         mLines.emplace_back(level, line);
     });
-    mDataDir = MakeTempDir("data");
-    mCacheDir = MakeTempDir("cache");
+    // Made before the log was heard: say it again so the test's own log shows it.
+    if (!mData || !mCache) Log::Error("TestHarness: could not make a temp folder for data or cache");
     Application::SetPersistentDataPath(mDataDir);
     Application::SetTemporaryCachePath(mCacheDir);
     Files::SetDataDir(mDataDir);
@@ -48,9 +33,6 @@ TestHarness::~TestHarness() {
     Files::SetCacheDir({});
     Application::SetPersistentDataPath({});
     Application::SetTemporaryCachePath({});
-    std::error_code ec;
-    if (!mDataDir.empty()) std::filesystem::remove_all(mDataDir, ec);
-    if (!mCacheDir.empty()) std::filesystem::remove_all(mCacheDir, ec);
 }
 
 bool TestHarness::LoadScene(const std::string& name) { return SceneManager::LoadSceneNow(name); }

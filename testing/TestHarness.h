@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "testing/TempFolder.h"
 
 namespace engine {
 
@@ -67,7 +68,8 @@ public:
 private:
     ManualClock mClock;
     std::unique_ptr<Runtime> mApp;
-    std::string mDataDir, mCacheDir;
+    TempFolder mData{"skyhop-test-data"}, mCache{"skyhop-test-cache"};
+    std::string mDataDir = mData.path().string(), mCacheDir = mCache.path().string();
     double mFrameTime = 1.0 / 60.0;
     int mLogToken = 0;
     mutable std::mutex mLogMutex;  // workers may log too

@@ -166,6 +166,11 @@ void UiTestDriver::TapKey(KeyCode key) {
     Step(2);
 }
 
+bool UiTestDriver::Shown(std::string_view path) const {
+    SceneObject* o = FindWidget(path);
+    return o && o->activeInHierarchy();
+}
+
 std::optional<std::string> UiTestDriver::TextOf(std::string_view path) {
     SceneObject* o = FindWidget(path);
     Text* t = o ? o->GetComponentInChildren<Text>(true) : nullptr;

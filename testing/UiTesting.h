@@ -52,6 +52,8 @@ public:
     bool Click(SceneObject* widget);
     // Taps it with a finger, stepping two frames.
     bool Tap(SceneObject* widget, int fingerId = 0);
+    // Taps the widget at `path` (FindWidget) the same way; false when it is missing or not placeable.
+    bool Tap(std::string_view path) { return Tap(FindWidget(path)); }
     // Presses at the widget's centre, moves by `delta` (window pixels, +y down) in `steps` frames and
     // releases; a frame is stepped for each part.
     bool Drag(SceneObject* widget, Vector2 delta, int steps = 6);
@@ -67,6 +69,12 @@ public:
     void Step(int frames = 1) { mHarness.Step(frames); }
     // The text of the first Text on the object at `path` or below it; nullopt when none.
     std::optional<std::string> TextOf(std::string_view path);
+    // The same, "<none>" when there is none (so a failed comparison says so).
+    std::string TextAt(std::string_view path) { return TextOf(path).value_or("<none>"); }
+    // True when the widget at `path` (FindWidget) exists and is active in the hierarchy.
+    bool Shown(std::string_view path) const;
+    // Runs frames for a scene transition's clip and a little more (0.4 s).
+    void StepTransition() { mHarness.StepSeconds(0.4); }
 
 private:
     TestHarness& mHarness;

@@ -33,7 +33,7 @@ constexpr double SecondsAfterRoute = 2.0;
 
 struct WebAutopilot::Run {
     engine::ScriptedInput input;
-    std::shared_ptr<Skyhop::Cli::PlayRecord> record = std::make_shared<Skyhop::Cli::PlayRecord>();
+    std::shared_ptr<Skyhop::Testing::CallRecord> record = std::make_shared<Skyhop::Testing::CallRecord>();
     std::unique_ptr<Skyhop::Cli::PlayScriptRunner> runner;
     int hook = 0;
     engine::Runtime* app = nullptr;

@@ -1,7 +1,6 @@
 // The level builder's two costs a maker feels: one edit shown in the frame it is made, and saving.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Texture2D.h"
+#include "testing/TempFolder.h"
 #include "voxel/BlockAim.h"
 #include "voxel/Chunk.h"
 #include "voxel/EditHistory.h"
@@ -91,12 +91,12 @@ BENCHMARK(BM_PlaceAndRemeshOneChunk)->Unit(benchmark::kMicrosecond);
 // The whole save of a 50 000-block level: the blocks gathered per layer, the map text, the atomic write.
 void BM_Save50k(benchmark::State& state) {
     Level level;
-    std::string folder = (std::filesystem::temp_directory_path() / "skyhop-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    engine::TempFolder folder("skyhop-bench");
+    if (!folder) {
         state.SkipWithError("no temp folder");
         return;
     }
-    engine::Files::SetDataDir(folder);
+    engine::Files::SetDataDir(folder.path());
     Skyhop::BuildingGame::MyLevelInfo info;
     info.LevelFileName = Skyhop::BuildingGame::MyLevelsUtils::NewLevelFileName();
     std::size_t bytes = 0;
@@ -109,9 +109,8 @@ void BM_Save50k(benchmark::State& state) {
             break;
         }
     }
-    bytes = std::filesystem::file_size(std::filesystem::path(folder) / "MyLevels" / info.LevelFileName);
+    bytes = std::filesystem::file_size(folder / "MyLevels" / info.LevelFileName);
     engine::Files::SetDataDir({});
-    engine::Files::Delete(folder);
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.SetLabel("target <= 50 ms");
 }

@@ -10,6 +10,7 @@
 #include "engine/data/Files.h"
 #include "packs/ExternalCommunityLevelUtils.h"
 #include "packs/PackArchive.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ Skyhop::PackArchive::Manifest Manifest(int levels, std::vector<std::string>& map
 
 void BM_ReadPackArchive(benchmark::State& state) {
     const int levels = int(state.range(0));
-    const std::filesystem::path zip = std::filesystem::temp_directory_path() / "skyhop-bench-pack.zip";
+    const engine::TempFolder folder("skyhop-bench-pack");
+    const std::filesystem::path zip = folder / "pack.zip";
     std::vector<std::string> maps;
     std::string error;
     if (!Skyhop::PackArchive::Write(zip, Manifest(levels, maps), maps, &error))
@@ -47,7 +49,6 @@ void BM_ReadPackArchive(benchmark::State& state) {
         if (!list) state.SkipWithError(list.error().c_str());
         benchmark::DoNotOptimize(list);
     }
-    std::filesystem::remove(zip);
     state.counters["levels"] = levels;
     state.SetLabel("target: 1000 levels of 150 blocks in < 250 ms");
 }
@@ -55,8 +56,8 @@ void BM_ReadPackArchive(benchmark::State& state) {
 void BM_StoredPackLevels(benchmark::State& state) {
     const int levels = int(state.range(0));
     engine::StaticReset::ResetAll();
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "skyhop-bench-packs";
-    engine::Files::SetDataDir(data);
+    const engine::TempFolder data("skyhop-bench-packs");
+    engine::Files::SetDataDir(data.path());
     const std::filesystem::path folder = *Skyhop::ExternalCommunityLevelUtils::GetFolderOfPackPath("bench");
     for (int n = 1; n <= levels; ++n) {
         Skyhop::ExternalLevelInfo info{"bench_" + std::to_string(n), n,
@@ -67,8 +68,6 @@ void BM_StoredPackLevels(benchmark::State& state) {
     Skyhop::ExternalCommunityLevelUtils::WriteLocalPackInfo({1, "bench_1"}, folder);
     for (auto _ : state)
         benchmark::DoNotOptimize(Skyhop::ExternalCommunityLevelUtils::GetPackLevels("bench", nullptr));
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     engine::Files::SetDataDir({});
     state.counters["levels"] = levels;
     state.SetLabel("target: a 1000-level chain in < 100 ms");

@@ -8,8 +8,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/kit/FirstPersonMovement.h"
-#include "engine/physics/CellMesh.h"
 #include "engine/physics/Physics.h"
+#include "testing/CellMesh.h"
 
 using namespace engine;
 

@@ -6,32 +6,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "server/ContentServer.h"
 #include "server/SqliteReviewQueue.h"
+#include "testing/TempFolder.h"
 
 namespace serverbench {
 
 // A content root and review queue in a fresh temporary folder, removed with it.
 struct Workspace {
+    engine::TempFolder folder;
     std::filesystem::path dir, root;
     std::shared_ptr<Skyhop::Server::SqliteReviewQueue> queue;
 
-    explicit Workspace(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(std::random_device{}()))),
-          root(dir / "root") {
+    explicit Workspace(const std::string& name) : folder(name), dir(folder.path()), root(dir / "root") {
         std::filesystem::create_directories(root);
         queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db").value();
     }
-    ~Workspace() {
-        queue.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Workspace() { queue.reset(); }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 

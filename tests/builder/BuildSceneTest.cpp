@@ -35,12 +35,12 @@ TEST_F(BuilderScene, ANewLevelOpensInBuildingAtTheMapStart) {
     EXPECT_TRUE(controller->editController()->enabled());
     for (const char* shown :
          {"PauseButton", "CurrentBlockButton", "CrossImage", "GameModeText", "UndoButton"})
-        EXPECT_TRUE(Shown(shown)) << shown;
+        EXPECT_TRUE(ui.Shown(shown)) << shown;
     for (const char* hidden : {"PausePanel", "BlocksPanel", "HelpPanel", "SettingsPanel", "RunButton",
                                "JumpButton", "Camera/Hand"})
-        EXPECT_FALSE(Shown(hidden)) << hidden;
-    EXPECT_EQ(TextAt("GameModeText"), Str("building_mode"));
-    EXPECT_EQ(TextAt("ToggleGameModeButton"), Str("building_mode"));
+        EXPECT_FALSE(ui.Shown(hidden)) << hidden;
+    EXPECT_EQ(ui.TextAt("GameModeText"), Str("building_mode"));
+    EXPECT_EQ(ui.TextAt("ToggleGameModeButton"), Str("building_mode"));
     EXPECT_EQ(Terrain().GetBlockID(4, 1, 7, Cubist::ChunkType::Hurt), 18);
 }
 
@@ -64,14 +64,14 @@ TEST_F(BuilderScene, TheTouchControlsAreForTouchPlayersOnly) {
             h.Step();
         }
         for (const char* control : {"PlaceBlockButton", "DestroyBlockButton", "UpButton", "DownButton"})
-            EXPECT_EQ(Shown(control), c.controls) << control;
-        EXPECT_EQ(Shown("KeyHints"), c.hints);
+            EXPECT_EQ(ui.Shown(control), c.controls) << control;
+        EXPECT_EQ(ui.Shown("KeyHints"), c.hints);
         // A held mouse button builds a row; a phone's Place button places one block a press.
         EXPECT_EQ(controller->editController()->repeatInterval > 0, !c.phone);
-        ASSERT_TRUE(Tap("PauseButton"));
-        ASSERT_TRUE(Tap("HelpButton"));
+        ASSERT_TRUE(ui.Tap("PauseButton"));
+        ASSERT_TRUE(ui.Tap("HelpButton"));
         const char* key = c.phone ? "builder_help_move" : "builder_help_move_desktop";
-        EXPECT_EQ(TextAt("HelpPanel/Panel/Slides/Slide1/Text"), Str(key));
+        EXPECT_EQ(ui.TextAt("HelpPanel/Panel/Slides/Slide1/Text"), Str(key));
         auto* picture =
             engine::ui::FindWidget("HelpPanel/Panel/Slides/Slide1/Picture")->GetComponent<engine::RawImage>();
         EXPECT_TRUE(picture->texture);
@@ -88,8 +88,8 @@ TEST_F(BuilderScene, ASavedLevelReopensWhereThePlayerStoodWithTheMarkerAtTheStar
     EXPECT_NEAR(player->transform().eulerAngles().y, 90, 1e-3f);
     EXPECT_EQ(h.Find("StartPositionArrow")->transform().position(), (Vector3{4.5f, 2, 1.5f}));
     // Back to start leads to the map's start, not the saved place.
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ToStartingPositionButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ToStartingPositionButton"));
     EXPECT_NEAR(PlayerPosition().z, 1.5f, 1e-4f);
 }
 
@@ -113,25 +113,25 @@ TEST_F(BuilderScene, EachButtonLeadsToItsState) {
         {"BlocksPanel/Panel/BackButton", UiState::GamePlay, {"CrossImage"}},
     };
     for (const Step& s : steps) {
-        ASSERT_TRUE(Tap(s.tap)) << s.tap;
+        ASSERT_TRUE(ui.Tap(s.tap)) << s.tap;
         EXPECT_EQ(controller->State(), s.state) << s.tap;
-        for (const char* w : s.shown) EXPECT_TRUE(Shown(w)) << s.tap << " shows " << w;
+        for (const char* w : s.shown) EXPECT_TRUE(ui.Shown(w)) << s.tap << " shows " << w;
         // Nothing moves or edits while a panel is up.
         EXPECT_EQ(controller->editController()->enabled(), s.state == UiState::GamePlay) << s.tap;
     }
     // Opening settings hides the pause menu without a change of state.
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("SettingsButton"));
-    EXPECT_FALSE(Shown("PausePanel"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("SettingsButton"));
+    EXPECT_FALSE(ui.Shown("PausePanel"));
 }
 
 TEST_F(BuilderScene, ChoosingABlockShowsItsPictureAndReturnsToPlayEvenForTheSameKind) {
     Open(NewLevel(Course()));
     auto* icon = h.Find("Canvas/SafeArea/CurrentBlockButton/Icon")->GetComponent<engine::RawImage>();
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(Tap("CurrentBlockButton"));
+        ASSERT_TRUE(ui.Tap("CurrentBlockButton"));
         ASSERT_EQ(controller->State(), UiState::Blocks);
-        ASSERT_TRUE(Tap("BlockItem9"));
+        ASSERT_TRUE(ui.Tap("BlockItem9"));
         EXPECT_EQ(controller->State(), UiState::GamePlay) << pass;
         EXPECT_EQ(icon->uvRect, (engine::Rect{0.125f, -0.25f, 0.125f, 0.125f}));
         EXPECT_EQ(controller->editController()->CurrentBlock->id, 9);
@@ -149,23 +149,23 @@ TEST_F(BuilderScene, GoingToTheBackgroundPausesOnlyFromPlay) {
         engine::Application::SendPause(false);
         h.Step();
     };
-    ASSERT_TRUE(Tap("CurrentBlockButton"));
+    ASSERT_TRUE(ui.Tap("CurrentBlockButton"));
     background();
     EXPECT_EQ(controller->State(), UiState::Blocks);
-    ASSERT_TRUE(Tap("BlocksPanel/Panel/BackButton"));
+    ASSERT_TRUE(ui.Tap("BlocksPanel/Panel/BackButton"));
     background();
     EXPECT_EQ(controller->State(), UiState::Pause);
     background();
     EXPECT_EQ(controller->State(), UiState::Pause);
-    ASSERT_TRUE(Tap("HelpButton"));
+    ASSERT_TRUE(ui.Tap("HelpButton"));
     background();
     EXPECT_EQ(controller->State(), UiState::Help);
 }
 
 TEST_F(BuilderScene, SettingsApplyWhenThePanelCloses) {
     Open(NewLevel(Course()));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("SettingsButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("SettingsButton"));
     h.Step();  // the panel reads the stored values when it first shows
     h.Find("Canvas/SafeArea/SettingsPanel/Panel/PagesScroll/Viewport/Pages/Camera/CameraSensitivitySlider")
         ->GetComponent<engine::Slider>()
@@ -174,19 +174,19 @@ TEST_F(BuilderScene, SettingsApplyWhenThePanelCloses) {
         ->GetComponent<engine::Slider>()
         ->SetValue(1.5f);
     EXPECT_NE(look->sensitivity, 4.5f);
-    ASSERT_TRUE(Tap("SettingsPanel/Panel/BackButton"));
+    ASSERT_TRUE(ui.Tap("SettingsPanel/Panel/BackButton"));
     EXPECT_FLOAT_EQ(look->sensitivity, 4.5f);
     EXPECT_FLOAT_EQ(h.Find("Canvas/SafeArea/PlayerControlsPanel/PlayerControls/JumpButton")->transform().localScale().x,
                     1.5f);
     EXPECT_FLOAT_EQ(Skyhop::SettingsUtils::GetCameraSensitivity(), 4.5f);
-    EXPECT_TRUE(Shown("PausePanel"));
+    EXPECT_TRUE(ui.Shown("PausePanel"));
 }
 
 struct Passing : BuilderScene {
     void SwitchToPassing() {
-        ASSERT_TRUE(Tap("PauseButton"));
-        ASSERT_TRUE(Tap("ToggleGameModeButton"));
-        ASSERT_TRUE(Tap("ResumeButton"));
+        ASSERT_TRUE(ui.Tap("PauseButton"));
+        ASSERT_TRUE(ui.Tap("ToggleGameModeButton"));
+        ASSERT_TRUE(ui.Tap("ResumeButton"));
         ASSERT_EQ(controller->GameMode(), Mode::Passing);
         h.StepSeconds(0.3);  // settle on the floor
     }
@@ -216,17 +216,17 @@ TEST_F(Passing, AHurtBlockLeadsThroughOneFailBackToTheStart) {
     SwitchToPassing();
     EXPECT_TRUE(movement->enabled());
     EXPECT_FALSE(controller->editController()->enabled());
-    EXPECT_TRUE(Shown("Camera/Hand"));
-    EXPECT_TRUE(Shown("JumpButton"));
-    EXPECT_FALSE(Shown("PlaceBlockButton"));
-    EXPECT_EQ(TextAt("GameModeText"), Str("passing_mode"));
+    EXPECT_TRUE(ui.Shown("Camera/Hand"));
+    EXPECT_TRUE(ui.Shown("JumpButton"));
+    EXPECT_FALSE(ui.Shown("PlaceBlockButton"));
+    EXPECT_EQ(ui.TextAt("GameModeText"), Str("passing_mode"));
     ASSERT_TRUE(WalkUntil([&] { return controller->State() == UiState::Fail; }, 5));
     // Another touch while the cover comes does not start a second transition.
     input->SetJoystick({0, 1});
     h.StepSeconds(0.1);
     input->SetJoystick({0, 0});
-    StepTransition();
-    StepTransition();
+    ui.StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(controller->State(), UiState::GamePlay);
     EXPECT_NEAR(PlayerPosition().z, 1.5f, 0.05f);
     EXPECT_EQ(std::count(states.begin(), states.end(), "Fail"), 1);
@@ -240,8 +240,8 @@ TEST_F(Passing, EachFallIsOneFail) {
         for (int i = 0; i < 60 * 8 && controller->State() != UiState::Fail; ++i) h.Step();
         ASSERT_EQ(controller->State(), UiState::Fail) << fall;
         h.StepSeconds(0.2);  // still falling while the cover comes
-        StepTransition();
-        StepTransition();
+        ui.StepTransition();
+        ui.StepTransition();
         EXPECT_EQ(controller->State(), UiState::GamePlay);
         EXPECT_FALSE(controller->triggered());
         EXPECT_EQ(std::count(states.begin(), states.end(), "Fail"), fall);
@@ -253,14 +253,14 @@ TEST_F(BuilderScene, TheStartMovesToThePlayer) {
     player->transform().SetPosition({6.5f, 4, 3.5f});
     player->transform().SetEulerAngles({0, 270, 0});
     h.Step();
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("SetStartingPositionButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("SetStartingPositionButton"));
     EXPECT_EQ(controller->State(), UiState::Pause);
-    EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("starting_position_was_changed"));
+    EXPECT_EQ(ui.TextAt("MessageAlert/Panel/MessageText"), Str("starting_position_was_changed"));
     engine::SceneObject* arrow = h.Find("StartPositionArrow");
     EXPECT_NEAR(arrow->transform().position().x, 6.5f, 1e-4f);
     EXPECT_NEAR(arrow->transform().eulerAngles().y, 270, 1e-3f);
-    ASSERT_TRUE(Tap("OkButton"));
+    ASSERT_TRUE(ui.Tap("OkButton"));
     EXPECT_EQ(engine::ui::FindWidget("MessageAlert"), nullptr);
 }
 
@@ -276,25 +276,25 @@ TEST_F(BuilderScene, AStartFarFromEveryBlockIsRefusedSayingWhy) {
     Open(level);
     player->transform().SetPosition({4.5f, 4, 301});
     h.Step();
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("SetStartingPositionButton"));
-    const std::string shown = TextAt("MessageAlert/Panel/MessageText");
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("SetStartingPositionButton"));
+    const std::string shown = ui.TextAt("MessageAlert/Panel/MessageText");
     EXPECT_EQ(shown.rfind(Str("start_too_far"), 0), 0u) << shown;
     EXPECT_NE(shown.find("far from every block"), std::string::npos) << shown;
     auto* teleport = controller->GetComponent<Skyhop::PlayerTeleportationController>();
     EXPECT_EQ(teleport->StartPositionInfo().posZ, 1.5f) << "the start stays where it was";
     EXPECT_NEAR(h.Find("StartPositionArrow")->transform().position().z, 1.5f, 1e-4f);
-    ASSERT_TRUE(Tap("OkButton"));
+    ASSERT_TRUE(ui.Tap("OkButton"));
     // Near the blocks again, the start is taken.
     player->transform().SetPosition({4.5f, 4, 200});
     h.Step();
-    ASSERT_TRUE(Tap("SetStartingPositionButton"));
-    EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("starting_position_was_changed"));
+    ASSERT_TRUE(ui.Tap("SetStartingPositionButton"));
+    EXPECT_EQ(ui.TextAt("MessageAlert/Panel/MessageText"), Str("starting_position_was_changed"));
     EXPECT_EQ(teleport->StartPositionInfo().posZ, 200.0f);
-    ASSERT_TRUE(Tap("OkButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("OkButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     EXPECT_EQ(Cubist::VoxelUtils::ReadPlayableMap(FileText(MapFile(*level))).StartPositionInfo.posZ, 200.0f);
 }
 
@@ -304,37 +304,37 @@ TEST_F(BuilderScene, SavingRefusesAStartTheLevelCouldNotOpenWith) {
     Open(level);
     // The start as an older builder could leave it.
     controller->GetComponent<Skyhop::PlayerTeleportationController>()->UpdateStartPosition({4.5f, 2, 301, 0});
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
-    const std::string shown = TextAt("MessageAlert/Panel/MessageText");
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
+    const std::string shown = ui.TextAt("MessageAlert/Panel/MessageText");
     EXPECT_EQ(shown.rfind(Str("start_too_far"), 0), 0u) << shown;
     EXPECT_TRUE(written.empty());
     EXPECT_TRUE(requested.empty());
     EXPECT_FALSE(controller->leaving());
     EXPECT_EQ(FileText(MapFile(*level)), map);
-    ASSERT_TRUE(Tap("OkButton"));
-    EXPECT_TRUE(Shown("PausePanel"));
+    ASSERT_TRUE(ui.Tap("OkButton"));
+    EXPECT_TRUE(ui.Shown("PausePanel"));
 }
 
 TEST_F(BuilderScene, ALevelSavedWithAFarStartOpensWithTheStartOnTheNearestBlock) {
     std::shared_ptr<MyLevelInfo> level = NewLevel(CourseWithFarStart());
     Open(level);
-    EXPECT_EQ(engine::ui::FindWidget("MessageAlert"), nullptr) << TextAt("MessageAlert/Panel/MessageText");
+    EXPECT_EQ(engine::ui::FindWidget("MessageAlert"), nullptr) << ui.TextAt("MessageAlert/Panel/MessageText");
     EXPECT_EQ(controller->GameMode(), Mode::Building);
     EXPECT_TRUE(controller->startPutBack());
-    EXPECT_EQ(TextAt("Toast/Panel/Text"), Str("start_moved_to_block"));
+    EXPECT_EQ(ui.TextAt("Toast/Panel/Text"), Str("start_moved_to_block"));
     const Cubist::StartPositionInfo start =
         controller->GetComponent<Skyhop::PlayerTeleportationController>()->StartPositionInfo();
     EXPECT_EQ(start.posX, 4.5f);
     EXPECT_EQ(start.posY, 2.0f);  // on the floor block (4, 0, 8), the nearest one
     EXPECT_EQ(start.posZ, 8.5f);
     // Saved now, it opens again as it is.
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     EXPECT_FALSE(Cubist::PlayableProblem(Cubist::VoxelUtils::ReadMapFileObject(FileText(MapFile(*level)))));
 }
 
@@ -351,14 +351,14 @@ TEST_F(BuilderScene, LeavingWithoutSavingWritesNothing) {
     const std::string map = FileText(MapFile(*level)), info = FileText(InfoFile(*level));
     Open(level);
     Press(KitButton::DestroyBlock);
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitButton"));
-    EXPECT_EQ(TextAt("YesNoAlert/Panel/MessageText"), Str("exit_without_save"));
-    ASSERT_TRUE(Tap("NoButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitButton"));
+    EXPECT_EQ(ui.TextAt("YesNoAlert/Panel/MessageText"), Str("exit_without_save"));
+    ASSERT_TRUE(ui.Tap("NoButton"));
     EXPECT_TRUE(requested.empty());
-    ASSERT_TRUE(Tap("ExitButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("ExitButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"});
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(FileText(MapFile(*level)), map);
@@ -374,11 +374,11 @@ TEST_F(BuilderScene, SavingWritesTheMapThenTheInfoWithThePlayersPlace) {
     Terrain().SetBlockID(1, 1, 1, 5, Cubist::ChunkType::Common);
     player->transform().SetPosition({2.5f, 6, 2.5f});
     h.Step();
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    EXPECT_EQ(TextAt("YesNoAlert/Panel/MessageText"), Str("exit_with_save"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    EXPECT_EQ(ui.TextAt("YesNoAlert/Panel/MessageText"), Str("exit_with_save"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     // No pixels here, so no preview: the map first, the info last.
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0], "MyLevels/" + level->LevelFileName);
@@ -399,26 +399,26 @@ TEST_F(BuilderScene, AFailedSaveKeepsTheSceneOpenAndBringsThePauseMenuBack) {
     const std::string map = FileText(MapFile(*level)), info = FileText(InfoFile(*level));
     Open(level);
     Press(KitButton::PlaceBlock);
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
     engine::Files::Testing::FailNextWriteAfter(10);
-    ASSERT_TRUE(Tap("YesButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
     h.StepSeconds(0.5);
-    const std::string shown = TextAt("MessageAlert/Panel/MessageText");
+    const std::string shown = ui.TextAt("MessageAlert/Panel/MessageText");
     EXPECT_NE(shown.find("No space left on device"), std::string::npos) << shown;
-    EXPECT_FALSE(Shown("PausePanel"));
-    ASSERT_TRUE(Tap("OkButton"));
-    EXPECT_TRUE(Shown("PausePanel"));
-    EXPECT_TRUE(Shown("ResumeButton"));
+    EXPECT_FALSE(ui.Shown("PausePanel"));
+    ASSERT_TRUE(ui.Tap("OkButton"));
+    EXPECT_TRUE(ui.Shown("PausePanel"));
+    EXPECT_TRUE(ui.Shown("ResumeButton"));
     EXPECT_EQ(controller->State(), UiState::Pause);
     EXPECT_TRUE(requested.empty());
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(FileText(MapFile(*level)), map);
     EXPECT_EQ(FileText(InfoFile(*level)), info);
     // The scene is still there to retry.
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     EXPECT_EQ(written.size(), 2u);
 }
 
@@ -432,9 +432,9 @@ TEST_F(BuilderScene, AMissingOrBrokenLevelShowsTheErrorAndLeads) {
         requested.clear();
         std::shared_ptr<MyLevelInfo> level = c.withLevel ? NewLevel(c.map) : nullptr;
         Open(level);
-        EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("error_has_occurred")) << c.name;
-        ASSERT_TRUE(Tap("OkButton")) << c.name;
-        StepTransition();
+        EXPECT_EQ(ui.TextAt("MessageAlert/Panel/MessageText"), Str("error_has_occurred")) << c.name;
+        ASSERT_TRUE(ui.Tap("OkButton")) << c.name;
+        ui.StepTransition();
         EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"}) << c.name;
     }
 }
@@ -449,9 +449,9 @@ TEST_F(BuilderScene, AMapThatIsAFifoOrADeviceShowsTheErrorAtOnce) {
         else
             fs::create_symlink("/dev/zero", MapFile(*level));
         Open(level);
-        EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Str("error_has_occurred")) << kind;
-        ASSERT_TRUE(Tap("OkButton")) << kind;
-        StepTransition();
+        EXPECT_EQ(ui.TextAt("MessageAlert/Panel/MessageText"), Str("error_has_occurred")) << kind;
+        ASSERT_TRUE(ui.Tap("OkButton")) << kind;
+        ui.StepTransition();
         EXPECT_EQ(requested, std::vector<std::string>{"BuildingGameMyLevelsScene"}) << kind;
     }
 }
@@ -464,9 +464,9 @@ TEST_F(BuilderScene, UndoRedoButtonsAndKeys) {
     Press(KitButton::PlaceBlock);
     const int placed = Terrain().GetBlockID(4, 1, 2, Cubist::ChunkType::Common);
     EXPECT_NE(placed, -1);
-    ASSERT_TRUE(Tap("UndoButton"));
+    ASSERT_TRUE(ui.Tap("UndoButton"));
     EXPECT_EQ(Terrain().GetBlockID(4, 1, 2, Cubist::ChunkType::Common), -1);
-    ASSERT_TRUE(Tap("RedoButton"));
+    ASSERT_TRUE(ui.Tap("RedoButton"));
     EXPECT_EQ(Terrain().GetBlockID(4, 1, 2, Cubist::ChunkType::Common), placed);
     // Ctrl+Z on the desktop.
     ui.input().PressKey(engine::KeyCode::LeftControl);
@@ -600,19 +600,19 @@ using namespace buildertest;
 
 TEST_F(BuilderScene, TheHelpShowsFourPicturedSlidesWithTheirTexts) {
     Open(NewLevel(Course()));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("HelpButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("HelpButton"));
     for (int i = 1; i <= 4; ++i) {
         const std::string slide = "HelpPanel/Panel/Slides/Slide" + std::to_string(i);
-        EXPECT_TRUE(Shown(slide.c_str())) << slide;
+        EXPECT_TRUE(ui.Shown(slide.c_str())) << slide;
         auto* picture = engine::ui::FindWidget(slide + "/Picture")->GetComponent<engine::RawImage>();
         ASSERT_TRUE(picture->texture) << "no picture for " << slide << " (the build draws Help/BuilderHelp" << i << ")";
         EXPECT_EQ(picture->texture->width(), 640);
-        EXPECT_FALSE(TextAt((slide + "/Text").c_str()).empty());
-        EXPECT_EQ(TextAt("HelpPanel/Panel/SlideNumberText"), std::to_string(i) + " / 4");
-        ASSERT_TRUE(Tap("HelpPanel/Panel/NextButton"));
+        EXPECT_FALSE(ui.TextAt((slide + "/Text").c_str()).empty());
+        EXPECT_EQ(ui.TextAt("HelpPanel/Panel/SlideNumberText"), std::to_string(i) + " / 4");
+        ASSERT_TRUE(ui.Tap("HelpPanel/Panel/NextButton"));
     }
-    EXPECT_TRUE(Shown("HelpPanel/Panel/Slides/Slide1"));  // round again
+    EXPECT_TRUE(ui.Shown("HelpPanel/Panel/Slides/Slide1"));  // round again
 }
 
 }  // namespace
@@ -629,18 +629,19 @@ TEST_F(BuilderScene, AnInfoFileThatCannotBeWrittenIsReportedNotPassedOver) {
     auto token = Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Subscribe([](const std::string& f) {
         if (f.size() > 4 && f.substr(f.size() - 4) == ".map") engine::Files::Testing::FailNextWriteAfter(0);
     });
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
+    ui.StepTransition();
     Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Unsubscribe(token);
     EXPECT_EQ(written.size(), 1u);
     EXPECT_TRUE(requested.empty());
     EXPECT_EQ(FileText(InfoFile(*level)), info);
-    EXPECT_EQ(TextAt("MessageAlert/Panel/MessageText"), Skyhop::StringsManager::Instance().GetString("error_has_occurred"));
-    StepTransition();  // the cover goes again
-    ASSERT_TRUE(Tap("OkButton"));
-    EXPECT_TRUE(Shown("PausePanel"));
+    EXPECT_EQ(ui.TextAt("MessageAlert/Panel/MessageText"),
+              Skyhop::StringsManager::Instance().GetString("error_has_occurred"));
+    ui.StepTransition();  // the cover goes again
+    ASSERT_TRUE(ui.Tap("OkButton"));
+    EXPECT_TRUE(ui.Shown("PausePanel"));
 }
 
 }  // namespace
@@ -664,8 +665,8 @@ TEST_F(BuilderScene, AlertsAnswerEscAndEnter) {
         SCOPED_TRACE(std::string(c.opener) + (c.key == engine::KeyCode::Escape ? " Esc" : " Enter"));
         requested.clear();
         Open(NewLevel(Course()));
-        ASSERT_TRUE(Tap("PauseButton"));
-        ASSERT_TRUE(Tap(c.opener));
+        ASSERT_TRUE(ui.Tap("PauseButton"));
+        ASSERT_TRUE(ui.Tap(c.opener));
         ASSERT_FALSE(Skyhop::MessageAlertController::Listed().empty() &&
                      Skyhop::YesNoAlertController::Listed().empty());
         ui.TapKey(c.key);
@@ -674,8 +675,8 @@ TEST_F(BuilderScene, AlertsAnswerEscAndEnter) {
         EXPECT_TRUE(Skyhop::YesNoAlertController::Listed().empty());
         // The key went to the alert, not to the pause menu behind it.
         EXPECT_EQ(controller->State(), UiState::Pause);
-        StepTransition();
-        StepTransition();
+        ui.StepTransition();
+        ui.StepTransition();
         EXPECT_EQ(!requested.empty(), c.left);
     }
 }
@@ -691,7 +692,7 @@ using namespace buildertest;
 TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
     Open(NewLevel(Course()));
     auto kb = [&] {
-        const std::string text = TextAt("UploadSizeText");
+        const std::string text = ui.TextAt("UploadSizeText");
         EXPECT_EQ(text.rfind("Upload size: ", 0), 0u) << text;
         EXPECT_NE(text.find(" of 21 KB"), std::string::npos) << text;
         return std::atoi(text.c_str() + std::string("Upload size: ").size());
@@ -701,7 +702,7 @@ TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
             ->GetComponent<engine::RectTransform>()
             ->anchorMax.x;
     };
-    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
     const std::size_t saved =
         Skyhop::BuildingGame::BuildingLevelUtils::MapOf(
             Terrain(), h.FindObjectOfType<Skyhop::PlayerTeleportationController>()->StartPositionInfo())
@@ -710,10 +711,10 @@ TEST_F(BuilderScene, ThePauseMenuShowsHowFarTheLevelIsFromTheUploadMinimum) {
     EXPECT_EQ(kb(), int(saved / 1024));
     EXPECT_NEAR(fill(), float(saved) / 21504.0f, 1e-4f);
     const float before = fill();
-    ASSERT_TRUE(Tap("ResumeButton"));
+    ASSERT_TRUE(ui.Tap("ResumeButton"));
     for (int x = 0; x < 30; ++x)
         for (int z = 0; z < 30; ++z) Terrain().SetBlockID(x, 5, z + 20, 2, Cubist::ChunkType::Common);
-    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
     EXPECT_GE(kb(), 21);
     EXPECT_GT(fill(), before);
     EXPECT_EQ(fill(), 1.0f);  // full, never past the bar's end
@@ -755,21 +756,21 @@ TEST_F(BuilderScene, ThePaletteAndTheCurrentBlockNameTheirKinds) {
     Open(NewLevel(Course()));
     const Cubist::BlockDictionary& kinds = *Terrain().blockDictionary;
     const std::string current = "CurrentBlockButton/BlockNameText";
-    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[0].blockName);
-    ASSERT_TRUE(Tap("CurrentBlockButton"));
+    EXPECT_EQ(ui.TextAt(current.c_str()), kinds.blocksInfo[0].blockName);
+    ASSERT_TRUE(ui.Tap("CurrentBlockButton"));
     ASSERT_EQ(controller->State(), UiState::Blocks);
     const std::string label = "BlocksPanel/Panel/BlockNameText";
-    EXPECT_EQ(TextAt(label.c_str()), "");
+    EXPECT_EQ(ui.TextAt(label.c_str()), "");
     for (int k : {3, 18}) {
         ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlockItem" + std::to_string(k))));
-        EXPECT_EQ(TextAt(label.c_str()), kinds.blocksInfo[std::size_t(k)].blockName) << k;
+        EXPECT_EQ(ui.TextAt(label.c_str()), kinds.blocksInfo[std::size_t(k)].blockName) << k;
     }
     ASSERT_TRUE(ui.Hover(engine::ui::FindWidget("BlocksPanel/Panel/BackButton")));
-    EXPECT_EQ(TextAt(label.c_str()), "");  // off the items: no name
-    ASSERT_TRUE(Tap("BlockItem18"));
-    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[18].blockName);
+    EXPECT_EQ(ui.TextAt(label.c_str()), "");  // off the items: no name
+    ASSERT_TRUE(ui.Tap("BlockItem18"));
+    EXPECT_EQ(ui.TextAt(current.c_str()), kinds.blocksInfo[18].blockName);
     ui.TapKey(engine::KeyCode::Alpha5);
-    EXPECT_EQ(TextAt(current.c_str()), kinds.blocksInfo[4].blockName);
+    EXPECT_EQ(ui.TextAt(current.c_str()), kinds.blocksInfo[4].blockName);
     EXPECT_NE(kinds.blocksInfo[4].blockName, kinds.blocksInfo[18].blockName);
 }
 
@@ -787,8 +788,8 @@ TEST_F(BuilderScene, SettingsAreOneListOnTheDesktopAndPagesOnAPhone) {
         engine::Application::SetPlatformOverride(phone ? std::optional(engine::RuntimePlatform::Android)
                                                        : std::nullopt);
         Open(NewLevel(Course()));
-        ASSERT_TRUE(Tap("PauseButton"));
-        ASSERT_TRUE(Tap("SettingsButton"));
+        ASSERT_TRUE(ui.Tap("PauseButton"));
+        ASSERT_TRUE(ui.Tap("SettingsButton"));
         h.Step();
         auto* settings = h.FindObjectOfType<Skyhop::SettingsController>();
         ASSERT_TRUE(settings);
@@ -796,9 +797,9 @@ TEST_F(BuilderScene, SettingsAreOneListOnTheDesktopAndPagesOnAPhone) {
         int shown = 0;
         for (const auto& page : settings->Slides) shown += page->activeInHierarchy() ? 1 : 0;
         EXPECT_EQ(shown, phone ? 1 : 6);
-        EXPECT_EQ(Shown("SettingsPanel/Panel/NextButton"), phone);
-        EXPECT_EQ(Shown("SettingsPanel/Panel/PreviousButton"), phone);
-        EXPECT_EQ(Shown("SettingsPanel/Panel/PagesScroll"), !phone);
+        EXPECT_EQ(ui.Shown("SettingsPanel/Panel/NextButton"), phone);
+        EXPECT_EQ(ui.Shown("SettingsPanel/Panel/PreviousButton"), phone);
+        EXPECT_EQ(ui.Shown("SettingsPanel/Panel/PagesScroll"), !phone);
     }
 }
 

@@ -111,13 +111,6 @@ protected:
     }
     Cubist::VoxelTerrain& Terrain() const { return *controller->VoxelTerrain; }
     engine::Vector3 PlayerPosition() const { return player->transform().position(); }
-    bool Shown(const char* path) const {
-        engine::SceneObject* o = engine::ui::FindWidget(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextAt(const char* path) { return ui.TextOf(path).value_or("<none>"); }
-    bool Tap(const char* path) { return ui.Tap(engine::ui::FindWidget(path)); }
-    void StepTransition() { h.StepSeconds(0.4); }
     // Presses a kit button for one frame.
     void Press(engine::KitButton b) {
         input->Press(b);

@@ -24,11 +24,11 @@ struct WayHint : BuilderScene {
         hint = h.FindObjectOfType<BuildWayHint>();
         ASSERT_NE(hint, nullptr);
         hint->Answered.Subscribe([this](bool found) { answer = found; });
-        ASSERT_TRUE(Tap("PauseButton"));
-        EXPECT_FALSE(Shown("ShowMeTheWayButton")) << "building shows no way";
-        ASSERT_TRUE(Tap("ToggleGameModeButton"));
+        ASSERT_TRUE(ui.Tap("PauseButton"));
+        EXPECT_FALSE(ui.Shown("ShowMeTheWayButton")) << "building shows no way";
+        ASSERT_TRUE(ui.Tap("ToggleGameModeButton"));
         h.Step();
-        ASSERT_TRUE(Shown("ShowMeTheWayButton"));
+        ASSERT_TRUE(ui.Shown("ShowMeTheWayButton"));
     }
     bool WaitForAnswer() {
         for (int i = 0; i < 1200 && !answer; ++i) {
@@ -46,7 +46,7 @@ TEST_F(WayHint, AFigureWalksTheSolversRouteToTheFinishBesideThePlayer) {
     map.replace(map.find("\"FinishBlocks\":[]"), 17, R"("FinishBlocks":[{"id":21,"x":2,"y":1,"z":6}])");
     Open(NewLevel(map));
     SwitchToPassingAndPause();
-    ASSERT_TRUE(Tap("ShowMeTheWayButton"));
+    ASSERT_TRUE(ui.Tap("ShowMeTheWayButton"));
     ASSERT_TRUE(WaitForAnswer());
     ASSERT_EQ(*answer, true);
     EXPECT_EQ(controller->State(), UiState::GamePlay);
@@ -60,8 +60,8 @@ TEST_F(WayHint, AFigureWalksTheSolversRouteToTheFinishBesideThePlayer) {
     }
     EXPECT_TRUE(reached);
     // Back to building: the figure goes.
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("ToggleGameModeButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("ToggleGameModeButton"));
     h.Step();
     EXPECT_FALSE(figure->visible());
 }
@@ -69,10 +69,10 @@ TEST_F(WayHint, AFigureWalksTheSolversRouteToTheFinishBesideThePlayer) {
 TEST_F(WayHint, ALevelWithoutAWayThroughSaysSo) {
     Open(NewLevel(Course()));  // no finish block
     SwitchToPassingAndPause();
-    ASSERT_TRUE(Tap("ShowMeTheWayButton"));
+    ASSERT_TRUE(ui.Tap("ShowMeTheWayButton"));
     ASSERT_TRUE(WaitForAnswer());
     EXPECT_EQ(*answer, false);
-    EXPECT_EQ(TextAt("Toast/Panel/Text"), "No way through this level was found. Keep trying!");
+    EXPECT_EQ(ui.TextAt("Toast/Panel/Text"), "No way through this level was found. Keep trying!");
     EXPECT_FALSE(hint->WayGhost->visible());
 }
 
@@ -91,11 +91,11 @@ TEST_F(WayHint, AnAnswerArrivingAfterSaveAndExitBeganIsDropped) {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     while (busy < int(workers)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(Tap("ShowMeTheWayButton"));
+    ASSERT_TRUE(ui.Tap("ShowMeTheWayButton"));
     ASSERT_TRUE(hint->solving());
     const Vector3 before = PlayerPosition();
-    ASSERT_TRUE(Tap("ExitAndSaveButton"));
-    ASSERT_TRUE(Tap("YesButton"));
+    ASSERT_TRUE(ui.Tap("ExitAndSaveButton"));
+    ASSERT_TRUE(ui.Tap("YesButton"));
     ASSERT_TRUE(controller->leaving());
     release = true;
     // The answer is queued while no frame runs, then lands in the next one, under the closing cover.
@@ -138,7 +138,7 @@ TEST_F(BuilderScene, TryingOutSaysWhenNoWayLeadsToAFinish) {
         Open(NewLevel(c.map));
         auto* hint = h.FindObjectOfType<Skyhop::BuildingGame::BuildWayHint>();
         ASSERT_NE(hint, nullptr);
-        EXPECT_FALSE(Shown("GameModeText/NoWayText"));
+        EXPECT_FALSE(ui.Shown("GameModeText/NoWayText"));
         ui.TapKey(engine::KeyCode::F);
         ASSERT_EQ(controller->GameMode(), Mode::Passing);
         for (int i = 0; i < 3000 && hint->checkingWay(); ++i) {
@@ -146,12 +146,12 @@ TEST_F(BuilderScene, TryingOutSaysWhenNoWayLeadsToAFinish) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_FALSE(hint->checkingWay());
-        EXPECT_EQ(Shown("GameModeText/NoWayText"), c.noWay);
+        EXPECT_EQ(ui.Shown("GameModeText/NoWayText"), c.noWay);
         if (c.noWay)
-            EXPECT_EQ(TextAt("GameModeText/NoWayText"),
+            EXPECT_EQ(ui.TextAt("GameModeText/NoWayText"),
                       Skyhop::StringsManager::Instance().GetString("no_way_to_finish"));
         ui.TapKey(engine::KeyCode::F);
-        EXPECT_FALSE(Shown("GameModeText/NoWayText")) << "building: the level may change";
+        EXPECT_FALSE(ui.Shown("GameModeText/NoWayText")) << "building: the level may change";
     }
 }
 

@@ -61,5 +61,65 @@ TEST(Catalogue, WritingAnItemKeepsWhatTheRecordDoesNotKnow) {
     EXPECT_EQ(fresh.Find(Skyhop::CatalogueKeys::Id)->AsString(), "dunes");
 }
 
+// Publishing opens the stored catalogue, puts one pack's record over its item (or after the others) and
+// writes the document back: the other items and the members no record knows come back as they were.
+TEST(Catalogue, AnOpenedCatalogueTakesARecordAndKeepsTheRest) {
+    auto opened = Skyhop::ReadCatalogueDocument(
+        R"({"Items":[{"id":"hills","version":1,"note":"by hand"},{"id":"dunes","version":"odd"}],"owner":"us"})");
+    ASSERT_TRUE(opened) << opened.error();
+    engine::json::Value& document = opened.value();
+    ASSERT_NE(Skyhop::FindCatalogueItem(document, "dunes"), nullptr);
+    EXPECT_EQ(Skyhop::FindCatalogueItem(document, "meadow"), nullptr);
+
+    Skyhop::PutCatalogueItem(document, Pack("hills", 2, std::string(64, 'c')));
+    Skyhop::PutCatalogueItem(document, Pack("meadow", 1, std::nullopt));
+    auto back = Skyhop::ReadCatalogueDocument(Skyhop::WriteCatalogueDocument(document));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back.value().Find("owner")->AsString(), "us");
+    const engine::json::Value& items = *back.value().Find(Skyhop::CatalogueKeys::Items);
+    ASSERT_EQ(items.Size(), 3u);
+    const std::string order[] = {"hills", "dunes", "meadow"};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(items.Items()[i].Find("id")->AsString(), order[i]);
+    EXPECT_EQ(items.Items()[0].Find("note")->AsString(), "by hand");
+    EXPECT_EQ(items.Items()[1].Find("version")->AsString(), "odd");  // not its pack: left alone
+    auto hills = Skyhop::ReadCatalogueItem(items.Items()[0]);
+    ASSERT_TRUE(hills) << hills.error();
+    ExpectSame(hills.value(), Pack("hills", 2, std::string(64, 'c')));
+    auto meadow = Skyhop::ReadCatalogueItem(items.Items()[2]);
+    ASSERT_TRUE(meadow) << meadow.error();
+    ExpectSame(meadow.value(), Pack("meadow", 1, std::nullopt));
+
+    // A stored catalogue without items opens as one with none.
+    auto empty = Skyhop::ReadCatalogueDocument("{}");
+    ASSERT_TRUE(empty) << empty.error();
+    ASSERT_NE(empty.value().Find(Skyhop::CatalogueKeys::Items), nullptr);
+    EXPECT_TRUE(empty.value().Find(Skyhop::CatalogueKeys::Items)->IsArray());
+}
+
+TEST(Catalogue, WhatCannotBeEditedSaysWhy) {
+    struct Case {
+        const char* text;
+        const char* errorHas;
+    };
+    for (const Case& c : {Case{"{\"Items\":[", "not JSON"}, Case{"[]", "not a JSON object"},
+                          Case{R"({"Items":{"id":"hills"}})", "\"Items\" is not an array"}}) {
+        auto r = Skyhop::ReadCatalogueDocument(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_NE(r.error().find(c.errorHas), std::string::npos) << c.text << ": " << r.error();
+    }
+    // An item is a record only when every member it knows has its type, the version an int.
+    for (const char* item : {R"({"id":"hills","version":"abc"})", R"({"id":"hills","version":2.5})",
+                             R"({"id":"hills","version":1e300})", R"({"id":"hills","version":2147483648})",
+                             R"({"id":"hills","name":7})"}) {
+        auto parsed = engine::json::Parse(item);
+        ASSERT_TRUE(parsed) << item;
+        auto r = Skyhop::ReadCatalogueItem(parsed.value());
+        EXPECT_FALSE(r) << item;
+        if (!r) {
+            EXPECT_EQ(r.error().rfind("at ", 0), 0u) << item << ": " << r.error();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace contenttest

@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
+#include "testing/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -98,15 +99,14 @@ TEST_F(AudioTest, ClipsFromBytesAndFilesKnowNameAndLength) {
     EXPECT_TRUE(fizz->audible());
     EXPECT_EQ(AudioSystem::driverName(), "dummy");
 
-    auto dir = std::filesystem::temp_directory_path() / ("skyhop_audio_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    AudioClipPtr falls;
     {
+        TempFolder dir("skyhop-audio");
         auto bytes = MakeWav(0.25f);
         std::ofstream(dir / "falls.wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        falls = AudioClip::LoadFromFile((dir / "falls.wav").string());
     }
-    AudioClipPtr falls = AudioClip::LoadFromFile((dir / "falls.wav").string());
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(falls);
     EXPECT_EQ(falls->name(), "falls");
     EXPECT_NEAR(falls->length(), 0.25f, 0.01f);

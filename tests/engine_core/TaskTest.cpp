@@ -109,6 +109,9 @@ protected:
         h.Step();
         Journal().clear();
     }
+    // Frames the tasks tore down. Declared before the harness: a task still waiting at the end of a test
+    // is torn down by the harness's reset and counts here then.
+    int destroyed = 0;
     engine::TestHarness h;
     Host* host = nullptr;
 };
@@ -184,7 +187,6 @@ TEST_F(Tasks, ScaledSecondsFollowGameTimeAndRealtimeSecondsTheClock) {
 }
 
 TEST_F(Tasks, NestedTasksRunInOrderAndBothFramesDieWithTheOwner) {
-    int destroyed = 0;
     host->StartTask(host->Outer(&destroyed));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Task:outer-begin", "Task:inner-begin"}));
     h.Step(2);
@@ -245,7 +247,6 @@ TEST_F(Tasks, StopTaskKillsOnlyThatTask) {
 class TaskSelfDestroy : public Tasks, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TaskSelfDestroy, ATaskMayDestroyItsOwnObjectAndIsThenEnded) {
-    int destroyed = 0;
     host->StartTask(host->DestroyOwnObject(GetParam(), &destroyed));
     h.Step(4);
     EXPECT_EQ(destroyed, 1);
@@ -258,7 +259,6 @@ INSTANTIATE_TEST_SUITE_P(DestroyKinds, TaskSelfDestroy, ::testing::Values(false,
                          [](const auto& info) { return info.param ? "Immediate" : "Deferred"; });
 
 TEST_F(Tasks, AnExceptionIsLoggedWithTheOwnersPathAndCanBeCaughtByTheAwaitingTask) {
-    int destroyed = 0;
     host->StartTask(host->LongWait(&destroyed));
     host->StartTask(host->FailLater());
     host->StartTask(host->CatchInner());

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "engine/data/Files.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_data/LogCapture.h"
-#include "tests/engine_data/TempDir.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<std::string> Names(const std::vector<fs::path>& paths) {
 class FilesTest : public ::testing::Test {
 protected:
     void TearDown() override { Files::Testing::ClearWriteFailure(); }
-    TempDir dir;
+    engine::TempFolder dir;
 };
 
 TEST_F(FilesTest, AtomicWriteReplacesAndReadsBack) {

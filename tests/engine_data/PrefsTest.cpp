@@ -9,8 +9,8 @@
 #include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/data/Prefs.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_data/LogCapture.h"
-#include "tests/engine_data/TempDir.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
         }
         return names;
     }
-    TempDir dir;
+    engine::TempFolder dir;
 };
 
 TEST_F(PrefsTest, ValuesSurviveReopen) {
@@ -188,7 +188,7 @@ TEST_F(PrefsTest, UnwritablePlacesAreNotDamage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir place;
+        engine::TempFolder place;
         const fs::path folder = place.path() / "data";
         ASSERT_TRUE(PlayerPrefs::Open(folder));
         PlayerPrefs::SetInt("LevelsUnlocked", 12);

@@ -3,8 +3,8 @@
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Xml.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_data/LogCapture.h"
-#include "tests/engine_data/TempDir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
     void Put(const std::string& name, const std::string& content) {
         ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "root" / name, content));
     }
-    TempDir dir;
+    engine::TempFolder dir;
 };
 
 TEST_F(ResourcesTest, TextLookupOrder) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Threads.h"
 #include "engine/net/DownloadCache.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_net/TestServer.h"
 
 namespace engine {
@@ -16,7 +17,6 @@ namespace {
 
 using nettest::DrainUntil;
 using nettest::ReadAll;
-using nettest::TempFolder;
 using nettest::TestServer;
 
 class DownloadCacheTest : public ::testing::Test {
@@ -57,8 +57,8 @@ protected:
     }
 
     TestServer server;
-    TempFolder folder;
-    DownloadCache cache{folder.path / "archives"};
+    TempFolder folder{"skyhop-net"};
+    DownloadCache cache{folder.path() / "archives"};
     std::atomic<int> requests{0};
     std::mutex mutex;
     std::string content;

@@ -18,6 +18,7 @@
 
 #include "engine/core/Threads.h"
 #include "engine/net/WebRequest.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_net/TestServer.h"
 
 extern char** environ;
@@ -28,7 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using nettest::DrainUntil;
 using nettest::ReadAll;
-using nettest::TempFolder;
 using nettest::TestServer;
 
 class WebRequestTest : public ::testing::Test {
@@ -166,8 +166,8 @@ TEST_F(WebRequestTest, BodiesPastTheSizeLimitEndAsTooLarge) {
             EXPECT_NE(response->error.find("larger than the limit"), std::string::npos) << response->error;
         }
     }
-    TempFolder folder;
-    auto file = folder.path / "pack.zip";
+    TempFolder folder{"skyhop-net"};
+    auto file = folder.path() / "pack.zip";
     std::optional<WebResponse> download;
     auto sub = WebRequest::Get(server.Url("/endless"))
                    .SetMaxBytes(1 << 20)
@@ -176,7 +176,7 @@ TEST_F(WebRequestTest, BodiesPastTheSizeLimitEndAsTooLarge) {
                    .Subscribe([&](WebResponse r) { download = std::move(r); });
     ASSERT_TRUE(DrainUntil([&] { return download.has_value(); }));
     EXPECT_EQ(download->result, WebResult::TooLarge) << download->error;
-    EXPECT_TRUE(folder.Names().empty()) << "no partial file is left";
+    EXPECT_TRUE(nettest::Names(folder.path()).empty()) << "no partial file is left";
 }
 
 // Timeouts from settings or documents: huge, negative or not-a-number values give a bounded deadline.
@@ -282,8 +282,8 @@ TEST_F(WebRequestTest, SendRunsAnewForEachSubscription) {
 }
 
 TEST_F(WebRequestTest, DownloadWritesTheFileWholeAndReportsProgressUpToOne) {
-    TempFolder folder;
-    const auto target = folder.path / "pack.bin";
+    TempFolder folder{"skyhop-net"};
+    const auto target = folder.path() / "pack.bin";
     std::vector<float> progress;
     std::optional<WebResponse> response;
     WebRequest::Get(server.Url("/big"))
@@ -302,12 +302,13 @@ TEST_F(WebRequestTest, DownloadWritesTheFileWholeAndReportsProgressUpToOne) {
     EXPECT_GT(progress.size(), 1u) << "a body arriving in pieces must report steps before 1";
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GE(progress.front(), 0.0f);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pack.bin"}) << "no temp file may stay behind";
+    EXPECT_EQ(nettest::Names(folder.path()), std::vector<std::string>{"pack.bin"})
+        << "no temp file may stay behind";
 }
 
 TEST_F(WebRequestTest, FailedDownloadLeavesTheOldFileUntouched) {
-    TempFolder folder;
-    const auto target = folder.path / "pack.bin";
+    TempFolder folder{"skyhop-net"};
+    const auto target = folder.path() / "pack.bin";
     std::ofstream(target, std::ios::binary) << "old content";
     for (const std::string path : {"/missing", "/slow"}) {
         std::optional<WebResponse> response;
@@ -320,14 +321,14 @@ TEST_F(WebRequestTest, FailedDownloadLeavesTheOldFileUntouched) {
         EXPECT_FALSE(response->Ok()) << path;
         EXPECT_FALSE(progressed) << path;
         EXPECT_EQ(ReadAll(target), "old content") << path;
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"pack.bin"}) << path;
+        EXPECT_EQ(nettest::Names(folder.path()), std::vector<std::string>{"pack.bin"}) << path;
     }
     server.ReleaseSlowHandlers();
 }
 
 TEST_F(WebRequestTest, DownloadIntoAnUnwritablePlaceIsAFileError) {
-    TempFolder folder;
-    const auto blocker = folder.path / "not_a_folder";
+    TempFolder folder{"skyhop-net"};
+    const auto blocker = folder.path() / "not_a_folder";
     std::ofstream(blocker) << "x";
     std::optional<WebResponse> response;
     WebRequest::Get(server.Url("/big")).DownloadToFile(blocker / "pack.bin").Subscribe([&](WebResponse r) {
@@ -341,9 +342,9 @@ TEST_F(WebRequestTest, DownloadIntoAnUnwritablePlaceIsAFileError) {
 // An HTTPS server with a self-signed certificate: a client that verifies must refuse it.
 TEST_F(WebRequestTest, UntrustedCertificateIsRefused) {
     if (std::system("command -v openssl > /dev/null 2>&1") != 0) GTEST_SKIP() << "openssl tool missing";
-    TempFolder folder;
-    const std::string cert = (folder.path / "cert.pem").string();
-    const std::string key = (folder.path / "key.pem").string();
+    TempFolder folder{"skyhop-net"};
+    const std::string cert = (folder.path() / "cert.pem").string();
+    const std::string key = (folder.path() / "key.pem").string();
     const std::string make =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
         "-subj /CN=127.0.0.1 -keyout " +

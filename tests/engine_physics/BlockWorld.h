@@ -6,9 +6,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/CellMesh.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "testing/CellMesh.h"
 
 namespace physics_test {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/kit/FirstPersonMovement.h"
-#include "engine/physics/CellMesh.h"
+#include "testing/CellMesh.h"
 
 using namespace engine;
 

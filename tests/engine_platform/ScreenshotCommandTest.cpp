@@ -11,6 +11,7 @@
 #include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 #include "engine/platform/SceneScreenshot.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_platform/PlatformScenes.h"
 
 namespace engine {
@@ -24,15 +25,9 @@ protected:
     void SetUp() override {
         StaticReset::ResetAll();
         RegisterRedCubeScene();
-        dir = fs::temp_directory_path() / ("skyhop-shot-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        dir = mTemp.path();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        StaticReset::ResetAll();
-    }
+    void TearDown() override { StaticReset::ResetAll(); }
 
     Texture2D Load(const fs::path& file) {
         Texture2D t;
@@ -44,6 +39,7 @@ protected:
         return t;
     }
 
+    engine::TempFolder mTemp{"skyhop-shot"};
     fs::path dir;
 };
 

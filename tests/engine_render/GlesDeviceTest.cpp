@@ -10,12 +10,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlWindow.h"
-#include "engine/physics/CellMesh.h"
-#include "engine/render/gles/GlesDevice.h"
 #include "engine/render/MeshPacking.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/gles/GlesDevice.h"
+#include "testing/CellMesh.h"
 
 namespace engine {
 namespace {

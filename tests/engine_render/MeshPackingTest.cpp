@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/physics/CellMesh.h"
 #include "engine/render/MeshPacking.h"
+#include "testing/CellMesh.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,28 +9,10 @@
 
 #include "engine/data/Prefs.h"
 #include "engine/data/Resources.h"
+#include "testing/TempFolder.h"
 #include "testing/TestHarness.h"
 
 namespace gametest {
-
-// A fresh folder under the system temp folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-game-XXXXXX").string();
-        _path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 // The keys of every preferences write made while it lives, in order.
 class PrefsWrites {
@@ -66,7 +47,7 @@ protected:
     // Removes a resource file.
     void Remove(const std::string& path) { std::filesystem::remove(root.path() / path); }
 
-    TempFolder root;
+    engine::TempFolder root{"skyhop-game"};
     engine::TestHarness harness;
 };
 

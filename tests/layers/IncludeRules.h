@@ -45,7 +45,7 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
     {"packs", {"game", "services", "content", "ui", "voxel", "engine"}},
     {"scenes", {"builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel", "engine"}},
     {"server", {"content", "leveltools", "voxel", "engine"}},
-    {"testing", {"engine"}},
+    {"testing", {"services", "engine"}},
     {"app",
      {"scenes", "builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel", "testing", "engine",
       "engine/platform"}},

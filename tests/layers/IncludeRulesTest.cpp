@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/engine_data/TempDir.h"
+#include "testing/TempFolder.h"
 #include "tests/layers/IncludeRules.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(IncludeRules, TheSourceTreeIncludesOnlyDownward) {
 // A small tree with one include of each kind, so the check is seen to catch what it must.
 class IncludeRulesTree : public ::testing::Test {
 protected:
-    TempDir dir;
+    engine::TempFolder dir;
 
     void Write(const std::string& path, const std::string& text) {
         std::filesystem::create_directories((dir.path() / path).parent_path());

@@ -71,10 +71,10 @@ protected:
         ghosts->BestRunKept.Unsubscribe(keptToken);
     }
     void Restart() {
-        ASSERT_TRUE(Tap("Canvas/SafeArea/PausePanel/Frame/Buttons/RestartButton"));
+        ASSERT_TRUE(ui.Tap("Canvas/SafeArea/PausePanel/Frame/Buttons/RestartButton"));
         // Covered, restarted, uncovered.
-        StepTransition();
-        StepTransition();
+        ui.StepTransition();
+        ui.StepTransition();
         ASSERT_EQ(State(), LevelUiState::GamePlay);
     }
     // The stored best run replayed from the start: where the body is after each step.
@@ -285,15 +285,15 @@ TEST_F(Ghosts, TheSettingHidesTheFigureAndIsStored) {
     ASSERT_EQ(kept, true);
     Restart();
     EXPECT_TRUE(bestGhost->visible());
-    EXPECT_EQ(TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: On");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: On");
 
-    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
     ASSERT_EQ(State(), LevelUiState::Pause);
-    ASSERT_TRUE(Shown("SettingsButton"));
-    ASSERT_TRUE(Tap("SettingsButton"));
-    ASSERT_TRUE(Shown("SettingsPanel/Panel/GhostsButton"));
-    ASSERT_TRUE(Tap("SettingsPanel/Panel/GhostsButton"));
-    EXPECT_EQ(TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: Off");
+    ASSERT_TRUE(ui.Shown("SettingsButton"));
+    ASSERT_TRUE(ui.Tap("SettingsButton"));
+    ASSERT_TRUE(ui.Shown("SettingsPanel/Panel/GhostsButton"));
+    ASSERT_TRUE(ui.Tap("SettingsPanel/Panel/GhostsButton"));
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/SettingsPanel/Panel/GhostsButton"), "Ghost of your best run: Off");
     EXPECT_FALSE(bestGhost->visible());
     EXPECT_EQ(engine::PlayerPrefs::GetInt(Skyhop::SettingsUtils::GhostsKey, -1), 0);
 
@@ -347,22 +347,22 @@ TEST_P(ShowMeTheWay, TheFigureWalksTheRouteAndThePlayerFollowingItFinishes) {
     PlayMap(map, "2018_3", 3);
     Refind();
     const char* way = "Canvas/SafeArea/PausePanel/Frame/Buttons/ShowMeTheWayButton";
-    EXPECT_FALSE(Shown(way));
+    EXPECT_FALSE(ui.Shown(way));
     // Out of the world: the attempt fails and the solver starts on the way through.
     player->transform().SetPosition({0, -150, 0});
     h.Step();
     ASSERT_EQ(State(), LevelUiState::Fail);
-    ASSERT_TRUE(StepUntil([&] { return Shown(way); }, 60)) << "the button appears once the way is ready";
+    ASSERT_TRUE(StepUntil([&] { return ui.Shown(way); }, 60)) << "the button appears once the way is ready";
     ASSERT_TRUE(ghosts->way() && ghosts->way()->found);
-    EXPECT_TRUE(Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/CanNotPassLevelButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/CanNotPassLevelButton"));
 
-    ASSERT_TRUE(Tap(way));
-    StepTransition();
-    StepTransition();
+    ASSERT_TRUE(ui.Tap(way));
+    ui.StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_TRUE(ghosts->showingWay());
     EXPECT_TRUE(wayGhost->visible());
-    EXPECT_FALSE(Shown(way));
+    EXPECT_FALSE(ui.Shown(way));
     // The figure walks the route while the player stands at the start; it ends in a finish block.
     Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     const engine::Vector3 start = PlayerPosition();
@@ -432,10 +432,10 @@ TEST_F(Ghosts, ALevelTheSolverCannotPassSaysSo) {
     h.Step();
     ASSERT_EQ(State(), LevelUiState::Fail);
     const char* way = "Canvas/SafeArea/PausePanel/Frame/Buttons/ShowMeTheWayButton";
-    ASSERT_TRUE(StepUntil([&] { return Shown(way); }, 30));
+    ASSERT_TRUE(StepUntil([&] { return ui.Shown(way); }, 30));
     ASSERT_TRUE(ghosts->way());
     EXPECT_FALSE(ghosts->way()->found);
-    ASSERT_TRUE(Tap(way));
+    ASSERT_TRUE(ui.Tap(way));
     auto* alert = h.FindObjectOfType<Skyhop::MessageAlertController>();
     ASSERT_NE(alert, nullptr);
     ASSERT_NE(alert->MessageText.get(), nullptr);

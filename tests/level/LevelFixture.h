@@ -31,6 +31,10 @@
 #include "services/common/PlatformSettings.h"
 #include "services/video/RewardedVideo.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/CallRecord.h"
+#include "testing/RecordingAds.h"
+#include "testing/RecordingAnalytics.h"
+#include "testing/RecordingVideoSdk.h"
 #include "testing/TestHarness.h"
 #include "testing/UiTesting.h"
 #include "voxel/Chunk.h"
@@ -41,114 +45,7 @@ namespace Ads = Larkspur::Components::Ads;
 using Skyhop::Level::LevelController;
 using Skyhop::Level::LevelUiState;
 
-// What the scene did to the services, in one ordered list: "banner show", "banner hide",
-// "interstitial shown", "video ready?", "video show", "prefs <key>", "state <name>".
-struct Timeline {
-    std::vector<std::string> events;
-    void Add(std::string e) { events.push_back(std::move(e)); }
-    int Count(const std::string& e) const { return int(std::count(events.begin(), events.end(), e)); }
-    // Index of the first `e`, or -1.
-    int IndexOf(const std::string& e) const {
-        auto it = std::find(events.begin(), events.end(), e);
-        return it == events.end() ? -1 : int(it - events.begin());
-    }
-};
-
-class FakeBanner : public Ads::IBannerView {
-public:
-    explicit FakeBanner(Timeline& t) : mTimeline(t) {}
-    void LoadAd(const Ads::AdRequest&) override {}
-    void Show() override { mTimeline.Add("banner show"); }
-    void Hide() override { mTimeline.Add("banner hide"); }
-    void Destroy() override {}
-
-private:
-    Timeline& mTimeline;
-};
-
-// Fills every load at once; closed as soon as it is shown.
-class FakeInterstitial : public Ads::IInterstitialAd {
-public:
-    explicit FakeInterstitial(Timeline& t) : mTimeline(t) {}
-    void LoadAd(const Ads::AdRequest&) override { mLoaded = true; }
-    bool IsLoaded() const override { return mLoaded; }
-    void Show() override {
-        mLoaded = false;
-        mTimeline.Add("interstitial shown");
-        // The player closes it at once; the controller then makes and loads the next one.
-        OnAdClosed.Invoke(this, {});
-    }
-    void Destroy() override {}
-
-private:
-    Timeline& mTimeline;
-    bool mLoaded = false;
-};
-
-class FakeAdSdk : public Ads::IAdSdk {
-public:
-    explicit FakeAdSdk(Timeline& t) : mTimeline(t) {}
-    void Initialize(std::function<void(const Ads::InitializationStatus&)> done) override {
-        if (done) done({true});
-    }
-    std::shared_ptr<Ads::IBannerView> CreateBanner(const std::string&, Ads::AdSize,
-                                                   Ads::AdPosition) override {
-        return std::make_shared<FakeBanner>(mTimeline);
-    }
-    std::shared_ptr<Ads::IInterstitialAd> CreateInterstitial(const std::string&) override {
-        return std::make_shared<FakeInterstitial>(mTimeline);
-    }
-
-private:
-    Timeline& mTimeline;
-};
-
-// A rewarded-video network the test answers for: ready or not, and how a shown video ends.
-class FakeVideoSdk : public Skyhop::IRewardedVideoSdk {
-public:
-    explicit FakeVideoSdk(Timeline& t) : mTimeline(t) {}
-    bool ready = true;
-    int shows = 0;
-    bool IsSupported() const override { return true; }
-    bool IsInitialized() const override { return mInitialized; }
-    void Initialize(const std::string&, bool) override { mInitialized = true; }
-    void AddListener(Skyhop::IRewardedVideoListener* l) override { mListeners.push_back(l); }
-    void RemoveListener(Skyhop::IRewardedVideoListener* l) override { std::erase(mListeners, l); }
-    bool IsReady() const override {
-        mTimeline.Add("video ready?");
-        return ready;
-    }
-    void Show(const std::string&) override {
-        ++shows;
-        mTimeline.Add("video show");
-    }
-    // The shown video ends this way.
-    void End(Skyhop::ShowResult result) {
-        for (auto* l : std::vector(mListeners)) l->OnRewardedVideoFinish("rewardedVideo", result);
-    }
-
-private:
-    Timeline& mTimeline;
-    bool mInitialized = false;
-    std::vector<Skyhop::IRewardedVideoListener*> mListeners;
-};
-
-struct AnalyticsEvent {
-    std::string level;
-    std::int64_t through = 0;
-};
-
-class RecordingAnalytics : public Skyhop::IAnalyticsService {
-public:
-    std::vector<AnalyticsEvent> events;
-    void LevelComplete(const std::string& levelName, const Skyhop::AnalyticsEventData& data) override {
-        AnalyticsEvent e{levelName, -1};
-        for (const auto& [key, value] : data)
-            if (key == "Through" && std::holds_alternative<std::int64_t>(value))
-                e.through = std::get<std::int64_t>(value);
-        events.push_back(e);
-    }
-};
+using Skyhop::Testing::CallRecord;
 
 // Map text of a flat stone walkway x 0..2, z 0..length-1 at y 0, the start above (1.5, 2, 1.5) facing +z,
 // plus extra blocks per layer ("x,y,z" cells).
@@ -210,16 +107,16 @@ protected:
         share->AddMethod("Share", [](const Skyhop::NativeArgs&) { return Skyhop::NativeValue{}; });
         Skyhop::NativeBridge::Register(share);
 
-        Ads::AdSdk::Install(std::make_shared<FakeAdSdk>(timeline));
-        video = std::make_shared<FakeVideoSdk>(timeline);
+        // Interstitials fill at once and the player closes them as soon as they show.
+        Ads::AdSdk::Install(std::make_shared<Skyhop::Testing::RecordingAdSdk>(
+            record, nullptr, Skyhop::Testing::AdAnswers{.fillInterstitials = true, .closeOnShow = true}));
         Skyhop::RewardedVideoSdk::Install(video);
-        analytics = std::make_shared<RecordingAnalytics>();
         Skyhop::Analytics::Install(analytics);
         // What start-up does before any level: the banner loaded and hidden, the video service started.
         Ads::AdsController::Instance().LoadBanner();
         Ads::AdsController::Instance().HideBanner();
         Skyhop::RewardedVideo::Instance().Init();
-        timeline.events.clear();
+        timeline.Clear();
 
         // Builds finish in the frame they start, so every run of a test is the same.
         Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
@@ -227,7 +124,7 @@ protected:
             engine::PlayerPrefs::AddListener([this](engine::PrefsChange change, const std::string& key) {
                 if (change != engine::PrefsChange::Set) return;
                 prefsWritten.push_back(key);
-                timeline.Add("prefs " + key);
+                timeline.Add("prefs", key);
             });
         sceneLoads = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
             [this](const std::string& name) { requested.push_back(name); });
@@ -264,21 +161,11 @@ protected:
         look = player ? player->GetComponent<engine::CameraLook>() : nullptr;
         if (controller)
             controller->StateChanged.Subscribe(
-                [this](LevelUiState s) { timeline.Add("state " + std::string(Skyhop::Level::ToString(s))); });
+                [this](LevelUiState s) { timeline.Add("state", std::string(Skyhop::Level::ToString(s))); });
     }
 
     LevelUiState State() const { return controller->State(); }
     engine::Vector3 PlayerPosition() const { return player->transform().position(); }
-    // Whether the widget at path (FindWidget) is active in the hierarchy.
-    bool Shown(const char* path) const {
-        engine::SceneObject* o = engine::ui::FindWidget(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextAt(const char* path) { return ui.TextOf(path).value_or("<none>"); }
-    // Taps the widget at path as a finger would (two frames); false when it is missing or not placeable.
-    bool Tap(const char* path) { return ui.Tap(engine::ui::FindWidget(path)); }
-    // Runs frames for the transition's clip and a little more.
-    void StepTransition() { h.StepSeconds(0.4); }
     // The names of every sound played so far.
     std::vector<std::string> Sounds() const {
         std::vector<std::string> names;
@@ -307,15 +194,19 @@ protected:
         return h.HasError("Scene '" + scene + "' couldn't be loaded");
     }
 
-    // Declared before the harness: the scene's teardown still reports to them.
-    Timeline timeline;
+    // Declared before the harness: the scene's teardown still reports to them. What the scene did to the
+    // services, in order: banner and interstitial calls, video calls, "prefs <key>", "state <name>".
+    std::shared_ptr<CallRecord> record = std::make_shared<CallRecord>();
+    CallRecord& timeline = *record;
     std::vector<std::string> prefsWritten;
     std::vector<std::string> requested;
     std::vector<std::string> storePages;
     engine::TestHarness h;
     engine::ui::UiTestDriver ui{h};
-    std::shared_ptr<FakeVideoSdk> video;
-    std::shared_ptr<RecordingAnalytics> analytics;
+    std::shared_ptr<Skyhop::Testing::RecordingVideoSdk> video =
+        std::make_shared<Skyhop::Testing::RecordingVideoSdk>(record);
+    std::shared_ptr<Skyhop::Testing::RecordingAnalytics> analytics =
+        std::make_shared<Skyhop::Testing::RecordingAnalytics>(record);
     int prefsToken = 0;
     engine::SubscriptionToken sceneLoads;
 

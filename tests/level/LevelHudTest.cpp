@@ -39,48 +39,48 @@ constexpr const char* Controls = "Canvas/SafeArea/PlayerControlsPanel/PlayerCont
 
 TEST_F(LevelScene, TheDesktopShowsNoTouchControlsUntilAFingerTouches) {
     PlayMap(Walkway(12));
-    EXPECT_TRUE(Shown("PlayerControlsPanel"));
-    EXPECT_FALSE(Shown(Controls));
+    EXPECT_TRUE(ui.Shown("PlayerControlsPanel"));
+    EXPECT_FALSE(ui.Shown(Controls));
     // Keys and mouse do not count as touch.
     ui.TapKey(engine::KeyCode::W);
     ui.input().Click({400, 300});
     h.Step(2);
-    EXPECT_FALSE(Shown(Controls));
+    EXPECT_FALSE(ui.Shown(Controls));
 
     ui.input().TouchDown(3, {900, 400});
     h.Step(2);
     ui.input().TouchUp(3);
     h.Step(2);
-    EXPECT_TRUE(Shown(Controls));
+    EXPECT_TRUE(ui.Shown(Controls));
     // Remembered for the next level scene.
     PlayMap(Walkway(5), "2018_13", 13);
-    EXPECT_TRUE(Shown(Controls));
+    EXPECT_TRUE(ui.Shown(Controls));
 }
 
 TEST_F(LevelScene, APhoneShowsTheTouchControlsFromTheStartAndNoKeyHints) {
     engine::Application::SetPlatformOverride(engine::RuntimePlatform::Android);
     PlayMap(Walkway(12));
-    EXPECT_TRUE(Shown(Controls));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/PlayerControlsPanel/PlayerControls/JumpButton"));
-    EXPECT_FALSE(Shown("KeyHints"));
+    EXPECT_TRUE(ui.Shown(Controls));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/PlayerControlsPanel/PlayerControls/JumpButton"));
+    EXPECT_FALSE(ui.Shown("KeyHints"));
 }
 
 TEST_F(LevelScene, KeyHintsShowForTheFirstSecondsAndInThePauseMenu) {
     PlayMap(Walkway(12));
-    EXPECT_TRUE(Shown("KeyHints"));
-    EXPECT_NE(TextAt("KeyHints").find("R restart"), std::string::npos);
-    EXPECT_TRUE(Shown("CenterDot"));
+    EXPECT_TRUE(ui.Shown("KeyHints"));
+    EXPECT_NE(ui.TextAt("KeyHints").find("R restart"), std::string::npos);
+    EXPECT_TRUE(ui.Shown("CenterDot"));
     h.StepSeconds(Skyhop::Level::LevelHud::HintSeconds);
-    EXPECT_FALSE(Shown("KeyHints"));
-    EXPECT_TRUE(Shown("CenterDot"));
+    EXPECT_FALSE(ui.Shown("KeyHints"));
+    EXPECT_TRUE(ui.Shown("CenterDot"));
 
     ui.TapKey(engine::KeyCode::Escape);  // the cursor is captured while playing
-    EXPECT_TRUE(Shown("KeyHints"));
-    EXPECT_FALSE(Shown("CenterDot") || Shown("TimerText"));
+    EXPECT_TRUE(ui.Shown("KeyHints"));
+    EXPECT_FALSE(ui.Shown("CenterDot") || ui.Shown("TimerText"));
     // Not over an overlay: the settings panel has the screen to itself.
     ASSERT_TRUE(ui.Click("SettingsButton"));
     h.Step();
-    EXPECT_FALSE(Shown("KeyHints"));
+    EXPECT_FALSE(ui.Shown("KeyHints"));
 }
 
 TEST_F(LevelScene, TheTimerWaitsForTheFirstMoveAndStopsWhilePaused) {
@@ -89,7 +89,7 @@ TEST_F(LevelScene, TheTimerWaitsForTheFirstMoveAndStopsWhilePaused) {
     ASSERT_NE(timer, nullptr);
     h.StepSeconds(1.0);
     EXPECT_FALSE(timer->started());
-    EXPECT_EQ(TextAt("TimerText"), "0:00.00");
+    EXPECT_EQ(ui.TextAt("TimerText"), "0:00.00");
 
     WalkUntil([] { return false; }, 1.0);
     EXPECT_TRUE(timer->started());
@@ -101,12 +101,12 @@ TEST_F(LevelScene, TheTimerWaitsForTheFirstMoveAndStopsWhilePaused) {
     ASSERT_TRUE(ui.Click("ResumeButton"));
     h.StepSeconds(0.5);
     EXPECT_NEAR(timer->elapsed(), paused + 0.5f, 0.05f);
-    EXPECT_EQ(TextAt("TimerText"), Skyhop::BestTimes::Format(timer->elapsed()));
+    EXPECT_EQ(ui.TextAt("TimerText"), Skyhop::BestTimes::Format(timer->elapsed()));
 
     // A restart is a fresh attempt, waiting for a move again.
     ui.TapKey(engine::KeyCode::Escape);
     ASSERT_TRUE(ui.Click("RestartButton"));
-    StepTransition();
+    ui.StepTransition();
     EXPECT_FALSE(timer->started());
     EXPECT_EQ(timer->elapsed(), 0.0f);
 }
@@ -119,13 +119,13 @@ TEST_F(LevelScene, ThePassedPanelShowsTheTimeTheBestAndANewBestOnlyWhenFaster) {
     ASSERT_TRUE(first);
     const std::string firstText = Skyhop::BestTimes::Format(*first);
     h.Step();
-    EXPECT_TRUE(Shown("ResultText") && Shown("NewBestText"));
-    EXPECT_EQ(TextAt("ResultText"), "Time: " + firstText + "   Best: " + firstText);
-    EXPECT_EQ(TextAt("NewBestText"), "New best!");
+    EXPECT_TRUE(ui.Shown("ResultText") && ui.Shown("NewBestText"));
+    EXPECT_EQ(ui.TextAt("ResultText"), "Time: " + firstText + "   Best: " + firstText);
+    EXPECT_EQ(ui.TextAt("NewBestText"), "New best!");
     // The share panel over it hides the line with the buttons.
     ASSERT_TRUE(ui.Click("ShareButton"));
     h.Step();
-    EXPECT_FALSE(Shown("ResultText"));
+    EXPECT_FALSE(ui.Shown("ResultText"));
 
     // A slower attempt keeps the best and says no "new best".
     PlayMap(map);
@@ -137,10 +137,10 @@ TEST_F(LevelScene, ThePassedPanelShowsTheTimeTheBestAndANewBestOnlyWhenFaster) {
     h.StepSeconds(1.5);
     EXPECT_EQ(Skyhop::BestTimes::Get("2018_12"), first);
     EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "best_time_2018_12"), 1);
-    EXPECT_TRUE(Shown("ResultText"));
-    EXPECT_FALSE(Shown("NewBestText"));
-    EXPECT_NE(TextAt("ResultText").find("   Best: " + firstText), std::string::npos);
-    EXPECT_EQ(TextAt("ResultText").find("Time: " + firstText), std::string::npos);
+    EXPECT_TRUE(ui.Shown("ResultText"));
+    EXPECT_FALSE(ui.Shown("NewBestText"));
+    EXPECT_NE(ui.TextAt("ResultText").find("   Best: " + firstText), std::string::npos);
+    EXPECT_EQ(ui.TextAt("ResultText").find("Time: " + firstText), std::string::npos);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
     ui.TapKey(engine::KeyCode::Escape);
     ASSERT_TRUE(ui.Click("SettingsButton"));
     h.Step();
-    ASSERT_TRUE(Shown("SettingsPanel"));
+    ASSERT_TRUE(ui.Shown("SettingsPanel"));
     auto* fov = engine::ui::FindWidget("FieldOfViewSlider")->GetComponent<engine::Slider>();
     auto* volume = engine::ui::FindWidget("MasterVolumeSlider")->GetComponent<engine::Slider>();
     EXPECT_EQ(fov->value(), 70.0f);
@@ -166,10 +166,10 @@ TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
     fov->SetValue(95);
     volume->SetValue(0.25f);
     ASSERT_TRUE(ScrollSettingsTo(ui, "InvertMouseYButton"));
-    EXPECT_TRUE(Shown("InvertMouseYButton"));
-    EXPECT_EQ(TextAt("InvertMouseYButton"), "Off");
+    EXPECT_TRUE(ui.Shown("InvertMouseYButton"));
+    EXPECT_EQ(ui.TextAt("InvertMouseYButton"), "Off");
     ASSERT_TRUE(ui.Click("InvertMouseYButton"));
-    EXPECT_EQ(TextAt("InvertMouseYButton"), "On");
+    EXPECT_EQ(ui.TextAt("InvertMouseYButton"), "On");
     // Nothing is stored before back.
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("FieldOfView"));
 
@@ -180,7 +180,7 @@ TEST_F(LevelScene, DesktopSettingsAreSavedOnBackAndApplyToThePlayer) {
     EXPECT_EQ(camera->fieldOfView, 95.0f);
     EXPECT_TRUE(input->invertMouseY);
     EXPECT_EQ(engine::AudioSystem::masterVolume(), 0.25f);
-    EXPECT_TRUE(Shown("ResumeButton"));
+    EXPECT_TRUE(ui.Shown("ResumeButton"));
 
     // The next level starts with them.
     PlayMap(Walkway(5), "2018_13", 13);
@@ -197,7 +197,7 @@ TEST_F(LevelScene, SharingBestTimesIsOffUntilTurnedOnWithAName) {
         ASSERT_TRUE(ui.Click("SettingsButton"));
         h.Step();
         ASSERT_TRUE(ScrollSettingsTo(ui, "ShareBestTimesButton"));
-        ASSERT_TRUE(Shown("ShareBestTimesButton"));
+        ASSERT_TRUE(ui.Shown("ShareBestTimesButton"));
     };
     auto close = [&] {
         ASSERT_TRUE(ui.Click("SettingsPanel/Panel/BackButton"));
@@ -206,14 +206,14 @@ TEST_F(LevelScene, SharingBestTimesIsOffUntilTurnedOnWithAName) {
         h.Step();
     };
     open();
-    EXPECT_EQ(TextAt("ShareBestTimesButton"), "Off");
+    EXPECT_EQ(ui.TextAt("ShareBestTimesButton"), "Off");
     ASSERT_TRUE(ui.Click("ShareBestTimesButton"));
-    EXPECT_EQ(TextAt("ShareBestTimesButton"), "On");
+    EXPECT_EQ(ui.TextAt("ShareBestTimesButton"), "On");
     close();
     EXPECT_FALSE(Skyhop::SettingsUtils::GetShareBestTimes()) << "no name yet";
     auto* toast = h.FindObjectOfType<Skyhop::Toast>();
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(TextAt("ShareBestTimesButton"), "Off");
+    EXPECT_EQ(ui.TextAt("ShareBestTimesButton"), "Off");
 
     open();
     ASSERT_TRUE(ui.Click("ShareBestTimesButton"));

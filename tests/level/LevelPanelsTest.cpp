@@ -25,7 +25,7 @@ protected:
         next = std::make_shared<Skyhop::TextLevelInfo>("2018_13", 13, Walkway(5));
         PlayMap(Walkway(12, {}, {{1, 1, 4}}), "2018_12", 12, next);
         ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 4));
-        timeline.events.clear();
+        timeline.Clear();
     }
     std::vector<Skyhop::MessageAlertController*> Alerts() const {
         return h.scene()->FindObjectsOfType<Skyhop::MessageAlertController>();
@@ -35,94 +35,94 @@ protected:
 
 TEST_F(FailedLevel, AWatchedVideoPassesTheLevelAndOkLeadsToFinishWithoutAnInterstitial) {
     FailOnLava();
-    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
+    ASSERT_TRUE(ui.Tap("CanNotPassLevelButton"));
     EXPECT_EQ(State(), LevelUiState::Fail);
     h.Step();  // the panel fills its texts before its first frame
-    EXPECT_TRUE(Shown("PausePanel") && Shown("WatchVideoPanel"));
-    EXPECT_TRUE(Shown("WatchVideoQuestionText") && Shown("YesButton") && Shown("NoButton"));
-    EXPECT_FALSE(Shown("OkButton") || Shown("VideoHasBeenWatched"));
-    EXPECT_FALSE(Shown("StateText") || Shown("RestartButton") || Shown("CanNotPassLevelButton"));
-    EXPECT_EQ(TextAt("WatchVideoQuestionText"), "Watch a short video to pass this level?");
+    EXPECT_TRUE(ui.Shown("PausePanel") && ui.Shown("WatchVideoPanel"));
+    EXPECT_TRUE(ui.Shown("WatchVideoQuestionText") && ui.Shown("YesButton") && ui.Shown("NoButton"));
+    EXPECT_FALSE(ui.Shown("OkButton") || ui.Shown("VideoHasBeenWatched"));
+    EXPECT_FALSE(ui.Shown("StateText") || ui.Shown("RestartButton") || ui.Shown("CanNotPassLevelButton"));
+    EXPECT_EQ(ui.TextAt("WatchVideoQuestionText"), "Watch a short video to pass this level?");
 
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
-    EXPECT_EQ(video->shows, 1);
-    EXPECT_TRUE(analytics->events.empty());
-    video->End(Skyhop::ShowResult::Finished);
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/YesButton"));
+    EXPECT_EQ(int(video->shown().size()), 1);
+    EXPECT_TRUE(analytics->events().empty());
+    video->Finish(Skyhop::ShowResult::Finished);
     h.Step();
     EXPECT_EQ(State(), LevelUiState::Fail);
-    EXPECT_TRUE(Shown("VideoHasBeenWatched") && Shown("WatchVideoPanel/Panel/OkButton"));
-    EXPECT_FALSE(Shown("WatchVideoQuestionText") || Shown("YesButton"));
-    EXPECT_EQ(TextAt("VideoHasBeenWatched"), "Thanks for watching! This level counts as passed.");
-    ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].through, 2);
+    EXPECT_TRUE(ui.Shown("VideoHasBeenWatched") && ui.Shown("WatchVideoPanel/Panel/OkButton"));
+    EXPECT_FALSE(ui.Shown("WatchVideoQuestionText") || ui.Shown("YesButton"));
+    EXPECT_EQ(ui.TextAt("VideoHasBeenWatched"), "Thanks for watching! This level counts as passed.");
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].through, 2);
     EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
 
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/OkButton"));
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/OkButton"));
     EXPECT_EQ(State(), LevelUiState::Finish);
-    EXPECT_TRUE(Shown("NextLevelButton"));
-    EXPECT_FALSE(Shown("WatchVideoPanel"));
-    EXPECT_EQ(timeline.Count("interstitial shown"), 0);
-    EXPECT_EQ(analytics->events.size(), 1u);
+    EXPECT_TRUE(ui.Shown("NextLevelButton"));
+    EXPECT_FALSE(ui.Shown("WatchVideoPanel"));
+    EXPECT_EQ(timeline.Count("interstitial", "shown"), 0);
+    EXPECT_EQ(analytics->events().size(), 1u);
 }
 
 // The video service reports on its own thread: the level takes the answer on the main thread, in the next
 // frame, never on the service's thread.
 TEST_F(FailedLevel, AVideoAnswerFromAnotherThreadIsHandledOnTheMainThread) {
     FailOnLava();
-    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
+    ASSERT_TRUE(ui.Tap("CanNotPassLevelButton"));
     h.Step();
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
-    std::thread([this] { video->End(Skyhop::ShowResult::Finished); }).join();
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/YesButton"));
+    std::thread([this] { video->Finish(Skyhop::ShowResult::Finished); }).join();
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_13")) << "nothing is done on the service's thread";
-    EXPECT_FALSE(Shown("VideoHasBeenWatched"));
+    EXPECT_FALSE(ui.Shown("VideoHasBeenWatched"));
     h.Step();
-    EXPECT_TRUE(Shown("VideoHasBeenWatched"));
+    EXPECT_TRUE(ui.Shown("VideoHasBeenWatched"));
     EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
 }
 
 TEST_F(FailedLevel, NoVideoReadyShowsTheAlertAndItsOkGoesBackToTheFailWidgets) {
     FailOnLava();
     video->ready = false;
-    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
-    EXPECT_EQ(video->shows, 0);
-    EXPECT_FALSE(Shown("WatchVideoPanel"));
+    ASSERT_TRUE(ui.Tap("CanNotPassLevelButton"));
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/YesButton"));
+    EXPECT_EQ(int(video->shown().size()), 0);
+    EXPECT_FALSE(ui.Shown("WatchVideoPanel"));
     ASSERT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Alerts()[0]->MessageText->text(), "No video is available right now. Please try again later.");
     // Above every panel, below the transition overlay.
     const int alertIndex = Alerts()[0]->transform().GetSiblingIndex();
     EXPECT_EQ(Overlay()->transform().GetSiblingIndex(), alertIndex + 1);
 
-    ASSERT_TRUE(Tap("MessageAlert/Panel/OkButton"));
+    ASSERT_TRUE(ui.Tap("MessageAlert/Panel/OkButton"));
     EXPECT_TRUE(Alerts().empty());
     EXPECT_EQ(State(), LevelUiState::Fail);
-    EXPECT_TRUE(Shown("CanNotPassLevelButton") && Shown("RestartButton") && Shown("StateText"));
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(ui.Shown("CanNotPassLevelButton") && ui.Shown("RestartButton") && ui.Shown("StateText"));
+    EXPECT_TRUE(analytics->events().empty());
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_13"));
 }
 
 TEST_F(FailedLevel, ASkippedVideoGrantsNothingAndNoGoesBack) {
     FailOnLava();
-    ASSERT_TRUE(Tap("CanNotPassLevelButton"));
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/YesButton"));
-    video->End(Skyhop::ShowResult::Skipped);
+    ASSERT_TRUE(ui.Tap("CanNotPassLevelButton"));
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/YesButton"));
+    video->Finish(Skyhop::ShowResult::Skipped);
     h.Step();
-    EXPECT_TRUE(Shown("WatchVideoQuestionText"));
-    EXPECT_FALSE(Shown("VideoHasBeenWatched"));
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(ui.Shown("WatchVideoQuestionText"));
+    EXPECT_FALSE(ui.Shown("VideoHasBeenWatched"));
+    EXPECT_TRUE(analytics->events().empty());
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("level_2018_13"));
 
-    ASSERT_TRUE(Tap("WatchVideoPanel/Panel/NoButton"));
-    EXPECT_FALSE(Shown("WatchVideoPanel"));
+    ASSERT_TRUE(ui.Tap("WatchVideoPanel/Panel/NoButton"));
+    EXPECT_FALSE(ui.Shown("WatchVideoPanel"));
     EXPECT_EQ(State(), LevelUiState::Fail);
-    EXPECT_TRUE(Shown("CanNotPassLevelButton") && Shown("StateText"));
+    EXPECT_TRUE(ui.Shown("CanNotPassLevelButton") && ui.Shown("StateText"));
 }
 
 TEST_F(LevelScene, TheLevelLabelShowsTheNumberSign) {
     PlayMap(Walkway(5), "2018_12", 12);
-    EXPECT_EQ(TextAt("LevelNameText"), "№: 12");
-    ASSERT_TRUE(Tap("PauseButton"));
-    EXPECT_TRUE(Shown("LevelNameText"));
+    EXPECT_EQ(ui.TextAt("LevelNameText"), "№: 12");
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    EXPECT_TRUE(ui.Shown("LevelNameText"));
 }
 
 struct BrokenLevel {
@@ -141,18 +141,18 @@ TEST_P(LoadError, ShowsTheErrorAlertWhoseOkLeadsToTheMainScene) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->MessageText->text(), "Something went wrong. Please try again.");
     EXPECT_FALSE(movement->enabled());
-    EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel") || Shown("PausePanel"));
+    EXPECT_FALSE(ui.Shown("PauseButton") || ui.Shown("PlayerControlsPanel") || ui.Shown("PausePanel"));
     // The state is left as it was.
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     // Yet the cursor is free, so a desktop player can click the alert.
     h.Step();
     EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::None);
 
-    ASSERT_TRUE(Tap("MessageAlert/Panel/OkButton"));
+    ASSERT_TRUE(ui.Tap("MessageAlert/Panel/OkButton"));
     EXPECT_TRUE(h.scene()->FindObjectsOfType<Skyhop::MessageAlertController>().empty());
     EXPECT_TRUE(Overlay()->activeSelf());
     EXPECT_TRUE(requested.empty());
-    StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
     h.Step();
     EXPECT_EQ(h.scene()->name(), "MainScene");
@@ -172,10 +172,10 @@ TEST_F(LevelScene, SettingsChangedInThePauseMenuApplyOnBack) {
     ASSERT_NE(jump, nullptr);
     EXPECT_EQ(jump->transform().localScale().x, 1.0f);
 
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("SettingsButton"));
-    EXPECT_TRUE(Shown("SettingsPanel"));
-    EXPECT_FALSE(Shown("PausePanel") || Shown("ResumeButton") || Shown("StateText"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("SettingsButton"));
+    EXPECT_TRUE(ui.Shown("SettingsPanel"));
+    EXPECT_FALSE(ui.Shown("PausePanel") || ui.Shown("ResumeButton") || ui.Shown("StateText"));
     h.Step();
     auto* sensitivity = engine::ui::FindWidget("CameraSensitivitySlider")->GetComponent<engine::Slider>();
     auto* size = engine::ui::FindWidget("JumpButtonSizeSlider")->GetComponent<engine::Slider>();
@@ -186,7 +186,7 @@ TEST_F(LevelScene, SettingsChangedInThePauseMenuApplyOnBack) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("CameraSensitivity"));
     EXPECT_EQ(look->sensitivity, 2.0f);
 
-    ASSERT_TRUE(Tap("SettingsPanel/Panel/BackButton"));
+    ASSERT_TRUE(ui.Tap("SettingsPanel/Panel/BackButton"));
     EXPECT_EQ(Skyhop::SettingsUtils::GetCameraSensitivity(), 3.5f);
     EXPECT_EQ(Skyhop::SettingsUtils::GetJumpButtonSize(), 1.5f);
     EXPECT_EQ(look->sensitivity, 3.5f);
@@ -194,9 +194,9 @@ TEST_F(LevelScene, SettingsChangedInThePauseMenuApplyOnBack) {
     EXPECT_EQ(scale.x, 1.5f);
     EXPECT_EQ(scale.y, 1.5f);
     EXPECT_EQ(scale.z, 1.5f);
-    EXPECT_FALSE(Shown("SettingsPanel"));
+    EXPECT_FALSE(ui.Shown("SettingsPanel"));
     EXPECT_EQ(State(), LevelUiState::Pause);
-    EXPECT_TRUE(Shown("ResumeButton") && Shown("SettingsButton") && Shown("StateText"));
+    EXPECT_TRUE(ui.Shown("ResumeButton") && ui.Shown("SettingsButton") && ui.Shown("StateText"));
 }
 
 TEST_F(LevelScene, StoredSettingsApplyWhenTheLevelStarts) {
@@ -211,22 +211,22 @@ TEST_F(LevelScene, StoredSettingsApplyWhenTheLevelStarts) {
 
 TEST_F(LevelScene, ShareShowsThePanelOverThePauseBackdropAndBackRestoresTheState) {
     PlayMap(Walkway(5));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("PausePanel/Frame/Buttons/ShareButton"));
-    EXPECT_TRUE(Shown("PausePanel") && Shown("SharePanel"));
-    EXPECT_FALSE(Shown("ResumeButton") || Shown("StateText"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PausePanel/Frame/Buttons/ShareButton"));
+    EXPECT_TRUE(ui.Shown("PausePanel") && ui.Shown("SharePanel"));
+    EXPECT_FALSE(ui.Shown("ResumeButton") || ui.Shown("StateText"));
     EXPECT_EQ(State(), LevelUiState::Pause);
-    ASSERT_TRUE(Tap("SharePanel/Panel/BackButton"));
-    EXPECT_FALSE(Shown("SharePanel"));
-    EXPECT_TRUE(Shown("ResumeButton") && Shown("StateText"));
+    ASSERT_TRUE(ui.Tap("SharePanel/Panel/BackButton"));
+    EXPECT_FALSE(ui.Shown("SharePanel"));
+    EXPECT_TRUE(ui.Shown("ResumeButton") && ui.Shown("StateText"));
 }
 
 // `skyhop play` and `demo` open the level scene without the start-up scene: the shared text is still the
 // localised one, not its key.
 TEST_F(LevelScene, ShareTextIsLocalisedWithoutTheStartUpScene) {
     PlayMap(Walkway(5));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("PausePanel/Frame/Buttons/ShareButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PausePanel/Frame/Buttons/ShareButton"));
     h.Step();
     auto* share = h.FindObjectOfType<Skyhop::SharePanelController>();
     ASSERT_NE(share, nullptr);
@@ -249,17 +249,17 @@ TEST_F(LevelScene, ABrokenStringsTableDoesNotStopTheLevel) {
     PlayMap(Walkway(5));
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_TRUE(h.HasError("pause value IsNullOrEmpty")) << "the broken table is said in the log";
-    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
     EXPECT_EQ(State(), LevelUiState::Pause);
-    EXPECT_EQ(TextAt("PausePanel/Frame/Buttons/ResumeButton"), "Resume");
-    EXPECT_EQ(TextAt("PausePanel/Frame/Buttons/MainMenuButton"), "Main menu");
+    EXPECT_EQ(ui.TextAt("PausePanel/Frame/Buttons/ResumeButton"), "Resume");
+    EXPECT_EQ(ui.TextAt("PausePanel/Frame/Buttons/MainMenuButton"), "Main menu");
     engine::Resources::SetRoot({});
 }
 
 TEST_F(LevelScene, RateOpensTheGamesStorePage) {
     PlayMap(Walkway(5));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("RateGameButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("RateGameButton"));
     EXPECT_EQ(storePages, std::vector<std::string>{Skyhop::PlatformSettings::Current().AppPackage});
     EXPECT_EQ(State(), LevelUiState::Pause);
 }

@@ -15,34 +15,34 @@ TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocks
     auto next = std::make_shared<Skyhop::TextLevelInfo>("2018_13", 13, Walkway(5));
     PlayMap(Walkway(12, {{1, 1, 8}}), "2018_12", 12, next);
     EXPECT_EQ(State(), LevelUiState::GamePlay);
-    EXPECT_TRUE(Shown("PauseButton") && Shown("PlayerControlsPanel"));
+    EXPECT_TRUE(ui.Shown("PauseButton") && ui.Shown("PlayerControlsPanel"));
     EXPECT_TRUE(movement->enabled());
     EXPECT_NEAR(PlayerPosition().z, 1.5f, 1e-3f);
 
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 5));
     // The ad comes first, then the report and the unlock, then the state.
-    const int ad = timeline.IndexOf("interstitial shown");
+    const int ad = timeline.IndexOf("interstitial", "shown");
     ASSERT_GE(ad, 0);
-    EXPECT_LT(ad, timeline.IndexOf("prefs level_2018_13"));
-    EXPECT_LT(timeline.IndexOf("prefs level_2018_13"), timeline.IndexOf("state Finish"));
-    EXPECT_EQ(timeline.Count("interstitial shown"), 1);
-    ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].level, "2018_12");
-    EXPECT_EQ(analytics->events[0].through, 1);
+    EXPECT_LT(ad, timeline.IndexOf("prefs", "level_2018_13"));
+    EXPECT_LT(timeline.IndexOf("prefs", "level_2018_13"), timeline.IndexOf("state", "Finish"));
+    EXPECT_EQ(timeline.Count("interstitial", "shown"), 1);
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].level, "2018_12");
+    EXPECT_EQ(analytics->events()[0].through, 1);
     EXPECT_TRUE(engine::PlayerPrefs::HasKey("level_2018_13"));
     EXPECT_EQ(engine::PlayerPrefs::GetString("level_2018_13"), "{}");
 
-    EXPECT_TRUE(Shown("NextLevelButton"));
-    EXPECT_TRUE(Shown("RestartButton") && Shown("MainMenuButton") && Shown("RateGameButton") &&
-                Shown("ShareButton"));
-    EXPECT_TRUE(Shown("PausePanel") && Shown("LevelNameText"));
-    EXPECT_FALSE(Shown("ResumeButton") || Shown("CanNotPassLevelButton") || Shown("SettingsButton"));
-    EXPECT_FALSE(Shown("PauseButton") || Shown("PlayerControlsPanel"));
-    EXPECT_EQ(TextAt("StateText"), "Level passed!");
+    EXPECT_TRUE(ui.Shown("NextLevelButton"));
+    EXPECT_TRUE(ui.Shown("RestartButton") && ui.Shown("MainMenuButton") && ui.Shown("RateGameButton") &&
+                ui.Shown("ShareButton"));
+    EXPECT_TRUE(ui.Shown("PausePanel") && ui.Shown("LevelNameText"));
+    EXPECT_FALSE(ui.Shown("ResumeButton") || ui.Shown("CanNotPassLevelButton") || ui.Shown("SettingsButton"));
+    EXPECT_FALSE(ui.Shown("PauseButton") || ui.Shown("PlayerControlsPanel"));
+    EXPECT_EQ(ui.TextAt("StateText"), "Level passed!");
     EXPECT_FALSE(movement->enabled());
     // The attempt's time is kept after the state is in, and only once.
-    EXPECT_LT(timeline.IndexOf("state Finish"), timeline.IndexOf("prefs best_time_2018_12"));
-    EXPECT_EQ(timeline.Count("banner hide"), 1);
+    EXPECT_LT(timeline.IndexOf("state", "Finish"), timeline.IndexOf("prefs", "best_time_2018_12"));
+    EXPECT_EQ(timeline.Count("banner", "hide"), 1);
     const std::optional<float> best = Skyhop::BestTimes::Get("2018_12");
     ASSERT_TRUE(best);
     EXPECT_GT(*best, 1.0f);
@@ -57,11 +57,11 @@ TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocks
     h.Step(2);
     player->transform().SetPosition({1.5f, 1.9f, 8.5f});
     h.Step(2);
-    EXPECT_EQ(timeline.Count("interstitial shown"), 2);
-    EXPECT_EQ(analytics->events.size(), 2u);
+    EXPECT_EQ(timeline.Count("interstitial", "shown"), 2);
+    EXPECT_EQ(analytics->events().size(), 2u);
     EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "level_2018_13"), 2);
-    EXPECT_EQ(timeline.Count("state Finish"), 1);
-    EXPECT_EQ(TextAt("StateText"), "kept");
+    EXPECT_EQ(timeline.Count("state", "Finish"), 1);
+    EXPECT_EQ(ui.TextAt("StateText"), "kept");
     EXPECT_EQ(std::count(prefsWritten.begin(), prefsWritten.end(), "best_time_2018_12"), 1);
     EXPECT_EQ(Skyhop::BestTimes::Get("2018_12"), best);
 }
@@ -69,17 +69,17 @@ TEST_F(LevelScene, WalkingOntoAFinishBlockOffersTheInterstitialReportsAndUnlocks
 TEST_F(LevelScene, OffAPhoneNoAnalyticsEventIsSent) {
     PlayMap(Walkway(6, {{1, 1, 3}}));
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(analytics->events().empty());
 }
 
 TEST_F(LevelScene, AHurtBlockFailsWithTheFizzAndAgainInFailOnlyPlaysTheSound) {
     PlayMap(Walkway(12, {}, {{1, 1, 5}}));
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 4));
     EXPECT_EQ(HazardSounds(), std::vector<std::string>{"FizzSound"});
-    EXPECT_EQ(timeline.Count("interstitial shown"), 0);
-    EXPECT_EQ(TextAt("StateText"), "Level not passed");
-    EXPECT_TRUE(Shown("CanNotPassLevelButton") && Shown("RestartButton") && Shown("MainMenuButton"));
-    EXPECT_FALSE(Shown("ResumeButton") || Shown("NextLevelButton") || Shown("SettingsButton"));
+    EXPECT_EQ(timeline.Count("interstitial", "shown"), 0);
+    EXPECT_EQ(ui.TextAt("StateText"), "Level not passed");
+    EXPECT_TRUE(ui.Shown("CanNotPassLevelButton") && ui.Shown("RestartButton") && ui.Shown("MainMenuButton"));
+    EXPECT_FALSE(ui.Shown("ResumeButton") || ui.Shown("NextLevelButton") || ui.Shown("SettingsButton"));
     EXPECT_FALSE(movement->enabled());
 
     player->transform().SetPosition({1.5f, 1.9f, 2.5f});
@@ -87,7 +87,7 @@ TEST_F(LevelScene, AHurtBlockFailsWithTheFizzAndAgainInFailOnlyPlaysTheSound) {
     player->transform().SetPosition({1.5f, 1.9f, 5.5f});
     h.Step(2);
     EXPECT_EQ(HazardSounds(), (std::vector<std::string>{"FizzSound", "FizzSound"}));
-    EXPECT_EQ(timeline.Count("state Fail"), 1);
+    EXPECT_EQ(timeline.Count("state", "Fail"), 1);
     EXPECT_EQ(State(), LevelUiState::Fail);
 }
 
@@ -101,15 +101,15 @@ TEST_F(LevelScene, FallingOutCountsOnceHoweverLongTheFallAndAgainAfterRestart) {
     h.StepSeconds(2.0);
     EXPECT_LT(PlayerPosition().y, -150.0f);
     EXPECT_EQ(HazardSounds(), std::vector<std::string>{"FallsSound"});
-    EXPECT_EQ(timeline.Count("state Fail"), 1);
+    EXPECT_EQ(timeline.Count("state", "Fail"), 1);
 
-    ASSERT_TRUE(Tap("RestartButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("RestartButton"));
+    ui.StepTransition();
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_FALSE(controller->triggered());
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Fail; }, 6));
     EXPECT_EQ(HazardSounds(), (std::vector<std::string>{"FallsSound", "FallsSound"}));
-    EXPECT_EQ(timeline.Count("state Fail"), 2);
+    EXPECT_EQ(timeline.Count("state", "Fail"), 2);
 }
 
 struct HeightCase {
@@ -151,7 +151,7 @@ TEST_F(LevelScene, RestartPutsThePlayerAtTheStartBehindTheTransition) {
     controller->StateChanged.Subscribe([&](LevelUiState s) {
         if (s == LevelUiState::GamePlay) alphaAtTeleport = OverlayAlpha();
     });
-    ASSERT_TRUE(Tap("RestartButton"));
+    ASSERT_TRUE(ui.Tap("RestartButton"));
     h.Step();
     // Covering: nothing has moved yet.
     ASSERT_TRUE(Overlay()->activeSelf());
@@ -160,7 +160,7 @@ TEST_F(LevelScene, RestartPutsThePlayerAtTheStartBehindTheTransition) {
     EXPECT_EQ(State(), LevelUiState::Fail);
     EXPECT_NEAR(PlayerPosition().z, failedAt.z, 1e-4f);
 
-    StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(alphaAtTeleport, 1.0f);
     EXPECT_EQ(State(), LevelUiState::GamePlay);
     EXPECT_NEAR(PlayerPosition().x, 1.5f, 1e-3f);
@@ -169,9 +169,9 @@ TEST_F(LevelScene, RestartPutsThePlayerAtTheStartBehindTheTransition) {
     EXPECT_NEAR(player->transform().eulerAngles().y, 0.0f, 1e-3f);
     EXPECT_EQ(look->verticalAngle(), 0.0f);
     EXPECT_TRUE(movement->enabled());
-    EXPECT_TRUE(Shown("PauseButton"));
+    EXPECT_TRUE(ui.Shown("PauseButton"));
     // Then it uncovers.
-    StepTransition();
+    ui.StepTransition();
     EXPECT_FALSE(Overlay()->activeSelf());
     EXPECT_NEAR(PlayerPosition().y, 1.9f, 1e-3f);
 }
@@ -205,24 +205,24 @@ INSTANTIATE_TEST_SUITE_P(States, Background,
 
 TEST_F(LevelScene, PauseAndResumeSwitchTheWidgetsTheBannerAndTheControls) {
     PlayMap(Walkway(5));
-    ASSERT_TRUE(Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
     EXPECT_EQ(State(), LevelUiState::Pause);
-    EXPECT_EQ(TextAt("StateText"), "Pause");
-    EXPECT_TRUE(Shown("ResumeButton") && Shown("SettingsButton") && Shown("CanNotPassLevelButton"));
-    EXPECT_TRUE(Shown("RestartButton") && Shown("MainMenuButton") && Shown("RateGameButton") &&
-                Shown("ShareButton"));
-    EXPECT_FALSE(Shown("NextLevelButton") || Shown("PauseButton") || Shown("PlayerControlsPanel"));
+    EXPECT_EQ(ui.TextAt("StateText"), "Pause");
+    EXPECT_TRUE(ui.Shown("ResumeButton") && ui.Shown("SettingsButton") && ui.Shown("CanNotPassLevelButton"));
+    EXPECT_TRUE(ui.Shown("RestartButton") && ui.Shown("MainMenuButton") && ui.Shown("RateGameButton") &&
+                ui.Shown("ShareButton"));
+    EXPECT_FALSE(ui.Shown("NextLevelButton") || ui.Shown("PauseButton") || ui.Shown("PlayerControlsPanel"));
     EXPECT_FALSE(movement->enabled());
-    EXPECT_EQ(timeline.events.back(), "state Pause");
-    EXPECT_EQ(timeline.Count("banner hide"), 1);
+    EXPECT_EQ(timeline.Lines().back(), "state Pause");
+    EXPECT_EQ(timeline.Count("banner", "hide"), 1);
 
-    ASSERT_TRUE(Tap("ResumeButton"));
+    ASSERT_TRUE(ui.Tap("ResumeButton"));
     EXPECT_EQ(State(), LevelUiState::GamePlay);
-    EXPECT_TRUE(Shown("PauseButton") && Shown("PlayerControlsPanel"));
-    EXPECT_FALSE(Shown("PausePanel") || Shown("ResumeButton") || Shown("StateText"));
+    EXPECT_TRUE(ui.Shown("PauseButton") && ui.Shown("PlayerControlsPanel"));
+    EXPECT_FALSE(ui.Shown("PausePanel") || ui.Shown("ResumeButton") || ui.Shown("StateText"));
     EXPECT_TRUE(movement->enabled());
-    EXPECT_GE(timeline.Count("banner show"), 1);
-    EXPECT_EQ(timeline.events.back(), "state GamePlay");
+    EXPECT_GE(timeline.Count("banner", "show"), 1);
+    EXPECT_EQ(timeline.Lines().back(), "state GamePlay");
 }
 
 TEST_F(LevelScene, EscapePausesAndResumesAndTheCursorIsCapturedOnlyInPlay) {
@@ -237,11 +237,11 @@ TEST_F(LevelScene, EscapePausesAndResumesAndTheCursorIsCapturedOnlyInPlay) {
 
     // Over an open panel Esc is the panel's way out: the settings close, the pause menu stays.
     ui.TapKey(engine::KeyCode::Escape);
-    ASSERT_TRUE(Tap("SettingsButton"));
+    ASSERT_TRUE(ui.Tap("SettingsButton"));
     ui.TapKey(engine::KeyCode::Escape);
     EXPECT_EQ(State(), LevelUiState::Pause);
-    EXPECT_FALSE(Shown("SettingsPanel"));
-    EXPECT_TRUE(Shown("ResumeButton"));
+    EXPECT_FALSE(ui.Shown("SettingsPanel"));
+    EXPECT_TRUE(ui.Shown("ResumeButton"));
     // Enter presses the pause menu's default: resume.
     ui.TapKey(engine::KeyCode::Return);
     EXPECT_EQ(State(), LevelUiState::GamePlay);
@@ -257,10 +257,10 @@ TEST_F(LevelScene, NextLevelLoadsTheNextOneBehindTheTransition) {
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
     bool loadingShown = false;
     Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
-        [&](const std::string&) { loadingShown = Shown("LoadingText"); });
-    ASSERT_TRUE(Tap("NextLevelButton"));
+        [&](const std::string&) { loadingShown = ui.Shown("LoadingText"); });
+    ASSERT_TRUE(ui.Tap("NextLevelButton"));
     EXPECT_TRUE(requested.empty());
-    StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
     EXPECT_TRUE(loadingShown);
     EXPECT_EQ(LevelController::CurrentLevelInfo, next);
@@ -269,7 +269,7 @@ TEST_F(LevelScene, NextLevelLoadsTheNextOneBehindTheTransition) {
     EXPECT_EQ(controller->levelInfo(), next);
     h.StepSeconds(1.2);
     EXPECT_TRUE(controller->loadEnded());
-    EXPECT_EQ(TextAt("LevelNameText"), "№: 13");
+    EXPECT_EQ(ui.TextAt("LevelNameText"), "№: 13");
 }
 
 TEST_F(LevelScene, NextLevelAfterTheLastOneShowsTheSeriesCompleteScreen) {
@@ -277,17 +277,17 @@ TEST_F(LevelScene, NextLevelAfterTheLastOneShowsTheSeriesCompleteScreen) {
     ASSERT_TRUE(WalkUntil([&] { return State() == LevelUiState::Finish; }, 3));
     // The last level unlocks nothing; only its time is kept.
     EXPECT_EQ(prefsWritten, std::vector<std::string>{"best_time_2018_12"});
-    ASSERT_TRUE(Tap("NextLevelButton"));
-    StepTransition();
+    ASSERT_TRUE(ui.Tap("NextLevelButton"));
+    ui.StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"CompletePassingLevelScene"});
 }
 
 TEST_F(LevelScene, MainMenuLeavesForTheMainSceneOnceCovered) {
     PlayMap(Walkway(5));
-    ASSERT_TRUE(Tap("PauseButton"));
-    ASSERT_TRUE(Tap("MainMenuButton"));
+    ASSERT_TRUE(ui.Tap("PauseButton"));
+    ASSERT_TRUE(ui.Tap("MainMenuButton"));
     EXPECT_TRUE(requested.empty());
-    StepTransition();
+    ui.StepTransition();
     EXPECT_EQ(requested, std::vector<std::string>{"MainScene"});
     h.Step();
     ASSERT_NE(h.scene(), nullptr);

@@ -127,7 +127,7 @@ TEST_F(OnlineBoard, ASharedBestRunIsSentWithItsRouteAndTheBoardIsShownAndWatched
     }
 
     // The best online run plays as the second figure from a restart.
-    ASSERT_TRUE(Tap("Canvas/SafeArea/PausePanel/Frame/Buttons/WatchOnlineButton"));
+    ASSERT_TRUE(ui.Tap("Canvas/SafeArea/PausePanel/Frame/Buttons/WatchOnlineButton"));
     auto* ghosts = h.FindObjectOfType<LevelGhosts>();
     for (int i = 0; i < 300 && !ghosts->figureRun(); ++i) {
         h.Step();
@@ -160,8 +160,8 @@ TEST_F(OnlineBoard, AServerThatIsDownShowsNothingAndThePanelWorks) {
     Finish([&] { return !online->busy(); });
     EXPECT_FALSE(online->busy());
     EXPECT_EQ(Line(), "");
-    EXPECT_FALSE(Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/WatchOnlineButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/NextLevelButton"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/WatchOnlineButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/PausePanel/Frame/Buttons/NextLevelButton"));
     EXPECT_EQ(h.FindObjectOfType<Skyhop::MessageAlertController>(), nullptr) << "no error in the way of play";
 }
 

@@ -38,7 +38,7 @@ Skyhop::Cli::SceneRunResult PlayHolding(SDL_Scancode key, bool scripted) {
         e.key.keysym.scancode = key;
         return SDL_PushEvent(&e) == 1;
     };
-    return Skyhop::Cli::RunSceneInLoop(run, {}, scripted, std::make_shared<Skyhop::Cli::PlayRecord>());
+    return Skyhop::Cli::RunSceneInLoop(run, {}, scripted, std::make_shared<Skyhop::Testing::CallRecord>());
 }
 
 class PlayByHand : public ::testing::Test {

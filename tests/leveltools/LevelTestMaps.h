@@ -1,8 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -12,9 +9,10 @@
 #include "engine/core/Math.h"
 #include "engine/kit/MovementConstants.h"
 #include "engine/kit/MovementModel.h"
-#include "engine/physics/CellMesh.h"
 #include "engine/physics/CollisionWorld.h"
 #include "leveltools/RouteScript.h"
+#include "testing/CellMesh.h"
+#include "testing/TempFolder.h"
 #include "voxel/MapFile.h"
 
 namespace levels_test {
@@ -72,27 +70,5 @@ inline bool ReachesFinishOnItsOwn(const Cubist::MapFileObject& map,
     }
     return false;
 }
-
-// A fresh folder under the system temp folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        mPath = std::filesystem::temp_directory_path() /
-                ("skyhop-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(mPath);
-        std::filesystem::create_directories(mPath);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return mPath; }
-
-private:
-    std::filesystem::path mPath;
-};
 
 }  // namespace levels_test

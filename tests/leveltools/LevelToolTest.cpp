@@ -13,14 +13,13 @@
 
 using namespace Skyhop::LevelTools;
 using levels_test::Runway;
-using levels_test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 using ToolRun = engine::CommandRun;  // standard error folded into out
 
-// Runs the tool with arguments (paths from TempDir: no quoting needed beyond the single quotes here).
+// Runs the tool with arguments (paths from a TempFolder: no quoting needed beyond the single quotes here).
 ToolRun Tool(const std::string& args) {
     return engine::RunCommand(std::string("'") + SKYHOP_LEVELGEN + "' " + args);
 }
@@ -39,7 +38,7 @@ std::size_t CountMaps(const fs::path& dir) {
 }  // namespace
 
 TEST(LevelTool, MakesAndProvesEveryLevelOfTheSeriesAndThePacks) {
-    TempDir dir;
+    engine::TempFolder dir;
     const fs::path out = dir.path() / "Levels";
     ToolRun made = Tool("--out " + Quote(out) + " --packs");
     ASSERT_EQ(made.exitCode, 0) << made.out;
@@ -67,7 +66,7 @@ TEST(LevelTool, MakesAndProvesEveryLevelOfTheSeriesAndThePacks) {
 }
 
 TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
-    TempDir dir;
+    engine::TempFolder dir;
     const fs::path report = dir.path() / "report.json";
     // Every third level: 241 levels, every group well sampled.
     ToolRun made = Tool("--out " + Quote(dir.path() / "Levels") + " --every 3 --report " + Quote(report));
@@ -121,7 +120,7 @@ TEST(LevelTool, EverySetPieceIsPassableOnItsOwn) {
 }
 
 TEST(LevelTool, CheckNamesTheMapsThatFail) {
-    TempDir dir;
+    engine::TempFolder dir;
     Cubist::MapFileObject good = Runway().Common({-1, 0, 8}, {1, 0, 12}).Finish({-1, 1, 11}, {1, 1, 11}).map;
     Cubist::MapFileObject gap4 = Runway().Common({-1, 0, 10}, {1, 0, 14}).Finish({-1, 1, 13}, {1, 1, 13}).map;
     ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "a" / "good.json", good.ToJson() + "\n"));

@@ -15,7 +15,6 @@ using engine::Vector3Int;
 using levels_test::MapMaker;
 using levels_test::ReachesFinishOnItsOwn;
 using levels_test::Runway;
-using levels_test::TempDir;
 
 namespace {
 
@@ -24,7 +23,7 @@ struct Solved {
     std::string out, err;
 };
 
-Solved SolveFile(const TempDir& dir, const Cubist::MapFileObject& map, bool json,
+Solved SolveFile(const engine::TempFolder& dir, const Cubist::MapFileObject& map, bool json,
                  const std::string& route = "") {
     const auto file = dir.path() / "map.json";
     EXPECT_TRUE(engine::Files::WriteFileAtomic(file, map.ToJson() + "\n"));
@@ -85,7 +84,7 @@ std::vector<VerdictCase> VerdictCases() {
 TEST(LevelSolve, VerdictsOnHandMadeMaps) {
     for (const VerdictCase& c : VerdictCases()) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        engine::TempFolder dir;
         const std::string route = (dir.path() / "route.txt").string();
         Solved s = SolveFile(dir, c.map.map, false, route);
         EXPECT_EQ(s.code, c.passable ? 0 : 1) << s.out << s.err;
@@ -127,7 +126,7 @@ TEST(LevelSolve, ThreeBlockGapNeedsTheRunningJump) {
 }
 
 TEST(LevelSolve, JsonCarriesTheRouteMetrics) {
-    TempDir dir;
+    engine::TempFolder dir;
     MapMaker hurtRow = MapMaker()
                            .Common({-1, 0, 0}, {1, 0, 12})
                            .Hurt({-1, 1, 6}, {1, 1, 6})
@@ -163,7 +162,7 @@ TEST(LevelSolve, JsonCarriesTheRouteMetrics) {
 }
 
 TEST(LevelSolve, MapsThatCannotBeReadExitWithTwo) {
-    TempDir dir;
+    engine::TempFolder dir;
     const auto notJson = dir.path() / "hello.json";
     const auto wrongShape = dir.path() / "shape.json";
     ASSERT_TRUE(engine::Files::WriteFileAtomic(notJson, "hello"));
@@ -192,7 +191,7 @@ TEST(LevelSolve, MapsThatCannotBeReadExitWithTwo) {
 }
 
 TEST(LevelSolve, RouteThatCannotBeWrittenExitsWithTwo) {
-    TempDir dir;
+    engine::TempFolder dir;
     ASSERT_TRUE(engine::Files::WriteFileAtomic(dir.path() / "file", "x"));
     Solved s = SolveFile(dir, Runway().Finish({-1, 1, 4}, {1, 1, 4}).map, false,
                          (dir.path() / "file" / "route.txt").string());

@@ -174,14 +174,10 @@ protected:
         for (auto* item : Items()) out.push_back(item->TitleText ? item->TitleText->text() : "");
         return out;
     }
-    bool Shown(std::string_view path) {
-        engine::SceneObject* o = engine::ui::FindWidget(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextAt(std::string_view path) { return ui.TextOf(path).value_or("<none>"); }
     // The message of the alert on screen, or "<none>".
     std::string Alert() {
-        return Shown("Canvas/MessageAlert") ? TextAt("Canvas/MessageAlert/Panel/MessageText") : "<none>";
+        return ui.Shown("Canvas/MessageAlert") ? ui.TextAt("Canvas/MessageAlert/Panel/MessageText")
+                                               : "<none>";
     }
     void CloseAlert() {
         ASSERT_TRUE(ui.Click("MessageAlert/Panel/OkButton"));
@@ -234,7 +230,7 @@ protected:
     // Steps frames until the busy overlay is gone (the answer came); false after fifteen seconds.
     bool WaitForAnswer() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Shown("UploadLevelPanel/LevelUploadingPanel") || Screen()->uploading()) {
+        while (ui.Shown("UploadLevelPanel/LevelUploadingPanel") || Screen()->uploading()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             harness.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

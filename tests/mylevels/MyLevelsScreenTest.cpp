@@ -12,22 +12,22 @@ constexpr const char* Actions = "Canvas/SafeArea/LevelActions";
 
 TEST_F(MyLevelsTest, EmptyFolderShowsTheHintCreatingHidesItAndDeletingTheLastShowsItAgain) {
     Open();
-    EXPECT_TRUE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
     EXPECT_TRUE(Items().empty());
 
     Click("Canvas/SafeArea/CreateLevelButton");
     EXPECT_EQ(Titles(), std::vector<std::string>{L("my_level") + " 1"});
-    EXPECT_FALSE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
     ASSERT_EQ(OnDisk().size(), 1u);
 
     ClickItem(0);
-    ASSERT_TRUE(Shown(Actions));
-    EXPECT_EQ(TextAt(std::string(Actions) + "/LevelNameText"), L("my_level") + " 1");
+    ASSERT_TRUE(ui.Shown(Actions));
+    EXPECT_EQ(ui.TextAt(std::string(Actions) + "/LevelNameText"), L("my_level") + " 1");
     Click(std::string(Actions) + "/DeleteLevelButton");
     EXPECT_TRUE(Items().empty());
     EXPECT_TRUE(OnDisk().empty());
-    EXPECT_FALSE(Shown(Actions));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/EmplyLevelsHelpText")) << "shown again at the end of that frame";
+    EXPECT_FALSE(ui.Shown(Actions));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/EmplyLevelsHelpText")) << "shown again at the end of that frame";
 }
 
 TEST_F(MyLevelsTest, NumbersKeepRisingAfterDeletesAndDeleteTakesMapInfoAndPreview) {
@@ -91,11 +91,11 @@ TEST_F(MyLevelsTest, AnUploadedLevelsActionsHaveNoUploadButton) {
     Open();
     for (int i = 0; i < 2; ++i) {
         ClickItem(i);
-        const bool uploaded = TextAt(std::string(Actions) + "/LevelNameText") == L("my_level") + " 2";
-        EXPECT_EQ(Shown(std::string(Actions) + "/UploadToServerButton"), !uploaded);
+        const bool uploaded = ui.TextAt(std::string(Actions) + "/LevelNameText") == L("my_level") + " 2";
+        EXPECT_EQ(ui.Shown(std::string(Actions) + "/UploadToServerButton"), !uploaded);
         Click(std::string(Actions) + "/CancelButton");
-        EXPECT_FALSE(Shown(Actions));
-        EXPECT_TRUE(Shown("Canvas/SafeArea/Levels")) << "cancel keeps the list";
+        EXPECT_FALSE(ui.Shown(Actions));
+        EXPECT_TRUE(ui.Shown("Canvas/SafeArea/Levels")) << "cancel keeps the list";
     }
 }
 
@@ -107,17 +107,17 @@ TEST_F(MyLevelsTest, ALevelWhoseMapIsMissingShowsAsDamagedWithOnlyDelete) {
     const std::string damaged = L("my_level") + " 2 (" + L("my_level_damaged") + ")";
     EXPECT_EQ(Titles(), (std::vector<std::string>{L("my_level") + " 1", damaged}));
     ClickItemTitled(damaged);
-    EXPECT_EQ(TextAt(std::string(Actions) + "/LevelNameText"), damaged);
-    EXPECT_FALSE(Shown(std::string(Actions) + "/PlayButton"));
-    EXPECT_FALSE(Shown(std::string(Actions) + "/UploadToServerButton"));
-    ASSERT_TRUE(Shown(std::string(Actions) + "/DeleteLevelButton"));
+    EXPECT_EQ(ui.TextAt(std::string(Actions) + "/LevelNameText"), damaged);
+    EXPECT_FALSE(ui.Shown(std::string(Actions) + "/PlayButton"));
+    EXPECT_FALSE(ui.Shown(std::string(Actions) + "/UploadToServerButton"));
+    ASSERT_TRUE(ui.Shown(std::string(Actions) + "/DeleteLevelButton"));
     Click(std::string(Actions) + "/DeleteLevelButton");
     harness.Step();
     EXPECT_EQ(Titles(), std::vector<std::string>{L("my_level") + " 1"});
     EXPECT_EQ(OnDisk().size(), 1u) << "the slot is free again";
     // A sound level still offers Play.
     ClickItemTitled(L("my_level") + " 1");
-    EXPECT_TRUE(Shown(std::string(Actions) + "/PlayButton"));
+    EXPECT_TRUE(ui.Shown(std::string(Actions) + "/PlayButton"));
 }
 
 TEST_F(MyLevelsTest, LevelsAreListedByTheirNumber) {
@@ -133,14 +133,14 @@ TEST_F(MyLevelsTest, HelpAndBackRestoreTheMainState) {
     Open();
     ClickItem(0);
     Click("Canvas/SafeArea/HelpButton");
-    EXPECT_TRUE(Shown("Canvas/SafeArea/HelpPanel"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/HelpPanel"));
     for (const char* hidden : {"BackButton", "CreateLevelButton", "Levels", "LevelActions"})
-        EXPECT_FALSE(Shown(std::string("Canvas/SafeArea/") + hidden)) << hidden;
-    EXPECT_EQ(TextAt("HelpPanel/Panel/HelpText"), L("my_levels_help_text"));
+        EXPECT_FALSE(ui.Shown(std::string("Canvas/SafeArea/") + hidden)) << hidden;
+    EXPECT_EQ(ui.TextAt("HelpPanel/Panel/HelpText"), L("my_levels_help_text"));
     Click("HelpPanel/Panel/BackButton");
-    EXPECT_FALSE(Shown("Canvas/SafeArea/HelpPanel"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/HelpPanel"));
     for (const char* shown : {"BackButton", "HelpButton", "CreateLevelButton", "Levels"})
-        EXPECT_TRUE(Shown(std::string("Canvas/SafeArea/") + shown)) << shown;
+        EXPECT_TRUE(ui.Shown(std::string("Canvas/SafeArea/") + shown)) << shown;
     EXPECT_EQ(Screen()->selectedLevel(), nullptr);
 }
 
@@ -173,7 +173,7 @@ TEST_F(MyLevelsTest, AListingThatFailsShowsTheErrorAndNoHint) {
     ASSERT_TRUE(engine::Files::WriteFileAtomic(MyLevels(), std::string_view("not a folder")));
     Open();
     EXPECT_EQ(Alert(), L("error_has_occurred"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/EmplyLevelsHelpText"));
     CloseAlert();
     Click("Canvas/SafeArea/CreateLevelButton");
     EXPECT_EQ(Alert(), L("error_has_occurred")) << "creating fails the same way";

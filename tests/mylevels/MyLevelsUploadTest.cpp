@@ -26,9 +26,9 @@ protected:
         Open();
         ClickItemTitled(L("my_level") + " 1");
         Click(std::string(Actions) + "/UploadToServerButton");
-        ASSERT_TRUE(Shown(Form)) << Alert();
+        ASSERT_TRUE(ui.Shown(Form)) << Alert();
     }
-    std::string Probability() { return TextAt(std::string(Form) + "/Panel/LevelVerifyProbabilityText"); }
+    std::string Probability() { return ui.TextAt(std::string(Form) + "/Panel/LevelVerifyProbabilityText"); }
     bool UploadedOnDisk() {
         for (const MyLevelInfo& l : OnDisk())
             if (l.LevelFileName == level.LevelFileName) return l.Uploaded;
@@ -48,8 +48,8 @@ TEST_F(MyLevelsUploadTest, ASmallLevelGetsTheSizeMessageAndTheActionsStayOpen) {
     EXPECT_THAT(Alert(), ::testing::StartsWith(engine::FormatPattern("{0}. {1} ", L("can_not_load_a_level"),
                                                                      L("level_small"))));
     EXPECT_THAT(Alert(), ::testing::EndsWith(" of 21 KB"));
-    EXPECT_TRUE(Shown(Actions));
-    EXPECT_FALSE(Shown(Form));
+    EXPECT_TRUE(ui.Shown(Actions));
+    EXPECT_FALSE(ui.Shown(Form));
 }
 
 TEST_F(MyLevelsUploadTest, TheFormShowsTheChanceToPassReview) {
@@ -73,14 +73,14 @@ TEST_F(MyLevelsUploadTest, TheFormSaysWhenNoWayLeadsToAFinish) {
     Open();
     ClickItemTitled(L("my_level") + " 1");
     Click(std::string(Actions) + "/UploadToServerButton");
-    ASSERT_TRUE(Shown(Form)) << Alert();
+    ASSERT_TRUE(ui.Shown(Form)) << Alert();
     const std::string note = std::string(Form) + "/Panel/NoWayText";
-    for (int i = 0; i < 2000 && !Shown(note.c_str()); ++i) {
+    for (int i = 0; i < 2000 && !ui.Shown(note.c_str()); ++i) {
         harness.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(Shown(note.c_str()));
-    EXPECT_EQ(TextAt(note), L("no_way_to_finish"));
+    EXPECT_TRUE(ui.Shown(note.c_str()));
+    EXPECT_EQ(ui.TextAt(note), L("no_way_to_finish"));
 }
 
 TEST_F(MyLevelsUploadTest, AnEmptyNicknameIsReportedBeforeAnEmptyLevelName) {
@@ -94,7 +94,7 @@ TEST_F(MyLevelsUploadTest, AnEmptyNicknameIsReportedBeforeAnEmptyLevelName) {
         Fill(c.levelName, "", c.nickName);
         Click(std::string(Form) + "/Panel/UploadButton");
         EXPECT_EQ(Alert(), c.alert) << c.levelName << "/" << c.nickName;
-        EXPECT_FALSE(Shown(Busy));
+        EXPECT_FALSE(ui.Shown(Busy));
         CloseAlert();
     }
     EXPECT_TRUE(upload.Seen().empty());
@@ -105,7 +105,7 @@ TEST_F(MyLevelsUploadTest, ASuccessfulUploadMarksTheLevelAndRemembersTheNickname
     OpenFormOn(420);
     Fill("Sky stairs", "", "  ");
     Click(std::string(Form) + "/Panel/UploadButton");
-    EXPECT_TRUE(Shown(Busy));
+    EXPECT_TRUE(ui.Shown(Busy));
     ASSERT_TRUE(WaitForAnswer());
     auto seen = upload.Seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -120,15 +120,15 @@ TEST_F(MyLevelsUploadTest, ASuccessfulUploadMarksTheLevelAndRemembersTheNickname
     EXPECT_TRUE(UploadedOnDisk());
     EXPECT_EQ(engine::PlayerPrefs::GetString("last_nick_name"), "  ");
     CloseAlert();
-    EXPECT_FALSE(Shown(Form));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/Levels"));
+    EXPECT_FALSE(ui.Shown(Form));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/Levels"));
 
     for (auto* item : Items()) {
         const bool uploaded = item->TitleText->text() == L("my_level") + " 1";
         EXPECT_EQ(item->UploadedMark->activeSelf(), uploaded);
         ASSERT_TRUE(ui.Click(item->sceneObject()));
         harness.Step();
-        EXPECT_EQ(Shown(std::string(Actions) + "/UploadToServerButton"), !uploaded);
+        EXPECT_EQ(ui.Shown(std::string(Actions) + "/UploadToServerButton"), !uploaded);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(MyLevelsUploadTest, TheNextFormHasTheLastNicknameAndHidingClearsTheFields
     EXPECT_EQ(Input("LevelNameInputField")->text(), "");
     Fill("Tower", "Tall", "Someone");
     Click(std::string(Form) + "/Panel/BackButton");
-    EXPECT_FALSE(Shown(Form));
+    EXPECT_FALSE(ui.Shown(Form));
     for (const char* field : {"LevelNameInputField", "ShortDescriptionInputField", "YourNameInputField"})
         EXPECT_EQ(Input(field)->text(), "") << field;
     ClickItem(0);
@@ -166,7 +166,7 @@ TEST_F(MyLevelsUploadTest, EveryFailedUploadLeavesTheFormOpenAndTheLevelNotUploa
         ASSERT_TRUE(WaitForAnswer()) << c.what;
         EXPECT_EQ(Alert(), L("error_has_occurred")) << c.what;
         CloseAlert();
-        EXPECT_TRUE(Shown(Form)) << c.what << ": open for another try";
+        EXPECT_TRUE(ui.Shown(Form)) << c.what << ": open for another try";
         EXPECT_EQ(Input("LevelNameInputField")->text(), "Tower") << c.what;
         EXPECT_FALSE(UploadedOnDisk()) << c.what;
         EXPECT_FALSE(engine::PlayerPrefs::HasKey("last_nick_name")) << c.what;
@@ -183,9 +183,9 @@ TEST_F(MyLevelsUploadTest, WhileTheUploadRunsTheOverlayTakesEveryPress) {
     ASSERT_TRUE(WaitForUploads(1));
     Click(std::string(Form) + "/Panel/BackButton");
     Click(std::string(Form) + "/Panel/TermsOfUseButton");
-    EXPECT_TRUE(Shown(Form));
-    EXPECT_TRUE(Shown(Busy));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/TermsOfUsePanel"));
+    EXPECT_TRUE(ui.Shown(Form));
+    EXPECT_TRUE(ui.Shown(Busy));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/TermsOfUsePanel"));
     upload.released = true;
     ASSERT_TRUE(WaitForAnswer());
     EXPECT_EQ(upload.Seen().size(), 1u) << "one upload for two presses";
@@ -201,13 +201,13 @@ TEST_F(MyLevelsUploadTest, EscapeNeverPressesAButtonUnderTheBusyOverlay) {
     // overlay, so the form stays and the Send goes on.
     ui.TapKey(engine::KeyCode::Escape);
     harness.Step();
-    EXPECT_TRUE(Shown(Form));
-    EXPECT_TRUE(Shown(Busy));
+    EXPECT_TRUE(ui.Shown(Form));
+    EXPECT_TRUE(ui.Shown(Busy));
     ASSERT_TRUE(WaitForUploads(1)) << "the Send was not dropped";
     ui.TapKey(engine::KeyCode::Escape);
     harness.Step();
-    EXPECT_TRUE(Shown(Form));
-    EXPECT_TRUE(Shown(Busy));
+    EXPECT_TRUE(ui.Shown(Form));
+    EXPECT_TRUE(ui.Shown(Busy));
     upload.released = true;
     ASSERT_TRUE(WaitForAnswer());
     EXPECT_EQ(upload.Seen().size(), 1u);
@@ -217,10 +217,10 @@ TEST_F(MyLevelsUploadTest, EscapeNeverPressesAButtonUnderTheBusyOverlay) {
 TEST_F(MyLevelsUploadTest, TermsOfUseOpenOverTheFormAndCloseBackToIt) {
     OpenFormOn(420);
     Click(std::string(Form) + "/Panel/TermsOfUseButton");
-    EXPECT_TRUE(Shown("Canvas/SafeArea/TermsOfUsePanel"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/TermsOfUsePanel"));
     Click("TermsOfUsePanel/Panel/BackButton");
-    EXPECT_FALSE(Shown("Canvas/SafeArea/TermsOfUsePanel"));
-    EXPECT_TRUE(Shown(Form));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/TermsOfUsePanel"));
+    EXPECT_TRUE(ui.Shown(Form));
 }
 
 TEST_F(MyLevelsUploadTest, AnAnswerAfterTheScreenIsGoneStillMarksThatLevelOnly) {

@@ -66,7 +66,7 @@ protected:
         std::string map = BuildBlocks(made, blocks);
         ClickItemTitled(L("my_level") + " " + std::to_string(made.LevelNumber));
         Click(std::string(Actions) + "/UploadToServerButton");
-        EXPECT_TRUE(Shown(Form)) << Alert();
+        EXPECT_TRUE(ui.Shown(Form)) << Alert();
         return {made, map};
     }
     // Types into the form's fields as a player does (a press focuses a field), then sends.
@@ -116,7 +116,7 @@ TEST_F(RealServerTest, TheReviewQueueHoldsTheExactLevelAndTheScreenShowsItUpload
     CloseAlert();
     EXPECT_TRUE(UploadedOnDisk(level));
     ClickItemTitled(L("my_level") + " 1");
-    EXPECT_FALSE(Shown(std::string(Actions) + "/UploadToServerButton")) << "no second upload";
+    EXPECT_FALSE(ui.Shown(std::string(Actions) + "/UploadToServerButton")) << "no second upload";
     for (auto* item : Items()) EXPECT_TRUE(item->UploadedMark->activeSelf());
     Click(std::string(Actions) + "/CancelButton");
 
@@ -132,7 +132,7 @@ TEST_F(RealServerTest, RefusedOrUnreachableUploadsLeaveTheFormOpenAndNothingMark
     Send("Huge", "", "Ann");
     EXPECT_EQ(Alert(), L("error_has_occurred"));
     CloseAlert();
-    EXPECT_TRUE(Shown(Form));
+    EXPECT_TRUE(ui.Shown(Form));
     EXPECT_FALSE(UploadedOnDisk(big));
     Click(std::string(Form) + "/Panel/BackButton");
 
@@ -141,7 +141,7 @@ TEST_F(RealServerTest, RefusedOrUnreachableUploadsLeaveTheFormOpenAndNothingMark
     Send("Closed", "", "Ann");
     EXPECT_EQ(Alert(), L("error_has_occurred")) << "the server is gone";
     CloseAlert();
-    EXPECT_TRUE(Shown(Form));
+    EXPECT_TRUE(ui.Shown(Form));
     EXPECT_FALSE(UploadedOnDisk(small));
     EXPECT_EQ(queue->Count(), 0);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("last_nick_name"));

@@ -13,6 +13,7 @@
 #include "engine/platform/SceneScreenshot.h"
 #include "engine/render/Texture2D.h"
 #include "scenes/SceneRegistry.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class MyLevelsScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::StaticReset::ResetAll();
-        dir = fs::temp_directory_path() / ("skyhop-mylevels-shot-" + std::to_string(::getpid()));
+        dir = mTemp.path();
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "cache");
         engine::Files::SetDataDir(dir / "data");
@@ -36,9 +37,8 @@ protected:
         engine::Files::SetDataDir({});
         engine::Files::SetCacheDir({});
         engine::Resources::SetRoot({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
+    engine::TempFolder mTemp{"skyhop-mylevels-shot"};
     fs::path dir;
 };
 

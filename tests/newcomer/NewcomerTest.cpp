@@ -39,35 +39,14 @@ constexpr const char* GroupPanel = "Canvas/SafeArea/Levels_1_List/WatchVideoPane
 constexpr const char* Detail = "Canvas/SafeArea/DetailCommunityLevel/Panel/";
 constexpr const char* PackVideo = "Canvas/SafeArea/WatchVideoPanel/Panel/";
 
-// A video network that always has a video; the test says how each shown one ends.
-class VideoOnDemand : public Skyhop::IRewardedVideoSdk {
-public:
-    int shows = 0;
-    bool IsSupported() const override { return true; }
-    bool IsInitialized() const override { return mInitialized; }
-    void Initialize(const std::string&, bool) override { mInitialized = true; }
-    void AddListener(Skyhop::IRewardedVideoListener* l) override { mListeners.push_back(l); }
-    void RemoveListener(Skyhop::IRewardedVideoListener* l) override { std::erase(mListeners, l); }
-    bool IsReady() const override { return true; }
-    void Show(const std::string&) override { ++shows; }
-    // The shown video was watched to its end.
-    void Finish() {
-        for (auto* l : std::vector(mListeners))
-            l->OnRewardedVideoFinish("rewardedVideo", Skyhop::ShowResult::Finished);
-    }
-
-private:
-    bool mInitialized = false;
-    std::vector<Skyhop::IRewardedVideoListener*> mListeners;
-};
-
 // The whole game as it ships: every scene registered, the build's assets, the start-up's services on
 // scripted SDKs, a video the test finishes, synchronous chunk builds and no sound device.
 class NewcomerTest : public shelltest::ShellTest {
 protected:
     NewcomerTest() {
         engine::AudioSystem::SetDeviceDisabled(true);
-        Skyhop::RewardedVideoSdk::Install(video);
+        // A video is always ready; the test says how each shown one ends.
+        video->ready = true;
         // Builds finish in the frame they start, so every run walks the same world.
         Cubist::Chunk::SetBuildRunner([](std::function<void()> job) { job(); });
         loadsToken = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
@@ -105,7 +84,6 @@ protected:
         ASSERT_TRUE(ui.Tap(widget)) << "can't tap " << what << " in " << ActiveScene();
         h.StepSeconds(1.0);
     }
-    std::string Text(std::string_view path) { return ui.TextOf(path).value_or("<none>"); }
 
     // The live level item of the active screen showing the level `id`.
     engine::SceneObject* ItemOf(const std::string& id) {
@@ -157,7 +135,7 @@ protected:
         // played by the same runner as `skyhop play --input`.
         engine::ScriptedInput keys;
         Skyhop::Cli::PlayScriptRunner runner(h.app(), nullptr, &keys, solved.route, 2.0,
-                                             std::make_shared<Skyhop::Cli::PlayRecord>());
+                                             std::make_shared<Skyhop::Testing::CallRecord>());
         runner.Attach();
         const int frames = int((solved.route.Duration() + 2.0) * 60);
         for (int i = 0; i < frames && c.State() != LevelUiState::Finish; ++i) h.Step();
@@ -167,7 +145,6 @@ protected:
             << ", " << at.z << ") in state " << Skyhop::Level::ToString(c.State());
     }
 
-    std::shared_ptr<VideoOnDemand> video = std::make_shared<VideoOnDemand>();
     std::vector<std::string> loads;
     engine::SubscriptionToken loadsToken;
 };
@@ -193,14 +170,14 @@ TEST_F(NewcomerTest, FirstLevelsOfTheMainSeriesAndALockedOneUnlockedWithAVideo) 
     Press(ItemOf("2018_1"), "the item of 2018_1");
     LevelController* level = WaitForLevel("2018_1");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(Text("LevelNameText"), "№: 1");
+    EXPECT_EQ(ui.TextAt("LevelNameText"), "№: 1");
 
     ASSERT_NO_FATAL_FAILURE(PassWithTheSolversRoute(*level, "2018_1"));
     EXPECT_TRUE(Skyhop::LevelsManagerUtils::HasAvailable("2018_2")) << "passing 2018_1 should open 2018_2";
     Press("NextLevelButton");
     level = WaitForLevel("2018_2");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(Text("LevelNameText"), "№: 2");
+    EXPECT_EQ(ui.TextAt("LevelNameText"), "№: 2");
 
     h.StepSeconds(0.5);  // the cover lifts off the level
     Press("PauseButton");
@@ -217,8 +194,8 @@ TEST_F(NewcomerTest, FirstLevelsOfTheMainSeriesAndALockedOneUnlockedWithAVideo) 
     ASSERT_TRUE(engine::ui::FindWidget(std::string(GroupPanel) + "YesButton")->activeInHierarchy())
         << "a locked level should offer the video";
     Press(std::string(GroupPanel) + "YesButton");
-    EXPECT_EQ(video->shows, 1);
-    video->Finish();
+    EXPECT_EQ(int(video->shown().size()), 1);
+    video->Finish(Skyhop::ShowResult::Finished);
     EXPECT_EQ(StatusOf("2018_3"), "Available") << "a finished video should unlock the level at once";
     EXPECT_TRUE(Skyhop::LevelsManagerUtils::HasAvailable("2018_3"));
     Press(std::string(GroupPanel) + "OkButton");
@@ -242,25 +219,25 @@ TEST_F(NewcomerTest, ABuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     const std::vector<std::string> first = ItemIds();
     ASSERT_EQ(first.size(), 9u) << "nine levels to a page";
     EXPECT_EQ(first.front(), "community_1");
-    EXPECT_EQ(Text("Canvas/SafeArea/PageText"), "1 / 3");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/PageText"), "1 / 3");
     Press("Canvas/SafeArea/NextButton");
-    EXPECT_EQ(Text("Canvas/SafeArea/PageText"), "2 / 3");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/PageText"), "2 / 3");
     const std::vector<std::string> second = ItemIds();
     ASSERT_EQ(second.size(), 9u);
     EXPECT_EQ(second.front(), "community_10");
     EXPECT_EQ(second.back(), "community_18");
 
     Press(ItemOf("community_12"), "the item of community_12");
-    EXPECT_EQ(Text(std::string(Detail) + "TitleText"), "Level 12");
-    EXPECT_EQ(Text(std::string(Detail) + "AvailableStatusText"), "Locked");
+    EXPECT_EQ(ui.TextAt(std::string(Detail) + "TitleText"), "Level 12");
+    EXPECT_EQ(ui.TextAt(std::string(Detail) + "AvailableStatusText"), "Locked");
     loads.clear();
     Press(std::string(Detail) + "PlayButton");
     EXPECT_TRUE(loads.empty()) << "a locked pack level must not open: " << loads.front();
     Press(std::string(PackVideo) + "YesButton");
-    EXPECT_EQ(video->shows, 1);
-    video->Finish();
+    EXPECT_EQ(int(video->shown().size()), 1);
+    video->Finish(Skyhop::ShowResult::Finished);
     h.Step();
-    EXPECT_EQ(Text(std::string(Detail) + "AvailableStatusText"), "Available");
+    EXPECT_EQ(ui.TextAt(std::string(Detail) + "AvailableStatusText"), "Available");
     Press(std::string(PackVideo) + "OkButton");
     Press(std::string(Detail) + "PlayButton");
     ASSERT_NE(WaitForLevel("community_12"), nullptr);
@@ -281,7 +258,7 @@ TEST_F(NewcomerTest, AfterThePacksLastLevelTheCompleteScreenLeadsOn) {
     Press("Canvas/SafeArea/PreviousButton");  // wraps round to the last page
     ASSERT_EQ(ItemIds().back(), "community_24");
     Press(ItemOf("community_24"), "the item of community_24");
-    EXPECT_EQ(Text(std::string(Detail) + "AvailableStatusText"), "Available");
+    EXPECT_EQ(ui.TextAt(std::string(Detail) + "AvailableStatusText"), "Available");
     Press(std::string(Detail) + "PlayButton");
     LevelController* level = WaitForLevel("community_24");
     ASSERT_NE(level, nullptr);

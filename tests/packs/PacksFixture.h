@@ -19,6 +19,7 @@
 #include "engine/data/Files.h"
 #include "packs/PackArchive.h"
 #include "services/remoteconfig/RemoteConfig.h"
+#include "testing/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "tests/services/LocalHttpServer.h"
 
@@ -55,8 +56,6 @@ inline std::string MapText(int length = 3) {
 class ContentServer {
 public:
     ContentServer() {
-        root = std::filesystem::temp_directory_path() /
-               ("skyhop-packs-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
         std::filesystem::create_directories(root / "packs");
         // Counted before the answer goes out: the logger runs after it, so a client could see its answer
         // before the count.
@@ -67,11 +66,7 @@ public:
         });
         http.server.set_mount_point("/", root.string());
     }
-    ~ContentServer() {
-        http.Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    ~ContentServer() { http.Stop(); }
     std::string Url(const std::string& path) const { return http.Url(path); }
     // Writes a file under the root.
     void Put(const std::string& path, const std::string& bytes) {
@@ -84,14 +79,14 @@ public:
         return int(std::count(requests.begin(), requests.end(), path));
     }
 
-    std::filesystem::path root;
+private:
+    engine::TempFolder mTemp{"skyhop-packs"};
+
+public:
+    std::filesystem::path root = mTemp.path();
     servicestest::LocalHttpServer http;
 
 private:
-    static int& Counter() {
-        static int counter = 0;
-        return counter;
-    }
     std::mutex mutex;
     std::vector<std::string> requests;
 };
@@ -125,20 +120,18 @@ inline PackContent MakePack(const std::string& packId, int levels, const std::st
 
 // The zip bytes of a pack.
 inline std::string ZipBytes(const PackContent& pack) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("skyhop-pack-" + std::to_string(::getpid()) + ".zip");
+    engine::TempFolder folder("skyhop-pack");
+    const std::filesystem::path file = folder / "pack.zip";
     std::string error;
     EXPECT_TRUE(Skyhop::PackArchive::Write(file, pack.manifest, pack.maps, &error)) << error;
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(file);
-    return bytes;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A zip of exactly these entries (name, bytes), for archives the writer would never make.
 inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("skyhop-raw-" + std::to_string(::getpid()) + ".zip");
+    engine::TempFolder folder("skyhop-raw");
+    const std::filesystem::path file = folder / "raw.zip";
     int code = 0;
     zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     EXPECT_NE(zip, nullptr);
@@ -148,9 +141,7 @@ inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>&
     }
     EXPECT_EQ(zip_close(zip), 0);
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(file);
-    return bytes;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Publishes a pack's archive as packs/<id>-<version>.zip and returns its catalogue entry.

@@ -21,6 +21,7 @@
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 #include "services/remoteconfig/RemoteConfigService.h"
+#include "testing/TempFolder.h"
 #include "tests/packs/PacksFixture.h"
 #include "tests/shell_menu/ShellFixture.h"
 #include "voxel/Chunk.h"
@@ -42,8 +43,6 @@ class RealContentServer {
 public:
     RealContentServer() {
         ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        dir = std::filesystem::temp_directory_path() /
-              ("skyhop-packs-server-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
         root = dir / "root";
         std::filesystem::create_directories(root);
         auto queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
@@ -61,11 +60,7 @@ public:
         thread = std::thread([this] { server->Run(); });
         while (!server->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~RealContentServer() {
-        Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~RealContentServer() { Stop(); }
     void Stop() {
         if (server) server->Stop();
         if (thread.joinable()) thread.join();
@@ -103,14 +98,11 @@ public:
                                                   R"(", "ActualPacksVersion": )" + std::to_string(version) +
                                                   "}");
     }
-    std::filesystem::path dir, root;
+    engine::TempFolder mTemp{"skyhop-packs-server"};
+    std::filesystem::path dir = mTemp.path(), root;
     std::string base;
 
 private:
-    static int& Counter() {
-        static int counter = 0;
-        return counter;
-    }
     std::unique_ptr<Skyhop::Server::ContentServer> server;
     std::thread thread;
 };
@@ -203,7 +195,8 @@ protected:
     std::string Buttons() {
         std::string shown;
         for (const char* b : {"PlayButton", "DownloadPackButton", "UpdatePackButton", "DeletePackButton"})
-            if (Shown((std::string(Panel) + b).c_str())) shown += std::string(shown.empty() ? "" : " ") + b;
+            if (ui.Shown((std::string(Panel) + b).c_str()))
+                shown += std::string(shown.empty() ? "" : " ") + b;
         return shown;
     }
     // Presses Download (or Update) and collects the progress texts shown each frame until the panel
@@ -213,7 +206,7 @@ protected:
         auto record = [&] {
             const std::string text =
                 ui.TextOf(std::string(Panel) + "LoadingIndicator/ProgressText").value_or("");
-            if (Shown((std::string(Panel) + "LoadingIndicator").c_str()) &&
+            if (ui.Shown((std::string(Panel) + "LoadingIndicator").c_str()) &&
                 (seen.empty() || seen.back() != text))
                 seen.push_back(text);
         };
@@ -221,11 +214,10 @@ protected:
         record();
         EXPECT_TRUE(StepUntil([&] {
             record();
-            return !Shown((std::string(Panel) + "LoadingIndicator").c_str());
+            return !ui.Shown((std::string(Panel) + "LoadingIndicator").c_str());
         }));
         return seen;
     }
-    std::string TextAt(const std::string& path) { return ui.TextOf(path).value_or("<none>"); }
     std::filesystem::path PackFolder(const std::string& id) {
         return std::filesystem::path(h.dataDir()) / "ExternalCommunityLevels" / id;
     }
@@ -254,8 +246,8 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     EXPECT_EQ(CatalogueFetches(), 1);
     EXPECT_EQ(Titles(),
               (std::vector<std::string>{"Sky Steps", "Pack 2", "Pack 3", "Pack 4", "Pack 5", "Pack 6"}));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/NextButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/PreviousButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/NextButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/PreviousButton"));
     ASSERT_NO_FATAL_FAILURE(Press("Canvas/SafeArea/NextButton"));
     EXPECT_EQ(Titles(), std::vector<std::string>{"Pack 7"});
     ASSERT_NO_FATAL_FAILURE(Press("Canvas/SafeArea/NextButton"));
@@ -266,7 +258,7 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
 
     // Download: progress from 0.0% to 100.0%, the layout stored, the first level open.
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
-    EXPECT_EQ(TextAt(std::string(Panel) + "PackNameText"), "Sky Steps");
+    EXPECT_EQ(ui.TextAt(std::string(Panel) + "PackNameText"), "Sky Steps");
     EXPECT_EQ(Buttons(), "DownloadPackButton");
     EXPECT_FALSE(Skyhop::LevelsManagerUtils::HasAvailable("sky_1"));
     std::vector<std::string> progress = DownloadShowingProgress("DownloadPackButton");
@@ -284,7 +276,7 @@ TEST_F(PacksScreenTest, CatalogueDownloadPlayUpdateOfflineAndDelete) {
     ASSERT_NO_FATAL_FAILURE(Press(std::string(Panel) + "PlayButton"));
     h.StepSeconds(1.0);
     ASSERT_EQ(ActiveScene(), "CommunityLevelsScene");
-    EXPECT_EQ(TextAt("Canvas/SafeArea/Title"), "Sky Steps") << "the pack's name titles its levels";
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/Title"), "Sky Steps") << "the pack's name titles its levels";
     std::vector<std::string> ids;
     for (Skyhop::LevelInfoPanel* item : h.scene()->FindObjectsOfType<Skyhop::LevelInfoPanel>())
         if (item->LevelInfo) ids.push_back(item->LevelInfo->id());
@@ -365,12 +357,13 @@ TEST_F(PacksScreenTest, NoCatalogueShowsTheMessage) {
                R"({"LevelPacksPath": ")" + server.Url("/packs/none.json") + R"("})");
     ASSERT_NO_FATAL_FAILURE(FetchRemoteConfig());
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
-    ASSERT_TRUE(StepUntil([&] { return TextAt("Canvas/SafeArea/MessageState/MessageText") != "Loading…"; }));
-    EXPECT_EQ(TextAt("Canvas/SafeArea/MessageState/MessageText"),
+    ASSERT_TRUE(
+        StepUntil([&] { return ui.TextAt("Canvas/SafeArea/MessageState/MessageText") != "Loading…"; }));
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/MessageState/MessageText"),
               Skyhop::StringsManager::Instance().GetString("levels_not_available"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/ContentState"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/BackButton"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/ContentState"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/NextButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/BackButton"));
 }
 
 TEST_F(PacksScreenTest, AnEmptyCatalogueSaysThereAreNoLevels) {
@@ -378,7 +371,7 @@ TEST_F(PacksScreenTest, AnEmptyCatalogueSaysThereAreNoLevels) {
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return CatalogueFetches() == 1; }));
     h.Step();
-    EXPECT_EQ(TextAt("Canvas/SafeArea/MessageState/MessageText"),
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/MessageState/MessageText"),
               Skyhop::StringsManager::Instance().GetString("levels_not_available"));
 }
 
@@ -389,8 +382,8 @@ TEST_F(PacksScreenTest, SixPacksAreOnePageWithoutPaging) {
     ASSERT_NO_FATAL_FAILURE(OpenScreen());
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     EXPECT_EQ(Titles().size(), 6u);
-    EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/PreviousButton"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/NextButton"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/PreviousButton"));
 }
 
 // A failed update shows the error; closing it deletes the older stored copy too.
@@ -411,12 +404,12 @@ TEST_F(PacksScreenTest, FailedUpdateShowsTheErrorAndClosingItDeletesThePack) {
     ASSERT_TRUE(StepUntil([&] { return ShowsList(); }));
     ASSERT_NO_FATAL_FAILURE(PressPack("Sky Steps"));
     DownloadShowingProgress("UpdatePackButton");
-    EXPECT_TRUE(Shown((std::string(Panel) + "ErrorLoadingPanel").c_str()));
-    EXPECT_EQ(TextAt(std::string(Panel) + "ErrorLoadingPanel/ErrorMessageText"), strings);
+    EXPECT_TRUE(ui.Shown((std::string(Panel) + "ErrorLoadingPanel").c_str()));
+    EXPECT_EQ(ui.TextAt(std::string(Panel) + "ErrorLoadingPanel/ErrorMessageText"), strings);
     EXPECT_TRUE(std::filesystem::exists(PackFolder("sky") / "info.json"));  // the old copy until closed
     ASSERT_NO_FATAL_FAILURE(Press(std::string(Panel) + "ErrorLoadingPanel/CloseErrorMessageButton"));
     EXPECT_FALSE(std::filesystem::exists(PackFolder("sky")));
-    EXPECT_FALSE(Shown((std::string(Panel) + "ErrorLoadingPanel").c_str()));
+    EXPECT_FALSE(ui.Shown((std::string(Panel) + "ErrorLoadingPanel").c_str()));
     EXPECT_EQ(Buttons(), "DownloadPackButton");
 }
 

@@ -12,6 +12,7 @@
 #include "engine/data/Json.h"
 #include "server/PgReviewQueue.h"
 #include "testing/CommandRun.h"
+#include "testing/TempFolder.h"
 #include "tests/engine_net/TestServer.h"
 
 extern char** environ;
@@ -30,9 +31,7 @@ protected:
         if (!pg) GTEST_SKIP() << "PostgreSQL store not tested: " << why;
         db = pg->NewDatabase();
         ASSERT_FALSE(db.empty());
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("skyhop_pgserve_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
+        dir = mTemp.path();
     }
     void TearDown() override {
         for (pid_t pid : servers) {
@@ -40,8 +39,6 @@ protected:
             int status = 0;
             ::waitpid(pid, &status, 0);
         }
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     fs::path Root(const std::string& name, const std::string& base) {
         const fs::path root = dir / name;
@@ -84,6 +81,7 @@ protected:
 
     PgServer* pg = nullptr;
     std::string db;
+    engine::TempFolder mTemp{"skyhop-pgserve"};
     fs::path dir;
     std::vector<pid_t> servers;
 };

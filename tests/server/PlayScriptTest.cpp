@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/CommandRun.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ std::vector<std::string> PlayAndRecord(const fs::path& build, const fs::path& re
 }
 
 TEST(PlayScript, TheServerIsToldOfTheShippedLevelsWhenTheBuildHasThem) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("skyhop_play_" + std::to_string(std::random_device{}()));
+    const engine::TempFolder dir("skyhop-play");
     struct Case {
         const char* what;
         bool assets;
@@ -58,8 +57,6 @@ TEST(PlayScript, TheServerIsToldOfTheShippedLevelsWhenTheBuildHasThem) {
         }
         EXPECT_NE(std::find(args.begin(), args.end(), "--root"), args.end()) << c.what;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

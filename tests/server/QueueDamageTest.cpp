@@ -134,7 +134,10 @@ TEST_F(QueueDamageTest, CatalogueVersionsOutOfRangeAreRefusedAndNoArchiveIsOverw
         const auto before = RootListing();
         auto r = Publish(root, q, {"meadow", "Meadow", {2}, "", {}});
         ASSERT_FALSE(r) << what;
-        EXPECT_NE(r.error().find("not a whole number"), std::string::npos) << what << ": " << r.error();
+        // Out of range or no int at all, the refusal names the version and where to mend it.
+        EXPECT_NE(r.error().find("version"), std::string::npos) << what << ": " << r.error();
+        EXPECT_NE(r.error().find("fix packs/catalogue.json by hand"), std::string::npos)
+            << what << ": " << r.error();
         EXPECT_EQ(RootListing(), before) << what;
     }
     // A version that went back would overwrite an archive players have cached as immutable.

@@ -17,6 +17,7 @@
 #include "leveltools/LevelWorld.h"
 #include "leveltools/RunTime.h"
 #include "server/RunVerifier.h"
+#include "testing/TempFolder.h"
 #include "voxel/VoxelUtils.h"
 
 namespace servertest {
@@ -512,8 +513,8 @@ TEST_F(RunLoadTest, TwoHundredSubmissionsLeaveTheServerAnswering) {
 
 // The store alone: one nick's runs arriving together leave exactly one, its fastest.
 TEST(RunBoard, OneNicksRunsAtOnceLeaveOnlyItsFastest) {
-    std::random_device rd;
-    const fs::path file = fs::temp_directory_path() / ("skyhop_runs_" + std::to_string(rd()) + ".db");
+    const engine::TempFolder dir("skyhop-runs");
+    const fs::path file = dir / "runs.db";
     {
         auto board = Skyhop::Server::SqliteRunBoard::Open(file);
         ASSERT_TRUE(board) << board.error();
@@ -538,8 +539,6 @@ TEST(RunBoard, OneNicksRunsAtOnceLeaveOnlyItsFastest) {
         EXPECT_TRUE(board.value()->Remove(all.value()[0].id).value());
         EXPECT_FALSE(board.value()->Route(all.value()[0].id).value());
     }
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
 }
 
 }  // namespace

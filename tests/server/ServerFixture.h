@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "server/Publisher.h"
 #include "server/SqliteReviewQueue.h"
 #include "server/SqliteRunBoard.h"
+#include "testing/TempFolder.h"
 
 namespace servertest {
 
@@ -83,8 +83,9 @@ class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("skyhop_server_" + std::to_string(rd()) + std::to_string(rd()));
+        dir = mTemp.path();
+        // Others may pass through to the root: an nginx in front serves it from workers run as nobody.
+        fs::permissions(dir, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
         root = dir / "root";
         fs::create_directories(root);
         auto opened = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db");
@@ -99,8 +100,6 @@ protected:
         StopServer();
         queue.reset();
         runs.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // The upload's record once the solver has judged it (it may still be solving when the answer went out).
@@ -165,6 +164,7 @@ protected:
         return text ? text.value() : std::string();
     }
 
+    engine::TempFolder mTemp{"skyhop-server"};
     fs::path dir, root;
     std::string base;
     std::shared_ptr<Skyhop::Server::SqliteReviewQueue> queue;

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "server/SqliteReviewQueue.h"
 #include "server/SqliteRunBoard.h"
 #include "server/TextUtils.h"
+#include "testing/TempFolder.h"
 
 namespace servertest {
 namespace {
@@ -32,15 +32,11 @@ protected:
             db = pg->NewDatabase();
             ASSERT_FALSE(db.empty()) << "cannot make a database";
         } else {
-            std::random_device rd;
-            dir = fs::temp_directory_path() / ("skyhop_store_" + std::to_string(rd()) + std::to_string(rd()));
+            dir = mTemp.path();
             db = (dir / "review.db").string();
         }
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
+    void TearDown() override {}
     std::shared_ptr<IReviewQueue> OpenQueue() {
         if (pg) {
             auto q = PgReviewQueue::Open(db);
@@ -74,6 +70,7 @@ protected:
     }
 
     PgServer* pg = nullptr;
+    engine::TempFolder mTemp{"skyhop-store"};
     fs::path dir;
     std::string db;
 };

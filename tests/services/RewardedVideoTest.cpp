@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,58 +7,40 @@
 #include "ServicesFixture.h"
 #include "engine/core/StaticReset.h"
 #include "services/video/RewardedVideo.h"
+#include "testing/CallRecord.h"
+#include "testing/RecordingVideoSdk.h"
 
 namespace {
 
 using Skyhop::IRewardedVideoListener;
 using Skyhop::RewardedVideo;
 using Skyhop::ShowResult;
-using ::testing::_;
-using ::testing::NiceMock;
-using ::testing::Return;
-
-class MockVideoSdk : public Skyhop::IRewardedVideoSdk {
-public:
-    MOCK_METHOD(bool, IsSupported, (), (const, override));
-    MOCK_METHOD(bool, IsInitialized, (), (const, override));
-    MOCK_METHOD(void, Initialize, (const std::string& gameId, bool testMode), (override));
-    MOCK_METHOD(void, AddListener, (IRewardedVideoListener * listener), (override));
-    MOCK_METHOD(void, RemoveListener, (IRewardedVideoListener * listener), (override));
-    MOCK_METHOD(bool, IsReady, (), (const, override));
-    MOCK_METHOD(void, Show, (const std::string& placementId), (override));
-};
 
 class RewardedVideoTest : public servicestest::ServicesTest {
 protected:
-    RewardedVideoTest() {
-        Skyhop::RewardedVideoSdk::Install(sdk);
-        ON_CALL(*sdk, IsSupported()).WillByDefault(Return(true));
-        ON_CALL(*sdk, IsInitialized()).WillByDefault([this] { return initialized; });
-        ON_CALL(*sdk, Initialize(_, _)).WillByDefault([this](const std::string&, bool) {
-            initialized = true;
-        });
-        ON_CALL(*sdk, AddListener(_)).WillByDefault([this](IRewardedVideoListener* l) {
-            listeners.push_back(l);
-        });
-    }
+    RewardedVideoTest() { Skyhop::RewardedVideoSdk::Install(sdk); }
     void Subscribe() {
         auto& video = RewardedVideo::Instance();
         video.ShowResultFinishedEvent.Subscribe([this] { results.push_back("finished"); });
         video.ShowResultFailedEvent.Subscribe([this] { results.push_back("failed"); });
     }
+    // The one listener the SDK has (null, and the test fails, when it has another number of them).
+    IRewardedVideoListener* Listener() {
+        EXPECT_EQ(sdk->listeners().size(), 1u);
+        return sdk->listeners().size() == 1 ? sdk->listeners()[0] : nullptr;
+    }
 
-    std::shared_ptr<NiceMock<MockVideoSdk>> sdk = std::make_shared<NiceMock<MockVideoSdk>>();
-    bool initialized = false;
-    std::vector<IRewardedVideoListener*> listeners;
+    std::shared_ptr<Skyhop::Testing::CallRecord> record = std::make_shared<Skyhop::Testing::CallRecord>();
+    std::shared_ptr<Skyhop::Testing::RecordingVideoSdk> sdk =
+        std::make_shared<Skyhop::Testing::RecordingVideoSdk>(record);
     std::vector<std::string> results;
 };
 
 TEST_F(RewardedVideoTest, InitStartsTheSdkWithTheGameIdAndListensOnce) {
-    EXPECT_CALL(*sdk, Initialize("1001", false)).Times(1);
-    EXPECT_CALL(*sdk, AddListener(&RewardedVideo::Instance())).Times(1);
     RewardedVideo::Instance().Init();
     RewardedVideo::Instance().Init();
-    EXPECT_EQ(listeners.size(), 1u);
+    EXPECT_EQ(record->Lines(), (std::vector<std::string>{"video initialize 1001", "video listen"}));
+    EXPECT_EQ(sdk->listeners(), (std::vector<IRewardedVideoListener*>{&RewardedVideo::Instance()}));
 }
 
 TEST_F(RewardedVideoTest, InitDoesNothingWhenUnsupportedOrAlreadyStarted) {
@@ -68,24 +49,26 @@ TEST_F(RewardedVideoTest, InitDoesNothingWhenUnsupportedOrAlreadyStarted) {
     };
     for (Case c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
         engine::StaticReset::ResetAll();
-        auto mock = std::make_shared<NiceMock<MockVideoSdk>>();
-        Skyhop::RewardedVideoSdk::Install(mock);
-        ON_CALL(*mock, IsSupported()).WillByDefault(Return(c.supported));
-        ON_CALL(*mock, IsInitialized()).WillByDefault(Return(c.alreadyInitialized));
-        EXPECT_CALL(*mock, Initialize(_, _)).Times(0);
-        EXPECT_CALL(*mock, AddListener(_)).Times(0);
+        auto own = std::make_shared<Skyhop::Testing::RecordingVideoSdk>(record);
+        Skyhop::RewardedVideoSdk::Install(own);
+        own->supported = c.supported;
+        if (c.alreadyInitialized) own->Initialize("started before", false);
+        record->Clear();
         RewardedVideo::Instance().Init();
-        ::testing::Mock::VerifyAndClearExpectations(mock.get());
+        EXPECT_TRUE(record->Lines().empty()) << c.supported << " " << c.alreadyInitialized;
+        EXPECT_TRUE(own->listeners().empty()) << c.supported << " " << c.alreadyInitialized;
     }
 }
 
 TEST_F(RewardedVideoTest, IsReadyIsTheSdksAnswerAndShowAsksForTheRewardedPlacement) {
-    EXPECT_CALL(*sdk, IsReady()).WillOnce(Return(false)).WillOnce(Return(true));
+    sdk->ready = false;
     EXPECT_FALSE(RewardedVideo::Instance().IsReady());
+    sdk->ready = true;
     EXPECT_TRUE(RewardedVideo::Instance().IsReady());
     EXPECT_EQ(RewardedVideo::Instance().PlacementId, "rewardedVideo");
-    EXPECT_CALL(*sdk, Show("rewardedVideo")).Times(1);
     RewardedVideo::Instance().Show();
+    EXPECT_EQ(record->Lines(), (std::vector<std::string>{"video not ready", "video ready", "video show"}));
+    EXPECT_EQ(sdk->shown(), (std::vector<std::string>{"rewardedVideo"}));
 }
 
 TEST_F(RewardedVideoTest, OnlyAFinishedResultRewardsWhateverThePlacement) {
@@ -95,7 +78,8 @@ TEST_F(RewardedVideoTest, OnlyAFinishedResultRewardsWhateverThePlacement) {
         std::string event;
     };
     RewardedVideo::Instance().Init();
-    ASSERT_EQ(listeners.size(), 1u);
+    IRewardedVideoListener* listener = Listener();
+    ASSERT_NE(listener, nullptr);
     Subscribe();
     for (const Case& c : {Case{"rewardedVideo", ShowResult::Finished, "finished"},
                           Case{"rewardedVideo", ShowResult::Skipped, "failed"},
@@ -103,41 +87,47 @@ TEST_F(RewardedVideoTest, OnlyAFinishedResultRewardsWhateverThePlacement) {
                           Case{"someOtherPlacement", ShowResult::Finished, "finished"},
                           Case{"", ShowResult::Skipped, "failed"}}) {
         results.clear();
-        listeners[0]->OnRewardedVideoFinish(c.placement, c.result);
+        listener->OnRewardedVideoFinish(c.placement, c.result);
         EXPECT_EQ(results, (std::vector<std::string>{c.event})) << c.placement << " " << int(c.result);
     }
 }
 
 TEST_F(RewardedVideoTest, TheOtherNotificationsAndUnsubscribedEventsDoNothing) {
     RewardedVideo::Instance().Init();
+    IRewardedVideoListener* listener = Listener();
+    ASSERT_NE(listener, nullptr);
     auto& video = RewardedVideo::Instance();
     // Only a failed handler: a finish has nobody to tell, and must not reach it.
     video.ShowResultFailedEvent.Subscribe([this] { results.push_back("failed"); });
-    listeners[0]->OnRewardedVideoReady("rewardedVideo");
-    listeners[0]->OnRewardedVideoStart("rewardedVideo");
-    listeners[0]->OnRewardedVideoError("boom");
-    listeners[0]->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
+    listener->OnRewardedVideoReady("rewardedVideo");
+    listener->OnRewardedVideoStart("rewardedVideo");
+    listener->OnRewardedVideoError("boom");
+    listener->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
     EXPECT_TRUE(results.empty());
 }
 
 TEST_F(RewardedVideoTest, EveryCurrentSubscriberHearsTheResult) {
     RewardedVideo::Instance().Init();
+    IRewardedVideoListener* listener = Listener();
+    ASSERT_NE(listener, nullptr);
     auto& video = RewardedVideo::Instance();
     int a = 0, b = 0;
     auto tokenA = video.ShowResultFinishedEvent.Subscribe([&] { ++a; });
     video.ShowResultFinishedEvent.Subscribe([&] { ++b; });
-    listeners[0]->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
+    listener->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
     video.ShowResultFinishedEvent.Unsubscribe(tokenA);
-    listeners[0]->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
+    listener->OnRewardedVideoFinish("rewardedVideo", ShowResult::Finished);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
 }
 
 TEST_F(RewardedVideoTest, AResetUnregistersTheListenerFromItsSdk) {
     RewardedVideo::Instance().Init();
-    EXPECT_CALL(*sdk, RemoveListener(listeners[0])).Times(1);
+    ASSERT_NE(Listener(), nullptr);
+    record->Clear();
     engine::StaticReset::ResetAll();
-    ::testing::Mock::VerifyAndClearExpectations(sdk.get());
+    EXPECT_EQ(record->Lines(), (std::vector<std::string>{"video unlisten"}));
+    EXPECT_TRUE(sdk->listeners().empty());
 }
 
 }  // namespace

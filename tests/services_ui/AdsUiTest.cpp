@@ -12,6 +12,7 @@
 #include "services/ui/UiAdPresenter.h"
 #include "services/video/HouseRewardedVideoSdk.h"
 #include "services/video/RewardedVideo.h"
+#include "testing/RecordingAds.h"
 
 namespace {
 
@@ -19,64 +20,6 @@ using namespace Skyhop::HouseAds;
 using Larkspur::Components::Ads::AdsController;
 using Larkspur::Components::Ads::AdSdk;
 using Lines = std::vector<std::string>;
-
-// Passes everything to a house interstitial and writes down what the controller asks of it.
-class RecordingInterstitial : public IInterstitialAd {
-public:
-    RecordingInterstitial(std::shared_ptr<IInterstitialAd> inner, int number, Lines& log)
-        : mInner(std::move(inner)), mName("#" + std::to_string(number)), mLog(log) {
-        mInner->OnAdLoaded.Subscribe(
-            [this](IInterstitialAd*, const AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
-        mInner->OnAdFailedToLoad.Subscribe(
-            [this](IInterstitialAd*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
-        mInner->OnAdOpening.Subscribe(
-            [this](IInterstitialAd*, const AdEventArgs& a) { OnAdOpening.Invoke(this, a); });
-        mInner->OnAdClosed.Subscribe([this](IInterstitialAd*, const AdEventArgs& a) {
-            mLog.push_back("Closed " + mName);
-            OnAdClosed.Invoke(this, a);
-        });
-    }
-    void LoadAd(const AdRequest& r) override {
-        mLog.push_back("Load " + mName);
-        mInner->LoadAd(r);
-    }
-    bool IsLoaded() const override { return mInner->IsLoaded(); }
-    void Show() override {
-        mLog.push_back("Show " + mName);
-        mInner->Show();
-    }
-    void Destroy() override {
-        mLog.push_back("Destroy " + mName);
-        mInner->Destroy();
-    }
-
-private:
-    std::shared_ptr<IInterstitialAd> mInner;
-    std::string mName;
-    Lines& mLog;
-};
-
-class RecordingSdk : public IAdSdk {
-public:
-    RecordingSdk(HouseAdConfig config, Lines& log) : mInner(std::move(config)), mLog(log) {}
-    void Initialize(std::function<void(const InitializationStatus&)> done) override {
-        mLog.push_back("Initialize");
-        mInner.Initialize(std::move(done));
-    }
-    std::shared_ptr<IBannerView> CreateBanner(const std::string& unit, Larkspur::Components::Ads::AdSize size,
-                                              AdPosition position) override {
-        return mInner.CreateBanner(unit, size, position);
-    }
-    std::shared_ptr<IInterstitialAd> CreateInterstitial(const std::string& unit) override {
-        mLog.push_back("Create #" + std::to_string(++mMade));
-        return std::make_shared<RecordingInterstitial>(mInner.CreateInterstitial(unit), mMade, mLog);
-    }
-
-private:
-    HouseAdSdk mInner;
-    Lines& mLog;
-    int mMade = 0;
-};
 
 // Writes down the rewarded-video SDK's notifications.
 class VideoListener : public Skyhop::IRewardedVideoListener {
@@ -94,7 +37,9 @@ class AdsUiTest : public servicesui::ServicesUiTest {
 protected:
     // Taken off the SDK in TearDown, before the harness's reset drops the SDK.
     VideoListener videoListener;
-    Lines log, opened;
+    Lines opened;
+    // What the controller asks of the house ads, each call passed on to them.
+    std::shared_ptr<Skyhop::Testing::CallRecord> record = std::make_shared<Skyhop::Testing::CallRecord>();
     std::shared_ptr<UiAdPresenter> presenter;
 
     AdsUiTest() {
@@ -102,14 +47,12 @@ protected:
         presenter = std::dynamic_pointer_cast<UiAdPresenter>(AdPresenter::Get());
     }
     void InstallAds() {
-        AdSdk::Install(std::make_shared<RecordingSdk>(
-            Config([this](const std::string& p) { opened.push_back(p); }), log));
+        AdSdk::Install(std::make_shared<Skyhop::Testing::RecordingAdSdk>(
+            record,
+            std::make_shared<HouseAdSdk>(Config([this](const std::string& p) { opened.push_back(p); }))));
     }
-    Lines Take() {
-        Lines out = log;
-        log.clear();
-        return out;
-    }
+    // The SDK's and the interstitials' calls since the last look, and the controller's "ads were shown".
+    Lines Take() { return record->Take({"ads", "interstitial", "AdsWasShownEvent"}); }
     engine::Rect ScreenRectOf(engine::SceneObject* o) {
         engine::ui::WidgetInputPosition(o);  // lays the UI out
         return o->GetComponent<engine::RectTransform>()->screenRect();
@@ -156,14 +99,15 @@ TEST_F(AdsUiTest, InterstitialCloseButtonClosesTheCardAndRunsTheCloseCycleInOrde
     InstallAds();
     LoadScreen();
     AdsController& ads = AdsController::Instance();
-    ads.AdsWasShownEvent.Subscribe([this] { log.push_back("AdsWasShownEvent"); });
+    ads.AdsWasShownEvent.Subscribe([this] { record->Add("AdsWasShownEvent", ""); });
     ads.LoadInterstitial();
     h.StepSeconds(1.1);
-    EXPECT_EQ(Take(), (Lines{"Initialize", "Create #1", "Load #1"}));
+    EXPECT_EQ(Take(), (Lines{"ads initialize", "ads create interstitial android-interstitial",
+                             "interstitial #1 load"}));
 
     ads.ShowInterstitial();
     h.Step();
-    EXPECT_EQ(Take(), (Lines{"Show #1"}));
+    EXPECT_EQ(Take(), (Lines{"interstitial #1 shown"}));
     engine::SceneObject* card = engine::ui::FindWidget("ServiceOverlay/Interstitial/AdInterstitial");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(ui.TextOf("AdInterstitial/Title"), "Creative A");
@@ -173,7 +117,9 @@ TEST_F(AdsUiTest, InterstitialCloseButtonClosesTheCardAndRunsTheCloseCycleInOrde
 
     ASSERT_TRUE(ui.Click("AdInterstitial/CloseButton"));
     // The used object goes, a new one is made and loading, and only then are the subscribers told.
-    EXPECT_EQ(Take(), (Lines{"Closed #1", "Destroy #1", "Create #2", "Load #2", "AdsWasShownEvent"}));
+    EXPECT_EQ(Take(), (Lines{"interstitial #1 closed", "interstitial #1 destroy",
+                             "ads create interstitial android-interstitial", "interstitial #2 load",
+                             "AdsWasShownEvent"}));
     EXPECT_EQ(engine::ui::FindWidget("AdInterstitial"), nullptr);
     EXPECT_FALSE(presenter->interstitialShown());
 
@@ -183,8 +129,9 @@ TEST_F(AdsUiTest, InterstitialCloseButtonClosesTheCardAndRunsTheCloseCycleInOrde
     h.Step();
     EXPECT_EQ(ui.TextOf("AdInterstitial/Title"), "Creative B");
     ASSERT_TRUE(ui.Click("AdInterstitial/CloseButton"));
-    EXPECT_EQ(Take(),
-              (Lines{"Show #2", "Closed #2", "Destroy #2", "Create #3", "Load #3", "AdsWasShownEvent"}));
+    EXPECT_EQ(Take(), (Lines{"interstitial #2 shown", "interstitial #2 closed", "interstitial #2 destroy",
+                             "ads create interstitial android-interstitial", "interstitial #3 load",
+                             "AdsWasShownEvent"}));
 }
 
 TEST_F(AdsUiTest, InterstitialCardSwallowsPressesMeantForTheScreen) {

@@ -59,7 +59,7 @@ protected:
     CommunityLevelsSceneController* Screen() {
         return harness.FindObjectOfType<CommunityLevelsSceneController>();
     }
-    std::string DetailText(const char* widget) { return TextAt(std::string(Detail) + "/Panel/" + widget); }
+    std::string DetailText(const char* widget) { return ui.TextAt(std::string(Detail) + "/Panel/" + widget); }
     engine::Color DetailStatusColor() {
         return engine::ui::FindWidget(std::string(Detail) + "/Panel/AvailableStatusText")
             ->GetComponent<engine::Text>()
@@ -95,18 +95,18 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     ASSERT_EQ(harness.scene()->name(), "CommunityLevelsScene");
     EXPECT_EQ(requested, std::vector<std::string>{"CommunityLevelsScene"});
     EXPECT_EQ(ItemTitles(), Titles(1, 9));
-    EXPECT_EQ(TextAt("Canvas/SafeArea/PageText"), "1 / 2");
-    EXPECT_EQ(TextAt("Canvas/SafeArea/Title"), "Sunny Isles");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/PageText"), "1 / 2");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/Title"), "Sunny Isles");
 
     ClickAndSettle("Canvas/SafeArea/NextButton");
     EXPECT_EQ(ItemTitles(), Titles(10, 10));
-    EXPECT_EQ(TextAt("Canvas/SafeArea/PageText"), "2 / 2");
+    EXPECT_EQ(ui.TextAt("Canvas/SafeArea/PageText"), "2 / 2");
 
-    EXPECT_FALSE(Shown(Detail));
+    EXPECT_FALSE(ui.Shown(Detail));
     ClickAndSettle(ItemOf(10)->sceneObject());
-    ASSERT_TRUE(Shown(Detail));
+    ASSERT_TRUE(ui.Shown(Detail));
     // With a picture the drawn stand-in under it is hidden.
-    EXPECT_FALSE(Shown(std::string(Detail) + "/Panel/Picture/Blocks"));
+    EXPECT_FALSE(ui.Shown(std::string(Detail) + "/Panel/Picture/Blocks"));
     EXPECT_EQ(DetailText("TitleText"), "Level 10");
     EXPECT_EQ(DetailText("LevelNameText"), "Name: Course 10");
     EXPECT_EQ(DetailText("CreatorNameText"), "Creator: Maker 10");
@@ -120,7 +120,7 @@ TEST_F(CommunityLevelsTest, BuiltInPackToItsSecondPageToALevelsDetailToPlay) {
     EXPECT_EQ(requested, (std::vector<std::string>{"CommunityLevelsScene", "LevelScene"}));
     ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
     EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "sunny_10");
-    EXPECT_TRUE(Shown("Canvas/LoadingText"));
+    EXPECT_TRUE(ui.Shown("Canvas/LoadingText"));
 }
 
 // A finished level carries its mark and best time in the list; the pack screen counts it.
@@ -168,10 +168,10 @@ TEST_F(CommunityLevelsTest, LockedLevelOffersTheVideoAndAFinishedOneUnlocksItemA
 
     ClickAndSettle(std::string(Detail) + "/Panel/PlayButton");
     EXPECT_TRUE(requested.empty());
-    ASSERT_TRUE(Shown(Watch));
-    EXPECT_EQ(TextAt(std::string(Watch) + "/Panel/WatchVideoQuestionText"), "Play it after a video?");
+    ASSERT_TRUE(ui.Shown(Watch));
+    EXPECT_EQ(ui.TextAt(std::string(Watch) + "/Panel/WatchVideoQuestionText"), "Play it after a video?");
     ClickAndSettle(std::string(Watch) + "/Panel/YesButton");
-    EXPECT_EQ(video->shows, 1);
+    EXPECT_EQ(int(video->shown().size()), 1);
 
     video->Finish(ShowResult::Finished);
     harness.Step();
@@ -180,13 +180,13 @@ TEST_F(CommunityLevelsTest, LockedLevelOffersTheVideoAndAFinishedOneUnlocksItemA
     EXPECT_EQ(DetailText("AvailableStatusText"), "Available");
     EXPECT_EQ(DetailStatusColor(), (engine::Color{0, 1, 0, 1}));
     EXPECT_EQ(prefsWrites, std::vector<std::string>{"level_sunny_2"});
-    ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].through, 3);
-    EXPECT_TRUE(Shown(std::string(Watch) + "/Panel/OkButton"));
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].through, 3);
+    EXPECT_TRUE(ui.Shown(std::string(Watch) + "/Panel/OkButton"));
     EXPECT_TRUE(requested.empty());  // the player presses play again
 
     ClickAndSettle(std::string(Watch) + "/Panel/OkButton");
-    EXPECT_FALSE(Shown(Watch));
+    EXPECT_FALSE(ui.Shown(Watch));
     ClickAndSettle(std::string(Detail) + "/Panel/PlayButton");
     EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
     EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "sunny_2");
@@ -198,13 +198,13 @@ TEST_F(CommunityLevelsTest, NoVideoReadyShowsTheAlertAndTheDetailBackForgetsTheL
     ClickAndSettle(ItemOf(3)->sceneObject());
     ClickAndSettle(std::string(Detail) + "/Panel/PlayButton");
     ClickAndSettle(std::string(Watch) + "/Panel/YesButton");
-    EXPECT_EQ(video->shows, 0);
-    EXPECT_FALSE(Shown(Watch));
-    EXPECT_EQ(TextAt("Canvas/MessageAlert/Panel/MessageText"), "No video right now.");
+    EXPECT_EQ(int(video->shown().size()), 0);
+    EXPECT_FALSE(ui.Shown(Watch));
+    EXPECT_EQ(ui.TextAt("Canvas/MessageAlert/Panel/MessageText"), "No video right now.");
     ClickAndSettle("Canvas/MessageAlert/Panel/OkButton");
 
     ClickAndSettle(std::string(Detail) + "/Panel/BackButton");
-    EXPECT_FALSE(Shown(Detail));
+    EXPECT_FALSE(ui.Shown(Detail));
     EXPECT_EQ(Screen()->lastClickedLevelInfo(), nullptr);
     video->Finish(ShowResult::Finished);
     harness.Step();
@@ -226,9 +226,9 @@ TEST_F(CommunityLevelsTest, AFinishedVideoAfterThePageChangedUnlocksNothing) {
 
 TEST_F(CommunityLevelsTest, WithoutAPackTheErrorShowsAndBackAndBuildStillLead) {
     Open("CommunityLevelsScene");
-    EXPECT_TRUE(Shown("Canvas/SafeArea/ErrorText"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/PreviousButton"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/ErrorText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/PreviousButton"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/NextButton"));
     EXPECT_TRUE(Items().empty());
     ClickAndSettle("Canvas/SafeArea/BuildYourLevelButton");
     // The builder's scene is not in this test: the change is refused with a warning and the screen
@@ -238,10 +238,10 @@ TEST_F(CommunityLevelsTest, WithoutAPackTheErrorShowsAndBackAndBuildStillLead) {
     for (const std::string& w : harness.warnings())
         warned |= w.find("'BuildingGameMyLevelsScene' is not in this build") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown("Canvas/LoadingText"));
     harness.StepSeconds(1.0);
-    EXPECT_FALSE(Shown("Canvas/LoadingText"));
-    EXPECT_FALSE(Shown("Canvas/SceneTransition"));
+    EXPECT_FALSE(ui.Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SceneTransition"));
     // Back leads to the main menu; an empty stand-in is enough to arrive there.
     engine::SceneManager::RegisterScene(Skyhop::SceneUtils::MainScene, [](engine::Scene&) {});
     ClickAndSettle("Canvas/SafeArea/BackButton");
@@ -255,8 +255,8 @@ TEST_F(CommunityLevelsTest, APackWithoutLevelsListsNothingAndSaysSo) {
     Open("CommunityLevelsScene");
     EXPECT_EQ(Screen()->pagesCount(), 0);
     EXPECT_TRUE(Items().empty());
-    EXPECT_TRUE(Shown("Canvas/SafeArea/ErrorText"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/NextButton"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/ErrorText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/NextButton"));
 }
 
 TEST_F(CommunityLevelsTest, TheHandOverIsClearedAndTheVideoHandlersDroppedWhenTheScreenGoes) {

@@ -59,22 +59,22 @@ TEST_F(LevelSelectionTest, ChooserShowsTheEightGroupsByRange) {
     Open(Skyhop::SceneUtils::Levels2018Scene);
     const char* labels[] = {"Levels 1-99",    "Levels 100-198", "Levels 199-297", "Levels 298-396",
                             "Levels 397-495", "Levels 496-594", "Levels 595-693", "Levels 694-722"};
-    for (int group = 1; group <= 8; ++group) EXPECT_EQ(TextAt(GroupButtonPath(group)), labels[group - 1]);
-    EXPECT_TRUE(Shown(ChooserPath));
+    for (int group = 1; group <= 8; ++group) EXPECT_EQ(ui.TextAt(GroupButtonPath(group)), labels[group - 1]);
+    EXPECT_TRUE(ui.Shown(ChooserPath));
     EXPECT_TRUE(Items().empty());  // no list is woken before its group is opened
 }
 
 TEST_F(LevelSelectionTest, GroupOpensItsListBackReturnsToTheChooserAndBackAgainLeavesForTheMainMenu) {
     OpenGroup(1);
-    EXPECT_FALSE(Shown(ChooserPath));
-    EXPECT_TRUE(Shown(List1Path));
+    EXPECT_FALSE(ui.Shown(ChooserPath));
+    EXPECT_TRUE(ui.Shown(List1Path));
     EXPECT_EQ(Navigation()->shownList(), 0);
     EXPECT_EQ(ItemTitles(), (std::vector<std::string>{"Level 1", "Level 2", "Level 3"}));
-    EXPECT_EQ(TextAt("Levels_1_List/Title"), "Levels 1-99");
+    EXPECT_EQ(ui.TextAt("Levels_1_List/Title"), "Levels 1-99");
 
     ClickAndSettle("Levels_1_List/BackButton");
-    EXPECT_TRUE(Shown(ChooserPath));
-    EXPECT_FALSE(Shown(List1Path));
+    EXPECT_TRUE(ui.Shown(ChooserPath));
+    EXPECT_FALSE(ui.Shown(List1Path));
     EXPECT_EQ(Navigation()->shownList(), -1);
     EXPECT_TRUE(requested.empty());
 
@@ -98,7 +98,7 @@ TEST_F(LevelSelectionTest, OpeningAGroupTheFirstTimeDoesNotUncoverAgain) {
         harness.Step();
         EXPECT_FALSE(cover->activeSelf()) << "frame " << frame;
     }
-    EXPECT_TRUE(Shown(List1Path));
+    EXPECT_TRUE(ui.Shown(List1Path));
 }
 
 TEST_F(LevelSelectionTest, ListsItsOwnLevelsOnlyAndAGroupWithoutAListIsMadeFromItsNumbers) {
@@ -131,24 +131,24 @@ TEST_F(LevelSelectionTest, AnUnlockedLevelOpensTheLevelScene) {
     EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
     ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
     EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), "2018_1");
-    EXPECT_TRUE(Shown("Canvas/LoadingText"));
-    EXPECT_FALSE(Shown(Panel1));
+    EXPECT_TRUE(ui.Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown(Panel1));
 }
 
 TEST_F(LevelSelectionTest, NoVideoReadyShowsTheAlertAndUnlocksNothing) {
     video->ready = false;
     OpenGroup(1);
     ClickAndSettle(Items()[1]->sceneObject());
-    ASSERT_TRUE(Shown(Panel1));
-    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/WatchVideoQuestionText"));
-    EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
-    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/NoButton"));
-    EXPECT_FALSE(Shown(std::string(Panel1) + "/Panel/OkButton"));
+    ASSERT_TRUE(ui.Shown(Panel1));
+    EXPECT_TRUE(ui.Shown(std::string(Panel1) + "/Panel/WatchVideoQuestionText"));
+    EXPECT_EQ(ui.TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
+    EXPECT_TRUE(ui.Shown(std::string(Panel1) + "/Panel/NoButton"));
+    EXPECT_FALSE(ui.Shown(std::string(Panel1) + "/Panel/OkButton"));
 
     ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
-    EXPECT_EQ(video->shows, 0);
-    EXPECT_FALSE(Shown(Panel1));
-    EXPECT_EQ(TextAt("Canvas/MessageAlert/Panel/MessageText"), "No video right now.");
+    EXPECT_EQ(int(video->shown().size()), 0);
+    EXPECT_FALSE(ui.Shown(Panel1));
+    EXPECT_EQ(ui.TextAt("Canvas/MessageAlert/Panel/MessageText"), "No video right now.");
     ClickAndSettle("Canvas/MessageAlert/Panel/OkButton");
     EXPECT_EQ(engine::ui::FindWidget("Canvas/MessageAlert"), nullptr);
     EXPECT_EQ(StatusOf(1), "Locked");
@@ -161,28 +161,28 @@ TEST_F(LevelSelectionTest, AFinishedVideoUnlocksTheClickedLevelAtOnceAndASecondC
     LevelInfoPanel* second = Items()[1];
     ClickAndSettle(second->sceneObject());
     ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
-    EXPECT_EQ(video->shows, 1);
+    EXPECT_EQ(int(video->shown().size()), 1);
 
     video->Finish(ShowResult::Skipped);  // no reward: the question stays until the player closes it
     harness.Step();
     EXPECT_EQ(StatusOf(1), "Locked");
-    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/YesButton"));
+    EXPECT_TRUE(ui.Shown(std::string(Panel1) + "/Panel/YesButton"));
     EXPECT_TRUE(prefsWrites.empty());
 
     video->Finish(ShowResult::Finished);  // reported on the main thread: no frame needed
     EXPECT_EQ(StatusOf(1), "Available");
     EXPECT_EQ(StatusColorOf(1), (engine::Color{0, 1, 0, 1}));
     EXPECT_EQ(prefsWrites, std::vector<std::string>{"level_2018_2"});
-    ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].level, "2018_2");
-    EXPECT_EQ(analytics->events[0].through, 3);
-    EXPECT_TRUE(Shown(std::string(Panel1) + "/Panel/VideoHasBeenWatched"));
-    EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/VideoHasBeenWatched"), "Unlocked!");
-    EXPECT_FALSE(Shown(std::string(Panel1) + "/Panel/YesButton"));
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].level, "2018_2");
+    EXPECT_EQ(analytics->events()[0].through, 3);
+    EXPECT_TRUE(ui.Shown(std::string(Panel1) + "/Panel/VideoHasBeenWatched"));
+    EXPECT_EQ(ui.TextAt(std::string(Panel1) + "/Panel/VideoHasBeenWatched"), "Unlocked!");
+    EXPECT_FALSE(ui.Shown(std::string(Panel1) + "/Panel/YesButton"));
     EXPECT_TRUE(requested.empty());  // unlocked, not opened
 
     ClickAndSettle(std::string(Panel1) + "/Panel/OkButton");
-    EXPECT_FALSE(Shown(Panel1));
+    EXPECT_FALSE(ui.Shown(Panel1));
     ClickAndSettle(second->sceneObject());
     EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
     ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
@@ -200,12 +200,12 @@ TEST_F(LevelSelectionTest, OneVideoUnlocksOneLevelOnlyInTheListThatAskedForIt) {
     prefsWrites.clear();
     ClickAndSettle(Items()[0]->sceneObject());
     ClickAndSettle("Canvas/SafeArea/Levels_8_List/WatchVideoPanel/Panel/YesButton");
-    ASSERT_EQ(video->shows, 1);
+    ASSERT_EQ(int(video->shown().size()), 1);
     video->Finish(ShowResult::Finished);
     harness.Step();
     EXPECT_EQ(prefsWrites.size(), 1u) << ::testing::PrintToString(prefsWrites);
     EXPECT_FALSE(Skyhop::LevelsManagerUtils::HasAvailable("2018_2"));
-    EXPECT_EQ(analytics->events.size(), 1u);
+    EXPECT_EQ(analytics->events().size(), 1u);
 }
 
 TEST_F(LevelSelectionTest, AVideoReportedOnAnSdkThreadReachesTheScreenOnTheMainThread) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,56 +23,14 @@
 #include "services/analytics/AnalyticsService.h"
 #include "services/video/RewardedVideo.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/CallRecord.h"
+#include "testing/RecordingAnalytics.h"
+#include "testing/RecordingVideoSdk.h"
+#include "testing/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "testing/UiTesting.h"
 
 namespace shelltest {
-
-// A rewarded-video SDK the test drives: readiness is a flag, Show only counts, and Finish reports a result
-// the way the network would.
-class FakeVideoSdk : public Skyhop::IRewardedVideoSdk {
-public:
-    bool ready = true;
-    int shows = 0;
-
-    bool IsSupported() const override { return true; }
-    bool IsInitialized() const override { return mInitialized; }
-    void Initialize(const std::string&, bool) override { mInitialized = true; }
-    void AddListener(Skyhop::IRewardedVideoListener* listener) override { mListeners.push_back(listener); }
-    void RemoveListener(Skyhop::IRewardedVideoListener* listener) override {
-        std::erase(mListeners, listener);
-    }
-    bool IsReady() const override { return ready; }
-    void Show(const std::string&) override { ++shows; }
-
-    // The shown video ended this way.
-    void Finish(Skyhop::ShowResult result) {
-        for (Skyhop::IRewardedVideoListener* l : mListeners)
-            l->OnRewardedVideoFinish("rewardedVideo", result);
-    }
-
-private:
-    bool mInitialized = false;
-    std::vector<Skyhop::IRewardedVideoListener*> mListeners;
-};
-
-// Level-complete events as the analytics service received them: level id and the "Through" value.
-class RecordingAnalytics : public Skyhop::IAnalyticsService {
-public:
-    struct Event {
-        std::string level;
-        std::int64_t through = 0;
-    };
-    std::vector<Event> events;
-
-    void LevelComplete(const std::string& levelName, const Skyhop::AnalyticsEventData& data) override {
-        Event e{levelName, -1};
-        for (const auto& [key, value] : data)
-            if (key == "Through" && std::holds_alternative<std::int64_t>(value))
-                e.through = std::get<std::int64_t>(value);
-        events.push_back(e);
-    }
-};
 
 inline const char* kStrings = R"(<resources>
   <en>
@@ -100,9 +57,7 @@ inline const char* kStrings = R"(<resources>
 class ShellLevelsTest : public ::testing::Test {
 protected:
     ShellLevelsTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shell-XXXXXX").string();
-        mRoot = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::Resources::SetRoot(mRoot);
+        engine::Resources::SetRoot(mRoot.path());
         Put("strings.xml", kStrings);
         Put("MainConfig.json", R"({"InitialLevelsIds": [], "PackRanges": []})");
         ui.SetScreenSize(1280, 720);
@@ -125,13 +80,11 @@ protected:
     ~ShellLevelsTest() override {
         engine::PlayerPrefs::RemoveListener(mPrefsToken);
         engine::Resources::SetRoot({});
-        std::error_code ec;
-        if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ec);
     }
 
     // Writes a resource file (path with extension, relative to the scratch root).
     void Put(const std::string& path, const std::string& text) {
-        std::filesystem::path file = std::filesystem::path(mRoot) / path;
+        std::filesystem::path file = mRoot / path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
@@ -174,13 +127,6 @@ protected:
         ASSERT_TRUE(harness.LoadScene(scene));
         harness.StepSeconds(0.5);
     }
-    // The text of the Text at `path` (or below it); "<none>" when there is none.
-    std::string TextAt(std::string_view path) { return ui.TextOf(path).value_or("<none>"); }
-    // True when the object at `path` exists and is active in the hierarchy.
-    bool Shown(std::string_view path) {
-        engine::SceneObject* o = engine::ui::FindWidget(path);
-        return o && o->activeInHierarchy();
-    }
     // The live level items of the active scene, in hierarchy order.
     std::vector<Skyhop::LevelInfoPanel*> Items() {
         return harness.scene() ? harness.scene()->FindObjectsOfType<Skyhop::LevelInfoPanel>()
@@ -202,13 +148,17 @@ protected:
 
     engine::TestHarness harness;
     engine::ui::UiTestDriver ui{harness};
-    std::shared_ptr<FakeVideoSdk> video = std::make_shared<FakeVideoSdk>();
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    // The video and analytics calls, in order; readiness is a flag and the test ends each shown video.
+    std::shared_ptr<Skyhop::Testing::CallRecord> record = std::make_shared<Skyhop::Testing::CallRecord>();
+    std::shared_ptr<Skyhop::Testing::RecordingVideoSdk> video =
+        std::make_shared<Skyhop::Testing::RecordingVideoSdk>(record);
+    std::shared_ptr<Skyhop::Testing::RecordingAnalytics> analytics =
+        std::make_shared<Skyhop::Testing::RecordingAnalytics>(record);
     std::vector<std::string> requested;
     std::vector<std::string> prefsWrites;
 
 private:
-    std::string mRoot;
+    engine::TempFolder mRoot{"skyhop-shell"};
     int mPrefsToken = 0;
 };
 

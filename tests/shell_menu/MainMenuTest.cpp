@@ -37,7 +37,7 @@ protected:
         h.StepSeconds(kTransition);  // the menu uncovers itself first
         log.Take();
     }
-    bool Covered() { return Shown("Canvas/SceneTransition"); }
+    bool Covered() { return ui.Shown("Canvas/SceneTransition"); }
     std::vector<std::string> LoadsAsked() {
         std::vector<std::string> loads;
         for (const std::string& call : log.Take())
@@ -51,13 +51,13 @@ protected:
 TEST_F(MainMenuTest, OpensUncoveredWithTheVersionAndWithoutItsPanels) {
     EXPECT_FALSE(Covered());
     EXPECT_EQ(ui.TextOf(std::string(kSafe) + "VersionText"), engine::Application::version());
-    EXPECT_FALSE(Shown("Canvas/SafeArea/SharePanel"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/LevelsAlert"));
-    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/SharePanel"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
+    EXPECT_FALSE(ui.Shown("Canvas/LoadingText"));
     for (const char* button : {"Menu/LevelsButton", "Menu/CommunityLevelsButton", "Menu/BuildingGameButton",
                                "Menu/AnotherGamesButton", "Corner/ShareButton", "Corner/RateGameButton",
                                "Corner/PrivacyPolicyButton", "TitleText"})
-        EXPECT_TRUE(Shown((std::string(kSafe) + button).c_str())) << button;
+        EXPECT_TRUE(ui.Shown((std::string(kSafe) + button).c_str())) << button;
     EXPECT_TRUE(h.errors().empty());
 }
 
@@ -74,7 +74,7 @@ TEST_P(MainMenuRouteTest, LoadsItsSceneBehindTheTransition) {
     RegisterStub(route.scene);
     for (const char* path : route.clicks) ASSERT_TRUE(ui.Click(std::string(kSafe) + path)) << path;
     EXPECT_TRUE(Covered());
-    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown("Canvas/LoadingText"));
     EXPECT_TRUE(LoadsAsked().empty());
     EXPECT_EQ(ActiveScene(), "MainScene");
 
@@ -97,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainMenuTest, TheChooserOpensAndClosesWithoutLeaving) {
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Menu/CommunityLevelsButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/LevelsAlert"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
     EXPECT_FALSE(Covered());
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/LevelsAlert/Panel/CloseLevelsAlertButton"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/LevelsAlert"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
     h.StepSeconds(1);
     EXPECT_TRUE(LoadsAsked().empty());
     // The menu under it works as before.
@@ -134,12 +134,12 @@ TEST_F(MainMenuTest, ASceneNotInTheBuildIsLoggedAndTheMenuUncoversAgain) {
     for (const std::string& w : h.warnings())
         warned |= w.find("'NoSuchSceneYet' is not in this build") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_FALSE(Shown("Canvas/LoadingText"));
+    EXPECT_FALSE(ui.Shown("Canvas/LoadingText"));
     h.StepSeconds(kTransition);
     EXPECT_FALSE(Covered());
     EXPECT_EQ(ActiveScene(), "MainScene");
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Menu/CommunityLevelsButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/LevelsAlert"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
 }
 
 TEST_F(MainMenuTest, SharingReplacesTheEightWidgetsAndBackRestoresThemExactly) {
@@ -157,13 +157,13 @@ TEST_F(MainMenuTest, SharingReplacesTheEightWidgetsAndBackRestoresThemExactly) {
     const std::map<std::string, bool> before = snapshot();
 
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Corner/ShareButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/SharePanel"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/SharePanel"));
     for (const char* hidden : {"Corner/ShareButton", "Menu/LevelsButton", "Menu/BuildingGameButton",
                                "TitleText", "Corner/RateGameButton", "Menu/CommunityLevelsButton",
                                "Menu/AnotherGamesButton", "Corner/PrivacyPolicyButton"})
-        EXPECT_FALSE(Shown((std::string(kSafe) + hidden).c_str())) << hidden;
-    EXPECT_TRUE(Shown("Canvas/SafeArea/VersionText"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/LevelsAlert"));
+        EXPECT_FALSE(ui.Shown((std::string(kSafe) + hidden).c_str())) << hidden;
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/VersionText"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
     h.Step();  // the panel's first frame wires its own buttons
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/SharePanel/Panel/ShareButton"));
     Calls calls = log.Take();
@@ -172,11 +172,11 @@ TEST_F(MainMenuTest, SharingReplacesTheEightWidgetsAndBackRestoresThemExactly) {
     EXPECT_NE(calls[0].find("https://store.test/apps?id=test.skyhop.app"), std::string::npos);
 
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/SharePanel/Panel/BackButton"));
-    EXPECT_FALSE(Shown("Canvas/SafeArea/SharePanel"));
+    EXPECT_FALSE(ui.Shown("Canvas/SafeArea/SharePanel"));
     EXPECT_EQ(snapshot(), before);
     // And it can be opened again.
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Corner/ShareButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/SharePanel"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/SharePanel"));
 }
 
 TEST_F(MainMenuTest, RateOpensTheGamesOwnStorePage) {
@@ -190,7 +190,7 @@ TEST_F(MainMenuTest, RateWithoutTheUtilitiesPlugInIsLoggedAndTheMenuGoesOn) {
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Corner/RateGameButton"));
     EXPECT_TRUE(h.HasError("Could not open the store page"));
     ASSERT_TRUE(ui.Click("Canvas/SafeArea/Menu/CommunityLevelsButton"));
-    EXPECT_TRUE(Shown("Canvas/SafeArea/LevelsAlert"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/LevelsAlert"));
 }
 
 TEST_F(MainMenuTest, PrivacyPolicyOpensTheRemoteAddressOrElseTheSetting) {

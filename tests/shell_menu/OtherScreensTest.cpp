@@ -135,10 +135,10 @@ TEST_P(LevelCompleteTest, ButtonLeadsOnBehindTheTransition) {
     RegisterStub(GetParam().scene);
     Open(Skyhop::SceneUtils::CompletePassingLevelScene);
     h.StepSeconds(kTransition);
-    EXPECT_FALSE(Shown("Canvas/SceneTransition"));
+    EXPECT_FALSE(ui.Shown("Canvas/SceneTransition"));
     log.Take();
     ASSERT_TRUE(ui.Click(std::string("Canvas/SafeArea/Panel/") + GetParam().button));
-    EXPECT_TRUE(Shown("Canvas/SceneTransition"));
+    EXPECT_TRUE(ui.Shown("Canvas/SceneTransition"));
     EXPECT_TRUE(log.Take().empty());
     h.StepSeconds(kTransition);
     EXPECT_EQ(log.Take(), Calls{std::string("load ") + GetParam().scene});

@@ -23,6 +23,10 @@
 #include "services/common/PlatformSettings.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "services/video/RewardedVideoSdk.h"
+#include "testing/CallRecord.h"
+#include "testing/RecordingAds.h"
+#include "testing/RecordingVideoSdk.h"
+#include "testing/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "testing/UiTesting.h"
 
@@ -30,101 +34,21 @@ namespace shelltest {
 
 using Calls = std::vector<std::string>;
 
-// Every call the start-up and the menus make into the outside world, in one ordered list.
-class CallLog {
-public:
-    void Add(std::string call) {
-        std::lock_guard lock(mMutex);
-        mCalls.push_back(std::move(call));
-    }
-    Calls Take() {
-        std::lock_guard lock(mMutex);
-        Calls out = std::move(mCalls);
-        mCalls.clear();
-        return out;
-    }
-
-private:
-    std::mutex mMutex;
-    Calls mCalls;
-};
-
-// An ad SDK that only writes down what it is asked; ads never load.
-class ScriptedAdSdk : public Larkspur::Components::Ads::IAdSdk {
-public:
-    explicit ScriptedAdSdk(CallLog& log) : log(log) {}
-
-    class Banner : public Larkspur::Components::Ads::IBannerView {
-    public:
-        explicit Banner(CallLog& log) : log(log) {}
-        void LoadAd(const Larkspur::Components::Ads::AdRequest&) override { log.Add("banner.LoadAd"); }
-        void Show() override { log.Add("banner.Show"); }
-        void Hide() override { log.Add("banner.Hide"); }
-        void Destroy() override { log.Add("banner.Destroy"); }
-        CallLog& log;
-    };
-    class Interstitial : public Larkspur::Components::Ads::IInterstitialAd {
-    public:
-        explicit Interstitial(CallLog& log) : log(log) {}
-        void LoadAd(const Larkspur::Components::Ads::AdRequest&) override { log.Add("interstitial.LoadAd"); }
-        bool IsLoaded() const override { return false; }
-        void Show() override { log.Add("interstitial.Show"); }
-        void Destroy() override { log.Add("interstitial.Destroy"); }
-        CallLog& log;
-    };
-
-    void Initialize(
-        std::function<void(const Larkspur::Components::Ads::InitializationStatus&)> done) override {
-        log.Add("ads.Initialize at " + std::to_string(engine::Application::targetFrameRate()) + " fps");
-        if (done) done({true});
-    }
-    std::shared_ptr<Larkspur::Components::Ads::IBannerView> CreateBanner(
-        const std::string& unitId, Larkspur::Components::Ads::AdSize,
-        Larkspur::Components::Ads::AdPosition) override {
-        log.Add("ads.CreateBanner " + unitId);
-        return std::make_shared<Banner>(log);
-    }
-    std::shared_ptr<Larkspur::Components::Ads::IInterstitialAd> CreateInterstitial(
-        const std::string& unitId) override {
-        log.Add("ads.CreateInterstitial " + unitId);
-        return std::make_shared<Interstitial>(log);
-    }
-
-    CallLog& log;
-};
-
-// A rewarded-video SDK that is supported, starts when asked and never has a video.
-class ScriptedVideoSdk : public Skyhop::IRewardedVideoSdk {
-public:
-    explicit ScriptedVideoSdk(CallLog& log) : log(log) {}
-    bool IsSupported() const override { return true; }
-    bool IsInitialized() const override { return initialized; }
-    void Initialize(const std::string& gameId, bool testMode) override {
-        log.Add("video.Initialize " + gameId + (testMode ? " test" : ""));
-        initialized = true;
-    }
-    void AddListener(Skyhop::IRewardedVideoListener*) override { log.Add("video.AddListener"); }
-    void RemoveListener(Skyhop::IRewardedVideoListener*) override {}
-    bool IsReady() const override { return false; }
-    void Show(const std::string& placementId) override { log.Add("video.Show " + placementId); }
-
-    CallLog& log;
-    bool initialized = false;
-};
+using Skyhop::Testing::CallRecord;
 
 // Remote configuration that records its fetch and serves a fixed document.
 class ScriptedRemoteConfig : public Skyhop::IRemoteConfigService {
 public:
-    ScriptedRemoteConfig(CallLog& log, const std::string& json) : log(log) {
+    ScriptedRemoteConfig(CallRecord& log, const std::string& json) : log(log) {
         auto parsed = engine::json::Read<engine::json::Value>(json);
         if (parsed.ok()) values = std::make_shared<engine::json::Value>(std::move(parsed).value());
     }
     void FetchConfigs(const Skyhop::RemoteUserAttributes&, const Skyhop::RemoteAppAttributes&) override {
-        log.Add("remoteconfig.Fetch");
+        log.Add("remoteconfig.Fetch", "");
     }
     Skyhop::RemoteAppConfig appConfig() const override { return Skyhop::RemoteAppConfig(values); }
 
-    CallLog& log;
+    CallRecord& log;
     std::shared_ptr<const engine::json::Value> values;
 };
 
@@ -150,28 +74,22 @@ class ScratchAssets {
 public:
     explicit ScratchAssets(const std::string& mainConfigJson)
         : ScratchAssets("MainConfig.json", mainConfigJson) {}
-    ScratchAssets(const std::string& fileName, const std::string& text) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skyhop-shell-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        mRoot = pattern;
+    ScratchAssets(const std::string& fileName, const std::string& text) : mRoot("skyhop-shell") {
+        if (!mRoot) return;
         const std::filesystem::path shipped = std::filesystem::path(SKYHOP_BUILD_DIR) / "assets";
         for (const auto& entry : std::filesystem::directory_iterator(shipped))
             if (entry.path().filename() != fileName)
                 std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
                                                 mRoot / entry.path().filename());
         std::ofstream(mRoot / fileName) << text;
-        engine::Resources::SetRoot(mRoot);
+        engine::Resources::SetRoot(mRoot.path());
     }
-    ~ScratchAssets() {
-        engine::Resources::SetRoot(std::filesystem::path(SKYHOP_BUILD_DIR) / "assets");
-        std::error_code ec;
-        if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ec);
-    }
+    ~ScratchAssets() { engine::Resources::SetRoot(std::filesystem::path(SKYHOP_BUILD_DIR) / "assets"); }
     ScratchAssets(const ScratchAssets&) = delete;
     ScratchAssets& operator=(const ScratchAssets&) = delete;
 
 private:
-    std::filesystem::path mRoot;
+    engine::TempFolder mRoot;
 };
 
 // Clean engine and services, scripted SDKs and plug-ins that all write into one call log, the game's
@@ -181,18 +99,24 @@ protected:
     ShellTest() {
         engine::Resources::SetRoot(std::filesystem::path(SKYHOP_BUILD_DIR) / "assets");
         Skyhop::PlatformSettings::Set(TestSettings());
-        Larkspur::Components::Ads::AdSdk::Install(std::make_shared<ScriptedAdSdk>(log));
-        Skyhop::RewardedVideoSdk::Install(std::make_shared<ScriptedVideoSdk>(log));
+        // Ads never load; the ad SDK notes the frame rate it starts at (set before its first use).
+        auto ads = std::make_shared<Skyhop::Testing::RecordingAdSdk>(record);
+        ads->onInitialize = [this] {
+            log.Add("frame rate", std::to_string(engine::Application::targetFrameRate()));
+        };
+        Larkspur::Components::Ads::AdSdk::Install(ads);
+        video->ready = false;
+        Skyhop::RewardedVideoSdk::Install(video);
         Skyhop::RemoteConfigService::Install(std::make_shared<ScriptedRemoteConfig>(log, remoteConfigJson));
         RegisterPlugins();
-        engine::Application::SetOpenUrlHook([this](const std::string& url) { log.Add("openURL " + url); });
+        engine::Application::SetOpenUrlHook([this](const std::string& url) { log.Add("openURL", url); });
         mPrefsToken =
             engine::PlayerPrefs::AddListener([this](engine::PrefsChange change, const std::string& key) {
                 if (change == engine::PrefsChange::Set)
-                    log.Add("prefs " + key + " = " + engine::PlayerPrefs::GetString(key, "?"));
+                    log.Add("prefs", key + " = " + engine::PlayerPrefs::GetString(key, "?"));
             });
         Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
-            [this](const std::string& name) { log.Add("load " + name); });
+            [this](const std::string& name) { log.Add("load", name); });
         Skyhop::RegisterAllScenes();
         ui.SetScreenSize(1280, 720);
     }
@@ -216,13 +140,14 @@ protected:
         h.Step();
     }
     std::string ActiveScene() const { return h.scene() ? h.scene()->name() : ""; }
-    bool Shown(const char* path) {
-        engine::SceneObject* o = h.Find(path);
-        return o && o->activeInHierarchy();
-    }
 
-    // Before the harness: the SDKs and plug-ins write here until the harness's reset drops them.
-    CallLog log;
+    // Before the harness: the SDKs and plug-ins write here until the harness's reset drops them. Every
+    // call the start-up and the menus make into the outside world, in one ordered list.
+    std::shared_ptr<CallRecord> record = std::make_shared<CallRecord>();
+    CallRecord& log = *record;
+    // A video network that is supported and starts when asked; no video is ready unless a test says so.
+    std::shared_ptr<Skyhop::Testing::RecordingVideoSdk> video =
+        std::make_shared<Skyhop::Testing::RecordingVideoSdk>(record);
     std::string remoteConfigJson = "{}";
     // What the utilities plug-in answers as the device language.
     std::string language = "en";
@@ -245,11 +170,11 @@ private:
         auto utils = std::make_shared<Skyhop::NativePlugin>("test.Utils");
         utils->AddMethod("getLanguage", [this](const NativeArgs&) -> NativeValue { return language; });
         utils->AddMethod("openInGooglePlay", [this, text](const NativeArgs& a) -> NativeValue {
-            log.Add("utils.openInGooglePlay " + text(a, 0));
+            log.Add("utils.openInGooglePlay", text(a, 0));
             return std::monostate{};
         });
         utils->AddMethod("startAdMyAppsRequest", [this, text](const NativeArgs& a) -> NativeValue {
-            log.Add("utils.startAdMyAppsRequest " + text(a, 0));
+            log.Add("utils.startAdMyAppsRequest", text(a, 0));
             return std::monostate{};
         });
         Skyhop::NativeBridge::Register(utils);
@@ -257,7 +182,7 @@ private:
         auto share = std::make_shared<Skyhop::NativePlugin>("test.Share");
         share->AddMethod("isSocialAvailable", [](const NativeArgs&) -> NativeValue { return false; });
         share->AddMethod("Share", [this, text](const NativeArgs& a) -> NativeValue {
-            log.Add("share.Share " + text(a, 1));
+            log.Add("share.Share", text(a, 1));
             return std::monostate{};
         });
         Skyhop::NativeBridge::Register(share);
@@ -265,8 +190,7 @@ private:
         auto upload = std::make_shared<Skyhop::NativePlugin>("test.Upload");
         upload->AddMethod("init", [this](const NativeArgs& a) -> NativeValue {
             const auto* activity = a.empty() ? nullptr : std::get_if<Skyhop::NativeObjectPtr>(&a[0]);
-            log.Add(std::string("upload.init ") +
-                    (activity && *activity ? (*activity)->className() : "null"));
+            log.Add("upload.init", activity && *activity ? (*activity)->className() : "null");
             return std::monostate{};
         });
         Skyhop::NativeBridge::Register(upload);

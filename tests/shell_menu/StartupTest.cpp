@@ -43,13 +43,14 @@ TEST_F(StartupTest, StartsEveryServiceInOrderThenAsksForTheMainMenu) {
                   "prefs level_2018_1 = {}",
                   "prefs level_Community_3 = {}",
                   // The ad SDK starts on the first use of AdsController, after the frame rate is set.
-                  "ads.Initialize at 60 fps",
-                  "ads.CreateInterstitial android-interstitial",
-                  "ads.CreateBanner android-banner",
-                  "banner.LoadAd",
-                  "banner.Hide",
-                  "video.Initialize 1001",
-                  "video.AddListener",
+                  "ads initialize",
+                  "frame rate 60",
+                  "ads create interstitial android-interstitial",
+                  "ads create banner android-banner smart top",
+                  "banner #1 load",
+                  "banner #1 hide",
+                  "video initialize 1001",
+                  "video listen",
                   "upload.init TestActivity",
                   "utils.startAdMyAppsRequest " + kPromoList,
                   "load MainScene",
@@ -92,16 +93,16 @@ TEST_F(StartupTest, AMissingUtilitiesPlugInIsLoggedAndTheMenuStillOpens) {
 }
 
 // A video SDK whose start throws, as a broken network library may.
-class ThrowingVideoSdk : public ScriptedVideoSdk {
+class ThrowingVideoSdk : public Skyhop::Testing::RecordingVideoSdk {
 public:
-    using ScriptedVideoSdk::ScriptedVideoSdk;
+    using RecordingVideoSdk::RecordingVideoSdk;
     void Initialize(const std::string&, bool) override { throw std::runtime_error("video SDK broke"); }
 };
 
 // Each start-up step fails alone: the rewarded video throwing is logged, and the upload plug-in and the
 // cross-promotion request after it still start (one throw used to skip every later step).
 TEST_F(StartupTest, AFailingStepIsLoggedAndTheLaterStepsStillRun) {
-    Skyhop::RewardedVideoSdk::Install(std::make_shared<ThrowingVideoSdk>(log));
+    Skyhop::RewardedVideoSdk::Install(std::make_shared<ThrowingVideoSdk>(record));
     StartUp();
     EXPECT_TRUE(h.HasError("Start-up: the rewarded video did not start: video SDK broke"));
     Calls calls = log.Take();

@@ -1,15 +1,18 @@
 #include "tools/assetgen/Blocks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "engine/data/Json.h"
 #include "tools/assetgen/Image.h"
 #include "tools/assetgen/Tiles.h"
 #include "voxel/BlockInfo.h"
-#include "voxel/DefaultBlocks.h"
 
 namespace assetgen {
 
@@ -17,9 +20,9 @@ namespace {
 
 using Cubist::ChunkType;
 
-// One kind of the catalogue, in palette order; the id is the position.
+// One kind of the catalogue, in palette order. Its id is its position, and the game's code names it by
+// the id (the header WriteBlockIds makes), so a kind keeps its place once maps use it.
 struct KindDef {
-    Cubist::DefaultBlocks::Id id;
     const char* name;
     Tile top, side, bottom;
     bool transparent;
@@ -31,39 +34,30 @@ struct KindDef {
 const std::vector<KindDef>& Kinds() {
     using namespace Cubist;
     static const std::vector<KindDef> kinds = {
-        {DefaultBlocks::Grass, "Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt, false,
-         ChunkType::Common},
-        {DefaultBlocks::Dirt, "Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt, false, ChunkType::Common},
-        {DefaultBlocks::Stone, "Stone", Tile::Stone, Tile::Stone, Tile::Stone, false, ChunkType::Common},
-        {DefaultBlocks::Cobblestone, "Cobblestone", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone,
-         false, ChunkType::Common},
-        {DefaultBlocks::Sand, "Sand", Tile::Sand, Tile::Sand, Tile::Sand, false, ChunkType::Common},
-        {DefaultBlocks::Sandstone, "Sandstone", Tile::SandstoneTop, Tile::SandstoneSide, Tile::SandstoneTop,
-         false, ChunkType::Common},
-        {DefaultBlocks::WoodPlanks, "Wood Planks", Tile::Planks, Tile::Planks, Tile::Planks, false,
-         ChunkType::Common},
-        {DefaultBlocks::Log, "Log", Tile::LogTop, Tile::LogSide, Tile::LogTop, false, ChunkType::Common},
-        {DefaultBlocks::Bricks, "Bricks", Tile::Bricks, Tile::Bricks, Tile::Bricks, false, ChunkType::Common},
-        {DefaultBlocks::Snow, "Snow", Tile::Snow, Tile::Snow, Tile::Snow, false, ChunkType::Common},
-        {DefaultBlocks::Ice, "Ice", Tile::Ice, Tile::Ice, Tile::Ice, true, ChunkType::Common},
-        {DefaultBlocks::Glass, "Glass", Tile::Glass, Tile::Glass, Tile::Glass, true, ChunkType::Common},
-        {DefaultBlocks::Leaves, "Leaves", Tile::Leaves, Tile::Leaves, Tile::Leaves, true, ChunkType::Common},
-        {DefaultBlocks::Clay, "Clay", Tile::Clay, Tile::Clay, Tile::Clay, false, ChunkType::Common},
-        {DefaultBlocks::MossyStone, "Mossy Stone", Tile::MossyStone, Tile::MossyStone, Tile::MossyStone,
-         false, ChunkType::Common},
-        {DefaultBlocks::MetalPlate, "Metal Plate", Tile::MetalPlate, Tile::MetalPlate, Tile::MetalPlate,
-         false, ChunkType::Common},
-        {DefaultBlocks::Crate, "Crate", Tile::Crate, Tile::Crate, Tile::Crate, false, ChunkType::Common},
-        {DefaultBlocks::Marble, "Marble", Tile::Marble, Tile::Marble, Tile::Marble, false, ChunkType::Common},
-        {DefaultBlocks::Lava, "Lava", Tile::Lava, Tile::Lava, Tile::Lava, false, ChunkType::Hurt},
-        {DefaultBlocks::Spikes, "Spikes", Tile::SpikesTop, Tile::SpikesSide, Tile::MetalPlate, false,
-         ChunkType::Hurt},
-        {DefaultBlocks::Cactus, "Cactus", Tile::CactusTop, Tile::CactusSide, Tile::CactusTop, false,
-         ChunkType::Hurt},
-        {DefaultBlocks::Finish, "Finish", Tile::Finish, Tile::Finish, Tile::Finish, false, ChunkType::Finish},
-        {DefaultBlocks::Gravel, "Gravel", Tile::Gravel, Tile::Gravel, Tile::Gravel, false, ChunkType::Common},
-        {DefaultBlocks::Basalt, "Basalt", Tile::BasaltTop, Tile::BasaltSide, Tile::BasaltTop, false,
-         ChunkType::Common},
+        {"Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt, false, ChunkType::Common},
+        {"Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt, false, ChunkType::Common},
+        {"Stone", Tile::Stone, Tile::Stone, Tile::Stone, false, ChunkType::Common},
+        {"Cobblestone", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone, false, ChunkType::Common},
+        {"Sand", Tile::Sand, Tile::Sand, Tile::Sand, false, ChunkType::Common},
+        {"Sandstone", Tile::SandstoneTop, Tile::SandstoneSide, Tile::SandstoneTop, false, ChunkType::Common},
+        {"Wood Planks", Tile::Planks, Tile::Planks, Tile::Planks, false, ChunkType::Common},
+        {"Log", Tile::LogTop, Tile::LogSide, Tile::LogTop, false, ChunkType::Common},
+        {"Bricks", Tile::Bricks, Tile::Bricks, Tile::Bricks, false, ChunkType::Common},
+        {"Snow", Tile::Snow, Tile::Snow, Tile::Snow, false, ChunkType::Common},
+        {"Ice", Tile::Ice, Tile::Ice, Tile::Ice, true, ChunkType::Common},
+        {"Glass", Tile::Glass, Tile::Glass, Tile::Glass, true, ChunkType::Common},
+        {"Leaves", Tile::Leaves, Tile::Leaves, Tile::Leaves, true, ChunkType::Common},
+        {"Clay", Tile::Clay, Tile::Clay, Tile::Clay, false, ChunkType::Common},
+        {"Mossy Stone", Tile::MossyStone, Tile::MossyStone, Tile::MossyStone, false, ChunkType::Common},
+        {"Metal Plate", Tile::MetalPlate, Tile::MetalPlate, Tile::MetalPlate, false, ChunkType::Common},
+        {"Crate", Tile::Crate, Tile::Crate, Tile::Crate, false, ChunkType::Common},
+        {"Marble", Tile::Marble, Tile::Marble, Tile::Marble, false, ChunkType::Common},
+        {"Lava", Tile::Lava, Tile::Lava, Tile::Lava, false, ChunkType::Hurt},
+        {"Spikes", Tile::SpikesTop, Tile::SpikesSide, Tile::MetalPlate, false, ChunkType::Hurt},
+        {"Cactus", Tile::CactusTop, Tile::CactusSide, Tile::CactusTop, false, ChunkType::Hurt},
+        {"Finish", Tile::Finish, Tile::Finish, Tile::Finish, false, ChunkType::Finish},
+        {"Gravel", Tile::Gravel, Tile::Gravel, Tile::Gravel, false, ChunkType::Common},
+        {"Basalt", Tile::BasaltTop, Tile::BasaltSide, Tile::BasaltTop, false, ChunkType::Common},
     };
     return kinds;
 }
@@ -152,17 +146,8 @@ void DrawCubeIcon(Image& sheet, int cellX, int cellY, const Image& top, const Im
 bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
     TileIndex tiles;
     Cubist::BlockDictionary dictionary;
-    if (Kinds().size() != std::size_t(Cubist::DefaultBlocks::Count)) {
-        error = "the kinds differ from voxel/DefaultBlocks.h in number";
-        return false;
-    }
     for (std::size_t k = 0; k < Kinds().size(); ++k) {
         const KindDef& kind = Kinds()[k];
-        // The game names blocks by voxel/DefaultBlocks.h, so a kind out of its place there breaks every map.
-        if (std::size_t(kind.id) != k) {
-            error = std::string("the kind ") + kind.name + " is not at its place in voxel/DefaultBlocks.h";
-            return false;
-        }
         Cubist::BlockInfo info;
         info.id = std::int16_t(k);
         info.blockName = kind.name;
@@ -204,6 +189,49 @@ bool WriteBlocks(const std::filesystem::path& root, std::string& error) {
                                error) &&
            atlas.WritePng(folder / "TerrainAtlas.png", error) &&
            icons.WritePng(folder / "BlockIcons.png", error);
+}
+
+std::string BlockIdName(const std::string& blockName) {
+    std::string id;
+    for (char c : blockName)
+        if (std::isalnum(static_cast<unsigned char>(c))) id += c;
+    return id;
+}
+
+std::string BlockIdsHeader() {
+    std::ostringstream out;
+    out << "// Made by tools/assetgen from its block kinds at build time; edit the kinds there, not this "
+           "file.\n"
+           "#pragma once\n\n#include <cstdint>\n\nnamespace Cubist {\n\n"
+           "// The kinds of the default block catalogue (\"Blocks/DefaultBlocks\"): a block's id is its "
+           "position\n"
+           "// there.\nnamespace DefaultBlocks {\nenum Id : std::int16_t {\n";
+    for (std::size_t k = 0; k < Kinds().size(); ++k)
+        out << "    " << BlockIdName(Kinds()[k].name) << " = " << k << ",\n";
+    out << "    Count = " << Kinds().size()
+        << "\n};\n}  // namespace DefaultBlocks\n\n}  // namespace Cubist\n";
+    return out.str();
+}
+
+bool WriteBlockIds(const std::filesystem::path& header, std::string& error) {
+    std::set<std::string> names;
+    for (const KindDef& kind : Kinds()) {
+        const std::string name = BlockIdName(kind.name);
+        if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) || name == "Count" ||
+            !names.insert(name).second) {
+            error = std::string("the kind \"") + kind.name + "\" gives no identifier of its own";
+            return false;
+        }
+    }
+    const std::string text = BlockIdsHeader();
+    // An unchanged header keeps its time, so a rebuilt assetgen recompiles nothing that includes it.
+    std::ifstream old(header, std::ios::binary);
+    std::ostringstream current;
+    current << old.rdbuf();
+    if (old && current.str() == text) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(header.parent_path(), ec);
+    return WriteFileAtomically(header, text, error);
 }
 
 }  // namespace assetgen

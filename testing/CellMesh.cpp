@@ -1,4 +1,4 @@
-#include "engine/physics/CellMesh.h"
+#include "testing/CellMesh.h"
 
 #include <algorithm>
 #include <unordered_set>

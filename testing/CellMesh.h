@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// Small block worlds without the voxel layer (tests, benchmarks, level tools): the faces of a set of
+// Small block worlds without the voxel layer (tests and benchmarks): the faces of a set of
 // unit cells that no other cell of the set covers.
 namespace CellMesh {
 
