@@ -92,12 +92,12 @@ PlayScriptRunner::PlayScriptRunner(engine::Runtime& app, FrameRequest frames, en
     mEndStep = Skyhop::LevelTools::StepIndex(mScript.Duration() + std::max(0.0, extraSeconds));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FixedStep, [this] { OnFixedStep(); }));
     mHooks.push_back(mApp.AddFrameHook(engine::FramePhase::FrameEnd, [this] { OnFrameEnd(); }));
-    mSoundToken = engine::AudioSystem::OnPlay().Subscribe(
+    mListening += engine::AudioSystem::OnPlay().Connect(
         [record = mRecord](const engine::AudioPlayRecord& play) { record->Add("sound", play.clipName); });
-    mSceneToken = Skyhop::SceneUtils::SceneLoadRequested().Subscribe(
+    mListening += Skyhop::SceneUtils::SceneLoadRequested().Connect(
         [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
-    mLoadedToken = engine::SceneManager::sceneLoaded().Subscribe([this](engine::Scene&) { mWatchPending = true; });
-    mFileToken = Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Subscribe(
+    mListening += engine::SceneManager::sceneLoaded().Connect([this](engine::Scene&) { mWatchPending = true; });
+    mListening += Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Connect(
         [record = mRecord](const std::string& file) { record->Add("file", file); });
     mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
                                                                       const std::string& key) {
@@ -112,12 +112,7 @@ PlayScriptRunner::PlayScriptRunner(engine::Runtime& app, FrameRequest frames, en
 }
 
 PlayScriptRunner::~PlayScriptRunner() {
-    if (mBody) mBody->BeforeStep.Unsubscribe(mBodyToken);
     for (int hook : mHooks) mApp.RemoveFrameHook(hook);
-    engine::AudioSystem::OnPlay().Unsubscribe(mSoundToken);
-    Skyhop::SceneUtils::SceneLoadRequested().Unsubscribe(mSceneToken);
-    Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Unsubscribe(mFileToken);
-    engine::SceneManager::sceneLoaded().Unsubscribe(mLoadedToken);
     engine::PlayerPrefs::RemoveListener(mPrefsToken);
 }
 
@@ -175,9 +170,8 @@ void PlayScriptRunner::FollowBody() {
     engine::SceneObject* player = Player();
     engine::FirstPersonMovement* body = player ? player->GetComponent<engine::FirstPersonMovement>() : nullptr;
     if (body == mBody.raw()) return;
-    if (mBody) mBody->BeforeStep.Unsubscribe(mBodyToken);
     mBody = body;
-    mBodyToken = body ? body->BeforeStep.Subscribe([this] { OnBodyStep(); }) : engine::SubscriptionToken{};
+    mBodyStep = body ? body->BeforeStep.Connect([this] { OnBodyStep(); }) : engine::Connection{};
 }
 
 void PlayScriptRunner::OnBodyStep() {

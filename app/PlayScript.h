@@ -136,9 +136,9 @@ private:
     std::vector<Skyhop::LevelTools::RouteKey> mReleaseNextStep;
     engine::Ref<Skyhop::Level::LevelController> mController;
     engine::Ref<Skyhop::BuildingGame::BuildLevelContoller> mBuilder;
-    engine::SubscriptionToken mSoundToken, mSceneToken, mFileToken, mLoadedToken;
+    engine::Connections mListening;
     engine::Ref<engine::FirstPersonMovement> mBody;
-    engine::SubscriptionToken mBodyToken;
+    engine::Connection mBodyStep;
     // Set when a scene has loaded and not been searched for its controller yet.
     bool mWatchPending = true;
     int mPrefsToken = 0;
