@@ -29,9 +29,10 @@ public:
     }
     ~NginxFront() { Stop(); }
 
-    // Starts nginx with `workers` worker processes on port in front of the instances; why not, or empty.
+    // Starts nginx with `workers` worker processes on port in front of the instances, `httpExtra` added to
+    // its http block; why not, or empty.
     std::string Start(const std::filesystem::path& prefix, const std::filesystem::path& root, int port,
-                      const std::vector<int>& instances, int workers = 2) {
+                      const std::vector<int>& instances, int workers = 2, const std::string& httpExtra = "") {
         namespace fs = std::filesystem;
         mPrefix = prefix;
         std::ifstream in(fs::path(SKYHOP_SOURCE_DIR) / "server/deploy/nginx-skyhop.conf");
@@ -65,7 +66,7 @@ public:
             << "    client_body_temp_path " << p << "/tmp/body;\n    proxy_temp_path " << p << "/tmp/proxy;\n"
             << "    fastcgi_temp_path " << p << "/tmp/fastcgi;\n    uwsgi_temp_path " << p << "/tmp/uwsgi;\n"
             << "    scgi_temp_path " << p << "/tmp/scgi;\n"
-            << conf << "\n}\n";
+            << httpExtra << conf << "\n}\n";
         const std::string program = Program();
         std::vector<std::string> args = {program, "-p", p, "-c", p + "/nginx.conf", "-e", p + "/error.log"};
         std::vector<char*> argv;
