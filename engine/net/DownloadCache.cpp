@@ -70,6 +70,15 @@ void RemoveEntries(const std::filesystem::path& folder, std::string_view url,
     }
 }
 
+// Drops the url's record when no entry of it is left, so a failed download leaves nothing behind.
+void ForgetIfNoEntries(const std::filesystem::path& folder, std::string_view url) {
+    const std::string prefix = KeyOf(url) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with(prefix)) return;
+    std::filesystem::remove(UrlPath(folder, url), ec);
+}
+
 }  // namespace
 
 DownloadCache::DownloadCache(std::filesystem::path folder) : mFolder(std::move(folder)) {}
@@ -147,7 +156,7 @@ Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_
             return;
         }
         // The URL record goes first: a transfer given up after its file is in place still leaves a whole
-        // entry, and a record without its file means nothing. Without it the file is only fetched again
+        // entry, and a failed one takes the record away again. Without it the file is only fetched again
         // next time; Files logs why it failed.
         Files::WriteFileAtomic(UrlPath(folder, request->url), request->url);
         // The transfer is the request's own, so it runs where the platform runs requests: a network worker
@@ -160,11 +169,17 @@ Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_
         const Single<WebResponse> download = request->DownloadToFile(path, report);
         Subscription transfer = download.Subscribe(
             [out, folder, request, path](WebResponse response) {
-                if (!response.Ok()) return out.OnError(response.ToError());
+                if (!response.Ok()) {
+                    ForgetIfNoEntries(folder, request->url);
+                    return out.OnError(response.ToError());
+                }
                 RemoveEntries(folder, request->url, &path);
                 out.OnSuccess(path);
             },
-            [out](Error error) { out.OnError(std::move(error)); });
+            [out, folder, request](Error error) {
+                ForgetIfNoEntries(folder, request->url);
+                out.OnError(std::move(error));
+            });
         out.SetDisposable(transfer);
     });
 }
