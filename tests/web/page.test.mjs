@@ -203,7 +203,8 @@ test("a share from a level links to it, and the link opens it", async () => {
 test("every menu button's click is heard, not just the first one's", async () => {
   const page = await openPage(browser);
   await page.goto(base + "/play/?threads=0", { waitUntil: "load" });
-  await waitForScene(page, "MainScene", 10);
+  // A second of frames: until the menu has uncovered, its cover takes the clicks.
+  await waitForScene(page, "MainScene", 60);
   // Each button loads its click when first pressed: the second load must not fail on what the first
   // play left behind.
   for (const button of ["CommunityLevelsButton", "ExternalLevelsButton"]) {
