@@ -186,7 +186,7 @@ test("a downloadable pack comes from the page's server and is still stored after
   await context.close();
 });
 
-test("a downloaded pack's levels are listed and play", { todo: "the page stops in the pack's level list" }, async () => {
+test("a downloaded pack's levels are listed and play", async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context);
   await page.goto(base + "/play/", { waitUntil: "load" });
