@@ -55,19 +55,18 @@ function(skyhop_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -sENVIRONMENT=web,worker
     "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
-    # The level pictures are most of the resources' weight and no part of the first screen: they come
-    # in their own package (below), which the page loads once the first frame is drawn.
+    # The level pictures are most of the resources' weight and no part of the first screen: they stay
+    # on the server as files of their own (below), each fetched when a screen first shows it.
     "SHELL:--exclude-file */Levels/Logos/*"
     # The UI font the desktop reads from the system (fonts-dejavu-core) ships with the page.
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/assets/Fonts/DejaVuSans.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
   if(NOT SKYHOP_WEB_THREADS)
-    # The page and the level pictures, once: the threaded program in mt/ shares them.
+    # The page and the level pictures, once: the threaded program in mt/ shares them. The pictures are
+    # PNGs, already compressed, so they have no gzip twins.
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${play}/index.html
-      COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${play}/pictures.data
-              --preload ${SKYHOP_WEB_ASSETS}/Levels/Logos@/assets/Levels/Logos --js-output=${play}/pictures.js
-      COMMAND gzip -6 -k -f ${play}/pictures.data)
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKYHOP_WEB_ASSETS}/Levels/Logos ${play}/assets/Levels/Logos)
   endif()
   # Gzip twins beside the binary files, which the content server sends to browsers that take gzip (it
   # compresses the text ones itself).

@@ -52,7 +52,32 @@ std::shared_ptr<CommunityLevelInfo> LevelInfoRef::Get() const {
 std::shared_ptr<engine::Sprite> SpriteRef::Get() const {
     if (_tried || path.empty()) return _sprite;
     _tried = true;
-    std::optional<std::vector<std::uint8_t>> bytes = engine::Resources::LoadBytes(path, "png");
+    _sprite = Decode(path, engine::Resources::LoadBytes(path, "png"));
+    return _sprite;
+}
+
+void SpriteRef::GetWhenReady(std::function<void(std::shared_ptr<engine::Sprite>)> done) const {
+    if (_tried || path.empty()) {
+        done(_sprite);
+        return;
+    }
+    // A picture at hand is kept here, as Get keeps it. One that had to be fetched only goes to whoever
+    // asked: this reference may be gone by then (its list rebuilt), and the next ask finds the file.
+    auto fetched = std::make_shared<bool>(false);
+    engine::Resources::LoadBytesWhenReady(path, "png", [this, fetched, file = path, done](auto bytes) {
+        if (*fetched) {
+            done(Decode(file, bytes));
+            return;
+        }
+        _tried = true;
+        _sprite = Decode(file, bytes);
+        done(_sprite);
+    });
+    *fetched = true;
+}
+
+std::shared_ptr<engine::Sprite> SpriteRef::Decode(const std::string& path,
+                                                  const std::optional<std::vector<std::uint8_t>>& bytes) {
     if (!bytes) {
         engine::Log::Warning("Level logo not found: " + path + ".png");
         return nullptr;
@@ -60,8 +85,7 @@ std::shared_ptr<engine::Sprite> SpriteRef::Get() const {
     auto texture = std::make_shared<engine::Texture2D>();
     if (!texture->LoadImage(*bytes)) return nullptr;  // the decoder logged why
     const engine::Rect whole{0, 0, float(texture->width()), float(texture->height())};
-    _sprite = engine::Sprite::Create(texture, whole, {0.5f, 0.5f});
-    return _sprite;
+    return engine::Sprite::Create(texture, whole, {0.5f, 0.5f});
 }
 
 void SpriteRef::Set(std::shared_ptr<engine::Sprite> sprite) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "game/LevelInfo.h"
 
@@ -30,10 +33,17 @@ struct SpriteRef {
 
     // The sprite (the whole picture, pivot in the middle); null for no path or a missing or broken file.
     std::shared_ptr<engine::Sprite> Get() const;
+    // Get for a caller that can wait: the picture is fetched first when it is not at hand
+    // (Resources::LoadBytesWhenReady); `done` runs on the main thread.
+    void GetWhenReady(std::function<void(std::shared_ptr<engine::Sprite>)> done) const;
     // Uses this sprite instead of loading one.
     void Set(std::shared_ptr<engine::Sprite> sprite);
 
 private:
+    // The sprite of the PNG at `path`; null (logged) without its bytes.
+    static std::shared_ptr<engine::Sprite> Decode(const std::string& path,
+                                                  const std::optional<std::vector<std::uint8_t>>& bytes);
+
     mutable std::shared_ptr<engine::Sprite> _sprite;
     mutable bool _tried = false;
 };
@@ -63,6 +73,10 @@ public:
     std::shared_ptr<ILevelInfo> nextLevel() const override;
     // LogoSprite's sprite, or null.
     std::shared_ptr<engine::Sprite> logoSprite() const override { return LogoSprite.Get(); }
+    // LogoSprite's sprite once it is at hand.
+    void RequestLogo(std::function<void(std::shared_ptr<engine::Sprite>)> done) const override {
+        LogoSprite.GetWhenReady(std::move(done));
+    }
     // The text of File(), or nullopt when File() yields none.
     std::optional<std::string> levelData() const override;
     // Name.

@@ -18,7 +18,12 @@ void DetailCommunityLevelController::Show(std::shared_ptr<ICommunityLevelInfo> l
         engine::Log::Error("DetailCommunityLevelController: Show without a level", sceneObject());
         return;
     }
-    LevelInfoPanel::SetLogo(LogoImage.get(), mCommunityLevel->logoSprite());
+    LevelInfoPanel::SetLogo(LogoImage.get(), nullptr);
+    const engine::Ref<DetailCommunityLevelController> self(this);
+    mCommunityLevel->RequestLogo([self, shown = mCommunityLevel](std::shared_ptr<engine::Sprite> sprite) {
+        if (self && self->mCommunityLevel == shown)
+            LevelInfoPanel::SetLogo(self->LogoImage.get(), std::move(sprite));
+    });
     if (TitleText)
         TitleText->SetText(
             engine::FormatPattern("{0} {1}", LevelInfoPanel::Localised("level"), mCommunityLevel->number()));

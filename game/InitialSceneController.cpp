@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "game/GameConfig.h"
 #include "game/GlobalAppInfo.h"
+#include "game/LevelLink.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/SceneUtils.h"
 #include "game/StringsManager.h"
@@ -64,6 +65,8 @@ void InitialSceneController::Awake() {
 }
 
 void InitialSceneController::Start() {
+    // A link to a level opens it (as far as the player's progress allows) in place of the menu.
+    if (LevelLink::OpenPending()) return;
     SceneUtils::LoadScene(SceneUtils::MainScene);
 }
 

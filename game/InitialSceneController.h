@@ -15,7 +15,7 @@ public:
     // unlocks the initial levels, sets 60 fps, loads and hides the banner, starts the rewarded-video
     // service, initialises the upload plug-in and sends the cross-promotion request.
     void Awake() override;
-    // Loads "MainScene".
+    // Opens the level a link asked for (LevelLink), else loads "MainScene".
     void Start() override;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ public:
     virtual std::shared_ptr<engine::Sprite> logoSprite() const = 0;
     // The level's map text; nullopt when it cannot be found.
     virtual std::optional<std::string> levelData() const = 0;
+    // logoSprite() for a screen that can wait while the picture is fetched (a page fetches each when a
+    // screen first shows it); `done` runs on the main thread, at once when the picture is at hand.
+    virtual void RequestLogo(std::function<void(std::shared_ptr<engine::Sprite>)> done) const {
+        done(logoSprite());
+    }
 };
 
 // A level with a name and an author, shown on the community screens.

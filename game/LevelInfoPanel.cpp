@@ -56,7 +56,12 @@ void LevelInfoPanel::Init(std::shared_ptr<ILevelInfo> level) {
         engine::Log::Error("LevelInfoPanel: Init without a level", sceneObject());
         return;
     }
-    SetLogo(LogoImage.get(), LevelInfo->logoSprite());
+    // The drawn stand-in shows while the picture is on its way.
+    SetLogo(LogoImage.get(), nullptr);
+    const engine::Ref<LevelInfoPanel> self(this);
+    LevelInfo->RequestLogo([self, shown = LevelInfo](std::shared_ptr<engine::Sprite> sprite) {
+        if (self && self->LevelInfo == shown) SetLogo(self->LogoImage.get(), std::move(sprite));
+    });
     if (TitleText)
         TitleText->SetText(engine::FormatPattern("{0} {1}", Localised("level"), LevelInfo->number()));
     UpdateAvailableStatusText();

@@ -1,6 +1,9 @@
 #include "game/Levels2018Navigation.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/BestTimes.h"
@@ -45,8 +48,28 @@ void Levels2018Navigation::Awake() {
             });
 }
 
+std::string Levels2018Navigation::LevelToShow;
+
+namespace {
+const engine::ResetHook resetHook("Levels2018Navigation.LevelToShow",
+                                  [] { Levels2018Navigation::LevelToShow.clear(); });
+}  // namespace
+
 void Levels2018Navigation::Start() {
     if (SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+    const std::string level = std::exchange(LevelToShow, std::string());
+    if (level.empty()) return;
+    for (int i = 0; i < GroupsLevelsController::GroupCount; ++i) {
+        LevelsSceneController* list = Lists[std::size_t(i)].get();
+        if (!list || !list->Levels) continue;
+        for (const auto& listed : list->Levels->Levels)
+            if (listed && listed->id() == level) {
+                list->PointAtLevel = level;
+                ShowList(i);
+                return;
+            }
+    }
+    engine::Log::Warning("Levels2018Navigation: level " + level + " is in no group's list", sceneObject());
 }
 
 void Levels2018Navigation::ShowList(int index) {

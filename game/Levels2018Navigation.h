@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -30,6 +31,10 @@ public:
     // On each group tile: how many of its levels the player has passed ("12 / 99 passed").
     std::array<engine::Ref<engine::Text>, GroupsLevelsController::GroupCount> GroupPassedTexts;
 
+    // A level the next opening of the screen shows in its group's list instead of the chooser (a link to
+    // it while it is still locked); read and cleared by that opening. Empty: the chooser.
+    static std::string LevelToShow;
+
     // Shows group `index`'s list (0..7) and hides the chooser.
     void ShowList(int index);
     // Shows the chooser and hides every list.
@@ -40,7 +45,7 @@ public:
     // Wires the group buttons, the lists' back buttons and the chooser's back button; fills the tiles'
     // passed counts.
     void Awake() override;
-    // Uncovers the screen.
+    // Uncovers the screen; opens LevelToShow's list pointed at it when one is asked for.
     void Start() override;
     // Drops the listeners of the lists' back buttons (the chooser drops its own).
     void OnDestroy() override;

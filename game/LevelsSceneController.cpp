@@ -72,7 +72,20 @@ void LevelsSceneController::Start() {
         });
 
     ScrollRectUtils::ScrollToTop(ScrollRect.get());
+    if (!PointAtLevel.empty()) PointAt(PointAtLevel);
     if (UncoverOnStart && SceneTransitionController) SceneTransitionController->PlayDisappearAnimation();
+}
+
+void LevelsSceneController::PointAt(const std::string& levelId) {
+    if (!ScrollRect || !ScrollRect->content) return;
+    for (LevelInfoPanel* item :
+         ScrollRect->content->sceneObject()->GetComponentsInChildren<LevelInfoPanel>()) {
+        if (!item->LevelInfo || item->LevelInfo->id() != levelId) continue;
+        if (auto* rect = item->GetComponent<engine::RectTransform>()) ScrollRect->ScrollIntoView(*rect);
+        if (!LevelsManagerUtils::HasAvailable(*item->LevelInfo)) OnItemClick(item);
+        return;
+    }
+    engine::Log::Warning("LevelsSceneController: level " + levelId + " is not in this list", sceneObject());
 }
 
 void LevelsSceneController::OnItemClick(LevelInfoPanel* item) {

@@ -37,6 +37,9 @@ public:
     // False for a list shown inside a screen that uncovers itself (the main series' groups): its first
     // showing must not play the uncover again, with the cover taking the clicks meanwhile.
     bool UncoverOnStart = true;
+    // A level this list points the player at when it first shows (a link to a level not yet unlocked):
+    // its item is scrolled into view and, while locked, offered for a video as a click on it does.
+    std::string PointAtLevel;
 
     // Subscribes to the rewarded video, hides the watch-video panel and wires its buttons.
     void Awake() override;
@@ -55,6 +58,7 @@ public:
 
 private:
     void OnItemClick(LevelInfoPanel* item);
+    void PointAt(const std::string& levelId);
     void ShowResultFailedHandle() {}
     void ShowResultFinishedHandle();
     void HideWatchVideoPanel();

@@ -105,7 +105,7 @@ void ExternalCommunityLevelsController::Back() {
                                            sceneObject());
 }
 
-void ExternalCommunityLevelsController::ToLevelsPack(std::shared_ptr<ILevelsList> levels) {
+void ExternalCommunityLevelsController::ToLevelsPack(const std::shared_ptr<ILevelsList>& levels) {
     // The pack's name titles its levels screen, as a built-in pack's does.
     std::string name;
     if (_viewModel)

@@ -55,7 +55,7 @@ public:
     // Covers the screen, then shows the loading text and loads the main menu.
     void Back() override;
     // Covers the screen, then hands the pack to the community levels screen and opens it.
-    void ToLevelsPack(std::shared_ptr<ILevelsList> levels) override;
+    void ToLevelsPack(const std::shared_ptr<ILevelsList>& levels) override;
 
     // The view model (null before Awake).
     ExternalCommunityLevelsViewModel* viewModel() const { return _viewModel.get(); }

@@ -20,8 +20,10 @@ public:
     virtual ~IExternalCommunityLevelsScreenRouter() = default;
     // Back to the main menu.
     virtual void Back() = 0;
-    // To the community levels screen with this pack.
-    virtual void ToLevelsPack(std::shared_ptr<ILevelsList> levels) = 0;
+    // To the community levels screen with this pack. By reference: the screen implements this beside its
+    // component base, and the browser build's clang passes an object held by value wrongly through the
+    // adjusting thunk of such a second base (the callee got a pointer into a frame already gone).
+    virtual void ToLevelsPack(const std::shared_ptr<ILevelsList>& levels) = 0;
 };
 
 // The downloadable-packs screen without its widgets: commands in, immutable states out on ScreenState.

@@ -41,16 +41,7 @@ bool ScrollIntoView(SceneObject* widget) {
     ScrollRect* scroll = parent ? parent->GetComponentInParent<ScrollRect>(true) : nullptr;
     RectTransform* rt = widget->GetComponent<RectTransform>();
     if (!scroll || !rt || !scroll->content) return false;
-    UiSystem::UpdateLayout();
-    RectTransform* view = scroll->viewport ? scroll->viewport.get() : scroll->rectTransform();
-    const Rect v = view->screenRect(), c = scroll->content->screenRect(), w = rt->screenRect();
-    if (c.height <= v.height) return true;
-    float shift = 0;  // how far the content must move up (+) or down (-)
-    if (w.y < v.y)
-        shift = v.y - w.y;
-    else if (w.y + w.height > v.y + v.height)
-        shift = (v.y + v.height) - (w.y + w.height);
-    scroll->SetVerticalNormalizedPosition((v.y - (c.y + shift)) / (c.height - v.height));
+    scroll->ScrollIntoView(*rt);
     return true;
 }
 

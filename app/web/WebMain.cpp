@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,11 +17,17 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
+#include "engine/net/WebRequest.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/BestTimes.h"
 #include "game/LevelController.h"
-#include "game/PlayableLevels.h"
+#include "game/LevelInfoPanel.h"
+#include "game/LevelLink.h"
 #include "game/SceneUtils.h"
 #include "services/common/PlatformSettings.h"
 #include "services/share/SharePanelController.h"
@@ -50,8 +57,19 @@ EM_JS(char*, PageAddress, (), {
     return out;
 });
 
+EM_JS(char*, PageAssetsPath, (), {
+    var path = new URL("assets/", location.href).pathname;
+    var size = lengthBytesUTF8(path) + 1, out = _malloc(size);
+    stringToUTF8(path, out, size);
+    return out;
+});
+
+// A value after "#" counts too: the browser never sends it, so a long builder script there is cut by no
+// server's limit on the request line.
 EM_JS(char*, PageQuery, (const char* name), {
-    var value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
+    var key = UTF8ToString(name);
+    var value = new URLSearchParams(location.search).get(key) ||
+                new URLSearchParams(location.hash.slice(1)).get(key) || "";
     var size = lengthBytesUTF8(value) + 1, out = _malloc(size);
     stringToUTF8(value, out, size);
     return out;
@@ -63,17 +81,6 @@ std::string Query(const char* name) {
     std::string out = value ? value : "";
     std::free(value);
     return out;
-}
-
-// `?level=ID` opens that level at once (a shared level's link); an unknown one opens the menu instead.
-bool OpenLevel(const std::string& id) {
-    engine::Result<std::shared_ptr<Skyhop::ILevelInfo>> level = Skyhop::PlayableLevels::Resolve(id);
-    if (!level.ok()) {
-        engine::Log::Warning("skyhop: the address names no level to open (" + level.error() + ")");
-        return false;
-    }
-    Skyhop::Level::LevelController::CurrentLevelInfo = std::move(level).value();
-    return engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::LevelScene);
 }
 
 // A share from the page links to the page, and from a level to that level (`?level=ID` opens it).
@@ -89,14 +96,39 @@ std::string ShareLink() {
 
 // The server that sent the page is its content server (skyhop-server --web): the remote configuration
 // comes from the page's own origin, which also keeps the browser's cross-origin rules out of the way.
+// The services the settings place beside the default configuration (the cross-promotion list) move with
+// it, so the page never asks the loopback address a desktop's local server has.
 void UseThePagesServer() {
     char* origin = PageOrigin();
     const std::string base = origin ? origin : "";
     std::free(origin);
     if (base.rfind("http", 0) != 0) return;
     Skyhop::PlatformSettings settings = Skyhop::PlatformSettings::Current();
-    settings.RemoteConfigUrl = base + "/remote-config.json";
+    settings.MoveRemoteConfigTo(base + "/remote-config.json");
     Skyhop::PlatformSettings::Set(std::move(settings));
+}
+
+// The level pictures stay on the server beside the page (its assets/ folder) until a screen shows one:
+// each is fetched then, by itself, and kept under the resource root for the rest of the visit.
+void FetchMissingResourcesFromThePage() {
+    char* path = PageAssetsPath();
+    const std::string folder = path ? path : "";
+    std::free(path);
+    if (folder.empty()) return;
+    engine::Resources::SetFetcher([folder](const std::string& file, std::function<void(bool)> done) {
+        engine::WebRequest::Get(folder + file).Send([file, done](engine::WebResponse response) {
+            if (!response.Ok()) {
+                engine::Log::Warning("skyhop: " + file + " could not be fetched: " + response.error);
+                done(false);
+                return;
+            }
+            std::string error;
+            const bool kept =
+                engine::Files::WriteFileAtomic(engine::Resources::Root() / file, response.body, &error);
+            if (!kept) engine::Log::Warning("skyhop: " + file + " could not be kept: " + error);
+            done(kept);
+        });
+    });
 }
 
 }  // namespace
@@ -123,6 +155,49 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopWidgetCenter(const char* path)
     if (std::optional<engine::Vector2> at =
             engine::ui::WidgetInputPosition(engine::ui::FindWidget(path ? path : "")))
         answer = std::to_string(at->x) + " " + std::to_string(at->y);
+    return answer.c_str();
+}
+
+// "x y w h": a widget's rect in canvas pixels (top-left origin); "" when there is no such widget.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopWidgetRect(const char* path) {
+    static std::string answer;
+    answer.clear();
+    engine::SceneObject* widget = engine::ui::FindWidget(path ? path : "");
+    auto* rect = widget ? widget->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !widget->activeInHierarchy()) return answer.c_str();
+    engine::UiSystem::UpdateLayout();
+    const engine::Rect r = rect->screenRect();
+    answer = std::to_string(r.x) + " " + std::to_string(float(engine::Screen::height()) - r.y - r.height) +
+             " " + std::to_string(r.width) + " " + std::to_string(r.height);
+    return answer.c_str();
+}
+
+// "x y": the centre of the first shown text widget that reads exactly `text`; "" when none does.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopTextCenter(const char* text) {
+    static std::string answer;
+    answer.clear();
+    engine::Scene* scene = engine::SceneManager::activeScene();
+    if (!scene || !text) return answer.c_str();
+    for (engine::Text* shown : scene->FindObjectsOfType<engine::Text>())
+        if (shown->text() == text && shown->sceneObject()->activeInHierarchy())
+            if (std::optional<engine::Vector2> at = engine::ui::WidgetInputPosition(shown->sceneObject())) {
+                answer = std::to_string(at->x) + " " + std::to_string(at->y);
+                break;
+            }
+    return answer.c_str();
+}
+
+// The shown level items of the active scene, in order: "id:1" for one with its picture, "id:0" without.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SkyhopLevelItems() {
+    static std::string answer;
+    answer.clear();
+    engine::Scene* scene = engine::SceneManager::activeScene();
+    if (!scene) return answer.c_str();
+    for (Skyhop::LevelInfoPanel* item : scene->FindObjectsOfType<Skyhop::LevelInfoPanel>()) {
+        if (!item->LevelInfo || !item->sceneObject()->activeInHierarchy()) continue;
+        const bool picture = item->LogoImage && item->LogoImage->sprite;
+        answer += (answer.empty() ? "" : " ") + item->LevelInfo->id() + (picture ? ":1" : ":0");
+    }
     return answer.c_str();
 }
 
@@ -165,6 +240,7 @@ int main() {
     engine::Resources::SetRoot("/assets");
     engine::Application::SetOpenUrlHook([](const std::string& url) { engine::WebPlatform::OpenUrl(url); });
     UseThePagesServer();
+    FetchMissingResourcesFromThePage();
     Skyhop::SharePanelController::SetLinkSource(ShareLink);
     // A touch device plays as the phone build does (the touch kit, no key hints).
     if (PageHasTouch())
@@ -191,10 +267,8 @@ int main() {
         platform.Run();
         return 0;
     }
-    if (const std::string id = Query("level"); !id.empty() && OpenLevel(id)) {
-        platform.Run();
-        return 0;
-    }
+    // A shared level's link: start-up runs as ever, then opens the level as far as the player may.
+    if (const std::string id = Query("level"); !id.empty()) Skyhop::LevelLink::OpenAfterStartUp(id);
     if (!engine::SceneManager::LoadSceneNow(Skyhop::SceneUtils::InitialScene)) {
         engine::Log::Error("skyhop: the start-up scene could not be loaded");
         return 1;

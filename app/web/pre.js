@@ -35,11 +35,6 @@ Module.skyhopFrame = function(frames, scene) {
     // From the start of the page's navigation: download, compile and start-up included.
     if (Module.setStatus) Module.setStatus("");
     Module.skyhopFirstFrameMs = Math.round(performance.now());
-    // The level pictures follow the first screen; until they are in, a level shows its drawn stand-in.
-    var pictures = document.createElement("script");
-    pictures.src = "pictures.js";
-    pictures.async = true;
-    document.body.appendChild(pictures);
   }
   Module.skyhopFrames = frames;
   Module.skyhopScene = scene;

@@ -5,8 +5,11 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
+#include <utility>
 
+#include "engine/core/Services.h"
 #include "engine/data/Files.h"
 
 namespace engine {
@@ -136,6 +139,60 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path, 
         return std::nullopt;
     }
     return std::move(bytes).value();
+}
+
+namespace {
+
+using BytesDone = std::function<void(std::optional<std::vector<uint8_t>>)>;
+
+struct FetchState {
+    Resources::Fetcher fetcher;
+    // Callers waiting for each file on its way, in the order they asked.
+    std::map<std::string, std::vector<std::pair<std::string, BytesDone>>> waiting;
+};
+
+FetchState& fetchState() {
+    static FetchState s;
+    static const ResetHook resetHook("Resources.fetcher", [] { fetchState() = FetchState{}; });
+    return s;
+}
+
+std::string WithExtension(std::string_view path, std::string_view ext) {
+    std::string name(path);
+    if (!ext.empty()) {
+        if (ext.front() != '.') name += '.';
+        name += ext;
+    }
+    return name;
+}
+
+}  // namespace
+
+void Resources::SetFetcher(Fetcher fetcher) {
+    fetchState().fetcher = std::move(fetcher);
+}
+
+void Resources::LoadBytesWhenReady(std::string_view path, std::string_view ext, BytesDone done) {
+    FetchState& s = fetchState();
+    const std::optional<fs::path> base = FullPath(path);
+    const std::string file = WithExtension(path, ext);
+    std::error_code ec;
+    if (!base || !s.fetcher || fs::is_regular_file(WithExtension(base->string(), ext), ec)) {
+        done(LoadBytes(path, ext));
+        return;
+    }
+    auto& queue = s.waiting[file];
+    queue.emplace_back(std::string(path), std::move(done));
+    if (queue.size() > 1) return;  // already on its way
+    const std::string extension(ext);
+    s.fetcher(file, [file, extension](bool) {
+        std::vector<std::pair<std::string, BytesDone>> callers;
+        if (auto it = fetchState().waiting.find(file); it != fetchState().waiting.end()) {
+            callers = std::move(it->second);
+            fetchState().waiting.erase(it);
+        }
+        for (auto& [asked, callback] : callers) callback(LoadBytes(asked, extension));
+    });
 }
 
 bool Resources::Exists(std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ public:
     static std::optional<T> LoadRecord(std::string_view path);
     // The bytes of path + "." + ext (ext with or without its dot; empty = path as given).
     static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view path, std::string_view ext = "");
+    // Brings a file that is not under the root yet (a root-relative name with its extension): it puts the
+    // file under the root and then calls `done` on the main thread, true when the file is there now.
+    using Fetcher = std::function<void(const std::string& file, std::function<void(bool)> done)>;
+    // Installs where missing files come from (the page's server); null: nowhere, a missing file stays so.
+    static void SetFetcher(Fetcher fetcher);
+    // LoadBytes for a caller that can wait: a file not under the root is first asked of the fetcher, once
+    // however many ask for it meanwhile. `done` gets what LoadBytes then gives, on the main thread; with the
+    // file at hand or no fetcher it runs before this returns. Main thread only.
+    static void LoadBytesWhenReady(std::string_view path, std::string_view ext,
+                                   std::function<void(std::optional<std::vector<uint8_t>>)> done);
     // True when LoadText would find something for path.
     static bool Exists(std::string_view path);
     // root/path when path is acceptable (existence is not checked), else nullopt with a logged error.

@@ -70,6 +70,15 @@ void RemoveEntries(const std::filesystem::path& folder, std::string_view url,
     }
 }
 
+// Drops the url's record when no entry of it is left, so a failed download leaves nothing behind.
+void ForgetIfNoEntries(const std::filesystem::path& folder, std::string_view url) {
+    const std::string prefix = KeyOf(url) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with(prefix)) return;
+    std::filesystem::remove(UrlPath(folder, url), ec);
+}
+
 }  // namespace
 
 DownloadCache::DownloadCache(std::filesystem::path folder) : mFolder(std::move(folder)) {}
@@ -137,35 +146,41 @@ Single<std::filesystem::path> DownloadCache::Fetch(std::string url, std::uint32_
     auto folder = mFolder;
     using Path = std::filesystem::path;
     return Single<Path>::Create([request, folder, version, progress](Emitter<Path> out) {
-        auto report = [out, progress](float p) {
-            if (!progress) return;
-            MainThreadQueue::Instance().Post([out, progress, p] {
-                if (!out.IsDisposed()) progress(p);
-            });
-        };
         Path path = EntryPath(folder, request->url, version);
         if (IsCached(folder, request->url, version)) {
-            report(1.0f);
-            MainThreadQueue::Instance().Post([out, path] { out.OnSuccess(path); });
+            MainThreadQueue::Instance().Post([out, path, progress] {
+                if (out.IsDisposed()) return;
+                if (progress) progress(1.0f);
+                out.OnSuccess(path);
+            });
             return;
         }
-        auto cancel = std::make_shared<std::atomic<bool>>(false);
-        out.SetCancel([cancel] { cancel->store(true); });
-        detail::SubmitNetworkJob([request, folder, path, out, cancel, report] {
-            if (cancel->load()) return;
-            std::function<void(float)> onProgress = report;
-            WebResponse response = detail::PerformWebRequest(*request, cancel.get(), &path, onProgress);
-            if (response.result == WebResult::Cancelled) return;
-            if (!response.Ok()) {
-                MainThreadQueue::Instance().Post([out, error = response.ToError()] { out.OnError(error); });
-                return;
-            }
-            // Without its URL record the file is only fetched again next time; Files logs why it failed.
-            Files::WriteFileAtomic(UrlPath(folder, request->url), request->url);
-            RemoveEntries(folder, request->url, &path);
-            report(1.0f);
-            MainThreadQueue::Instance().Post([out, path] { out.OnSuccess(path); });
-        });
+        // The URL record goes first: a transfer given up after its file is in place still leaves a whole
+        // entry, and a failed one takes the record away again. Without it the file is only fetched again
+        // next time; Files logs why it failed.
+        Files::WriteFileAtomic(UrlPath(folder, request->url), request->url);
+        // The transfer is the request's own, so it runs where the platform runs requests: a network worker
+        // on a desktop, the browser's fetch in a page (whose one thread cannot wait for the network).
+        WebRequest::Progress report;
+        if (progress)
+            report = [out, progress](float p) {
+                if (!out.IsDisposed()) progress(p);
+            };
+        const Single<WebResponse> download = request->DownloadToFile(path, report);
+        Subscription transfer = download.Subscribe(
+            [out, folder, request, path](WebResponse response) {
+                if (!response.Ok()) {
+                    ForgetIfNoEntries(folder, request->url);
+                    return out.OnError(response.ToError());
+                }
+                RemoveEntries(folder, request->url, &path);
+                out.OnSuccess(path);
+            },
+            [out, folder, request](Error error) {
+                ForgetIfNoEntries(folder, request->url);
+                out.OnError(std::move(error));
+            });
+        out.SetDisposable(transfer);
     });
 }
 

@@ -113,6 +113,19 @@ void ScrollRect::SetVerticalNormalizedPosition(float value) {
     MoveContent(content->anchoredPosition + Vector2{0, (wantBottom - c.y) / s});
 }
 
+void ScrollRect::ScrollIntoView(RectTransform& item) {
+    if (!content) return;
+    UiSystem::UpdateLayout();
+    const Rect v = View()->screenRect(), c = content->screenRect(), w = item.screenRect();
+    if (c.height <= v.height) return;
+    float shift = 0;  // how far the content must move up (+) or down (-)
+    if (w.y < v.y)
+        shift = v.y - w.y;
+    else if (w.y + w.height > v.y + v.height)
+        shift = (v.y + v.height) - (w.y + w.height);
+    SetVerticalNormalizedPosition((v.y - (c.y + shift)) / (c.height - v.height));
+}
+
 void ScrollRect::SetHorizontalNormalizedPosition(float value) {
     if (!content) return;
     EnsureLaidOut();

@@ -50,6 +50,8 @@ public:
     Vector2 velocity() const { return mVelocity; }
     // Stops coasting.
     void StopMovement() { mVelocity = {}; }
+    // Moves the content vertically the least that shows all of `item` (a rect inside the content).
+    void ScrollIntoView(RectTransform& item);
 
     // Layout use: after its subtree was laid out, pulls the content back inside the clamp limits (and
     // lays the content out again when it moved). True when it moved.

@@ -120,20 +120,25 @@ std::optional<std::int64_t> DesktopUpload::UploadIdOf(const engine::WebResponse&
 }
 
 void DesktopUpload::Send(DesktopUploadRequest upload, std::function<void(bool uploaded)> done) {
-    std::string address = Address();
-    engine::detail::SubmitNetworkJob([upload = std::move(upload), address, done = std::move(done)] {
-        if (address.empty()) {
-            engine::Log::Error(
-                "Level upload: no upload address (remote configuration has neither LevelUploadUrl nor an "
-                "http(s) LevelPacksPath)");
-            done(false);
-            return;
-        }
-        engine::WebResponse response = MakeRequest(upload, address).Perform();
+    // done runs on a worker, as the phone's plug-in answers on a thread of its own.
+    auto answer = [done = std::move(done)](bool uploaded) {
+        engine::detail::SubmitNetworkJob([done, uploaded] { done(uploaded); });
+    };
+    const std::string address = Address();
+    if (address.empty()) {
+        engine::Log::Error(
+            "Level upload: no upload address (remote configuration has neither LevelUploadUrl nor an http(s) "
+            "LevelPacksPath)");
+        answer(false);
+        return;
+    }
+    // Sent the platform's way (a network worker on a desktop, the browser's fetch in a page, whose one
+    // thread cannot wait for an answer); the answer is read on the main thread.
+    MakeRequest(upload, address).Send([fileName = upload.fileName, answer](engine::WebResponse response) {
         if (std::optional<std::int64_t> id = UploadIdOf(response)) {
-            engine::Log::Info("Level upload: " + upload.fileName + " is in the review queue as upload " +
+            engine::Log::Info("Level upload: " + fileName + " is in the review queue as upload " +
                               std::to_string(*id));
-            done(true);
+            answer(true);
             return;
         }
         if (response.result == engine::WebResult::HttpError)
@@ -145,7 +150,7 @@ void DesktopUpload::Send(DesktopUploadRequest upload, std::function<void(bool up
             engine::Log::Warning("Level upload: the server's answer (HTTP " +
                                  std::to_string(response.status) +
                                  ") carries no upload id; counted as failed");
-        done(false);
+        answer(false);
     });
 }
 

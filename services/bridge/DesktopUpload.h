@@ -42,7 +42,7 @@ public:
     // The upload id of a server answer: a 201 whose body is a JSON object with an integer "id"; nothing
     // for any other answer.
     static std::optional<std::int64_t> UploadIdOf(const engine::WebResponse& response);
-    // Sends the upload on a network worker and calls done(true) there once the server took it, done(false)
+    // Sends the upload and calls done(true) on a network worker once the server took it, done(false)
     // otherwise; every outcome is logged, a taken upload with its id.
     static void Send(DesktopUploadRequest upload, std::function<void(bool uploaded)> done);
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Xml.h"
@@ -122,6 +127,51 @@ TEST(Xml, ParsesOrSaysWhere) {
     EXPECT_EQ(bad.error().substr(0, 7), "line 2,") << bad.error();
     EXPECT_FALSE(engine::LoadXmlDocument("").ok());
     EXPECT_FALSE(engine::LoadXmlDocument("just text").ok());
+}
+
+// A page keeps its level pictures on the server: a file missing from the root is fetched, once however
+// many ask meanwhile, and each asker gets what then lies under the root.
+TEST_F(ResourcesTest, AFileMissingFromTheRootIsFetchedOnceForEveryoneWaiting) {
+    std::vector<std::pair<std::string, std::function<void(bool)>>> asked;
+    Resources::SetFetcher([&](const std::string& file, std::function<void(bool)> done) {
+        asked.emplace_back(file, std::move(done));
+    });
+    using Bytes = std::optional<std::vector<uint8_t>>;
+    std::vector<Bytes> got;
+    auto keep = [&](Bytes bytes) { got.push_back(std::move(bytes)); };
+
+    Resources::LoadBytesWhenReady("icon", "png", keep);  // at hand: answered at once, nothing fetched
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->size(), 6u);
+    EXPECT_TRUE(asked.empty());
+
+    got.clear();
+    Resources::LoadBytesWhenReady("Levels/Logos/2018_1", "png", keep);
+    Resources::LoadBytesWhenReady("Levels/Logos/2018_1", ".png", keep);
+    Resources::LoadBytesWhenReady("Levels/Logos/2018_2", "png", keep);
+    ASSERT_EQ(asked.size(), 2u) << "a file on its way is not asked for again";
+    EXPECT_EQ(asked[0].first, "Levels/Logos/2018_1.png");
+    EXPECT_EQ(asked[1].first, "Levels/Logos/2018_2.png");
+    EXPECT_TRUE(got.empty()) << "nothing can be answered before the fetch";
+
+    Put("Levels/Logos/2018_1.png", "picture");
+    asked[0].second(true);
+    ASSERT_EQ(got.size(), 2u);
+    for (const Bytes& bytes : got)
+        EXPECT_EQ(bytes, Bytes(std::vector<uint8_t>{'p', 'i', 'c', 't', 'u', 'r', 'e'}));
+    asked[1].second(false);  // the server has none
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_FALSE(got[2].has_value());
+
+    // Fetched once, it is at hand from then on; a refused path is never fetched.
+    asked.clear();
+    Resources::LoadBytesWhenReady("Levels/Logos/2018_1", "png", keep);
+    Resources::LoadBytesWhenReady("../outside", "png", keep);
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_TRUE(got[3].has_value());
+    EXPECT_FALSE(got[4].has_value());
+    Resources::SetFetcher(nullptr);
 }
 
 }  // namespace

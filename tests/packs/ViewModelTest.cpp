@@ -38,7 +38,7 @@ class Router : public IExternalCommunityLevelsScreenRouter {
 public:
     std::vector<std::string> calls;
     void Back() override { calls.push_back("Back"); }
-    void ToLevelsPack(std::shared_ptr<Skyhop::ILevelsList> levels) override {
+    void ToLevelsPack(const std::shared_ptr<Skyhop::ILevelsList>& levels) override {
         calls.push_back(levels ? "ToLevelsPack " + std::to_string(levels->levels().size())
                                : "ToLevelsPack none");
     }

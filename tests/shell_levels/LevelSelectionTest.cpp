@@ -4,9 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/BestTimes.h"
 #include "game/GroupsLevelsController.h"
 #include "game/LevelController.h"
+#include "game/LevelLink.h"
 #include "game/Levels2018Navigation.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/MainSeriesLists.h"
@@ -237,3 +240,56 @@ TEST_F(LevelSelectionTest, LeavingTheScreenDropsItsVideoHandlers) {
 }
 
 }  // namespace
+
+// A link to a level (a shared level's address) opens only as far as the player's progress goes.
+TEST_F(LevelSelectionTest, ALevelLinkOpensAnOpenLevelAndShowsALockedOneLockedInItsGroup) {
+    Skyhop::BestTimes::Record("2018_2", 12.5f);  // finished once, though its entry is not there
+    struct Case {
+        const char* id;
+        bool opensLevel;
+    };
+    for (const Case c : {Case{"2018_1", true}, Case{"2018_2", true}, Case{"2018_3", false}}) {
+        SCOPED_TRACE(c.id);
+        requested.clear();
+        Skyhop::Level::LevelController::CurrentLevelInfo.reset();
+        ASSERT_TRUE(Skyhop::LevelLink::Open(c.id));
+        harness.StepSeconds(0.5);
+        if (c.opensLevel) {
+            EXPECT_EQ(requested, std::vector<std::string>{"LevelScene"});
+            ASSERT_NE(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr);
+            EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo->id(), c.id);
+            continue;
+        }
+        EXPECT_EQ(requested, std::vector<std::string>{Skyhop::SceneUtils::Levels2018Scene});
+        EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr) << "the level must not open";
+        EXPECT_EQ(harness.scene()->name(), Skyhop::SceneUtils::Levels2018Scene);
+        EXPECT_FALSE(Shown(ChooserPath));
+        EXPECT_EQ(Navigation()->shownList(), 0);
+        EXPECT_EQ(StatusOf(2), "Locked");
+        EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
+        // The offer is the linked level's: a watched video unlocks that one.
+        ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
+        video->Finish(ShowResult::Finished);
+        EXPECT_TRUE(Skyhop::LevelsManagerUtils::HasAvailable("2018_3"));
+        EXPECT_EQ(StatusOf(2), "Available");
+    }
+    EXPECT_FALSE(Skyhop::LevelLink::Open("nowhere_1"));
+}
+
+TEST_F(LevelSelectionTest, ALinkToALockedLevelFarDownItsListScrollsItIntoView) {
+    PutLevelInfo("2018", "2018_722", 722);
+    ASSERT_TRUE(Skyhop::LevelLink::Open("2018_722"));
+    harness.StepSeconds(0.5);
+    ASSERT_EQ(Navigation()->shownList(), 7);
+    Skyhop::LevelInfoPanel* last = Items().back();
+    ASSERT_EQ(last->LevelInfo->id(), "2018_722");
+    engine::ScrollRect* scroll = last->GetComponentInParent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const engine::Rect view =
+        (scroll->viewport ? scroll->viewport.get() : scroll->rectTransform())->screenRect();
+    const engine::Rect item = last->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GE(item.y, view.y - 0.5f);
+    EXPECT_LE(item.y + item.height, view.y + view.height + 0.5f);
+    EXPECT_LT(scroll->verticalNormalizedPosition(), 0.5f) << "the list stayed at its top";
+    EXPECT_TRUE(Shown("Canvas/SafeArea/Levels_8_List/WatchVideoPanel/Panel/WatchVideoQuestionText"));
+}

@@ -28,8 +28,8 @@ test(`${variant.name}: the main menu is drawn, with no error on the way`, async 
   const errors = page.skyhopConsole.filter((l) => l.includes("[error]") || l.includes("[pageerror]"));
   assert.deepEqual(errors, []);
 
-  // The first download: everything the page fetched before its first frame (the level pictures come
-  // after it), as sent, compressed. The page's budget is 12 MB.
+  // The first download: everything the page fetched before its first frame, as sent, compressed. The
+  // page's budget is 12 MB.
   const firstDownload = await page.evaluate(() => {
     const first = Module.skyhopFirstFrameMs;
     const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
@@ -37,9 +37,10 @@ test(`${variant.name}: the main menu is drawn, with no error on the way`, async 
   });
   assert.ok(firstDownload > 1e6, `only ${firstDownload} bytes counted: the program and resources are missing`);
   assert.ok(firstDownload <= 12e6, `the first download is ${(firstDownload / 1e6).toFixed(2)} MB, past 12 MB`);
+  // The level pictures wait until a screen shows one; the menu shows none.
   const pictures = await page.evaluate(() =>
-    performance.getEntriesByType("resource").some((e) => e.name.endsWith("/pictures.data")));
-  assert.ok(pictures, "the level pictures' package was never asked for");
+    performance.getEntriesByType("resource").filter((e) => e.name.includes("/Levels/Logos/")).map((e) => e.name));
+  assert.deepEqual(pictures, []);
 
   // The closing note's figures: time to the first frame, and frames per second on the menu.
   const first = await page.evaluate(() => Module.skyhopFirstFrameMs);
@@ -188,10 +189,11 @@ test("a share from a level links to it, and the link opens it", async () => {
   await page.goto(base + "/play/", { waitUntil: "load" });
   await waitForScene(page, "MainScene", 2);
   assert.equal(await link(), base + "/play/");
-  await page.goto(base + "/play/?level=2018_3", { waitUntil: "load" });
+  // The first level is open from the start, so its link opens it.
+  await page.goto(base + "/play/?level=2018_1", { waitUntil: "load" });
   await waitForScene(page, "LevelScene", 2);
   const shared = await link();
-  assert.equal(shared, base + "/play/?level=2018_3");
+  assert.equal(shared, base + "/play/?level=2018_1");
   await page.goto(shared, { waitUntil: "load" });
   await waitForScene(page, "LevelScene", 2);
   assert.equal(await link(), shared);
@@ -201,7 +203,8 @@ test("a share from a level links to it, and the link opens it", async () => {
 test("every menu button's click is heard, not just the first one's", async () => {
   const page = await openPage(browser);
   await page.goto(base + "/play/?threads=0", { waitUntil: "load" });
-  await waitForScene(page, "MainScene", 10);
+  // A second of frames: until the menu has uncovered, its cover takes the clicks.
+  await waitForScene(page, "MainScene", 60);
   // Each button loads its click when first pressed: the second load must not fail on what the first
   // play left behind.
   for (const button of ["CommunityLevelsButton", "ExternalLevelsButton"]) {
