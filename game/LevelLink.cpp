@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "game/BestTimes.h"
 #include "game/Levels2018Navigation.h"
 #include "game/LevelsManagerUtils.h"

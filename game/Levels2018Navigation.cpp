@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/BestTimes.h"

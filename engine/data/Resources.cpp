@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/core/Services.h"
+#include "engine/core/StaticReset.h"
 #include "engine/data/Files.h"
 
 namespace engine {

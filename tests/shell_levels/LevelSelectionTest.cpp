@@ -263,10 +263,10 @@ TEST_F(LevelSelectionTest, ALevelLinkOpensAnOpenLevelAndShowsALockedOneLockedInI
         EXPECT_EQ(requested, std::vector<std::string>{Skyhop::SceneUtils::Levels2018Scene});
         EXPECT_EQ(Skyhop::Level::LevelController::CurrentLevelInfo, nullptr) << "the level must not open";
         EXPECT_EQ(harness.scene()->name(), Skyhop::SceneUtils::Levels2018Scene);
-        EXPECT_FALSE(Shown(ChooserPath));
+        EXPECT_FALSE(ui.Shown(ChooserPath));
         EXPECT_EQ(Navigation()->shownList(), 0);
         EXPECT_EQ(StatusOf(2), "Locked");
-        EXPECT_EQ(TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
+        EXPECT_EQ(ui.TextAt(std::string(Panel1) + "/Panel/WatchVideoQuestionText"), "Unlock with a video?");
         // The offer is the linked level's: a watched video unlocks that one.
         ClickAndSettle(std::string(Panel1) + "/Panel/YesButton");
         video->Finish(ShowResult::Finished);
@@ -291,5 +291,5 @@ TEST_F(LevelSelectionTest, ALinkToALockedLevelFarDownItsListScrollsItIntoView) {
     EXPECT_GE(item.y, view.y - 0.5f);
     EXPECT_LE(item.y + item.height, view.y + view.height + 0.5f);
     EXPECT_LT(scroll->verticalNormalizedPosition(), 0.5f) << "the list stayed at its top";
-    EXPECT_TRUE(Shown("Canvas/SafeArea/Levels_8_List/WatchVideoPanel/Panel/WatchVideoQuestionText"));
+    EXPECT_TRUE(ui.Shown("Canvas/SafeArea/Levels_8_List/WatchVideoPanel/Panel/WatchVideoQuestionText"));
 }
