@@ -1,16 +1,17 @@
+#include <cxxabi.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <thread>
 #include <typeinfo>
 
 #include "app/Commands.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace Skyhop::Cli {
@@ -61,8 +62,8 @@ int RunHeadless(const PlayerOptions& options) {
     // Headless frames run as fast as they can on a clock that moves one frame time per frame, so game
     // time (and every timed task) behaves as at the target frame rate; --realtime uses the real clock.
     engine::ManualClock manual;
-    std::unique_ptr<engine::Runtime> app = options.realtime ? std::make_unique<engine::Runtime>()
-                                                         : std::make_unique<engine::Runtime>(manual);
+    std::unique_ptr<engine::Runtime> app =
+        options.realtime ? std::make_unique<engine::Runtime>() : std::make_unique<engine::Runtime>(manual);
     if (!engine::SceneManager::LoadSceneNow(options.scene)) return 2;
     long frames = 0;
     auto frameTime = [] {

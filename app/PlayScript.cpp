@@ -96,7 +96,8 @@ PlayScriptRunner::PlayScriptRunner(engine::Runtime& app, FrameRequest frames, en
         [record = mRecord](const engine::AudioPlayRecord& play) { record->Add("sound", play.clipName); });
     mListening += Skyhop::SceneUtils::SceneLoadRequested().Connect(
         [record = mRecord](const std::string& scene) { record->Add("scene", scene); });
-    mListening += engine::SceneManager::sceneLoaded().Connect([this](engine::Scene&) { mWatchPending = true; });
+    mListening +=
+        engine::SceneManager::sceneLoaded().Connect([this](engine::Scene&) { mWatchPending = true; });
     mListening += Skyhop::BuildingGame::BuildingLevelUtils::FileWritten().Connect(
         [record = mRecord](const std::string& file) { record->Add("file", file); });
     mPrefsToken = engine::PlayerPrefs::AddListener([record = mRecord](engine::PrefsChange change,
@@ -426,7 +427,8 @@ engine::Result<Skyhop::LevelTools::RouteScript> LoadRouteScript(const std::strin
     if (path.empty()) return Result(Skyhop::LevelTools::RouteScript{});
     engine::Result<std::string> text = engine::Files::ReadText(path);
     if (!text.ok()) return Result::Failure("can't read the script " + path + ": " + text.error());
-    engine::Result<Skyhop::LevelTools::RouteScript> parsed = Skyhop::LevelTools::ParseRouteScript(text.value());
+    engine::Result<Skyhop::LevelTools::RouteScript> parsed =
+        Skyhop::LevelTools::ParseRouteScript(text.value());
     if (!parsed.ok()) return Result::Failure(path + ": " + parsed.error());
     return parsed;
 }

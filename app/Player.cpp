@@ -49,7 +49,8 @@ int RunScripted(const PlayerOptions& options, engine::GameLoopConfig config) {
     if (!options.input.empty()) {
         engine::Result<std::string> text = engine::Files::ReadText(options.input);
         if (!text.ok()) return ScriptFail("can't read the script " + options.input + ": " + text.error());
-        engine::Result<Skyhop::LevelTools::RouteScript> parsed = Skyhop::LevelTools::ParseRouteScript(text.value());
+        engine::Result<Skyhop::LevelTools::RouteScript> parsed =
+            Skyhop::LevelTools::ParseRouteScript(text.value());
         if (!parsed.ok()) return ScriptFail(options.input + ": " + parsed.error());
         script = std::move(parsed).value();
     }

@@ -75,8 +75,8 @@ private:
     std::string mData, mCache;
 };
 
-RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level, const Skyhop::LevelTools::RouteScript& route,
-                    const FrameClock& clock) {
+RunOutcome PlayOnce(const std::shared_ptr<Skyhop::ILevelInfo>& level,
+                    const Skyhop::LevelTools::RouteScript& route, const FrameClock& clock) {
     RunOutcome out;
     RunFolder folder;
     if (!folder.ok()) {
@@ -172,7 +172,8 @@ std::vector<CheckTarget> Targets(const RouteCheckOptions& o, std::string& error)
         }
     }
     for (int i = 0; i < o.courses; ++i) {
-        Skyhop::LevelTools::SmallCourse course = Skyhop::LevelTools::MakeSmallCourse(o.seed + std::uint32_t(i));
+        Skyhop::LevelTools::SmallCourse course =
+            Skyhop::LevelTools::MakeSmallCourse(o.seed + std::uint32_t(i));
         out.push_back({course.description,
                        std::make_shared<Skyhop::TextLevelInfo>("course_" + std::to_string(o.seed + std::uint32_t(i)),
                                                                0, course.map.ToJson()),

@@ -116,8 +116,10 @@ void BuildWayHint::Ask() {
         std::shared_ptr<const std::vector<engine::Vector3>> path;
         std::vector<engine::Vector3Int> brushed;
         if (solved.passable) {
-            std::vector<LevelTools::StepInput> steps = LevelTools::ExpandRoute(solved.route, world->startYaw());
-            path = std::make_shared<const std::vector<engine::Vector3>>(LevelTools::SimulatePath(*world, steps));
+            std::vector<LevelTools::StepInput> steps =
+                LevelTools::ExpandRoute(solved.route, world->startYaw());
+            path =
+                std::make_shared<const std::vector<engine::Vector3>>(LevelTools::SimulatePath(*world, steps));
             brushed = LevelTools::BrushedHazards(*world, *path);
         } else {
             engine::Log::Info("BuildWayHint: no way through the level being built: " + solved.reason);

@@ -34,7 +34,8 @@ bool IsActive(const engine::MovementInput& in) {
     return in.move.x != 0 || in.move.z != 0 || in.jump;
 }
 
-std::shared_ptr<const GhostRun> MakeRun(const LevelTools::LevelWorld& world, std::vector<LevelTools::StepInput> steps) {
+std::shared_ptr<const GhostRun> MakeRun(const LevelTools::LevelWorld& world,
+                                        std::vector<LevelTools::StepInput> steps) {
     auto run = std::make_shared<GhostRun>();
     run->path = std::make_shared<const std::vector<engine::Vector3>>(LevelTools::SimulatePath(world, steps));
     run->firstActive = LevelTools::FirstActiveStep(steps);
@@ -93,34 +94,35 @@ void LevelGhosts::OnLevelReady() {
     if (!map) return;
     mLevelId = c->levelInfo()->id();
     // The map as the movement sees it, and the stored best run replayed over it, away from the frame.
-    engine::ThreadPool::Shared().Submit([this, map = std::move(map), id = mLevelId, alive = std::weak_ptr(mAlive)] {
-        if (!alive.lock()) return;
-        std::shared_ptr<const LevelTools::LevelWorld> world;
-        try {
-            world = std::make_shared<const LevelTools::LevelWorld>(*map);
-        } catch (const std::exception& e) {
-            engine::Log::Warning("LevelGhosts: no ghosts for '" + id + "': " + e.what());
-            return;
-        }
-        // Ways are kept per level and per map, so a level maker's edit is solved again.
-        std::string wayKey = id + "#" + std::to_string(std::hash<std::string>{}(map->ToJson()));
-        std::shared_ptr<const GhostRun> best;
-        if (std::optional<LevelTools::RouteScript> stored = GhostRuns::Load(id))
-            best = MakeRun(*world, LevelTools::ExpandRoute(*stored, world->startYaw()));
-        PostBack(alive, this, [world, best, wayKey = std::move(wayKey)](LevelGhosts& self) {
-            self.mWorld = world;
-            self.mWayKey = wayKey;
-            // A best run kept meanwhile (a quick first finish) is newer than the file read.
-            if (!self.mBest) self.mBest = best;
-            self.ApplyGhostsSetting();
-            if (self.mWayRequested) self.RequestWay();
-            if (self.mPendingKeep) {
-                auto [steps, positions] = std::move(*self.mPendingKeep);
-                self.mPendingKeep.reset();
-                self.KeepBestRun(std::move(steps), std::move(positions));
+    engine::ThreadPool::Shared().Submit(
+        [this, map = std::move(map), id = mLevelId, alive = std::weak_ptr(mAlive)] {
+            if (!alive.lock()) return;
+            std::shared_ptr<const LevelTools::LevelWorld> world;
+            try {
+                world = std::make_shared<const LevelTools::LevelWorld>(*map);
+            } catch (const std::exception& e) {
+                engine::Log::Warning("LevelGhosts: no ghosts for '" + id + "': " + e.what());
+                return;
             }
+            // Ways are kept per level and per map, so a level maker's edit is solved again.
+            std::string wayKey = id + "#" + std::to_string(std::hash<std::string>{}(map->ToJson()));
+            std::shared_ptr<const GhostRun> best;
+            if (std::optional<LevelTools::RouteScript> stored = GhostRuns::Load(id))
+                best = MakeRun(*world, LevelTools::ExpandRoute(*stored, world->startYaw()));
+            PostBack(alive, this, [world, best, wayKey = std::move(wayKey)](LevelGhosts& self) {
+                self.mWorld = world;
+                self.mWayKey = wayKey;
+                // A best run kept meanwhile (a quick first finish) is newer than the file read.
+                if (!self.mBest) self.mBest = best;
+                self.ApplyGhostsSetting();
+                if (self.mWayRequested) self.RequestWay();
+                if (self.mPendingKeep) {
+                    auto [steps, positions] = std::move(*self.mPendingKeep);
+                    self.mPendingKeep.reset();
+                    self.KeepBestRun(std::move(steps), std::move(positions));
+                }
+            });
         });
-    });
 }
 
 void LevelGhosts::OnAttemptStart() {
@@ -213,7 +215,8 @@ std::optional<std::size_t> StepsToRest(const LevelTools::LevelWorld& world, cons
 
 }  // namespace
 
-void LevelGhosts::KeepBestRun(std::vector<LevelTools::StepInput> steps, std::vector<engine::Vector3> positions) {
+void LevelGhosts::KeepBestRun(std::vector<LevelTools::StepInput> steps,
+                              std::vector<engine::Vector3> positions) {
     // Checked and written away from the frame: the stored form, read back and replayed from the map's
     // start, must put the body where it was at every step, or the ghost would not be the run.
     engine::ThreadPool::Shared().Submit([this, world = mWorld, id = mLevelId, steps = std::move(steps),
@@ -286,7 +289,8 @@ void LevelGhosts::RequestWay() {
         way->reason = solved.reason;
         if (solved.passable) {
             // Two more seconds of standing still, so the figure is seen to stay on the finish.
-            std::vector<LevelTools::StepInput> steps = LevelTools::ExpandRoute(solved.route, world->startYaw());
+            std::vector<LevelTools::StepInput> steps =
+                LevelTools::ExpandRoute(solved.route, world->startYaw());
             LevelTools::StepInput idle;
             idle.yaw = steps.empty() ? world->startYaw() : steps.back().yaw;
             steps.resize(steps.size() + std::size_t(2.0 / double(engine::MovementConstants::FixedStep)), idle);

@@ -32,7 +32,8 @@ void LevelRunTimer::OnStep(const engine::MovementInput& in, engine::Vector3 pivo
     if (!mStarted) return;
     // The step the pivot first stands in a finish block ends the time, whichever frame the detector sees it.
     if (mFinishStep < 0 && mDetector && mDetector->Contains(Cubist::ChunkType::Finish, pivot)) mFinishStep = step;
-    mElapsed = float(LevelTools::StepsToSeconds(LevelTools::RunSteps(mFirstActive, mFinishStep >= 0 ? mFinishStep : step)));
+    mElapsed = float(LevelTools::StepsToSeconds(
+        LevelTools::RunSteps(mFirstActive, mFinishStep >= 0 ? mFinishStep : step)));
 }
 
 void LevelRunTimer::OnFinish() {

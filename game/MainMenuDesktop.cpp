@@ -1,7 +1,7 @@
 #include "game/MainMenuDesktop.h"
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Slider.h"
 #include "game/LevelInfoPanel.h"

@@ -56,8 +56,8 @@ std::optional<StepInput> RecordableStep(const engine::MovementInput& input, floa
     // The heading goes through the player's rotation again on replay: find the written value that comes
     // back as this one. Itself nearly always; some read-backs only come from a turn a full circle away,
     // and a few floats either side of it.
-    for (float base : {yawDegrees, yawDegrees - 360.0f, yawDegrees + 360.0f, yawDegrees - 720.0f,
-                       yawDegrees + 720.0f}) {
+    for (float base :
+         {yawDegrees, yawDegrees - 360.0f, yawDegrees + 360.0f, yawDegrees - 720.0f, yawDegrees + 720.0f}) {
         float up = base, down = base;
         for (int i = 0; i < 16; ++i) {
             if (SceneYaw(up) == yawDegrees) return s.yaw = up, s;

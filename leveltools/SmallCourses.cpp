@@ -14,7 +14,7 @@ namespace Skyhop::LevelTools {
 namespace {
 
 // Every common kind of the shipped catalogue, the see-through ones (ice, glass, leaves) among them.
-constexpr std::array<std::int16_t, 20> CommonKinds = {0, 1, 2,  3,  4,  5,  6,  7,  8,  9,
+constexpr std::array<std::int16_t, 20> CommonKinds = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
                                                       10, 11, 12, 13, 14, 15, 16, 17, 22, 23};
 constexpr std::array<std::int16_t, 3> HurtKinds = {18, 19, 20};
 constexpr std::int16_t FinishKind = 21;

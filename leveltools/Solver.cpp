@@ -281,7 +281,8 @@ public:
             if (mJobs >= mOptions.maxJobs || mSteps >= mOptions.maxSteps)
                 return Fail("the search ran out of tries");
             if (mOptions.maxSeconds > 0 && (mJobs & 31) == 0 &&
-                std::chrono::steady_clock::now() - mStarted > std::chrono::duration<double>(mOptions.maxSeconds))
+                std::chrono::steady_clock::now() - mStarted >
+                    std::chrono::duration<double>(mOptions.maxSeconds))
                 return Fail("the search ran out of time");
             Job job = mOpen.top();
             mOpen.pop();

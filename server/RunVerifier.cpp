@@ -125,8 +125,8 @@ std::shared_ptr<const LevelTools::LevelWorld> LevelMaps::WorldOf(const Source& s
     // Built outside the lock: a large map takes a while, and other levels' runs need not wait for it.
     std::shared_ptr<const LevelTools::LevelWorld> world;
     try {
-        world =
-            std::make_shared<const LevelTools::LevelWorld>(Cubist::VoxelUtils::ReadMapFileObject(source.text));
+        world = std::make_shared<const LevelTools::LevelWorld>(
+            Cubist::VoxelUtils::ReadMapFileObject(source.text));
     } catch (const std::exception& e) {
         *problem = std::string("the server's map of this level cannot be read: ") + e.what();
         return nullptr;
@@ -166,7 +166,8 @@ RunCheck CheckRun(const LevelTools::LevelWorld& world, const std::string& route,
     }
     // Measured before expanding: a route's end may be written as far off as a number goes.
     const double duration = script.value().Duration();
-    if (!(duration <= LevelTools::StepsToSeconds(MaxRunSteps + 1)) || LevelTools::StepIndex(duration) > MaxRunSteps) {
+    if (!(duration <= LevelTools::StepsToSeconds(MaxRunSteps + 1)) ||
+        LevelTools::StepIndex(duration) > MaxRunSteps) {
         check.reason = "the route is longer than 10 minutes";
         return check;
     }

@@ -18,12 +18,15 @@ namespace http = boost::beast::http;
 ContentServer::Answer ContentServer::PostUpload(const Request& req) {
     auto refuse = [&](int status, const std::string& reason) {
         if (mOptions.logUploads)
-            LogLine("upload from " + req.address + " refused (" + std::to_string(status) + "): " + OneLine(reason));
+            LogLine("upload from " + req.address + " refused (" + std::to_string(status) +
+                    "): " + OneLine(reason));
         return Refusal(static_cast<unsigned>(status), reason);
     };
-    if (!mLimiter.Allow(req.address)) return refuse(429, "too many uploads from this address; try again in a minute");
+    if (!mLimiter.Allow(req.address))
+        return refuse(429, "too many uploads from this address; try again in a minute");
     const std::string contentType = req.Header(http::field::content_type);
-    if (!StartsWithNoCase(contentType, "multipart/form-data")) return refuse(415, "the upload must be multipart/form-data");
+    if (!StartsWithNoCase(contentType, "multipart/form-data"))
+        return refuse(415, "the upload must be multipart/form-data");
     auto parts = ParseForm(req.message.body(), HeaderParameter(contentType, "boundary").value_or(""));
     if (!parts) return refuse(400, "the upload is not a well-formed multipart form");
 
@@ -32,9 +35,12 @@ ContentServer::Answer ContentServer::PostUpload(const Request& req) {
         const char* name;
         std::optional<std::string>* value;
     };
-    const Slot slots[] = {{"map", &form.map},           {"fileName", &form.fileName},
-                          {"nickName", &form.nickName}, {"levelName", &form.levelName},
-                          {"description", &form.description}, {"folder", &form.folder}};
+    const Slot slots[] = {{"map", &form.map},
+                          {"fileName", &form.fileName},
+                          {"nickName", &form.nickName},
+                          {"levelName", &form.levelName},
+                          {"description", &form.description},
+                          {"folder", &form.folder}};
     for (const Slot& slot : slots) {
         auto range = parts->equal_range(slot.name);
         if (range.first == range.second) continue;
@@ -61,7 +67,8 @@ ContentServer::Answer ContentServer::PostUpload(const Request& req) {
         std::shared_future<UploadVerdict> solving = mSolver->Submit(id);
         const int waitLimit = std::max(1, (mOptions.threads > 0 ? mOptions.threads : 8) / 2);
         if (++mWaitingForVerdict <= waitLimit &&
-            solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) == std::future_status::ready)
+            solving.wait_for(std::chrono::duration<double>(mOptions.verdictWaitSeconds)) ==
+                std::future_status::ready)
             verdict = solving.get();
         --mWaitingForVerdict;
     }
@@ -77,8 +84,9 @@ ContentServer::Answer ContentServer::PostUpload(const Request& req) {
     }
     if (mOptions.logUploads)
         LogLine("upload " + std::to_string(id) + " from " + req.address +
-                (added.value().duplicate ? " (already queued)" : " queued") + ", " + std::to_string(form.map->size()) +
-                " bytes, " + (verdict ? ToString(verdict->verdict) : "still solving"));
+                (added.value().duplicate ? " (already queued)" : " queued") + ", " +
+                std::to_string(form.map->size()) + " bytes, " +
+                (verdict ? ToString(verdict->verdict) : "still solving"));
     Answer res;
     res.status = 201;
     res.contentType = "application/json";

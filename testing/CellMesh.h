@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/physics/CollisionWorld.h"
 #include "engine/core/Mesh.h"
+#include "engine/physics/CollisionWorld.h"
 
 namespace engine {
 

@@ -22,7 +22,8 @@ namespace engine {
 //   auto* button = h.Find("Canvas/PlayButton");
 class TestHarness {
 public:
-    // Resets the services, makes fresh temp data/cache folders (also set for engine/data Files) and a Runtime.
+    // Resets the services, makes fresh temp data/cache folders (also set for engine/data Files) and a
+    // Runtime.
     TestHarness();
     // Unloads the scene, resets the services again and removes the temp folders.
     ~TestHarness();

@@ -19,9 +19,9 @@ using LoadedMap = std::shared_ptr<const MapFileObject>;
 // Fills the terrain of its scene object's IVoxelProxy from a map text, as a frame task: every block is
 // placed in the frame the load starts, VoxelWillLoad follows at once with the map's start, and one
 // second of game time later (meshes build meanwhile) VoxelDidLoad with the same start; the map as parsed
-// is kept (loadedMap), so no one reads and parses it again. A text that is not a map, a missing terrain or a failing will-load subscriber give VoxelErrorLoad instead of both,
-// and the task ends there; blocks placed before the failure stay. The terrain is not cleared first.
-// Subscribe before starting a load.
+// is kept (loadedMap), so no one reads and parses it again. A text that is not a map, a missing terrain or a
+// failing will-load subscriber give VoxelErrorLoad instead of both, and the task ends there; blocks placed
+// before the failure stay. The terrain is not cleared first. Subscribe before starting a load.
 class VoxelLoader : public engine::Behaviour {
 public:
     // All blocks are placed; the meshes are not shown yet. Carries the map's start unchanged.

@@ -11,9 +11,9 @@
 
 #include "app/web/WebAutopilot.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Files.h"
 #include "engine/data/Resources.h"

@@ -24,7 +24,8 @@ struct Workspace {
 
     explicit Workspace(const std::string& name) : folder(name), dir(folder.path()), root(dir / "root") {
         // nginx's workers run as nobody and must pass through to the root.
-        std::filesystem::permissions(dir, std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+        std::filesystem::permissions(dir,
+                                     std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
         std::filesystem::create_directories(root);
         queue = Skyhop::Server::SqliteReviewQueue::Open(dir / "review.db").value();

@@ -64,8 +64,8 @@ void BM_RunsVerified(benchmark::State& state) {
         "at 0.500 hold forward\nat 2.000 release forward\nat 3.000 hold forward\nat 90 end\n";
     const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     const auto timing = Skyhop::LevelTools::TimeRun(
-        world,
-        Skyhop::LevelTools::ExpandRoute(Skyhop::LevelTools::ParseRouteScript(route).value(), world.startYaw()));
+        world, Skyhop::LevelTools::ExpandRoute(Skyhop::LevelTools::ParseRouteScript(route).value(),
+                                               world.startYaw()));
     if (!timing.finished) {
         state.SkipWithError(("the bench's route does not finish: " + timing.failure).c_str());
         return;

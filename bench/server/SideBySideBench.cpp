@@ -258,8 +258,9 @@ void BM_SideBySide(benchmark::State& state) {
     if (!servertest::NginxFront::Program().empty()) {
         front = engine::nettest::ClosedPort();
         // nginx keeps its opened files too, as skyhop-server does, so neither opens a file per request.
-        nginxWhy = nginx.Start(space.dir / "nginx", space.root, front, {skyhop}, options.ioThreads,
-                               "    open_file_cache max=1000 inactive=60s;\n    open_file_cache_valid 60s;\n");
+        nginxWhy =
+            nginx.Start(space.dir / "nginx", space.root, front, {skyhop}, options.ioThreads,
+                        "    open_file_cache max=1000 inactive=60s;\n    open_file_cache_valid 60s;\n");
         for (int i = 0; nginxWhy.empty() && i < 400; ++i) {
             if (Load(front, 1, true, GetOf("/remote-config.json"), 200, 0.01).ok > 0) break;
             nginxWhy = nginx.Ended();

@@ -31,7 +31,9 @@ void Guarded(const char* what, F&& f) {
 }
 
 // Each phase asks again: a phase may not swap the scene, but it costs nothing to be sure.
-Scene* Active() { return SceneManager::activeScene(); }
+Scene* Active() {
+    return SceneManager::activeScene();
+}
 }  // namespace
 
 Runtime::Runtime() : mOwnedClock(std::make_unique<SteadyClock>()), mClock(mOwnedClock.get()) {
@@ -53,7 +55,9 @@ Runtime::~Runtime() {
     Time::SetClock(mPrevious ? &mPrevious->clock() : nullptr);
 }
 
-Runtime* Runtime::current() { return CurrentApp(); }
+Runtime* Runtime::current() {
+    return CurrentApp();
+}
 
 int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     int token = mNextToken++;

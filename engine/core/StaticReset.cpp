@@ -33,7 +33,9 @@ void StaticReset::RegisterReset(const std::string& name, std::function<void()> r
     Hooks().push_back(Hook{name, std::move(reset)});
 }
 
-void StaticReset::RegisterReset(std::function<void()> reset) { RegisterReset(std::string(), std::move(reset)); }
+void StaticReset::RegisterReset(std::function<void()> reset) {
+    RegisterReset(std::string(), std::move(reset));
+}
 
 void StaticReset::ResetAll() {
     // The scene goes first: its OnDestroy callbacks may still talk to the services.

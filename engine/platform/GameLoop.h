@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/DrawList.h"

@@ -47,11 +47,11 @@ inline const std::map<std::string, std::vector<std::string>> MayInclude = {
     {"server", {"content", "leveltools", "voxel", "engine"}},
     {"testing", {"services", "engine"}},
     {"app",
-     {"scenes", "builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel", "testing", "engine",
-      "engine/platform"}},
-    {"tools",
-     {"app", "scenes", "builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel", "server",
+     {"scenes", "builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel", "testing",
       "engine", "engine/platform"}},
+    {"tools",
+     {"app", "scenes", "builder", "packs", "game", "services", "content", "ui", "leveltools", "voxel",
+      "server", "engine", "engine/platform"}},
 };
 
 // Folders that hold backends and so may include SDL, GLES, EGL and Emscripten: the platform, and any

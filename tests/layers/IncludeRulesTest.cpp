@@ -105,15 +105,17 @@ TEST(IncludeRules, TheLinkListsAndTheArchitectureTableMatchTheRules) {
 TEST_F(IncludeRulesTree, ALinkListOrTableRowThatDriftedIsReported) {
     Write("builder/CMakeLists.txt", "skyhop_folder_library(builder engine voxel ui game\n  Threads::Threads)\n");
     Write("server/CMakeLists.txt",
-          "target_link_libraries(server PUBLIC skyhop_options content leveltools voxel engine OpenSSL::Crypto)\n"
+          "target_link_libraries(server PUBLIC skyhop_options content leveltools voxel engine "
+          "OpenSSL::Crypto)\n"
           "target_link_libraries(skyhop-server PRIVATE server)\n");
-    Write("ARCH.md", "| Module | Owns | May include |\n|---|---|---|\n"
-                     "| `engine/render` | textures | core, data |\n"
-                     "| `engine/core` | objects | nothing else |\n"
-                     "| `engine/platform` | loop | every engine module |\n"
-                     "| `game` | menus | services, ui, voxel, engine |\n"
-                     "| `app` | main | scenes, builder, packs, game, services, content, ui, leveltools, voxel, testing, "
-                     "engine, platform (not server) |\n");
+    Write("ARCH.md",
+          "| Module | Owns | May include |\n|---|---|---|\n"
+          "| `engine/render` | textures | core, data |\n"
+          "| `engine/core` | objects | nothing else |\n"
+          "| `engine/platform` | loop | every engine module |\n"
+          "| `game` | menus | services, ui, voxel, engine |\n"
+          "| `app` | main | scenes, builder, packs, game, services, content, ui, leveltools, voxel, testing, "
+          "engine, platform (not server) |\n");
     const auto links = layers::LinkLists(dir.path());
     EXPECT_EQ(links.at("server"), (layers::LayerSet{"content", "leveltools", "voxel", "engine"}));
     const auto linkDrift = layers::Drift(links, false, "links");

@@ -82,7 +82,8 @@ protected:
         std::optional<Skyhop::LevelTools::RouteScript> run = GhostRuns::Load(id);
         if (!run) return {};
         Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
-        return Skyhop::LevelTools::SimulatePath(world, Skyhop::LevelTools::ExpandRoute(*run, world.startYaw()));
+        return Skyhop::LevelTools::SimulatePath(world,
+                                                Skyhop::LevelTools::ExpandRoute(*run, world.startYaw()));
     }
 
     // True when `run` ends with `tail` (the test sees the steps from when it started to listen).

@@ -10,17 +10,17 @@
 
 #include "engine/data/Hash.h"
 #include "engine/data/Json.h"
+#include "game/BestTimes.h"
 #include "game/GhostRuns.h"
 #include "game/LevelGhosts.h"
 #include "game/LevelOnlineTimes.h"
 #include "game/OnlineTimes.h"
-#include "game/BestTimes.h"
 #include "game/PlayableLevels.h"
+#include "leveltools/RunTime.h"
 #include "leveltools/Solver.h"
 #include "server/ContentServer.h"
 #include "server/SqliteReviewQueue.h"
 #include "server/SqliteRunBoard.h"
-#include "leveltools/RunTime.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "tests/level/LevelFixture.h"
 #include "tests/services/FixedRemoteConfig.h"
@@ -211,7 +211,8 @@ TEST_F(OnlineBoard, TheRealServerKeepsARealRunAndTheBoardShowsIt) {
     Refind();
     online = h.FindObjectOfType<LevelOnlineTimes>();
     // The route's inputs step by step from the body's first step, as a player pressing those keys would.
-    const std::vector<Skyhop::LevelTools::StepInput> steps = Skyhop::LevelTools::ExpandRoute(solved.route, world.startYaw());
+    const std::vector<Skyhop::LevelTools::StepInput> steps =
+        Skyhop::LevelTools::ExpandRoute(solved.route, world.startYaw());
     std::size_t next = 0;
     const engine::SubscriptionToken feed = movement->BeforeStep.Subscribe([&] {
         if (next >= steps.size()) return;

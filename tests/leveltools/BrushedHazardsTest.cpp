@@ -40,7 +40,8 @@ TEST(BrushedHazards, OnlyTheCellsTheBodyEntersAndThePivotDoesNot) {
          {{4.8f, 1.9f, 5.5f}, {4.8f, 1.9f, 5.6f}, {2.5f, 1.9f, 2.5f}},
          {{5, 1, 5}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Skyhop::LevelTools::BrushedHazards(world, c.path), c.brushed) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Skyhop::LevelTools::BrushedHazards(world, c.path), c.brushed) << c.name;
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST(GhostPath, KeyMovesAreRecordedAsKeysAndAnyOtherStickAsTheMovementGotIt) {
         EXPECT_TRUE(s->run) << c.what;
         if (c.as == As::Stick) {
             const engine::MovementInput back = s->ToMovementInput();
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(back.move.x), std::bit_cast<std::uint32_t>(c.move.x)) << c.what;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(back.move.z), std::bit_cast<std::uint32_t>(c.move.z)) << c.what;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(back.move.x), std::bit_cast<std::uint32_t>(c.move.x))
+                << c.what;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(back.move.z), std::bit_cast<std::uint32_t>(c.move.z))
+                << c.what;
         }
     }
 }
@@ -75,11 +77,15 @@ TEST(GhostPath, ARecordedStickRunReplaysFromItsTextExactly) {
         float heading;
     };
     const Phase phases[] = {
-        {30, {0, 0, 0}, false, false, 0},           {120, {0, 0, 0.6f}, false, false, 0},
-        {40, {0.3f, 0, 0.5f}, true, false, 0},      {1, {0.3f, 0, 0.5f}, true, true, 0},
+        {30, {0, 0, 0}, false, false, 0},
+        {120, {0, 0, 0.6f}, false, false, 0},
+        {40, {0.3f, 0, 0.5f}, true, false, 0},
+        {1, {0.3f, 0, 0.5f}, true, true, 0},
         {60, {-0.3333f, 0, 0.70710677f}, false, false, 12.5f},
-        {50, {0, 0, 1}, true, false, 12.5f},        {30, {0.9f, 0, 0.9f}, false, false, 350.25f},
-        {20, {1e-7f, 0, -0.25f}, false, false, 350.25f}, {40, {0, 0, 0}, false, false, 350.25f},
+        {50, {0, 0, 1}, true, false, 12.5f},
+        {30, {0.9f, 0, 0.9f}, false, false, 350.25f},
+        {20, {1e-7f, 0, -0.25f}, false, false, 350.25f},
+        {40, {0, 0, 0}, false, false, 350.25f},
     };
     Skyhop::LevelTools::Body body{world.startPosition(), {}};
     std::vector<engine::Vector3> lived;
@@ -94,15 +100,18 @@ TEST(GhostPath, ARecordedStickRunReplaysFromItsTextExactly) {
             world.Step(body, in, heading);
             lived.push_back(body.pos);
         }
-    const std::string text = Skyhop::LevelTools::FormatRouteScript(Skyhop::LevelTools::CompressRoute(recorded));
+    const std::string text =
+        Skyhop::LevelTools::FormatRouteScript(Skyhop::LevelTools::CompressRoute(recorded));
     EXPECT_NE(text.find("stick 0 0.6\n"), std::string::npos) << text;
     engine::Result<Skyhop::LevelTools::RouteScript> back = Skyhop::LevelTools::ParseRouteScript(text);
     ASSERT_TRUE(back.ok()) << back.error();
-    std::vector<Skyhop::LevelTools::StepInput> steps = Skyhop::LevelTools::ExpandRoute(back.value(), world.startYaw());
+    std::vector<Skyhop::LevelTools::StepInput> steps =
+        Skyhop::LevelTools::ExpandRoute(back.value(), world.startYaw());
     steps.resize(recorded.size());
     const std::vector<engine::Vector3> replayed = Skyhop::LevelTools::SimulatePath(world, steps);
     ASSERT_EQ(replayed.size(), lived.size());
-    for (std::size_t n = 0; n < lived.size(); ++n) ASSERT_EQ(replayed[n], lived[n]) << "step " << n << "\n" << text;
+    for (std::size_t n = 0; n < lived.size(); ++n)
+        ASSERT_EQ(replayed[n], lived[n]) << "step " << n << "\n" << text;
     EXPECT_GT(lived.back().z - world.startPosition().z, 5.0f) << "the run went somewhere";
 }
 

@@ -113,8 +113,7 @@ TEST(LevelTool, DifficultyRisesFromGroupToGroup) {
 TEST(LevelTool, EverySetPieceIsPassableOnItsOwn) {
     ToolRun r = Tool("--pieces 4");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find(std::to_string(SetPieceCount) + " set pieces, 0 weak"), std::string::npos) << r.out;
     for (int p = 0; p < SetPieceCount; ++p)
         EXPECT_NE(r.out.find(SetPieceName(SetPiece(p))), std::string::npos) << p;
 }

@@ -153,8 +153,8 @@ TEST(RouteScript, AStickMovesInsteadOfTheKeysUntilItLetsGo) {
         bool stick, run;
     };
     const Case cases[] = {
-        {11, 0, 1, false, true},  {12, 0.5f, -0.25f, true, true},  {23, 0.5f, -0.25f, true, true},
-        {24, 0, 1, false, true},  {36, -0.3f, 0.3f, true, true},   {47, -0.3f, 0.3f, true, true},
+        {11, 0, 1, false, true},  {12, 0.5f, -0.25f, true, true}, {23, 0.5f, -0.25f, true, true},
+        {24, 0, 1, false, true},  {36, -0.3f, 0.3f, true, true},  {47, -0.3f, 0.3f, true, true},
         {48, 0, 0, false, false}, {54, -1, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -171,8 +171,19 @@ TEST(RouteScript, AStickMovesInsteadOfTheKeysUntilItLetsGo) {
 }
 
 TEST(RouteScript, StickValuesReadBackBitForBit) {
-    const float values[] = {0.5f, -0.3333f, 1e-7f, 0.70710677f, 0.6f, -0.0f, 1.0f, -1.0f, 0.1f, 0.3f,
-                            std::nextafter(1.0f, 0.0f), -std::numeric_limits<float>::min(), 0.123456789f};
+    const float values[] = {0.5f,
+                            -0.3333f,
+                            1e-7f,
+                            0.70710677f,
+                            0.6f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.1f,
+                            0.3f,
+                            std::nextafter(1.0f, 0.0f),
+                            -std::numeric_limits<float>::min(),
+                            0.123456789f};
     for (float x : values)
         for (float z : {0.25f, x}) {
             if (x == 0 && z == 0) continue;  // that is no stick: it lets go
@@ -267,8 +278,9 @@ TEST(RouteScript, CompressedSticksGiveTheSameMotionAndCostOnlyTheirChanges) {
                 EXPECT_EQ(got.run, want.run);
             }
         }
-        const long written = std::count_if(script.commands.begin(), script.commands.end(),
-                                           [](const RouteCommand& c) { return c.kind == RouteCommandKind::Stick; });
+        const long written =
+            std::count_if(script.commands.begin(), script.commands.end(),
+                          [](const RouteCommand& c) { return c.kind == RouteCommandKind::Stick; });
         EXPECT_EQ(written, changes) << "one command per change of the stick";
     }
 }

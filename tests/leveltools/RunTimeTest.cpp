@@ -29,16 +29,17 @@ TEST(RunTime, CountsTheStepsFromTheFirstMoveToTheFirstStepInAFinish) {
     };
     const std::vector<Case> cases = {
         {"walked in", Floor().Finish({0, 1, 6}, {0, 1, 6}), "at 0.5 hold forward\nat 4 end\n", true, ""},
-        {"a jump starts the clock", Floor().Finish({0, 1, 6}, {0, 1, 6}), "at 0.2 press jump\nat 1 hold forward\nat 4 end\n",
+        {"a jump starts the clock", Floor().Finish({0, 1, 6}, {0, 1, 6}),
+         "at 0.2 press jump\nat 1 hold forward\nat 4 end\n", true, ""},
+        {"a finish in a hazard cell still finishes",
+         Floor().Finish({0, 1, 6}, {0, 1, 6}).Hurt({0, 1, 6}, {0, 1, 6}), "at 0 hold forward\nat 4 end\n",
          true, ""},
-        {"a finish in a hazard cell still finishes", Floor().Finish({0, 1, 6}, {0, 1, 6}).Hurt({0, 1, 6}, {0, 1, 6}),
-         "at 0 hold forward\nat 4 end\n", true, ""},
         {"a hazard on the way", Floor().Finish({0, 1, 8}, {0, 1, 8}).Hurt({0, 1, 4}, {0, 1, 4}),
          "at 0 hold forward\nat 4 end\n", false, "hazard"},
-        {"off the end of the world", Floor().Finish({0, 5, 6}, {0, 5, 6}), "at 0 hold forward\nat 30 end\n", false,
-         "falls"},
-        {"short of the finish", Floor().Finish({0, 1, 10}, {0, 1, 10}), "at 0 hold forward\nat 1 end\n", false,
-         "never reaches"},
+        {"off the end of the world", Floor().Finish({0, 5, 6}, {0, 5, 6}), "at 0 hold forward\nat 30 end\n",
+         false, "falls"},
+        {"short of the finish", Floor().Finish({0, 1, 10}, {0, 1, 10}), "at 0 hold forward\nat 1 end\n",
+         false, "never reaches"},
     };
     for (const Case& c : cases) {
         const LevelWorld world(c.map.map);
@@ -52,10 +53,13 @@ TEST(RunTime, CountsTheStepsFromTheFirstMoveToTheFirstStepInAFinish) {
         // The pivot stands in the finish at the finish step and not one step before.
         Skyhop::LevelTools::Body b{world.startPosition(), {}};
         for (long n = 0; n <= t.finishStep; ++n) {
-            world.Step(b, steps[std::size_t(n)].ToMovementInput(), Skyhop::LevelTools::SceneYaw(steps[std::size_t(n)].yaw));
-            EXPECT_EQ(world.IsFinish(LevelWorld::CellOf(b.pos)), n == t.finishStep) << c.name << " at step " << n;
+            world.Step(b, steps[std::size_t(n)].ToMovementInput(),
+                       Skyhop::LevelTools::SceneYaw(steps[std::size_t(n)].yaw));
+            EXPECT_EQ(world.IsFinish(LevelWorld::CellOf(b.pos)), n == t.finishStep)
+                << c.name << " at step " << n;
         }
-        EXPECT_EQ(t.firstActive, long(Skyhop::LevelTools::StepIndex(script.value().commands.front().time))) << c.name;
+        EXPECT_EQ(t.firstActive, long(Skyhop::LevelTools::StepIndex(script.value().commands.front().time)))
+            << c.name;
         EXPECT_NEAR(t.seconds, double(t.finishStep - t.firstActive + 1) / 120.0, 1e-6) << c.name;
     }
 }

@@ -48,7 +48,8 @@ Skyhop::LevelTools::RunTiming TimeOf(const std::string& map, const std::string& 
     const Skyhop::LevelTools::LevelWorld world(Cubist::VoxelUtils::ReadMapFileObject(map));
     auto script = Skyhop::LevelTools::ParseRouteScript(route);
     EXPECT_TRUE(script.ok()) << route;
-    return Skyhop::LevelTools::TimeRun(world, Skyhop::LevelTools::ExpandRoute(script.value(), world.startYaw()));
+    return Skyhop::LevelTools::TimeRun(world,
+                                       Skyhop::LevelTools::ExpandRoute(script.value(), world.startYaw()));
 }
 
 // The time the game sends: to the millisecond, as it shows it.

@@ -46,7 +46,8 @@ TEST(SampleRoot, HoldsTwoPlayablePacksAndTheirConfiguration) {
         // Every level can be passed: the solver finds a route through the map the archive carries.
         for (const auto& level : pack.value().levels) {
             auto map = Cubist::VoxelUtils::ReadMapFileObject(level.mapText);
-            EXPECT_TRUE(Skyhop::LevelTools::Solve(Skyhop::LevelTools::LevelWorld(map)).passable) << level.info.id;
+            EXPECT_TRUE(Skyhop::LevelTools::Solve(Skyhop::LevelTools::LevelWorld(map)).passable)
+                << level.info.id;
         }
     }
 

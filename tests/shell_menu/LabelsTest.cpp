@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
 #include "game/LocalizedText.h"

@@ -3,7 +3,6 @@
 // other-games list with its pictures and the cross-promotion list. Packs are published the way the makers publish: as uploads,
 // approved and put through `publish`, so the sample root is what a real one looks like.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <iostream>
 #include <string>

@@ -12,10 +12,10 @@ namespace engine {
 class Runtime;
 class WebInput;
 
-// The platform around Runtime in a browser page: a WebGL 2 context on the page's canvas for the GLES 3 device,
-// the page's input, its size and pixel ratio, and the browser's animation frame as the loop, each frame
-// one Runtime::Step. With no threads (a page that is not cross-origin isolated) the shared pool's jobs run
-// after each frame, within a budget, so loading goes on without stalling the page.
+// The platform around Runtime in a browser page: a WebGL 2 context on the page's canvas for the GLES 3
+// device, the page's input, its size and pixel ratio, and the browser's animation frame as the loop, each
+// frame one Runtime::Step. With no threads (a page that is not cross-origin isolated) the shared pool's jobs
+// run after each frame, within a budget, so loading goes on without stalling the page.
 class WebPlatform {
 public:
     // Opens the context on `canvas` (a CSS selector) and plugs into app's hooks. Never fails: without
@@ -27,7 +27,8 @@ public:
 
     // Hands the loop to the browser; returns at once (main then returns, the page keeps running).
     void Run();
-    // One frame: size, Runtime::Step, then pool jobs within the frame's budget. False once quit was asked for.
+    // One frame: size, Runtime::Step, then pool jobs within the frame's budget. False once quit was asked
+    // for.
     bool Frame();
     // One line saying what it runs on, e.g. "a page 1280x720 at 2x (OpenGL ES 3.0 (WebGL 2.0) on ...)".
     std::string Describe() const;
