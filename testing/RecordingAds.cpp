@@ -8,17 +8,13 @@ RecordingBanner::RecordingBanner(std::shared_ptr<CallRecord> record, int serial,
                                  std::shared_ptr<Ads::IBannerView> inner)
     : mRecord(std::move(record)), mSerial(serial), mInner(std::move(inner)) {
     if (!mInner) return;
-    mLoaded = mInner->OnAdLoaded.Subscribe(
+    mForwarding += mInner->OnAdLoaded.Connect(
         [this](Ads::IBannerView*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
-    mFailed = mInner->OnAdFailedToLoad.Subscribe(
+    mForwarding += mInner->OnAdFailedToLoad.Connect(
         [this](Ads::IBannerView*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
 }
 
-RecordingBanner::~RecordingBanner() {
-    if (!mInner) return;
-    mInner->OnAdLoaded.Unsubscribe(mLoaded);
-    mInner->OnAdFailedToLoad.Unsubscribe(mFailed);
-}
+RecordingBanner::~RecordingBanner() = default;
 
 void RecordingBanner::LoadAd(const Ads::AdRequest& request) {
     mRecord->Add("banner", "load", mSerial);
@@ -45,25 +41,19 @@ RecordingInterstitial::RecordingInterstitial(std::shared_ptr<CallRecord> record,
     : mRecord(std::move(record)), mSerial(serial), mInner(std::move(inner)), mAnswers(answers) {
     if (!mInner) return;
     // The network's events reach the game with this object as their sender.
-    mTokens[0] = mInner->OnAdLoaded.Subscribe(
+    mForwarding += mInner->OnAdLoaded.Connect(
         [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdLoaded.Invoke(this, a); });
-    mTokens[1] = mInner->OnAdFailedToLoad.Subscribe(
+    mForwarding += mInner->OnAdFailedToLoad.Connect(
         [this](Ads::IInterstitialAd*, const std::string& m) { OnAdFailedToLoad.Invoke(this, m); });
-    mTokens[2] = mInner->OnAdOpening.Subscribe(
+    mForwarding += mInner->OnAdOpening.Connect(
         [this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) { OnAdOpening.Invoke(this, a); });
-    mTokens[3] = mInner->OnAdClosed.Subscribe([this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) {
+    mForwarding += mInner->OnAdClosed.Connect([this](Ads::IInterstitialAd*, const Ads::AdEventArgs& a) {
         mRecord->Add("interstitial", "closed", mSerial);
         OnAdClosed.Invoke(this, a);
     });
 }
 
-RecordingInterstitial::~RecordingInterstitial() {
-    if (!mInner) return;
-    mInner->OnAdLoaded.Unsubscribe(mTokens[0]);
-    mInner->OnAdFailedToLoad.Unsubscribe(mTokens[1]);
-    mInner->OnAdOpening.Unsubscribe(mTokens[2]);
-    mInner->OnAdClosed.Unsubscribe(mTokens[3]);
-}
+RecordingInterstitial::~RecordingInterstitial() = default;
 
 void RecordingInterstitial::LoadAd(const Ads::AdRequest& request) {
     mRecord->Add("interstitial", "load", mSerial);

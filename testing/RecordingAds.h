@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "services/ads/AdSdk.h"
 #include "testing/CallRecord.h"
 
@@ -36,7 +37,8 @@ private:
     std::shared_ptr<CallRecord> mRecord;
     int mSerial;
     std::shared_ptr<Larkspur::Components::Ads::IBannerView> mInner;
-    Skyhop::ConcurrentEvent<>::Token mLoaded = 0, mFailed = 0;
+    // The inner ad's events passed on with this object as sender; ended before the inner ad is released.
+    engine::Connections mForwarding;
 };
 
 class RecordingInterstitial : public Larkspur::Components::Ads::IInterstitialAd {
@@ -61,7 +63,7 @@ private:
     std::shared_ptr<Larkspur::Components::Ads::IInterstitialAd> mInner;
     AdAnswers mAnswers;
     bool mLoaded = false;
-    Skyhop::ConcurrentEvent<>::Token mTokens[4] = {};
+    engine::Connections mForwarding;
 };
 
 class RecordingAdSdk : public Larkspur::Components::Ads::IAdSdk {
