@@ -41,16 +41,18 @@ bool LevelLink::OpenPending() {
 }
 
 bool LevelLink::Open(const std::string& levelId) {
-    engine::Result<std::shared_ptr<ILevelInfo>> level = PlayableLevels::Resolve(levelId);
-    if (!level.ok()) {
-        engine::Log::Warning("Level link: no level to open (" + level.error() + ")");
+    // Ids only: a link comes from outside, and must not name a file on this device.
+    std::shared_ptr<ILevelInfo> level =
+        levelId == PlayableLevels::DemoId ? PlayableLevels::Demo() : PlayableLevels::ById(levelId);
+    if (!level) {
+        engine::Log::Warning("Level link: no level " + levelId + " to open");
         return false;
     }
     // The built-in demo sits outside every series: nothing to unlock.
-    const bool open = levelId == PlayableLevels::DemoId || LevelsManagerUtils::HasAvailable(*level.value()) ||
+    const bool open = levelId == PlayableLevels::DemoId || LevelsManagerUtils::HasAvailable(*level) ||
                       BestTimes::Get(levelId).has_value();
     if (open) {
-        SceneUtils::LoadLevelScene(std::move(level).value());
+        SceneUtils::LoadLevelScene(std::move(level));
         return true;
     }
     if (InMainSeries(levelId)) {

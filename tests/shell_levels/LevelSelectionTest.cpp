@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/BestTimes.h"
@@ -13,6 +15,7 @@
 #include "game/Levels2018Navigation.h"
 #include "game/LevelsManagerUtils.h"
 #include "game/MainSeriesLists.h"
+#include "game/PlayableLevels.h"
 #include "game/SceneUtils.h"
 #include "tests/shell_levels/ShellLevelsFixture.h"
 
@@ -274,6 +277,13 @@ TEST_F(LevelSelectionTest, ALevelLinkOpensAnOpenLevelAndShowsALockedOneLockedInI
         EXPECT_EQ(StatusOf(2), "Available");
     }
     EXPECT_FALSE(Skyhop::LevelLink::Open("nowhere_1"));
+    // A link names levels, never files: a map in the data folder named as an open level is not opened.
+    const std::string file = engine::Application::persistentDataPath() + "/2018_1.map";
+    std::ofstream(file) << Skyhop::PlayableLevels::DemoMap();
+    requested.clear();
+    EXPECT_FALSE(Skyhop::LevelLink::Open(file));
+    harness.StepSeconds(0.5);
+    EXPECT_TRUE(requested.empty());
 }
 
 TEST_F(LevelSelectionTest, ALinkToALockedLevelFarDownItsListScrollsItIntoView) {
