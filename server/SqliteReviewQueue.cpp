@@ -110,23 +110,10 @@ engine::Result<std::shared_ptr<SqliteReviewQueue>> SqliteReviewQueue::Open(const
         return R::Failure("review queue " + file.string() +
                           " is an empty file, not a queue (a truncated copy?); restore it, or remove it to start a "
                           "new queue");
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return R::Failure("review queue " + file.string() + ": " + why);
-    }
-    sqlite3_busy_timeout(db, 5000);
+    engine::Result<sqlite3*> opened = OpenSqliteStore(file, kSchema, "review queue");
+    if (!opened.ok()) return R::Failure(opened.error());
+    sqlite3* db = opened.value();
     char* err = nullptr;
-    std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string why = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        sqlite3_close(db);
-        return R::Failure("review queue " + file.string() + ": " + why);
-    }
     for (const auto& [name, definition] : kLaterColumns) {
         bool present = false;
         {

@@ -5,8 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <system_error>
-
 #include "server/SqliteStatement.h"
 
 namespace Skyhop::Server {
@@ -48,28 +46,9 @@ RunRecord ReadRun(SqliteStatement& s) {
 
 engine::Result<std::shared_ptr<SqliteRunBoard>> SqliteRunBoard::Open(const std::filesystem::path& file) {
     using R = engine::Result<std::shared_ptr<SqliteRunBoard>>;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return R::Failure("run board " + file.string() + ": " + why);
-    }
-    // The queue's connection writes the same file: a writer waits for the other rather than failing.
-    sqlite3_busy_timeout(db, 5000);
-    char* err = nullptr;
-    std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (int rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
-        std::string why = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        sqlite3_close(db);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            why = "locked by another writer (" + why + "); try again when it is done";
-        return R::Failure("run board " + file.string() + ": " + why);
-    }
-    return std::shared_ptr<SqliteRunBoard>(new SqliteRunBoard(db, file.string()));
+    engine::Result<sqlite3*> db = OpenSqliteStore(file, kSchema, "run board");
+    if (!db.ok()) return R::Failure(db.error());
+    return std::shared_ptr<SqliteRunBoard>(new SqliteRunBoard(db.value(), file.string()));
 }
 
 SqliteRunBoard::~SqliteRunBoard() {
